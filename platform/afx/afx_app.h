@@ -1,0 +1,69 @@
+// afx_app.h - the application object: main window, document templates, profile, idle.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "afx_cmdtarget.h"
+
+class CDocTemplate;
+class CDocument;
+class CWnd;
+
+// A profile kept in an INI file: [section] lines and key=value lines. Section and key names
+// are compared without regard to case. Every write is saved at once.
+class CIniProfile {
+ public:
+  bool Load(const std::string& path);  // a missing file is an empty profile
+  bool Save() const;
+  const std::string& Path() const { return m_path; }
+  bool IsNew() const { return m_new; }
+  bool Get(const char* section, const char* key, CString* value) const;
+  void Set(const char* section, const char* key, const char* value);
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  Section* Find(const char* section);
+  const Section* Find(const char* section) const;
+  std::string m_path;
+  bool m_new = true;
+  std::vector<Section> m_sections;
+};
+
+class CWinApp : public CCmdTarget {
+ public:
+  CWinApp();
+  ~CWinApp() override;
+
+  CWnd* m_pMainWnd = nullptr;
+
+  void SetProfile(CIniProfile* profile) { m_pProfile = profile; }
+  CIniProfile* GetProfile() const { return m_pProfile; }
+  virtual UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
+  virtual bool WriteProfileInt(const char* section, const char* entry, int value);
+  virtual CString GetProfileString(const char* section, const char* entry, const char* defaultValue = "");
+  virtual bool WriteProfileString(const char* section, const char* entry, const char* value);
+
+  // The application owns its templates and deletes them with itself (or in CloseTemplates).
+  void AddDocTemplate(CDocTemplate* docTemplate);
+  const std::vector<CDocTemplate*>& GetDocTemplates() const { return m_templates; }
+  void DeleteDocTemplates();
+  // Opens `path` with the template whose extension matches; null when none opens it.
+  virtual CDocument* OpenDocumentFile(const char* path);
+  virtual void AddToRecentFileList(const char* path);
+  const std::vector<CString>& GetRecentFiles() const { return m_recent; }
+
+  virtual bool OnIdle(long count);
+
+ protected:
+  CIniProfile* m_pProfile = nullptr;
+  std::vector<CDocTemplate*> m_templates;
+  std::vector<CString> m_recent;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();

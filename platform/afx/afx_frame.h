@@ -1,0 +1,176 @@
+// afx_frame.h - frames (main, child), views, the creation context, the drawing context that
+// records what a view draws, and the static splitter.
+#pragma once
+
+#include <vector>
+
+#include "afx_doc.h"
+#include "afx_resource.h"
+#include "afx_wnd.h"
+
+struct CCreateContext {
+  const CRuntimeClass* m_pNewViewClass = nullptr;
+  CDocument* m_pCurrentDoc = nullptr;
+  CDocTemplate* m_pNewDocTemplate = nullptr;
+  CView* m_pLastView = nullptr;
+  CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+class CView;
+
+class CFrameWnd : public CWnd {
+ public:
+  CFrameWnd();
+  ~CFrameWnd() override;
+
+  // Creates the frame window under `parent` (the main frame for document frames) and its
+  // client area (OnCreateClient).
+  virtual bool LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context);
+  virtual bool OnCreateClient(CREATESTRUCT* cs, CCreateContext* context);
+  CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
+
+  CView* GetActiveView() const { return m_pViewActive; }
+  virtual void SetActiveView(CView* view, bool notify = true);
+  virtual CDocument* GetActiveDocument();
+  virtual void InitialUpdateFrame(CDocument* doc, bool makeVisible);
+  virtual void ActivateFrame(int cmd = -1);
+  virtual void OnUpdateFrameTitle(bool addToTitle);
+
+  // The frame's accelerators (may be empty).
+  void SetAccelerators(const std::vector<AcceleratorEntry>* table) { m_pAccelerators = table; }
+  const std::vector<AcceleratorEntry>* GetAccelerators() const { return m_pAccelerators; }
+  bool PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Active view, then this frame, then the application.
+  bool OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  void PostNcDestroy() override { delete this; }
+
+  int OnCreate(CREATESTRUCT* cs);
+  LRESULT OnClose(WPARAM, LPARAM);
+
+  static const MessageMap* ClassMessageMap();
+  const MessageMap* GetMessageMap() const override;
+  static const CRuntimeClass classCFrameWnd;
+  const CRuntimeClass* GetRuntimeClass() const override;
+
+ protected:
+  CView* m_pViewActive = nullptr;
+  const std::vector<AcceleratorEntry>* m_pAccelerators = nullptr;
+};
+
+class CMDIChildWnd : public CFrameWnd {
+ public:
+  // Makes this the active document window of the main frame.
+  void MDIActivate();
+  void ActivateFrame(int cmd = -1) override;
+  void OnUpdateFrameTitle(bool addToTitle) override;
+  static const CRuntimeClass classCMDIChildWnd;
+  const CRuntimeClass* GetRuntimeClass() const override;
+};
+
+// The main frame with its document windows; the active one comes first in command routing.
+class CMDIFrameWnd : public CFrameWnd {
+ public:
+  CMDIChildWnd* MDIGetActive() const { return m_pActiveChild; }
+  virtual void SetActiveChild(CMDIChildWnd* child);
+  std::vector<CMDIChildWnd*> GetChildFrames() const;
+  CDocument* GetActiveDocument() override;
+  bool OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  void PostNcDestroy() override {}
+
+ protected:
+  CMDIChildWnd* m_pActiveChild = nullptr;
+};
+
+class CFont {
+ public:
+  CString m_strName = "Sans";
+  int m_nPointSize = 9;
+};
+
+enum : UINT {
+  DT_LEFT = 0x0000,
+  DT_CENTER = 0x0001,
+  DT_WORDBREAK = 0x0010,
+  DT_CALCRECT = 0x0400,
+  DT_NOPREFIX = 0x0800,
+};
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+
+// A drawing context that records the text a view draws, for front ends to paint and for
+// tests to check. Measuring uses fixed character cells of the UI font's base units.
+class CDC {
+ public:
+  struct TextOp {
+    CString text;
+    CRect rect;
+    UINT format = 0;
+    bool transparent = false;
+  };
+
+  int SetBkMode(int mode);
+  CFont* SelectObject(CFont* font);
+  // With DT_CALCRECT only measures: `rect` keeps its left/top and gets the width and height
+  // of the text broken into lines (at '\n', and at blanks with DT_WORDBREAK).
+  int DrawText(const CString& text, CRect* rect, UINT format);
+
+  const std::vector<TextOp>& TextOps() const { return m_ops; }
+  static int s_charWidth;   // average character width in pixels
+  static int s_lineHeight;  // line height in pixels
+
+ private:
+  int m_bkMode = OPAQUE;
+  CFont* m_font = nullptr;
+  std::vector<TextOp> m_ops;
+};
+
+class CView : public CWnd {
+ public:
+  CView();
+  ~CView() override;
+
+  CDocument* GetDocument() const { return m_pDocument; }
+  virtual void OnInitialUpdate();
+  virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+  virtual void OnDraw(CDC* dc);
+  virtual void OnActivateView(bool activate, CView* activated, CView* deactivated);
+  // Draws the view into a recording context (what a front end paints).
+  void Paint(CDC* dc) { OnDraw(dc); }
+
+  // This view, then its document.
+  bool OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+  void PostNcDestroy() override { delete this; }
+
+  int OnCreate(CREATESTRUCT* cs);
+
+  static const MessageMap* ClassMessageMap();
+  const MessageMap* GetMessageMap() const override;
+  static const CRuntimeClass classCView;
+  const CRuntimeClass* GetRuntimeClass() const override;
+
+ protected:
+  friend class CDocument;
+  CDocument* m_pDocument = nullptr;
+};
+
+// A splitter with a fixed grid of panes.
+class CSplitterWnd : public CWnd {
+ public:
+  bool CreateStatic(CWnd* parent, int rows, int cols, DWORD style = WS_CHILD | WS_VISIBLE,
+                    UINT id = AFX_IDW_PANE_FIRST);
+  // Creates pane (row, col) as a view of `viewClass` with the given initial size.
+  bool CreateView(int row, int col, const CRuntimeClass* viewClass, CSize size, CCreateContext* context);
+  CWnd* GetPane(int row, int col) const;
+  int GetRowCount() const { return m_rows; }
+  int GetColumnCount() const { return m_cols; }
+  UINT IdFromRowCol(int row, int col) const { return AFX_IDW_PANE_FIRST + static_cast<UINT>(row * 16 + col); }
+
+  static const CRuntimeClass classCSplitterWnd;
+  const CRuntimeClass* GetRuntimeClass() const override;
+
+ private:
+  int m_rows = 0;
+  int m_cols = 0;
+  std::vector<int> m_colWidths;
+  std::vector<int> m_rowHeights;
+};
