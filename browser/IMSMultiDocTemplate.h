@@ -1,0 +1,11 @@
+// IMSMultiDocTemplate.h - the template of IMS Location documents: one location at a time, and
+// only while the host profile enables it.
+#pragma once
+
+#include "ide_app.h"
+
+class CIMSMultiDocTemplate : public CIdeMultiDocTemplate {
+ public:
+  using CIdeMultiDocTemplate::CIdeMultiDocTemplate;
+  CDocument* OpenDocumentFile(const char* path, bool makeVisible = true) override;
+};

@@ -1,0 +1,120 @@
+// ImsDoc.cpp - reading an IMS Location file and publishing its directories to the IMS
+// run-time through the environment (IMSLIB, IMSLIB2, ..., IMSDAT).
+#include "ImsDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "QvImsFrg.h"
+#include "resource.h"
+
+const CRuntimeClass CImsDoc::classCImsDoc = MakeRuntimeClass<CImsDoc>("CImsDoc", &CDocument::classCDocument, true);
+static RuntimeClassRegistration s_regImsDoc(&CImsDoc::classCImsDoc);
+const CRuntimeClass* CImsDoc::GetRuntimeClass() const { return &classCImsDoc; }
+
+const MessageMap* CImsDoc::GetMessageMap() const {
+  static const MessageMap map(CDocument::ClassMessageMap(), {
+      UpdateCommand(ID_FILE_SAVE, &CImsDoc::OnUpdateFileSave),
+      UpdateCommand(ID_FILE_SAVE_AS, &CImsDoc::OnUpdateFileSave),
+  });
+  return &map;
+}
+
+CImsDoc::CImsDoc() = default;
+CImsDoc::~CImsDoc() = default;
+
+void CImsDoc::SetPathName(const char* path, bool addToRecent) {
+  m_strPathName = path;
+  m_bEmbedded = false;
+  if (addToRecent && AfxGetApp()) AfxGetApp()->AddToRecentFileList(path);
+}
+
+bool CImsDoc::IsModified() { return CDocument::IsModified(); }
+void CImsDoc::SetModifiedFlag(bool modified) { m_bModified = modified; }
+void CImsDoc::Serialize(CArchive&) {}
+
+bool CImsDoc::OnNewDocument() {
+  CString text;
+  text.LoadString(IDS_NO_NEW_DOCUMENT);
+  AppMessageBox(text, MB_OK, 0);
+  return false;
+}
+
+namespace {
+// Reads the non-empty lines of the file, each exactly as written (a line end is LF or CR LF;
+// the last line may lack one). False when the file cannot be opened or read.
+bool ReadLocationLines(const char* path, CStringArray* lines) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::string line;
+  bool ok = true;
+  auto finish = [&]() {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines->Add(CString(line));
+    line.clear();
+  };
+  for (int c; (c = std::fgetc(f)) != EOF;) {
+    if (c == '\n') {
+      finish();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  if (std::ferror(f)) ok = false;
+  finish();
+  std::fclose(f);
+  return ok;
+}
+}  // namespace
+
+bool CImsDoc::OnOpenDocument(const char* path) {
+  m_locations.RemoveAll();
+  CQvImsFrg& frg = ImsFrg();
+  CStringArray lines;
+  // The whole file is read before the environment changes, so that a file that cannot be
+  // read leaves the environment as it was.
+  if (!ReadLocationLines(path, &lines) || lines.IsEmpty()) {
+    frg.g_bLocationLoaded = 0;
+    return false;
+  }
+  CString imsdat;
+  int nextLibrary = 2;
+  for (int i = 0; i < lines.GetSize(); ++i) {
+    const CString& dir = lines[i];
+    m_locations.Add(dir);
+    if (imsdat.IsEmpty()) {
+      setenv("IMSLIB", dir, 1);
+    } else {
+      CString name;
+      name.Format("IMSLIB%d", nextLibrary);
+      setenv(name, dir, 1);
+      imsdat += ";";
+      ++nextLibrary;
+    }
+    imsdat += dir;
+  }
+  setenv("IMSDAT", imsdat, 1);
+
+  CString file(path);
+  int cut = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
+  if (cut >= 0) file = file.Mid(cut + 1);
+  file.MakeUpper();
+  CString title;
+  title.LoadString(IDS_LOCATION_TITLE);
+  SetTitle(title + file);
+
+  if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(1);
+  frg.g_bLocationLoaded = 1;
+  return true;
+}
+
+void CImsDoc::OnCloseDocument() {
+  CQvImsFrg& frg = ImsFrg();
+  if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(0);
+  CDocument::OnCloseDocument();  // destroys the frames and views and deletes this document
+  frg.g_bLocationLoaded = 0;
+  frg.g_pLocationDoc = nullptr;
+}
+
+void CImsDoc::OnUpdateFileSave(CCmdUI* cmdUI) { cmdUI->Enable(FALSE); }

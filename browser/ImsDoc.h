@@ -1,0 +1,27 @@
+// ImsDoc.h - CImsDoc, the IMS Location document: the catalog directories of an ".imsl" file.
+#pragma once
+
+#include "afx_doc.h"
+
+class CImsDoc : public CDocument {
+ public:
+  CImsDoc();
+  ~CImsDoc() override;
+
+  void SetPathName(const char* path, bool addToRecent = true) override;
+  bool IsModified() override;
+  void SetModifiedFlag(bool modified = true) override;
+  void Serialize(CArchive& archive) override;
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const char* path) override;
+  void OnCloseDocument() override;
+
+  void OnUpdateFileSave(CCmdUI* cmdUI);
+
+  // The location directories in file order; element i is location number i + 1.
+  CStringArray m_locations;
+
+  const MessageMap* GetMessageMap() const override;
+  static const CRuntimeClass classCImsDoc;
+  const CRuntimeClass* GetRuntimeClass() const override;
+};

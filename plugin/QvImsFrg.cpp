@@ -1,0 +1,125 @@
+// QvImsFrg.cpp - the plug-in object: services, menu, template, Tools commands.
+#include "QvImsFrg.h"
+
+#include <cstring>
+
+#include "ImsDoc.h"
+#include "ImsFrame.h"
+#include "ImsView.h"
+#include "IMSMultiDocTemplate.h"
+#include "resource.h"
+
+CQvImsFrg::CQvImsFrg() = default;
+CQvImsFrg::~CQvImsFrg() = default;
+
+const MessageMap* CQvImsFrg::GetMessageMap() const {
+  static const MessageMap map(CIdeFragment::ClassMessageMap(), {
+      Command(ID_IMS_DATABASE_UTILITY, &CQvImsFrg::OnDatabaseUtility),
+      UpdateCommand(ID_IMS_DATABASE_UTILITY, &CQvImsFrg::OnUpdateToolsCommand),
+      Command(ID_IMS_IMPORT_STAGE1, &CQvImsFrg::OnImportStage1),
+      UpdateCommand(ID_IMS_IMPORT_STAGE1, &CQvImsFrg::OnUpdateToolsCommand),
+      Command(ID_IMS_REMOTE_TEST, &CQvImsFrg::OnRemoteTest),
+      UpdateCommand(ID_IMS_REMOTE_TEST, &CQvImsFrg::OnUpdateToolsCommand),
+      Command(ID_IMS_TRACE_PRINT, &CQvImsFrg::OnTracePrint),
+      UpdateCommand(ID_IMS_TRACE_PRINT, &CQvImsFrg::OnUpdateToolsCommand),
+  });
+  return &map;
+}
+
+const std::vector<InterfaceMapEntry>* CQvImsFrg::GetInterfaceMap() const {
+  static const std::vector<InterfaceMapEntry> map = {
+      {&IID_IIMSFileDetails,
+       [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xFileDetails; }},
+      {&IID_IImsCatalogAccess,
+       [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xCatalogAccess; }},
+  };
+  return &map;
+}
+
+namespace {
+template <class Service>
+Service* Acquire(const GUID& iid) {
+  void* service = nullptr;
+  CIdeApp* app = IdeGetApp();
+  if (!app || !app->QueryService(iid, &service)) return nullptr;
+  return static_cast<Service*>(service);
+}
+
+template <class Service>
+void ReleaseService(Service*& service) {
+  if (service) {
+    service->Release();
+    service = nullptr;
+  }
+}
+}  // namespace
+
+int CQvImsFrg::OnHostServicesReady() {
+  m_pHeldService = Acquire<HostProjectService>(IID_HostProjectService);
+  m_pBuildService = Acquire<HostBuildService>(IID_HostBuildService);
+  m_pImsService = Acquire<HostImsService>(IID_HostImsService);
+  m_pLocationService = Acquire<HostLocationService>(IID_HostLocationService);
+  g_bLocationLoaded = 1;
+  return 1;
+}
+
+void CQvImsFrg::OnReleaseServices() {
+  ReleaseService(m_pHeldService);
+  ReleaseService(m_pBuildService);
+  ReleaseService(m_pImsService);
+  ReleaseService(m_pLocationService);
+}
+
+int CQvImsFrg::OnHostNotify() { return 1; }
+int CQvImsFrg::OnHostNotifyParam(std::uint32_t) { return 1; }
+
+int CQvImsFrg::OnMergeMenus(CMenu* hostMenu) {
+  CMenu menu;
+  if (menu.LoadMenu(IDR_IMS_TOOLS_MENU)) MergeMenus(hostMenu, &menu, 4);
+  return 1;
+}
+
+int CQvImsFrg::OnCreateDocTemplates() {
+  m_pDocTemplate = new CIMSMultiDocTemplate(IDR_IMS_LOCATION, AFX_RUNTIME_CLASS(CImsDoc),
+                                            AFX_RUNTIME_CLASS(CImsFrame), AFX_RUNTIME_CLASS(CImsView), this);
+  if (CIdeApp* app = IdeGetApp()) app->AddDocTemplate(m_pDocTemplate);
+  m_pDocTemplate->m_nNewMenuFlag = 0;
+  return 1;
+}
+
+int CQvImsFrg::GetVersionString(char* buffer, std::uint32_t) {
+  std::memcpy(buffer, kImsVersionString, sizeof kImsVersionString);
+  return static_cast<int>(sizeof kImsVersionString);
+}
+
+void CQvImsFrg::OnUpdateToolsCommand(CCmdUI* cmdUI) { cmdUI->Enable(g_bLocationLoaded != 0); }
+
+void CQvImsFrg::OnDatabaseUtility() { LaunchProgram("zqims.exe IMSUTIL", nullptr); }
+
+void CQvImsFrg::OnRemoteTest() { LaunchProgram("zqimsw.exe RTPROBE IMSDEV", nullptr); }
+
+HRESULT CQvImsFrg::FileDetailsPart::QueryInterface(REFIID iid, void** object) {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalQueryInterface(&iid, object);
+}
+std::uint32_t CQvImsFrg::FileDetailsPart::AddRef() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalAddRef();
+}
+std::uint32_t CQvImsFrg::FileDetailsPart::Release() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalRelease();
+}
+
+HRESULT CQvImsFrg::CatalogAccessPart::QueryInterface(REFIID iid, void** object) {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalQueryInterface(&iid, object);
+}
+std::uint32_t CQvImsFrg::CatalogAccessPart::AddRef() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalAddRef();
+}
+std::uint32_t CQvImsFrg::CatalogAccessPart::Release() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalRelease();
+}

@@ -1,0 +1,82 @@
+// QvImsFrg.h - CQvImsFrg, the IMS plug-in object: host services, Tools menu, document
+// template, command handlers, catalog lock and the interfaces offered to other components.
+#pragma once
+
+#include "afx_sync.h"
+#include "ide_app.h"
+#include "ide_fragment.h"
+#include "ide_services.h"
+#include "ImsInterfaces.h"
+
+class CImsDoc;
+class CIMSMultiDocTemplate;
+
+class CQvImsFrg : public CIdeFragment {
+ public:
+  CQvImsFrg();
+  ~CQvImsFrg() override;
+
+  int OnHostServicesReady() override;
+  void OnReleaseServices() override;
+  int OnHostNotify() override;
+  int OnHostNotifyParam(std::uint32_t value) override;
+  int OnMergeMenus(CMenu* hostMenu) override;
+  int OnCreateDocTemplates() override;
+  int GetVersionString(char* buffer, std::uint32_t unused) override;
+
+  // Starts a tool program with its command line and returns at once.
+  void LaunchProgram(const char* program, const char* arguments);
+
+  // Tools commands.
+  void OnDatabaseUtility();
+  void OnRemoteTest();
+  void OnImportStage1();
+  void OnTracePrint();
+  void OnUpdateToolsCommand(CCmdUI* cmdUI);
+
+  const MessageMap* GetMessageMap() const override;
+  const std::vector<InterfaceMapEntry>* GetInterfaceMap() const override;
+
+  // Members, in the order the host expects them.
+  HostProjectService* m_pHeldService = nullptr;
+  BYTE g_bLocationLoaded = 0;
+  CCriticalSection m_csCatalog;
+  HostBuildService* m_pBuildService = nullptr;
+  HostImsService* m_pImsService = nullptr;
+  CIMSMultiDocTemplate* m_pDocTemplate = nullptr;
+  CImsDoc* g_pLocationDoc = nullptr;
+  HostLocationService* m_pLocationService = nullptr;
+
+  // The two interfaces of the object; query, add-reference and release go to the object.
+  struct FileDetailsPart : IIMSFileDetails {
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    std::int32_t ShowFileDetails(const char* path) override;
+  } m_xFileDetails;
+  struct CatalogAccessPart : IImsCatalogAccess {
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    std::int32_t OpenForRead(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t OpenForUpdate(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t GetUnique(CatalogRequest* request, std::int32_t fileType, const char* key) override;
+    std::int32_t GetFirstMember(CatalogRequest* request, std::int32_t fileType, const char* key) override;
+    std::int32_t GetNextMember(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t GetNext(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t CreateCatalogFile(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t ReorganizeFile(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t DeleteRecord(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t InsertRecord(CatalogRequest* request, std::int32_t fileType) override;
+    std::int32_t ReplaceRecord(CatalogRequest* request, std::int32_t fileType, const char* key) override;
+    std::int32_t CloseFile(CatalogRequest* request, std::int32_t fileType) override;
+  } m_xCatalogAccess;
+};
+
+// The one plug-in object of the library.
+CQvImsFrg& ImsFrg();
+// The plug-in's own module (its resources and run-time classes).
+AfxModule* ImsModule();
+
+// The version string the host shows for the plug-in.
+inline constexpr const char kImsVersionString[] = "ZQRIMS.DLL\tVrn 1.0.01";

@@ -1,0 +1,61 @@
+// resource.h - the identifiers of the plug-in's commands, resources, strings and controls.
+#pragma once
+
+// Commands (and their prompt strings).
+inline constexpr unsigned ID_IMS_CONFIGURATION = 33950;
+inline constexpr unsigned ID_IMS_DATABASE_UTILITY = 33951;
+inline constexpr unsigned ID_IMS_REMOTE_TEST = 33952;
+inline constexpr unsigned ID_IMS_TRACE_PRINT = 33957;
+inline constexpr unsigned ID_IMS_ADD_NEW = 33958;
+inline constexpr unsigned ID_IMS_PROPERTIES = 33959;
+inline constexpr unsigned ID_IMS_DELETE = 33960;
+inline constexpr unsigned ID_IMS_REORGANIZE = 33961;
+inline constexpr unsigned ID_IMS_SHOW_DETAILS = 33962;
+inline constexpr unsigned ID_IMS_COPY_ENTRY = 33963;
+inline constexpr unsigned ID_IMS_DBD_MAP = 33964;
+inline constexpr unsigned ID_IMS_VERIFY_PSB = 33965;
+inline constexpr unsigned ID_IMS_ZERO_LOAD = 33966;
+inline constexpr unsigned ID_IMS_NEXT_PANE = 33967;
+inline constexpr unsigned ID_IMS_ROOT_PROPERTIES = 33968;
+inline constexpr unsigned ID_IMS_EDIT_OBJECT = 33969;
+inline constexpr unsigned ID_IMS_IMPORT_STAGE1 = 33970;
+inline constexpr unsigned ID_PLACEHOLDER_INSERT = 57213;
+
+// Resources.
+inline constexpr unsigned IDR_IMS_ACCELERATORS = 600;   // accelerators; also bitmap 600
+inline constexpr unsigned IDB_IMS_IMAGES = 600;
+inline constexpr unsigned IDS_CMDLINE_HELP = 603;
+inline constexpr unsigned IDS_NO_VIEW = 604;
+inline constexpr unsigned IDS_NO_IMS = 605;
+inline constexpr unsigned IDS_NO_NEW_DOCUMENT = 606;
+inline constexpr unsigned IDS_BUILDING = 611;
+inline constexpr unsigned IDR_IMS_TOOLS_MENU = 611;
+inline constexpr unsigned IDR_MENU_ITEM_DBD = 621;
+inline constexpr unsigned IDR_MENU_ITEM_MFS = 622;
+inline constexpr unsigned IDR_MENU_ITEM_REST = 623;
+inline constexpr unsigned IDR_MENU_NOITEM_GENS = 624;
+inline constexpr unsigned IDR_MENU_NOITEM_REST = 625;
+inline constexpr unsigned IDR_MENU_ITEM_PRINTER = 626;
+inline constexpr unsigned IDR_MENU_ITEM_PSB = 631;
+inline constexpr unsigned IDR_TREE_MENU = 636;
+inline constexpr unsigned IDR_DETAILS_MENU = 647;
+inline constexpr unsigned IDS_SHEET_STAGE1 = 652;
+inline constexpr unsigned IDS_STAGE1_NAME_REQUIRED = 653;
+inline constexpr unsigned IDS_TRANS_NAME_REQUIRED = 654;
+inline constexpr unsigned IDS_FILE_NOT_FOUND = 655;
+inline constexpr unsigned IDS_REPLACE_FILE = 656;
+inline constexpr unsigned IDS_EXTRACT_DONE = 657;
+inline constexpr unsigned IDS_EXTRACT_ERRORS = 658;
+inline constexpr unsigned IDS_IMPORT_DONE = 659;
+inline constexpr unsigned IDS_IMPORT_ERRORS = 660;
+inline constexpr unsigned IDR_IMS_LOCATION = 661;       // the document string
+inline constexpr unsigned IDS_LOCATION_TITLE = 662;
+inline constexpr unsigned IDS_NOT_GENNED = 664;
+inline constexpr unsigned IDS_IMS_PROPERTIES = 667;
+inline constexpr unsigned IDS_EDIT_PCB = 668;
+inline constexpr unsigned IDS_EDIT_DBD = 669;
+inline constexpr unsigned IDS_GEN_DATE = 670;
+
+// Child windows.
+inline constexpr unsigned IDC_IMS_TREE = 638;
+inline constexpr unsigned IDC_IMS_LIST = 637;

@@ -1,0 +1,110 @@
+// LaunchProgram.cpp - starts tool programs: one command line, split into words, the program
+// looked up on PATH, started in a session of its own with its output in a log file. The host
+// is told of every start and every failure to start.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "QvImsFrg.h"
+
+extern char** environ;
+
+namespace {
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::string cur;
+  for (char c : line) {
+    if (c == ' ') {
+      if (!cur.empty()) words.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) words.push_back(cur);
+  return words;
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The program file for the first word: a word with a '/' is taken as a path; otherwise it is
+// looked up on PATH. A word ending in ".exe" that is not found is tried without it.
+std::string FindProgram(const std::string& word) {
+  auto lookup = [](const std::string& name) -> std::string {
+    if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+      std::size_t end = dirs.find(':', start);
+      std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+      if (IsExecutableFile(candidate)) return candidate;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return {};
+  };
+  std::string found = lookup(word);
+  if (found.empty() && word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0)
+    found = lookup(word.substr(0, word.size() - 4));
+  return found;
+}
+}  // namespace
+
+void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
+  CString commandLine(program);
+  if (arguments) {
+    commandLine += " ";
+    commandLine += arguments;
+  }
+  CIdeApp* app = IdeGetApp();
+  std::vector<std::string> words = SplitWords(commandLine.str());
+  if (words.empty()) {
+    if (app) app->OnProgramNotStarted(commandLine, "the command line is empty");
+    return;
+  }
+  if (app && !app->StartsPrograms()) {
+    app->OnProgramStarted(commandLine, 0, "");
+    return;
+  }
+  std::string file = FindProgram(words[0]);
+  if (file.empty()) {
+    if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found");
+    return;
+  }
+  CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString("/dev/null");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!app) return;
+  if (rc != 0) {
+    app->OnProgramNotStarted(commandLine, std::strerror(rc));
+  } else {
+    app->OnProgramStarted(commandLine, pid, logPath);
+  }
+}
