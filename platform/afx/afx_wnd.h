@@ -148,6 +148,10 @@ class CWnd : public CCmdTarget {
   static const CRuntimeClass classCWnd;
   const CRuntimeClass* GetRuntimeClass() const override;
 
+  // Control state for front ends and scripts ("checked", "selection=2", ...); empty for
+  // plain windows.
+  virtual CString DescribeState() const { return {}; }
+
   // Every live window, for front ends and scripts.
   static const std::vector<CWnd*>& AllWindows();
 

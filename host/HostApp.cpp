@@ -1,0 +1,394 @@
+// HostApp.cpp - the host application: profile, plug-ins, services, main window and events.
+#include "HostApp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "afx_frontend.h"
+#include "ide_fragment.h"
+
+namespace {
+std::string ExecutableDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  std::string p(buf);
+  return p.substr(0, p.find_last_of('/'));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A service object with its own reference count; the host owns it.
+template <class Interface>
+class ServiceBase : public Interface {
+ public:
+  explicit ServiceBase(const GUID& iid) : m_iid(iid) {}
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (iid == m_iid || iid == IID_IUnknown) {
+      *object = this;
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  std::uint32_t AddRef() override { return ++m_refs; }
+  std::uint32_t Release() override { return m_refs ? --m_refs : 0; }
+  std::uint32_t Refs() const { return m_refs; }
+
+ private:
+  GUID m_iid;
+  std::uint32_t m_refs = 1;
+};
+}  // namespace
+
+struct HostApp::Services {
+  struct Build : ServiceBase<HostBuildService> {
+    explicit Build(HostApp* a) : ServiceBase(IID_HostBuildService), app(a) {}
+    std::int32_t StartBuild(const char*) override {
+      app->SetBuilding(true);
+      return 1;
+    }
+    std::int32_t StopBuild() override {
+      app->SetBuilding(false);
+      return 1;
+    }
+    std::int32_t IsBuilding() override { return app->IsBuilding() ? 1 : 0; }
+    HostApp* app;
+  } build;
+  struct Ims : ServiceBase<HostImsService> {
+    explicit Ims(HostApp* a) : ServiceBase(IID_HostImsService), app(a) {}
+    std::int32_t QueryStatus() override { return app->ImsStatus(); }
+    std::int32_t GetRuntimeDirectory(char* buffer, std::int32_t size) override {
+      std::string dir = ExecutableDir() + "/../lib/imsrt";
+      if (!buffer || size <= 0) return 0;
+      std::strncpy(buffer, dir.c_str(), static_cast<std::size_t>(size) - 1);
+      buffer[size - 1] = '\0';
+      return 1;
+    }
+    HostApp* app;
+  } ims;
+  struct Location : ServiceBase<HostLocationService> {
+    explicit Location(HostApp* a) : ServiceBase(IID_HostLocationService), app(a) {}
+    std::int32_t ShowStatusText(const char*) override { return 1; }
+    std::int32_t AppendLog(const char* line) override {
+      app->GetTranscript()->Line(std::string("log: ") + (line ? line : ""));
+      return 1;
+    }
+    std::int32_t SetLocationOpen(std::int32_t open) override {
+      app->LocationChanged(open != 0);
+      return 1;
+    }
+    HostApp* app;
+  } location;
+  struct Project : ServiceBase<HostProjectService> {
+    Project() : ServiceBase(IID_HostProjectService) {}
+  } project;
+
+  explicit Services(HostApp* app) : build(app), ims(app), location(app) {}
+};
+
+const MessageMap* HostMainFrame::GetMessageMap() const {
+  static const MessageMap map(CFrameWnd::ClassMessageMap(), {});
+  return &map;
+}
+
+const MessageMap* HostApp::GetMessageMap() const {
+  static const MessageMap map(CWinApp::ClassMessageMap(), {
+      Command(ID_FILE_OPEN, &HostApp::OnFileOpen),
+      Command(ID_FILE_CLOSE, &HostApp::OnFileClose),
+      UpdateCommand(ID_FILE_CLOSE, &HostApp::OnUpdateFileClose),
+      Command(ID_APP_EXIT, &HostApp::OnAppExit),
+      Command(ID_HOST_BUILD, &HostApp::OnBuild),
+      UpdateCommand(ID_HOST_BUILD, &HostApp::OnUpdateBuild),
+      Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
+      UpdateCommand(ID_HOST_BUILD_STOP, &HostApp::OnUpdateBuildStop),
+      Command(ID_HOST_TOOLS_OPTIONS, &HostApp::OnToolsOptions),
+      Command(ID_HOST_WINDOW_NEXT, &HostApp::OnWindowNext),
+      Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
+  });
+  return &map;
+}
+
+HostApp::HostApp(HostSettings settings, Transcript* transcript)
+    : m_settings(std::move(settings)), m_transcript(transcript), m_services(std::make_unique<Services>(this)) {
+  SetService(IID_HostProjectService, &m_services->project);
+  SetService(IID_HostBuildService, &m_services->build);
+  SetService(IID_HostImsService, &m_services->ims);
+  SetService(IID_HostLocationService, &m_services->location);
+  AfxAddWindowObserver(this);
+}
+
+HostApp::~HostApp() {
+  Shutdown();
+  AfxRemoveWindowObserver(this);
+  if (!m_tempProfileDir.empty()) {
+    std::string ini = m_tempProfileDir + "/imside.ini";
+    unlink(ini.c_str());
+    rmdir(m_tempProfileDir.c_str());
+  }
+}
+
+bool HostApp::Initialize(std::string* error) {
+  std::string path = m_settings.profilePath;
+  if (path.empty()) {
+    char tmpl[] = "/tmp/imside-profile-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+      *error = "cannot create a temporary profile";
+      return false;
+    }
+    m_tempProfileDir = tmpl;
+    path = m_tempProfileDir + "/imside.ini";
+  }
+  m_profile.Load(path);
+  SetProfile(&m_profile);
+  if (m_profile.IsNew()) {
+    // A new profile switches the IMS locations on, so that the demo opens.
+    WriteProfileInt("Ide", "Enable IMSL", 1);
+    WriteProfileInt("Ide", "IMS All Categories", 1);
+  }
+  if (m_settings.pluginDir.empty()) m_settings.pluginDir = ExecutableDir() + "/../lib/imside/plugins";
+  if (m_settings.logDir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    m_settings.logDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/imside-logs-" + std::to_string(getpid());
+  }
+  m_mainFrame = std::make_unique<HostMainFrame>(this);
+  m_mainFrame->Create("mainframe", "imside", WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
+  m_pMainWnd = m_mainFrame.get();
+  BuildMainMenu();
+  m_mainFrame->SetMenu(&m_menu);
+  return true;
+}
+
+void HostApp::BuildMainMenu() {
+  m_menu.CreateMenu();
+  auto file = std::make_unique<CMenu>();
+  file->CreatePopupMenu();
+  file->AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
+  file->AppendMenu(MF_STRING, ID_FILE_CLOSE, "&Close");
+  file->AppendMenu(MF_SEPARATOR);
+  file->AppendMenu(MF_STRING, ID_HOST_FILE_PROPERTIES, "IMS &Properties of File...");
+  file->AppendMenu(MF_SEPARATOR);
+  file->AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
+  m_menu.AppendPopup(std::move(file), "&File");
+  auto build = std::make_unique<CMenu>();
+  build->CreatePopupMenu();
+  build->AppendMenu(MF_STRING, ID_HOST_BUILD, "&Build");
+  build->AppendMenu(MF_STRING, ID_HOST_BUILD_STOP, "&Stop Build");
+  m_menu.AppendPopup(std::move(build), "&Build");
+  auto tools = std::make_unique<CMenu>();
+  tools->CreatePopupMenu();
+  tools->AppendMenu(MF_STRING, ID_HOST_TOOLS_OPTIONS, "&Options...");
+  m_menu.AppendPopup(std::move(tools), "&Tools");
+  auto window = std::make_unique<CMenu>();
+  window->CreatePopupMenu();
+  window->AppendMenu(MF_STRING, ID_HOST_WINDOW_NEXT, "&Next Window");
+  m_menu.AppendPopup(std::move(window), "&Window");
+  auto help = std::make_unique<CMenu>();
+  help->CreatePopupMenu();
+  help->AppendMenu(MF_STRING, ID_HOST_HELP_ABOUT, "&About imside...");
+  m_menu.AppendPopup(std::move(help), "&Help");
+}
+
+void HostApp::StartPlugins() {
+  if (m_pluginsStarted) return;
+  m_pluginsStarted = true;
+  PluginLoader loader;
+  m_plugins = loader.LoadDirectory(m_settings.pluginDir, &m_problems);
+  for (const std::string& p : m_problems) std::fprintf(stderr, "imside: plug-in %s\n", p.c_str());
+  for (LoadedPlugin& p : m_plugins) {
+    WithPluginModule(p, [&] {
+      for (CIdeFragment* f : p.fragments) {
+        f->OnHostServicesReady();
+        f->OnMergeMenus(&m_menu);
+        f->OnCreateDocTemplates();
+      }
+    });
+  }
+}
+
+void HostApp::Shutdown() {
+  if (m_shutDown) return;
+  m_shutDown = true;
+  if (m_mainFrame) {
+    for (CMDIChildWnd* child : m_mainFrame->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  }
+  for (LoadedPlugin& p : m_plugins)
+    WithPluginModule(p, [&] {
+      for (CIdeFragment* f : p.fragments) f->OnReleaseServices();
+    });
+  // The templates are the plug-ins' classes: drop them while the modules are still there.
+  DeleteDocTemplates();
+  if (m_mainFrame) m_mainFrame->DestroyWindow();
+  m_pMainWnd = nullptr;
+  ReapPrograms();
+}
+
+void HostApp::SetServiceOffered(const GUID& iid, bool offered) {
+  IUnknown* service = nullptr;
+  if (offered) {
+    if (iid == IID_HostBuildService) service = &m_services->build;
+    if (iid == IID_HostImsService) service = &m_services->ims;
+    if (iid == IID_HostLocationService) service = &m_services->location;
+  }
+  SetService(iid, service);
+}
+
+int HostApp::ImsStatus() const {
+  if (m_imsStatusSet) return m_imsStatus;
+  // IMS support is available while the IMS run-time can be found.
+  const char* dir = std::getenv("IMSRT_MODULE_DIR");
+  std::string runtime = (dir && *dir) ? std::string(dir) : ExecutableDir() + "/../lib/imsrt";
+  return FileExists(runtime + "/zqimsgen.so") ? 0 : -1;
+}
+
+void HostApp::SetBuilding(bool building) { m_building = building; }
+
+void HostApp::IdlePass() {
+  if (m_mainFrame) m_menu.UpdateItems(m_mainFrame.get());
+  for (LoadedPlugin& p : m_plugins)
+    WithPluginModule(p, [&] {
+      for (CIdeFragment* f : p.fragments) f->OnIdle(0);
+    });
+  OnIdle(0);
+}
+
+bool HostApp::OnIdle(long) {
+  ReapPrograms();
+  return false;
+}
+
+CDocument* HostApp::OpenDocument(const char* name) {
+  m_transcript->Line(std::string("document: ") + (name ? name : ""));
+  return nullptr;
+}
+
+CString HostApp::ProgramLogPath(const CString& program) {
+  mkdir(m_settings.logDir.c_str(), 0700);
+  std::string base = program.str();
+  std::size_t slash = base.find_last_of('/');
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  return CString(m_settings.logDir + "/" + std::to_string(++m_logCounter) + "-" + base + ".log");
+}
+
+void HostApp::OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) {
+  m_transcript->Line("launch: " + commandLine.str());
+  if (pid > 0) m_started.push_back({pid, commandLine.str(), logPath.str()});
+}
+
+void HostApp::OnProgramNotStarted(const CString& commandLine, const CString& reason) {
+  m_transcript->Line("launch failed: " + commandLine.str() + " | " + reason.str());
+}
+
+std::vector<HostApp::StartedProgram> HostApp::ReapPrograms() {
+  std::vector<StartedProgram> ended;
+  for (StartedProgram& p : m_started) {
+    if (p.finished) continue;
+    int status = 0;
+    if (waitpid(p.pid, &status, WNOHANG) == p.pid) {
+      p.finished = true;
+      p.status = status;
+      ended.push_back(p);
+    }
+  }
+  return ended;
+}
+
+void HostApp::LocationChanged(bool open) {
+  m_locationOpen = open;
+  m_transcript->Line(open ? "location: open" : "location: closed");
+}
+
+void HostApp::OnFileOpen() {
+  FileDialogRequest request;
+  request.open = true;
+  request.defaultExt = "imsl";
+  request.filter = "IMS Location (*.imsl)|*.imsl|All Files (*.*)|*.*||";
+  request.flags = 4;
+  if (AfxGetFrontEnd()->RunFileDialog(request)) OpenDocumentFile(request.result);
+}
+
+void HostApp::OnFileClose() {
+  if (CMDIChildWnd* child = m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr) child->SendMessage(WM_CLOSE);
+}
+
+void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFrame->MDIGetActive() != nullptr); }
+
+void HostApp::OnAppExit() { m_exitRequested = true; }
+
+void HostApp::OnBuild() {
+  CString command = GetProfileString("Build", "Command", "");
+  m_building = true;
+  (void)command;
+}
+
+void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!m_building); }
+void HostApp::OnBuildStop() { m_building = false; }
+void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(m_building); }
+
+void HostApp::OnToolsOptions() {
+  std::string text = "Profile: " + m_profile.Path() + "\nPlug-ins: " + m_settings.pluginDir;
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+}
+
+void HostApp::OnWindowNext() {
+  if (!m_mainFrame) return;
+  auto children = m_mainFrame->GetChildFrames();
+  if (children.size() < 2) return;
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (children[i] == m_mainFrame->MDIGetActive()) {
+      children[(i + 1) % children.size()]->MDIActivate();
+      return;
+    }
+}
+
+void HostApp::OnHelpAbout() {
+  std::string text = "imside: IMS development on Linux";
+  for (const LoadedPlugin& p : m_plugins)
+    for (CIdeFragment* f : p.fragments) {
+      char version[256] = {};
+      CModuleSwitch module(p.module);
+      f->GetVersionString(version, sizeof version);
+      text += "\n" + std::string(version);
+    }
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+}
+
+void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
+  if (!m_mainFrame) return;
+  if ((window == m_mainFrame.get() && what == WindowChange::Active) ||
+      (what == WindowChange::Text && window == m_mainFrame->MDIGetActive()))
+    CheckTitle();
+}
+
+void HostApp::OnWindowDestroyed(CWnd* window) {
+  if (!m_mainFrame || window == m_mainFrame.get()) return;
+  if (window == m_mainFrame->MDIGetActive()) {
+    // The active document window went away: the next one (if any) becomes active.
+    CMDIChildWnd* next = nullptr;
+    for (CMDIChildWnd* c : m_mainFrame->GetChildFrames())
+      if (c != window) next = c;
+    m_mainFrame->SetActiveChild(next);
+    if (!next) m_lastTitle.clear();
+  }
+}
+
+void HostApp::CheckTitle() {
+  CMDIChildWnd* active = m_mainFrame->MDIGetActive();
+  if (!active) {
+    m_lastTitle.clear();
+    return;
+  }
+  std::string title = active->GetWindowTextValue().str();
+  if (title.empty() || title == m_lastTitle) return;
+  m_lastTitle = title;
+  m_transcript->Line("title: " + title);
+}

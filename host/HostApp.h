@@ -1,0 +1,147 @@
+// HostApp.h - the host application: profile, plug-ins, services, main window and the events
+// a person sees (titles, locations, started programs).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PluginLoader.h"
+#include "Transcript.h"
+#include "afx_frame.h"
+#include "afx_menu.h"
+#include "ide_app.h"
+#include "ide_services.h"
+
+// Host menu commands.
+enum : UINT {
+  ID_HOST_FILE_RECENT_FIRST = 0xE110,
+  ID_HOST_BUILD = 0x8001,
+  ID_HOST_BUILD_STOP = 0x8002,
+  ID_HOST_TOOLS_OPTIONS = 0x8003,
+  ID_HOST_WINDOW_NEXT = 0x8004,
+  ID_HOST_HELP_ABOUT = 0x8005,
+  ID_HOST_FILE_PROPERTIES = 0x8006,
+};
+
+class HostApp;
+
+// The main window: its menu bar and the document windows.
+class HostMainFrame : public CMDIFrameWnd {
+ public:
+  explicit HostMainFrame(HostApp* app) : m_app(app) {}
+  const MessageMap* GetMessageMap() const override;
+
+ private:
+  HostApp* m_app;
+};
+
+struct HostSettings {
+  std::string profilePath;         // empty: a fresh temporary profile
+  std::string pluginDir;
+  bool startPrograms = true;       // false: program starts are only recorded
+  std::string logDir;              // where started programs write their output
+};
+
+class HostApp : public CIdeApp, private IWindowObserver {
+ public:
+  HostApp(HostSettings settings, Transcript* transcript);
+  ~HostApp() override;
+
+  // Profile, main window and menu; no plug-in yet.
+  bool Initialize(std::string* error);
+  // Loads the plug-ins and runs their start-up (services, menus, templates), once.
+  void StartPlugins();
+  bool PluginsStarted() const { return m_pluginsStarted; }
+  // Releases the plug-ins' services, closes documents and drops the templates.
+  void Shutdown();
+
+  const std::vector<LoadedPlugin>& Plugins() const { return m_plugins; }
+  const std::vector<std::string>& PluginProblems() const { return m_problems; }
+  HostMainFrame* MainFrame() const { return m_mainFrame.get(); }
+  CMenu* MainMenu() { return &m_menu; }
+  Transcript* GetTranscript() const { return m_transcript; }
+
+  // Script and window controls of the host's own state.
+  void SetServiceOffered(const GUID& iid, bool offered);
+  void SetImsStatus(int status) { m_imsStatus = status; m_imsStatusSet = true; }
+  int ImsStatus() const;
+  void SetBuilding(bool building);
+  bool IsBuilding() const { return m_building; }
+  void SetStartPrograms(bool start) { m_settings.startPrograms = start; }
+  bool LocationOpen() const { return m_locationOpen; }
+
+  // Runs the idle pass: update handlers of the main menu.
+  void IdlePass();
+  // Calls a plug-in with its module current.
+  template <class F>
+  void WithPluginModule(const LoadedPlugin& plugin, F&& f) {
+    CModuleSwitch module(plugin.module);
+    f();
+  }
+
+  // CIdeApp
+  CDocument* OpenDocument(const char* name) override;
+  bool StartsPrograms() const override { return m_settings.startPrograms; }
+  CString ProgramLogPath(const CString& program) override;
+  void OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) override;
+  void OnProgramNotStarted(const CString& commandLine, const CString& reason) override;
+  bool OnIdle(long count) override;
+
+  // Commands of the host's menus.
+  void OnFileOpen();
+  void OnFileClose();
+  void OnUpdateFileClose(CCmdUI* ui);
+  void OnAppExit();
+  void OnBuild();
+  void OnUpdateBuild(CCmdUI* ui);
+  void OnBuildStop();
+  void OnUpdateBuildStop(CCmdUI* ui);
+  void OnToolsOptions();
+  void OnWindowNext();
+  void OnHelpAbout();
+  const MessageMap* GetMessageMap() const override;
+
+  // Location service notification.
+  void LocationChanged(bool open);
+  bool ExitRequested() const { return m_exitRequested; }
+
+  struct StartedProgram {
+    int pid;
+    std::string commandLine;
+    std::string logPath;
+    bool finished = false;
+    int status = 0;
+  };
+  const std::vector<StartedProgram>& StartedPrograms() const { return m_started; }
+  // Collects programs that have ended; returns those that ended now.
+  std::vector<StartedProgram> ReapPrograms();
+
+ private:
+  void OnWindowChanged(CWnd* window, WindowChange what) override;
+  void OnWindowDestroyed(CWnd* window) override;
+  void CheckTitle();
+  void BuildMainMenu();
+
+  HostSettings m_settings;
+  Transcript* m_transcript;
+  CIniProfile m_profile;
+  std::string m_tempProfileDir;
+  std::unique_ptr<HostMainFrame> m_mainFrame;
+  CMenu m_menu;
+  std::vector<LoadedPlugin> m_plugins;
+  std::vector<std::string> m_problems;
+  bool m_pluginsStarted = false;
+  bool m_shutDown = false;
+  int m_imsStatus = 0;
+  bool m_imsStatusSet = false;
+  bool m_building = false;
+  bool m_locationOpen = false;
+  bool m_exitRequested = false;
+  std::string m_lastTitle;
+  int m_logCounter = 0;
+  std::vector<StartedProgram> m_started;
+
+  struct Services;
+  std::unique_ptr<Services> m_services;
+};

@@ -1,0 +1,103 @@
+// main.cpp - imside, the IDE host: loads its plug-ins and runs either the desktop window or a
+// script without a display.
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "afx_module.h"
+#include "script/ScriptRunner.h"
+
+int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
+
+namespace {
+const char kUsage[] =
+    "usage: imside [options] [FILE.imsl ...]\n"
+    "  --script FILE      run the steps of FILE ('-' for standard input) without a display\n"
+    "  --profile FILE     use this profile (a script otherwise uses a fresh temporary one)\n"
+    "  --plugin-dir DIR   load the plug-ins of DIR\n"
+    "  --help             print this help and the plug-ins' options\n";
+
+char s_hostAnchor;
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script;
+  HostSettings settings;
+  std::vector<std::string> files;
+  bool help = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* option) -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "imside: %s needs a value\n%s", option, kUsage);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--script") {
+      script = value("--script");
+    } else if (a == "--profile") {
+      settings.profilePath = value("--profile");
+    } else if (a == "--plugin-dir") {
+      settings.pluginDir = value("--plugin-dir");
+    } else if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      std::fprintf(stderr, "imside: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    } else {
+      files.push_back(a);
+    }
+  }
+
+  AfxRegisterModule("imside", &s_hostAnchor, "");
+  Transcript transcript;
+  if (script.empty() && !help && settings.profilePath.empty()) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string dir = xdg && *xdg ? xdg : std::string(home ? home : ".") + "/.config";
+    std::string cmd = dir + "/imside";
+    ::mkdir(dir.c_str(), 0700);
+    ::mkdir(cmd.c_str(), 0700);
+    settings.profilePath = cmd + "/imside.ini";
+  }
+  if (!script.empty()) settings.startPrograms = false;
+  HostApp app(settings, &transcript);
+  std::string error;
+  if (!app.Initialize(&error)) {
+    std::fprintf(stderr, "imside: %s\n", error.c_str());
+    return 2;
+  }
+
+  if (help) {
+    app.StartPlugins();
+    std::fputs(kUsage, stdout);
+    std::fflush(stdout);
+    for (const LoadedPlugin& p : app.Plugins())
+      if (p.doCmdLineHelp) p.doCmdLineHelp();
+    return 0;
+  }
+
+  if (!script.empty()) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (script != "-") {
+      file.open(script);
+      if (!file) {
+        std::fprintf(stderr, "imside: cannot read the script %s\n", script.c_str());
+        return 2;
+      }
+      in = &file;
+    }
+    ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
+    int status = runner.Run();
+    app.Shutdown();
+    return status;
+  }
+  return RunDesktopWindow(app, files, argc, argv);
+}

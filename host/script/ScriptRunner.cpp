@@ -1,0 +1,438 @@
+// ScriptRunner.cpp - script steps, modal runs driven by the script, and the transcript.
+#include "ScriptRunner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "afx_frame.h"
+#include "afx_menu.h"
+#include "ide_fragment.h"
+
+namespace {
+std::vector<ScriptRunner::StepHandler>& Handlers() {
+  static std::vector<ScriptRunner::StepHandler> handlers;
+  return handlers;
+}
+
+std::string Join(const std::vector<std::string>& words, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < words.size(); ++i) {
+    if (i > from) out += ' ';
+    out += words[i];
+  }
+  return out;
+}
+
+bool ParseInt(const std::string& s, long* v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  *v = std::strtol(s.c_str(), &end, 0);
+  return end && *end == '\0';
+}
+
+const GUID* ServiceByName(const std::string& name) {
+  if (name == "HostBuildService") return &IID_HostBuildService;
+  if (name == "HostImsService") return &IID_HostImsService;
+  if (name == "HostLocationService") return &IID_HostLocationService;
+  return nullptr;
+}
+
+std::string EndCode(int result) {
+  if (result == IDOK) return "OK";
+  if (result == IDCANCEL) return "CANCEL";
+  return std::to_string(result);
+}
+}  // namespace
+
+void ScriptRunner::AddStepHandler(StepHandler handler) { Handlers().push_back(handler); }
+
+ScriptRunner::ScriptRunner(HostApp& app, Transcript& transcript, std::istream& in, std::string name)
+    : m_app(app), m_transcript(transcript), m_in(in), m_name(std::move(name)) {}
+
+bool ScriptRunner::SplitLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
+  words->clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    std::string w;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\' && i < line.size()) {
+          w += line[i++];
+        } else {
+          w += d;
+        }
+      }
+      if (!closed) {
+        *error = "a quoted word is not closed";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w += line[i++];
+    }
+    words->push_back(w);
+  }
+  return true;
+}
+
+void ScriptRunner::Fail(int status, const std::string& what) {
+  std::string where = "line " + std::to_string(m_line);
+  if (status == 2) m_transcript.Line("error: " + where + ": " + what);
+  std::fprintf(stderr, "imside: %s:%d: %s\n", m_name.c_str(), m_line, what.c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Steps may fail deep inside a plug-in's modal run; leave without unwinding through it.
+  _exit(status);
+}
+
+int ScriptRunner::Run() {
+  AfxSetFrontEnd(this);
+  while (NextStep()) {
+  }
+  EnsurePlugins();
+  AfxSetFrontEnd(nullptr);
+  return 0;
+}
+
+bool ScriptRunner::NextStep() {
+  std::string line;
+  while (std::getline(m_in, line)) {
+    ++m_line;
+    std::vector<std::string> words;
+    std::string error;
+    if (!SplitLine(line, &words, &error)) Fail(2, error);
+    if (words.empty()) continue;
+    Execute(words);
+    return true;
+  }
+  return false;
+}
+
+void ScriptRunner::RunUntilDone(Pending& pending) {
+  m_stack.push_back(&pending);
+  while (!pending.done) {
+    if (pending.kind == Pending::Modal && !pending.window->IsModalLoopRunning()) break;
+    if (!NextStep()) {
+      const char* what = pending.kind == Pending::Message  ? "a message box is left unanswered"
+                         : pending.kind == Pending::Popup  ? "a popup menu is left open"
+                         : pending.kind == Pending::File   ? "a file dialog is left open"
+                                                           : "a modal window is still open at the end";
+      Fail(2, what);
+    }
+  }
+  m_stack.pop_back();
+}
+
+CWnd* ScriptRunner::ModalWindow() const {
+  for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
+    if ((*it)->kind == Pending::Modal) return (*it)->window;
+  return nullptr;
+}
+
+int ScriptRunner::RunModal(CWnd* window) {
+  m_transcript.Line("dialog: " + window->GetWindowTextValue().str());
+  Pending pending{Pending::Modal};
+  pending.window = window;
+  RunUntilDone(pending);
+  m_transcript.Line("end: " + window->GetWindowTextValue().str() + " " + EndCode(window->GetModalResult()));
+  return window->GetModalResult();
+}
+
+int ScriptRunner::MessageBox(const char* text, const char*, UINT style) {
+  m_transcript.Line("message: " + EscapeLineBreaks(text ? text : "") + " | style " + std::to_string(style));
+  Pending pending{Pending::Message};
+  pending.style = style;
+  RunUntilDone(pending);
+  return pending.answer;
+}
+
+bool ScriptRunner::RunFileDialog(FileDialogRequest& request) {
+  m_transcript.Line(std::string("file dialog: ") + (request.open ? "open" : "save") + " ext=" + request.defaultExt.str() +
+                    " name=" + request.fileName.str() + " filter=" + request.filter.str() +
+                    " flags=" + std::to_string(request.flags));
+  Pending pending{Pending::File};
+  pending.file = &request;
+  RunUntilDone(pending);
+  return pending.answer == IDOK;
+}
+
+UINT ScriptRunner::TrackPopupMenu(CMenu* popup, UINT, CPoint, CWnd*) {
+  std::string line = "menu:";
+  bool first = true;
+  for (const CMenu::Item& it : popup->Items()) {
+    line += first ? " " : " | ";
+    first = false;
+    if (it.flags & MF_SEPARATOR) {
+      line += "-";
+      continue;
+    }
+    line += it.text.str();
+    if (it.flags & (MF_GRAYED | MF_DISABLED)) line += " (disabled)";
+  }
+  m_transcript.Line(line);
+  Pending pending{Pending::Popup};
+  pending.popup = popup;
+  RunUntilDone(pending);
+  return pending.chosen;
+}
+
+void ScriptRunner::SetWaitCursor(bool on) { m_waitCursor += on ? 1 : -1; }
+
+void ScriptRunner::EnsurePlugins() {
+  if (!m_app.PluginsStarted()) m_app.StartPlugins();
+}
+
+void ScriptRunner::RequireNoBlockingBox(const std::string& step) {
+  Pending* top = Top();
+  if (!top || top->kind == Pending::Modal) return;
+  const char* what = top->kind == Pending::Message ? "a message box is showing"
+                     : top->kind == Pending::Popup ? "a popup menu is open"
+                                                   : "a file dialog is showing";
+  Fail(2, std::string(what) + ": '" + step + "' cannot be done now");
+}
+
+bool ScriptRunner::ExecuteSetup(const std::vector<std::string>& w) {
+  const std::string& step = w[0];
+  if (step == "profile") {
+    if (w.size() != 4) Fail(2, "profile SECTION KEY VALUE");
+    m_app.WriteProfileString(w[1].c_str(), w[2].c_str(), w[3].c_str());
+  } else if (step == "env") {
+    if (w.size() != 3) Fail(2, "env NAME VALUE");
+    setenv(w[1].c_str(), w[2].c_str(), 1);
+  } else if (step == "unsetenv") {
+    if (w.size() != 2) Fail(2, "unsetenv NAME");
+    unsetenv(w[1].c_str());
+  } else if (step == "service") {
+    const GUID* iid = w.size() == 3 ? ServiceByName(w[1]) : nullptr;
+    if (!iid || w[2] != "absent") Fail(2, "service HostBuildService|HostImsService|HostLocationService absent");
+    if (m_app.PluginsStarted()) Fail(2, "services are set before the first step that needs the plug-ins");
+    m_app.SetServiceOffered(*iid, false);
+  } else if (step == "imsstatus") {
+    long v = 0;
+    if (w.size() != 2 || !ParseInt(w[1], &v)) Fail(2, "imsstatus N");
+    m_app.SetImsStatus(static_cast<int>(v));
+  } else if (step == "build") {
+    if (w.size() != 2 || (w[1] != "start" && w[1] != "stop")) Fail(2, "build start|stop");
+    m_app.SetBuilding(w[1] == "start");
+  } else if (step == "launch") {
+    if (w.size() != 2 || (w[1] != "record" && w[1] != "run")) Fail(2, "launch record|run");
+    m_app.SetStartPrograms(w[1] == "run");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ScriptRunner::ExecuteAnswer(const std::vector<std::string>& w) {
+  const std::string& step = w[0];
+  Pending* top = Top();
+  if (step == "answer") {
+    if (!top || top->kind != Pending::Message) Fail(2, "no message box is showing");
+    if (w.size() != 2) Fail(2, "answer ok|cancel|yes|no");
+    UINT buttons = top->style & 0xF;
+    int answer = 0;
+    if (w[1] == "ok" && (buttons == MB_OK || buttons == MB_OKCANCEL)) answer = IDOK;
+    else if (w[1] == "cancel" && (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL)) answer = IDCANCEL;
+    else if (w[1] == "yes" && (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)) answer = IDYES;
+    else if (w[1] == "no" && (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)) answer = IDNO;
+    else Fail(2, "the message box has no '" + w[1] + "' button");
+    top->answer = answer;
+    top->done = true;
+    return true;
+  }
+  if (step == "file") {
+    if (!top || top->kind != Pending::File) Fail(2, "no file dialog is showing");
+    if (w.size() != 2) Fail(2, "file PATH | file cancel");
+    if (w[1] == "cancel") {
+      top->answer = IDCANCEL;
+    } else {
+      top->file->result = w[1];
+      top->answer = IDOK;
+    }
+    top->done = true;
+    return true;
+  }
+  if (step == "choose" || step == "dismiss") {
+    if (!top || top->kind != Pending::Popup) Fail(2, "no popup menu is open");
+    if (step == "dismiss") {
+      top->chosen = 0;
+    } else {
+      std::string text = Join(w, 1);
+      const CMenu::Item* found = nullptr;
+      for (const CMenu::Item& it : top->popup->Items())
+        if (!(it.flags & MF_SEPARATOR) && !it.popup && StripAccessKeys(it.text).str() == text) found = &it;
+      if (!found) Fail(2, "the popup menu has no item '" + text + "'");
+      if (found->flags & (MF_GRAYED | MF_DISABLED)) Fail(2, "the menu item '" + text + "' is disabled");
+      top->chosen = found->id;
+    }
+    top->done = true;
+    return true;
+  }
+  return false;
+}
+
+void ScriptRunner::Execute(const std::vector<std::string>& w) {
+  const std::string& step = w[0];
+  if (step == "expect") {
+    std::string text = Join(w, 1);
+    std::string since = m_transcript.TakeSinceLastCheck();
+    if (since.find(text) == std::string::npos) Fail(1, "expected in the transcript: " + text);
+    return;
+  }
+  if (step == "show") {
+    if (w.size() == 3 && w[1] == "env") {
+      const char* v = std::getenv(w[2].c_str());
+      m_transcript.Line(v ? "env: " + w[2] + "=" + v : "env: " + w[2] + " unset");
+      return;
+    }
+    EnsurePlugins();
+    if (w.size() == 2 && w[1] == "menu") {
+      m_app.IdlePass();
+      std::string text = DescribeMenu(*m_app.MainMenu());
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      m_transcript.Line(text);
+      return;
+    }
+    if (w.size() == 1) {
+      CWnd* top = ModalWindow();
+      std::string text = DescribeWindow(top ? top : m_app.MainFrame());
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      m_transcript.Line(text);
+      return;
+    }
+  }
+  if (ExecuteSetup(w)) return;
+  if (ExecuteAnswer(w)) return;
+  RequireNoBlockingBox(step);
+  EnsurePlugins();
+  for (StepHandler h : Handlers())
+    if (h(*this, w)) return;
+
+  if (step == "open") {
+    if (w.size() != 2) Fail(2, "open PATH");
+    m_app.OpenDocumentFile(w[1].c_str());
+  } else if (step == "close") {
+    CMDIChildWnd* child = m_app.MainFrame()->MDIGetActive();
+    if (!child) Fail(2, "no document is open");
+    child->SendMessage(WM_CLOSE);
+  } else if (step == "menu") {
+    if (w.size() < 2) Fail(2, "menu TEXT TEXT ...");
+    ChooseMenuPath(std::vector<std::string>(w.begin() + 1, w.end()));
+  } else if (step == "command") {
+    long id = 0;
+    if (w.size() != 2 || !ParseInt(w[1], &id)) Fail(2, "command ID");
+    CWnd* target = ModalWindow();
+    if (!target) target = m_app.MainFrame();
+    target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  } else if (step == "key") {
+    if (w.size() != 2) Fail(2, "key NAME");
+    SendKey(w[1]);
+  } else if (step == "cmdline") {
+    std::vector<std::string> words(w.begin() + 1, w.end());
+    std::vector<char*> argv;
+    for (std::string& s : words) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    bool handled = false;
+    for (const LoadedPlugin& p : m_app.Plugins()) {
+      if (!p.doCmdLine || handled) continue;
+      std::fflush(stdout);
+      handled = p.doCmdLine(static_cast<int>(words.size()), argv.data()) != 0;
+    }
+    m_transcript.Line(handled ? "cmdline: handled" : "cmdline: not handled");
+  } else if (step == "cmdhelp") {
+    std::fflush(stdout);
+    for (const LoadedPlugin& p : m_app.Plugins())
+      if (p.doCmdLineHelp) p.doCmdLineHelp();
+  } else if (step == "idle") {
+    m_app.IdlePass();
+  } else {
+    Fail(2, "unknown step '" + step + "'");
+  }
+}
+
+void ScriptRunner::ChooseMenuPath(const std::vector<std::string>& path) {
+  m_app.IdlePass();
+  CMenu* menu = m_app.MainMenu();
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const CMenu::Item* found = nullptr;
+    for (const CMenu::Item& it : menu->Items())
+      if (!(it.flags & MF_SEPARATOR) && StripAccessKeys(it.text).str() == path[i]) found = &it;
+    if (!found) Fail(2, "no menu item '" + path[i] + "'");
+    bool last = i + 1 == path.size();
+    if (found->popup) {
+      if (last) Fail(2, "'" + path[i] + "' is a menu, not an item");
+      menu = found->popup.get();
+      continue;
+    }
+    if (!last) Fail(2, "'" + path[i] + "' is an item, not a menu");
+    if (found->flags & (MF_GRAYED | MF_DISABLED)) Fail(2, "the menu item '" + path[i] + "' is disabled");
+    m_app.MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(found->id), 0), 0);
+  }
+}
+
+void ScriptRunner::SendKey(const std::string& name) {
+  bool shift = false;
+  std::string key = name;
+  if (key.rfind("SHIFT+", 0) == 0) {
+    shift = true;
+    key = key.substr(6);
+  }
+  UINT vk = VirtualKeyFromName(key);
+  if (!vk) Fail(2, "unknown key '" + name + "'");
+  CWnd* target = CWnd::GetFocus();
+  if (!target) target = ModalWindow();
+  if (!target) target = m_app.MainFrame();
+  LPARAM modifiers = shift ? 1 : 0;
+  for (CWnd* w = target; w; w = w->GetParent())
+    if (w->PreTranslateMessage(WM_KEYDOWN, vk, modifiers)) return;
+  if (shift && vk == VK_F10) {
+    target->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), PackPoint(CPoint(-1, -1)));
+    return;
+  }
+  target->SendMessage(WM_KEYDOWN, vk, modifiers);
+}
+
+std::string ScriptRunner::DescribeWindow(CWnd* window, int depth) {
+  if (!window) return {};
+  std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+  line += window->GetKind().str();
+  line += " " + std::to_string(window->GetDlgCtrlID());
+  line += " \"" + EscapeLineBreaks(window->GetWindowTextValue().str()) + "\"";
+  if (!window->IsWindowEnabled()) line += " disabled";
+  if (!window->IsVisibleFlag()) line += " hidden";
+  if (window->HasFocus()) line += " focus";
+  CString state = window->DescribeState();
+  if (!state.IsEmpty()) line += " " + state.str();
+  line += "\n";
+  for (CWnd* child : window->GetChildren()) line += DescribeWindow(child, depth + 1);
+  return line;
+}
+
+std::string ScriptRunner::DescribeMenu(const CMenu& menu, int depth) {
+  std::string out;
+  std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+  for (const CMenu::Item& it : menu.Items()) {
+    if (it.flags & MF_SEPARATOR) {
+      out += indent + "-\n";
+      continue;
+    }
+    out += indent + StripAccessKeys(it.text).str();
+    if (!it.popup && (it.flags & (MF_GRAYED | MF_DISABLED))) out += " (disabled)";
+    out += "\n";
+    if (it.popup) out += DescribeMenu(*it.popup, depth + 1);
+  }
+  return out;
+}

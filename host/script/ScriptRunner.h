@@ -1,0 +1,74 @@
+// ScriptRunner.h - the script front end: runs the host without a display, step by step as a
+// person would, and prints what the host shows as a transcript.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "afx_frontend.h"
+#include "HostApp.h"
+
+class ScriptRunner : public IFrontEnd {
+ public:
+  ScriptRunner(HostApp& app, Transcript& transcript, std::istream& in, std::string name);
+
+  // Runs every step; returns the exit status (0 ran to the end, 1 an expect failed, 2 a step
+  // could not be carried out).
+  int Run();
+
+  // IFrontEnd
+  int RunModal(CWnd* window) override;
+  int MessageBox(const char* text, const char* caption, UINT style) override;
+  bool RunFileDialog(FileDialogRequest& request) override;
+  UINT TrackPopupMenu(CMenu* popup, UINT flags, CPoint point, CWnd* owner) override;
+  void SetWaitCursor(bool on) override;
+
+  // Splits a script line into words (quotes with \" and \\, '#' comments).
+  static bool SplitLine(const std::string& line, std::vector<std::string>* words, std::string* error);
+  // The window tree as `show` prints it.
+  static std::string DescribeWindow(CWnd* window, int depth = 0);
+  static std::string DescribeMenu(const CMenu& menu, int depth = 0);
+
+  // The extension point for steps added by later parts of the host: return true when the step
+  // was recognised (and carried out, or Fail was called).
+  using StepHandler = bool (*)(ScriptRunner& runner, const std::vector<std::string>& words);
+  static void AddStepHandler(StepHandler handler);
+
+  [[noreturn]] void Fail(int status, const std::string& what);
+  HostApp& App() { return m_app; }
+  Transcript& Out() { return m_transcript; }
+  // The modal window showing now (dialog or property sheet), or null.
+  CWnd* ModalWindow() const;
+
+ private:
+  struct Pending {
+    enum Kind { Modal, Message, File, Popup } kind;
+    CWnd* window = nullptr;
+    UINT style = 0;
+    bool done = false;
+    int answer = 0;
+    FileDialogRequest* file = nullptr;
+    CMenu* popup = nullptr;
+    UINT chosen = 0;
+  };
+
+  bool NextStep();          // runs one line; false at the end of the script
+  void RunUntilDone(Pending& pending);
+  void Execute(const std::vector<std::string>& words);
+  bool ExecuteSetup(const std::vector<std::string>& words);
+  bool ExecuteAnswer(const std::vector<std::string>& words);
+  void RequireNoBlockingBox(const std::string& step);
+  void EnsurePlugins();
+  void ChooseMenuPath(const std::vector<std::string>& path);
+  void SendKey(const std::string& name);
+  Pending* Top() { return m_stack.empty() ? nullptr : m_stack.back(); }
+
+  HostApp& m_app;
+  Transcript& m_transcript;
+  std::istream& m_in;
+  std::string m_name;
+  int m_line = 0;
+  std::vector<Pending*> m_stack;
+  int m_waitCursor = 0;
+};
