@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "CatalogTrace.h"
 #include "afx_frame.h"
 #include "afx_menu.h"
 #include "ide_fragment.h"
@@ -230,6 +231,10 @@ bool ScriptRunner::ExecuteSetup(const std::vector<std::string>& w) {
   } else if (step == "launch") {
     if (w.size() != 2 || (w[1] != "record" && w[1] != "run")) Fail(2, "launch record|run");
     m_app.SetStartPrograms(w[1] == "run");
+  } else if (step == "trace") {
+    if (w.size() != 3 || w[1] != "catalog" || (w[2] != "on" && w[2] != "off")) Fail(2, "trace catalog on|off");
+    std::string error;
+    if (!SetCatalogTrace(w[2] == "on", &m_transcript, &error)) Fail(2, error);
   } else {
     return false;
   }

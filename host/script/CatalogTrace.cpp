@@ -1,0 +1,56 @@
+// CatalogTrace.cpp - `trace catalog on|off`: every request that reaches the catalog routine
+// is added to the transcript, by putting a recording entry in front of the real routine.
+#include "CatalogTrace.h"
+
+#include <cstdio>
+#include <string>
+
+#ifdef IMSIDE_HAVE_COBRT
+#include "cobol_runtime.h"
+#endif
+
+namespace {
+Transcript* s_transcript = nullptr;
+void (*s_routine)(unsigned char*) = nullptr;
+
+extern "C" void TracingCatalogRoutine(unsigned char* block) {
+  s_routine(block);
+  if (!s_transcript) return;
+  std::string code(reinterpret_cast<const char*>(block + 2), 4);
+  std::string key(reinterpret_cast<const char*>(block + 7), 8);
+  for (char& c : key)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  unsigned number = (static_cast<unsigned>(block[18]) << 8) | block[19];
+  std::string status(reinterpret_cast<const char*>(block + 15), 2);
+  char line[128];
+  std::snprintf(line, sizeof line, "catalog: %s %c key=%s number=%u -> %s", code.c_str(), block[6], key.c_str(), number,
+                status.c_str());
+  s_transcript->Line(line);
+}
+}  // namespace
+
+bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
+#ifdef IMSIDE_HAVE_COBRT
+  if (!on) {
+    if (s_routine) RegisterCobolEntry("IMSCATIO", nullptr);
+    s_routine = nullptr;
+    s_transcript = nullptr;
+    return true;
+  }
+  if (!s_routine) {
+    s_routine = reinterpret_cast<void (*)(unsigned char*)>(LookupCobolModuleEntry("IMSCATIO"));
+    if (!s_routine) {
+      *error = "the catalog routine IMSCATIO cannot be found";
+      return false;
+    }
+    RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&TracingCatalogRoutine));
+  }
+  s_transcript = transcript;
+  return true;
+#else
+  (void)on;
+  (void)transcript;
+  *error = "this build has no COBOL run-time";
+  return false;
+#endif
+}

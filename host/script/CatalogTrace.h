@@ -1,0 +1,8 @@
+// CatalogTrace.h - adds each catalog request to the transcript while tracing is on.
+#pragma once
+
+#include <string>
+
+#include "Transcript.h"
+
+bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error);
