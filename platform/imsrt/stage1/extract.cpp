@@ -224,13 +224,14 @@ class Extractor {
   }
 
   void Transact(const Statement& s) {
-    // The codes, as far as they can be read, to count what is left out.
+    // The codes that are valid names; a code that is not is reported and left out alone.
     std::vector<std::string> codes;
-    bool codesOk = s.ok;
+    int badCodes = 0;
+    bool firstBad = false;
     const Operand* code = s.Find("CODE");
     if (!code) {
       if (s.ok) Error(s.line, "TRANSACT has no CODE=", s.text);
-      codesOk = false;
+      badCodes = 1;
     } else {
       std::vector<const Value*> values;
       if (code->value.isList) {
@@ -240,22 +241,22 @@ class Extractor {
       }
       for (const Value* v : values) {
         if (v->empty()) continue;
-        Operand one{"CODE", *v};
         std::string name;
-        if (s.ok && !Name(s, one, &name)) {
-          codesOk = false;
-          name = Upper(v->text);
-        } else if (!s.ok) {
-          name = Upper(v->text);
+        if (!s.ok) {
+          ++badCodes;  // the reader reported the statement
+        } else if (Name(s, Operand{"CODE", *v}, &name)) {
+          codes.push_back(name);
+        } else {
+          if (codes.empty()) firstBad = true;
+          ++badCodes;
         }
-        codes.push_back(name);
       }
-      if (codes.empty() && codesOk) {
+      if (codes.empty() && badCodes == 0) {
         Error(s.line, "TRANSACT CODE= names no transaction", s.text);
-        codesOk = false;
+        badCodes = 1;
       }
     }
-    int leftOut = std::max<int>(1, static_cast<int>(codes.size()));
+    int leftOut = static_cast<int>(codes.size()) + badCodes;
 
     if (!app_) {
       Error(s.line, "TRANSACT without an APPLCTN before it; left out", s.text);
@@ -272,11 +273,12 @@ class Extractor {
       rejected_ += leftOut;
       return;
     }
-    if (!codesOk) {
-      rejected_ += leftOut;
+    if (!app_->batch) rejected_ += badCodes;
+    if (codes.empty() || (app_->batch && firstBad)) {
       FailBatch();
       return;
     }
+    leftOut = static_cast<int>(codes.size());
 
     Transaction base;
     base.psb = app_->psb;
@@ -292,8 +294,11 @@ class Extractor {
       numbersOk &= Number(s, "SEGNO", segno->value, 5, &base.maxSegments);
     }
     if (!numbersOk) {
-      rejected_ += leftOut;
-      FailBatch();
+      if (app_->batch) {
+        FailBatch();
+      } else {
+        rejected_ += leftOut;
+      }
       return;
     }
 
@@ -305,7 +310,6 @@ class Extractor {
       base.programType = "BMP";
       base.name = codes.front();
       if (!ClaimCode(s, base.name)) {
-        rejected_ += leftOut;
         FailBatch();
         return;
       }

@@ -26,10 +26,9 @@ Result Fail(Log& log, Result result, const std::string& message, bool import) {
   return result;
 }
 
-}  // namespace
-
-Result ImportTransactions(const std::string& locationDir, const std::string& path,
-                          const ImportOptions& options, Log& log) {
+// The import, into `given` when set, else into the catalog of `locationDir`.
+Result Import(const std::string& locationDir, Location* given, const std::string& path,
+              const ImportOptions& options, Log& log) {
   Result result;
   LogHeading(log, "transaction import");
   log.Write("  transaction file: " + path);
@@ -50,8 +49,12 @@ Result ImportTransactions(const std::string& locationDir, const std::string& pat
   if (!problems.empty()) result.ok = false;
 
   store::Error storeError;
-  std::unique_ptr<Location> location =
-      Location::Open(locationDir, Location::Mode::Write, true, &storeError);
+  std::unique_ptr<Location> opened;
+  Location* location = given;
+  if (!location) {
+    opened = Location::Open(locationDir, Location::Mode::Write, true, &storeError);
+    location = opened.get();
+  }
   if (!location) {
     return Fail(log, result, "cannot open the catalog of " + locationDir + ": " +
                                  StoreMessage(storeError), true);
@@ -139,6 +142,18 @@ Result ImportTransactions(const std::string& locationDir, const std::string& pat
   LogCounts(log, result.counts, true);
   LogOutcome(log, result.ok);
   return result;
+}
+
+}  // namespace
+
+Result ImportTransactions(const std::string& locationDir, const std::string& path,
+                          const ImportOptions& options, Log& log) {
+  return Import(locationDir, nullptr, path, options, log);
+}
+
+Result ImportTransactions(store::Location& location, const std::string& path,
+                          const ImportOptions& options, Log& log) {
+  return Import(location.Directory(), &location, path, options, log);
 }
 
 Result ExportTransactions(const std::string& locationDir, const std::string& path, Log& log) {

@@ -145,6 +145,9 @@ struct ImportOptions {
 // rejected (and make the result not ok); a catalog failure leaves the catalog as it was.
 Result ImportTransactions(const std::string& locationDir, const std::string& path,
                           const ImportOptions& options, Log& log);
+// The same into a location the caller has open for writing.
+Result ImportTransactions(store::Location& location, const std::string& path,
+                          const ImportOptions& options, Log& log);
 
 // Writes every transaction of the catalog of `locationDir` to a transaction file.
 Result ExportTransactions(const std::string& locationDir, const std::string& path, Log& log);

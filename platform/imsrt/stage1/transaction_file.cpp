@@ -63,11 +63,12 @@ bool CheckNameField(std::string_view line, Field f, const char* what, std::strin
   return true;
 }
 
-// A number field: blank (0), or digits, right-aligned (leading blanks or zeros).
+// A number field: blank (0), or digits with blanks around them at most.
 bool CheckNumberField(std::string_view line, Field f, const char* what, int* value,
                       std::string* message) {
   std::string_view s = line.substr(f.offset, f.width);
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   int n = 0;
   for (char c : s) {
     if (c < '0' || c > '9') {
