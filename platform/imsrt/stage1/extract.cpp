@@ -64,7 +64,7 @@ class Extractor {
     std::vector<macro::Diagnostic> diagnostics;
     bool anyApplication = false;
     bool anyStatement = false;
-    slots_.reserve(source.size() / 160);
+    slots_.reserve(source.size() / 80);
     keys_.reserve(source.size() / 160);
     codes_.reserve(source.size() / 160);
     macro::ForEachStatement(source, options, &diagnostics, [&](Statement& s) {
