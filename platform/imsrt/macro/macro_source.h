@@ -7,8 +7,14 @@
 // ignored; text after the operands and a blank is a remark. Statements may start in any
 // column after the label field. Tabs, CRLF or LF line ends and a missing final newline are
 // accepted. With Encoding::Ibm1047 the input is EBCDIC in fixed 80-byte records.
+//
+// Lines starting "*" or ".*" are comments and are never continued, so a box of asterisks
+// that reaches column 72 does not swallow the next statement. A word in column 1 followed
+// by operands (a word holding "=", "(" or a quote) is taken as the operation, not a label,
+// as hand-written sources often start statements there.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +46,9 @@ struct Statement {
   std::string op;        // upper case operation, e.g. "SEGM"
   std::vector<Operand> operands;
   std::string text;      // the statement as read (continuations joined), for messages
+  // False when an error was reported for this statement (its operands may be incomplete);
+  // callers should not act on such a statement.
+  bool ok = true;
 
   // The first operand with this keyword, or nullptr.
   const Operand* Find(std::string_view keyword) const;
@@ -67,6 +76,12 @@ struct ReadOptions {
 // `diagnostics` with their line, and reading goes on with the next statement.
 std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& options,
                                   std::vector<Diagnostic>* diagnostics);
+
+// The same, handing each statement to `onStatement` as soon as it is complete, in source
+// order, without keeping them all (for large decks).
+void ForEachStatement(std::string_view source, const ReadOptions& options,
+                      std::vector<Diagnostic>* diagnostics,
+                      const std::function<void(Statement&)>& onStatement);
 
 // Reads a file; on a read error returns false with a message in `error`.
 bool ReadSourceFile(const std::string& path, const ReadOptions& options,
