@@ -211,8 +211,45 @@ Conversation* CatalogRoutine::Start(RequestBlock& block, Answer& answer) {
 
 void CatalogRoutine::End(RequestBlock& block) {
   Conversation* conversation = nullptr;
-  if (Find(block, &conversation) == HandleState::Live) conversations_.erase(conversation->id);
+  if (Find(block, &conversation) == HandleState::Live) {
+    Release(conversation->sources);
+    conversations_.erase(conversation->id);
+  }
   WriteHandle(block, nullptr);
+}
+
+std::unique_ptr<Location> CatalogRoutine::Acquire(const std::string& dir, bool create,
+                                                  Error* error) {
+  if (poolPid_ != getpid()) {
+    // A forked child must not use its parent's database connections: forget them unclosed.
+    for (auto& [path, locations] : idle_)
+      for (auto& location : locations) (void)location.release();
+    idle_.clear();
+    idleCount_ = 0;
+    poolPid_ = getpid();
+  }
+  auto it = idle_.find(dir);
+  if (it != idle_.end()) {
+    while (!it->second.empty()) {
+      std::unique_ptr<Location> location = std::move(it->second.back());
+      it->second.pop_back();
+      --idleCount_;
+      if (location->Unchanged()) return location;
+    }
+  }
+  return Location::Open(dir, Location::Mode::Write, create, error);
+}
+
+void CatalogRoutine::Release(std::unique_ptr<Location> location) {
+  if (!location || idleCount_ >= kMaxIdle || poolPid_ != getpid()) return;
+  const std::string dir = location->Directory();
+  idle_[dir].push_back(std::move(location));
+  ++idleCount_;
+}
+
+void CatalogRoutine::Release(std::vector<Source>& sources) {
+  for (Source& source : sources) Release(std::move(source.location));
+  sources.clear();
 }
 
 Answer CatalogRoutine::Handle(RequestBlock& block) {
@@ -242,7 +279,7 @@ Answer CatalogRoutine::Handle(RequestBlock& block) {
       return Fail(status::kSequence, "CLOS: no catalog file is open on this request block");
     conversation->records.reset();
     conversation->members.reset();
-    conversation->sources.clear();
+    Release(conversation->sources);
     conversation->open = false;
     return Ok();
   }
@@ -294,16 +331,23 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
                                          ", no such IMSDAT directory)");
   }
   Error error;
-  auto location = Location::Open(*dir, Location::Mode::Write, create, &error);
+  auto location = Acquire(*dir, create, &error);
   if (!location) return Fail(error);
   if (create) {
-    if (!location->CreateFile(file, &error)) return Fail(error);
+    if (!location->CreateFile(file, &error)) {
+      Release(std::move(location));
+      return Fail(error);
+    }
   } else if (!location->HasFile(file)) {
+    Release(std::move(location));
     return Fail(status::kNoFile, FileText(file) + " is not present in location " + *dir);
   }
   Answer answer = Ok();
   Conversation* conversation = Start(block, answer);
-  if (conversation == nullptr) return answer;
+  if (conversation == nullptr) {
+    Release(std::move(location));
+    return answer;
+  }
   conversation->open = true;
   conversation->file = file;
   const bool readOnly = location->ReadOnly();
@@ -322,17 +366,22 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
   std::vector<Source> sources;
   for (const std::string& dir : dirs) {
     Error error;
-    auto location = Location::Open(dir, Location::Mode::Read, false, &error);
+    auto location = Acquire(dir, false, &error);
     if (!location) {
       if (error.status == status::kNoFile) continue;
+      Release(sources);
       return Fail(error);
     }
     if (location->HasFile(file)) sources.push_back(Source{0, std::move(location)});
+    else Release(std::move(location));
   }
   if (sources.empty()) return Fail(status::kNoFile, "OINP: no location holds " + FileText(file));
   Answer answer = Ok();
   Conversation* conversation = Start(block, answer);
-  if (conversation == nullptr) return answer;
+  if (conversation == nullptr) {
+    Release(sources);
+    return answer;
+  }
   conversation->open = true;
   conversation->readAll = true;
   conversation->file = file;
@@ -347,12 +396,15 @@ Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
     return Fail(status::kNoLocation,
                 "RORG: location " + std::to_string(number) + " is not defined");
   Error error;
-  auto location = Location::Open(*dir, Location::Mode::Write, false, &error);
+  auto location = Acquire(*dir, false, &error);
   if (!location) return Fail(error);
-  if (location->ReadOnly())
+  const bool readOnly = location->ReadOnly();
+  const bool done = !readOnly && location->Reorganize(file, &error);
+  Release(std::move(location));
+  if (readOnly)
     return Fail(status::kReadOnly,
                 "location " + *dir + " is read-only: " + FileText(file) + " was not reorganized");
-  if (!location->Reorganize(file, &error)) return Fail(error);
+  if (!done) return Fail(error);
   Conversation* conversation = nullptr;
   if (Find(block, &conversation) != HandleState::Live) WriteHandle(block, nullptr);
   return Ok();

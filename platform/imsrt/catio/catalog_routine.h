@@ -87,6 +87,18 @@ class CatalogRoutine {
   Answer GetNext(Conversation& c, bool members);
   Answer Write(Conversation& c, const RequestBlock& block, const std::string& code);
 
+  // Open catalogs are kept between conversations, so that a conversation does not pay for
+  // opening the database each time; one is used again only while it is unchanged.
+  std::unique_ptr<store::Location> Acquire(const std::string& dir, bool create,
+                                           store::Error* error);
+  void Release(std::vector<Source>& sources);
+  void Release(std::unique_ptr<store::Location> location);
+
+  static constexpr std::size_t kMaxIdle = 16;
+  std::map<std::string, std::vector<std::unique_ptr<store::Location>>> idle_;
+  std::size_t idleCount_ = 0;
+  long poolPid_ = 0;
+
   std::map<std::uint64_t, std::unique_ptr<Conversation>> conversations_;
   std::uint64_t nextId_ = 1;
   std::uint64_t tokenState_ = 0;

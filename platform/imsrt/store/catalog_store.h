@@ -112,6 +112,10 @@ class Location {
 
   virtual const std::string& Directory() const = 0;
   virtual bool ReadOnly() const = 0;
+  // True while the database file is still the one that was opened and the location's
+  // writability is unchanged; a caller that keeps locations open between uses checks this
+  // before using one again.
+  virtual bool Unchanged() const = 0;
 
   virtual bool HasFile(File file) = 0;
   virtual bool CreateFile(File file, Error* error) = 0;  // present already: success
