@@ -354,6 +354,27 @@ TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
   EXPECT_NE(block.Message().find("imscat.db"), std::string::npos) << block.Message();
 }
 
+TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
+  Seed(loc1_, File::Databases, {"AAA"});
+  setenv("IMSCAT_BUSY_TIMEOUT_MS", "200", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((loc1_ + "/" + imsrt::store::kDatabaseName).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "91");
+  EXPECT_NE(block.Message().find("busy"), std::string::npos) << block.Message();
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  block.SetRecord("BBB");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "91");
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "00") << "nothing was half written";
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+  sqlite3_close(other);
+}
+
 TEST_F(CatioTest, TraceAppendsOneLinePerRequest) {
   const std::string trace = dir_.path() + "/trace.log";
   setenv("IMSCATIO_TRACE", trace.c_str(), 1);

@@ -338,8 +338,9 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
       Release(std::move(location));
       return Fail(error);
     }
-  } else if (!location->HasFile(file)) {
+  } else if (!location->FilePresent(file, &error)) {
     Release(std::move(location));
+    if (!error.status.empty()) return Fail(error);
     return Fail(status::kNoFile, FileText(file) + " is not present in location " + *dir);
   }
   Answer answer = Ok();
@@ -372,8 +373,15 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
       Release(sources);
       return Fail(error);
     }
-    if (location->HasFile(file)) sources.push_back(Source{0, std::move(location)});
-    else Release(std::move(location));
+    if (location->FilePresent(file, &error)) {
+      sources.push_back(Source{0, std::move(location)});
+      continue;
+    }
+    Release(std::move(location));
+    if (!error.status.empty()) {
+      Release(sources);
+      return Fail(error);
+    }
   }
   if (sources.empty()) return Fail(status::kNoFile, "OINP: no location holds " + FileText(file));
   Answer answer = Ok();

@@ -118,6 +118,8 @@ class Location {
   virtual bool Unchanged() const = 0;
 
   virtual bool HasFile(File file) = 0;
+  // The same, telling absence (false, `error` empty) from a failure to look (false, `error` set).
+  virtual bool FilePresent(File file, Error* error) = 0;
   virtual bool CreateFile(File file, Error* error) = 0;  // present already: success
 
   // Entry files (and member records of gens files): the record with this 8-character key.

@@ -470,7 +470,9 @@ class SqliteLocation final : public Location {
     return true;
   }
 
-  bool FilePresent(File file, Error* error) {
+  bool FilePresent(File file, Error* error) override {
+    if (error != nullptr) *error = Error{};
+    if (!Usable(file, error)) return false;
     Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
     if (!q.Ok()) return false;
     q.Int(1, static_cast<int>(file));
