@@ -157,6 +157,18 @@ class SqliteLocation final : public Location {
     return FilePresent(file, &ignored);
   }
 
+  bool FilePresent(File file, Error* error) override {
+    if (error != nullptr) *error = Error{};
+    if (!Usable(file, error)) return false;
+    Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
+    if (!q.Ok()) return false;
+    q.Int(1, static_cast<int>(file));
+    int rc = q.Step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) SqlError(rc, error);
+    return false;
+  }
+
   bool CreateFile(File file, Error* error) override {
     if (!Usable(file, error)) return false;
     Error probe;
@@ -468,18 +480,6 @@ class SqliteLocation final : public Location {
       return SetError(error, status::kSequence,
                       "the catalog of " + directory_ + " is open for reading only");
     return true;
-  }
-
-  bool FilePresent(File file, Error* error) override {
-    if (error != nullptr) *error = Error{};
-    if (!Usable(file, error)) return false;
-    Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
-    if (!q.Ok()) return false;
-    q.Int(1, static_cast<int>(file));
-    int rc = q.Step();
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) SqlError(rc, error);
-    return false;
   }
 
   std::optional<Record> Lookup(File file, const std::string& key, Error* error) {
