@@ -7,6 +7,11 @@
 // ignored; text after the operands and a blank is a remark. Statements may start in any
 // column after the label field. Tabs, CRLF or LF line ends and a missing final newline are
 // accepted. With Encoding::Ibm1047 the input is EBCDIC in fixed 80-byte records.
+//
+// Lines starting "*" or ".*" are comments and are never continued, so a box of asterisks
+// that reaches column 72 does not swallow the next statement. A word in column 1 followed
+// by operands (a word holding "=", "(" or a quote) is taken as the operation, not a label,
+// as hand-written sources often start statements there.
 #pragma once
 
 #include <string>
@@ -40,6 +45,9 @@ struct Statement {
   std::string op;        // upper case operation, e.g. "SEGM"
   std::vector<Operand> operands;
   std::string text;      // the statement as read (continuations joined), for messages
+  // False when an error was reported for this statement (its operands may be incomplete);
+  // callers should not act on such a statement.
+  bool ok = true;
 
   // The first operand with this keyword, or nullptr.
   const Operand* Find(std::string_view keyword) const;

@@ -1,0 +1,12 @@
+// ibm1047.h - converts IBM-1047 EBCDIC text, as it comes from a mainframe, to Latin-1.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace imsrt::macro {
+
+unsigned char Ibm1047ToLatin1(unsigned char ebcdic);
+std::string Ibm1047ToLatin1(std::string_view ebcdic);
+
+}  // namespace imsrt::macro

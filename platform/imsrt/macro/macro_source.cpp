@@ -1,0 +1,505 @@
+// macro_source.cpp - splits assembler macro source into statements and parses their operands.
+#include "macro_source.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ibm1047.h"
+
+namespace imsrt::macro {
+
+namespace {
+
+constexpr std::size_t kRecordLength = 80;
+constexpr std::size_t kStatementColumns = 71;  // columns 1-71 hold the statement
+constexpr std::size_t kContinueColumn = 71;    // index of column 72
+constexpr std::size_t kResumeColumn = 15;      // continued text resumes in column 16
+constexpr int kMaxBinaryReports = 10;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  s = TrimRight(s);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+// Control characters other than a tab; from EBCDIC the C1 controls (0x80-0x9F) too, which
+// in an ASCII file may be the middle of a UTF-8 character in a remark.
+bool IsBinary(unsigned char c, bool ebcdic) {
+  return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
+}
+
+bool IsNameStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' || c == '$' ||
+         c == '_';
+}
+
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
+// A word that cannot be an operation: operands written where the operation belongs.
+bool LooksLikeOperands(std::string_view word) {
+  return word.find_first_of("=(',") != std::string_view::npos;
+}
+
+// ---------------------------------------------------------------------------------------
+// Operand parsing over the joined operand text (no blanks outside quotes).
+
+class OperandParser {
+ public:
+  explicit OperandParser(std::string_view text) : text_(text) {}
+
+  std::vector<Operand> Parse() {
+    std::vector<Operand> operands;
+    if (text_.empty()) return operands;
+    while (true) {
+      Operand operand;
+      std::size_t nameEnd = pos_;
+      if (nameEnd < text_.size() && IsNameStart(text_[nameEnd])) {
+        while (nameEnd < text_.size() && IsNameChar(text_[nameEnd])) ++nameEnd;
+        if (nameEnd < text_.size() && text_[nameEnd] == '=') {
+          operand.keyword = UpperCopy(text_.substr(pos_, nameEnd - pos_));
+          pos_ = nameEnd + 1;
+        }
+      }
+      operand.value = ParseValue();
+      operands.push_back(std::move(operand));
+      if (pos_ >= text_.size()) break;
+      if (text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      // A ')' without its '(' (already reported): step over it.
+      ++pos_;
+      if (pos_ >= text_.size()) break;
+      if (text_[pos_] == ',') ++pos_;
+    }
+    return operands;
+  }
+
+ private:
+  // One value up to the ',' or ')' that ends it at this level.
+  Value ParseValue() {
+    Value value;
+    std::size_t start = pos_;
+    if (pos_ < text_.size() && text_[pos_] == '(') {
+      ++pos_;
+      value.isList = true;
+      while (true) {
+        value.items.push_back(ParseValue());
+        if (pos_ >= text_.size()) break;  // missing ')' (already reported)
+        char c = text_[pos_++];
+        if (c == ')') break;
+      }
+      if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ')') {
+        // Text glued to a list, e.g. "(A)B": keep it as one word.
+        SkipWord();
+        value = Value{};
+        value.text = std::string(text_.substr(start, pos_ - start));
+      }
+      return value;
+    }
+    SkipWord();
+    std::string_view word = text_.substr(start, pos_ - start);
+    if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
+        ClosingQuote(word, 0) == word.size() - 1) {
+      value.quoted = true;
+      for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+        value.text += word[i];
+        if (word[i] == '\'') ++i;  // a doubled quote stands for one
+      }
+    } else {
+      value.text = std::string(word);
+    }
+    return value;
+  }
+
+  // Index of the quote closing the string that opens at `open`, or npos.
+  static std::size_t ClosingQuote(std::string_view word, std::size_t open) {
+    for (std::size_t i = open + 1; i < word.size(); ++i) {
+      if (word[i] != '\'') continue;
+      if (i + 1 < word.size() && word[i + 1] == '\'') {
+        ++i;
+        continue;
+      }
+      return i;
+    }
+    return std::string_view::npos;
+  }
+
+  // Steps over a word: up to a ',' or ')' outside quotes and outside the word's own
+  // parentheses ("A(B,C)" is one word).
+  void SkipWord() {
+    int depth = 0;
+    bool quote = false;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (quote) {
+        if (c == '\'') quote = false;
+      } else if (c == '\'') {
+        quote = true;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth == 0) return;
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        return;
+      }
+      ++pos_;
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// Checks quotes and parentheses; returns the problems found (empty when none).
+std::vector<std::string> CheckBalance(std::string_view text) {
+  std::vector<std::string> problems;
+  int depth = 0;
+  bool quote = false;
+  bool strayClose = false;
+  for (char c : text) {
+    if (quote) {
+      if (c == '\'') quote = false;
+    } else if (c == '\'') {
+      quote = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) {
+        strayClose = true;
+      } else {
+        --depth;
+      }
+    }
+  }
+  if (quote) {
+    problems.push_back("unterminated quoted string in the operands");
+    return problems;
+  }
+  if (strayClose) problems.push_back("unbalanced parentheses: a ')' has no matching '('");
+  if (depth > 0) {
+    problems.push_back("unbalanced parentheses: " + std::to_string(depth) +
+                       (depth == 1 ? " '(' is not closed" : " '(' are not closed"));
+  }
+  return problems;
+}
+
+// ---------------------------------------------------------------------------------------
+// Statement assembly, one physical line at a time.
+
+class StatementReader {
+ public:
+  StatementReader(const ReadOptions& options, std::vector<Statement>* statements,
+                  std::vector<Diagnostic>* diagnostics)
+      : options_(options), statements_(statements), diagnostics_(diagnostics) {}
+
+  // `raw` is one line without its line end, already in Latin-1.
+  void Line(int number, std::string_view raw) {
+    std::string cols = Columns(number, raw);
+    bool continues = cols[kContinueColumn] != ' ';
+    std::string_view body(cols.data(), kStatementColumns);
+
+    if (active_) {
+      ContinuationLine(number, body, continues);
+      return;
+    }
+    if (TrimRight(body).empty()) return;  // blank line (a stray column 72 alone too)
+    if (body[0] == '*' || (body[0] == '.' && body[1] == '*')) return;
+    StartLine(number, body, continues);
+  }
+
+  void End() {
+    if (!active_) return;
+    Report(current_.line, Severity::Error,
+           "the statement is continued (column 72) but the file ends");
+    current_.ok = false;
+    Finish();
+  }
+
+ private:
+  enum class Mode { Operands, Remarks };
+  enum class Resume { FirstNonBlank, Column16 };
+
+  // The line as 80 columns: tabs expanded, binary bytes blanked and reported.
+  std::string Columns(int number, std::string_view raw) {
+    std::string cols;
+    cols.reserve(kRecordLength);
+    bool binary = false;
+    std::size_t binaryColumn = 0;
+    unsigned char binaryByte = 0;
+    for (char ch : raw) {
+      if (cols.size() >= kRecordLength) break;
+      unsigned char c = static_cast<unsigned char>(ch);
+      if (c == '\t') {
+        std::size_t next = (cols.size() / 8 + 1) * 8;
+        cols.append(next - cols.size(), ' ');
+        continue;
+      }
+      if (IsBinary(c, options_.encoding == Encoding::Ibm1047)) {
+        if (!binary) {
+          binary = true;
+          binaryColumn = cols.size() + 1;
+          binaryByte = c;
+        }
+        cols.push_back(' ');
+        continue;
+      }
+      cols.push_back(ch);
+    }
+    cols.resize(kRecordLength, ' ');
+    if (binary) {
+      if (binaryReports_ < kMaxBinaryReports) {
+        char message[96];
+        std::snprintf(message, sizeof message, "binary byte 0x%02X in column %zu",
+                      binaryByte, binaryColumn);
+        Report(number, Severity::Error, message);
+      } else if (binaryReports_ == kMaxBinaryReports) {
+        Report(number, Severity::Error,
+               "more lines hold binary bytes; they are not reported one by one");
+      }
+      ++binaryReports_;
+      if (active_) current_.ok = false;
+      binaryLine_ = true;
+    } else {
+      binaryLine_ = false;
+    }
+    return cols;
+  }
+
+  void StartLine(int number, std::string_view body, bool continues) {
+    current_ = Statement{};
+    current_.line = number;
+    current_.ok = !binaryLine_;
+    current_.text = std::string(TrimRight(body));
+    operands_.clear();
+    mode_ = Mode::Operands;
+    resume_ = Resume::FirstNonBlank;
+    quote_ = false;
+
+    std::size_t i = 0;
+    std::string_view label;
+    if (body[0] != ' ') {
+      while (i < body.size() && body[i] != ' ') ++i;
+      label = body.substr(0, i);
+    }
+    while (i < body.size() && body[i] == ' ') ++i;
+    std::size_t opStart = i;
+    while (i < body.size() && body[i] != ' ') ++i;
+    std::string_view op = body.substr(opStart, i - opStart);
+
+    std::size_t operandStart = i;
+    if (!label.empty() && (op.empty() || LooksLikeOperands(op)) && !LooksLikeOperands(label)) {
+      // The operation itself starts in column 1.
+      operandStart = opStart;
+      op = label;
+      label = {};
+    }
+    if (op.empty() || LooksLikeOperands(op)) {
+      Report(number, Severity::Error,
+             "'" + std::string(op.empty() ? label : op) +
+                 "' is not an operation; is the continuation character in column 72 of the "
+                 "line before missing?",
+             current_.text);
+      // Skip the lines that continue it, too.
+      active_ = continues;
+      mode_ = Mode::Remarks;
+      current_.ok = false;
+      discard_ = true;
+      return;
+    }
+    discard_ = false;
+    current_.label = UpperCopy(label);
+    current_.op = UpperCopy(op);
+    active_ = true;
+    ScanOperands(body, operandStart, continues);
+    if (!continues) Finish();
+  }
+
+  void ContinuationLine(int number, std::string_view body, bool continues) {
+    std::size_t start = kResumeColumn;
+    std::size_t firstText = body.find_first_not_of(' ');
+    if (firstText != std::string_view::npos && firstText < kResumeColumn) {
+      Report(number, Severity::Warning,
+             "continued text starts in column " + std::to_string(firstText + 1) +
+                 ", not in column 16",
+             std::string(TrimRight(body)));
+      start = firstText;
+    }
+    std::string_view piece = Trim(body.substr(start));
+    if (!piece.empty()) {
+      current_.text += ' ';
+      current_.text += piece;
+    }
+    if (binaryLine_) current_.ok = false;
+    if (mode_ == Mode::Operands) ScanOperands(body, start, continues);
+    if (!continues) {
+      if (discard_) {
+        active_ = false;
+        return;
+      }
+      Finish();
+    }
+  }
+
+  // Collects operand text from `start` to the blank that ends the operand field.
+  void ScanOperands(std::string_view body, std::size_t start, bool continues) {
+    std::size_t i = start;
+    if (!quote_ && resume_ == Resume::FirstNonBlank) {
+      while (i < body.size() && body[i] == ' ') ++i;
+      if (i == body.size()) return;  // nothing here; operands may follow on the next line
+    }
+    for (; i < body.size(); ++i) {
+      char c = body[i];
+      if (quote_) {
+        if (c == '\'') quote_ = false;
+        operands_ += c;
+        continue;
+      }
+      if (c == '\'') {
+        quote_ = true;
+        operands_ += c;
+        continue;
+      }
+      if (c == ' ') {
+        // The operand field ends; after a comma, a continued statement goes on with more
+        // operands on the next line, otherwise the rest is remarks.
+        if (continues && !operands_.empty() && operands_.back() == ',') {
+          resume_ = Resume::FirstNonBlank;
+        } else {
+          mode_ = Mode::Remarks;
+        }
+        return;
+      }
+      operands_ += c;
+    }
+    // Operands reach column 71: the word (or quoted string) goes on in column 16.
+    resume_ = Resume::Column16;
+  }
+
+  void Finish() {
+    active_ = false;
+    if (discard_) return;
+    for (const std::string& problem : CheckBalance(operands_)) {
+      Report(current_.line, Severity::Error, problem, current_.text);
+      current_.ok = false;
+    }
+    current_.operands = OperandParser(operands_).Parse();
+    if (options_.skipNoise && (current_.op == "TITLE" || current_.op == "PRINT" ||
+                               current_.op == "SPACE" || current_.op == "EJECT")) {
+      return;
+    }
+    statements_->push_back(std::move(current_));
+  }
+
+  void Report(int line, Severity severity, std::string message, std::string statement = {}) {
+    if (!diagnostics_) return;
+    diagnostics_->push_back(Diagnostic{line, severity, std::move(message), std::move(statement)});
+  }
+
+  const ReadOptions& options_;
+  std::vector<Statement>* statements_;
+  std::vector<Diagnostic>* diagnostics_;
+
+  bool active_ = false;   // a statement is open and its next line continues it
+  bool discard_ = false;  // the open statement was rejected; its continuations are skipped
+  Statement current_;
+  std::string operands_;
+  Mode mode_ = Mode::Operands;
+  Resume resume_ = Resume::FirstNonBlank;
+  bool quote_ = false;
+  bool binaryLine_ = false;
+  int binaryReports_ = 0;
+};
+
+}  // namespace
+
+const Operand* Statement::Find(std::string_view keyword) const {
+  for (const Operand& operand : operands) {
+    if (!operand.keyword.empty() && operand.keyword == keyword) return &operand;
+  }
+  return nullptr;
+}
+
+std::vector<const Operand*> Statement::Positional() const {
+  std::vector<const Operand*> out;
+  for (const Operand& operand : operands) {
+    if (operand.keyword.empty()) out.push_back(&operand);
+  }
+  return out;
+}
+
+std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& options,
+                                  std::vector<Diagnostic>* diagnostics) {
+  std::vector<Statement> statements;
+  StatementReader reader(options, &statements, diagnostics);
+  int number = 0;
+
+  if (options.encoding == Encoding::Ibm1047) {
+    for (std::size_t at = 0; at < source.size(); at += kRecordLength) {
+      std::string_view record = source.substr(at, kRecordLength);
+      ++number;
+      if (record.size() < kRecordLength && diagnostics) {
+        diagnostics->push_back(Diagnostic{
+            number, Severity::Warning,
+            "the last record has " + std::to_string(record.size()) + " bytes, not 80", {}});
+      }
+      reader.Line(number, Ibm1047ToLatin1(record));
+    }
+    reader.End();
+    return statements;
+  }
+
+  if (source.size() >= 3 && source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  std::size_t at = 0;
+  while (at < source.size()) {
+    std::size_t end = source.find('\n', at);
+    std::size_t next = end == std::string_view::npos ? source.size() : end + 1;
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = source.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    reader.Line(++number, line);
+    at = next;
+  }
+  reader.End();
+  return statements;
+}
+
+bool ReadSourceFile(const std::string& path, const ReadOptions& options,
+                    std::vector<Statement>* statements, std::vector<Diagnostic>* diagnostics,
+                    std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string content;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+  bool failed = std::ferror(file) != 0;
+  int readErrno = errno;
+  std::fclose(file);
+  if (failed) {
+    if (error) *error = "cannot read " + path + ": " + std::strerror(readErrno);
+    return false;
+  }
+  *statements = ReadSource(content, options, diagnostics);
+  return true;
+}
+
+}  // namespace imsrt::macro

@@ -1,0 +1,148 @@
+// stage1.h - transactions out of IMS stage 1 source, the transaction file, and its import
+// into (and export from) the transaction catalog of a location.
+//
+// The transaction file is plain text, one transaction a line in the columns of bytes 0-41
+// of the catalog transaction record (see README.md beside this header). Lines starting
+// with "*" and blank lines are passed over, so the file can be edited by hand.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog_store.h"
+
+namespace imsrt::stage1 {
+
+// Field widths of the transaction record (and of a transaction file line).
+inline constexpr std::size_t kLineWidth = 42;
+
+// One transaction entry: bytes 0-41 of a catalog transaction record.
+struct Transaction {
+  std::string programType;  // "MPP", "BMP", ... (at most 4)
+  std::string name;         // transaction name (at most 8); may be empty for a BMP
+  std::string psb;          // PSB name (at most 8)
+  std::string program;      // program name (at most 8)
+  int processingLimit = 0;  // 0..9999; 0: IMS's default applies
+  int spaSize = 0;          // 0..99999
+  int maxSegments = 0;      // 0..99999
+
+  // The catalog key: the program name for "BMP" and "DLI", else the transaction name.
+  std::string Key() const;
+  bool operator==(const Transaction&) const = default;
+};
+
+// Where the jobs write what they did. Lines have no line end.
+class Log {
+ public:
+  virtual ~Log() = default;
+  virtual void Write(const std::string& line) = 0;
+};
+
+// Appends to a log file (the IMS log): each Write is one line, written at once.
+class FileLog : public Log {
+ public:
+  explicit FileLog(const std::string& path);
+  ~FileLog() override;
+  FileLog(const FileLog&) = delete;
+  FileLog& operator=(const FileLog&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  void Write(const std::string& line) override;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Collects lines in memory (tests, callers that show the log themselves).
+class MemoryLog : public Log {
+ public:
+  void Write(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+// The IMS log file: $IMSLOG, else "ims.log" in the current directory.
+std::string ImsLogPath();
+// Location 1 of the open IMS location: $IMSLIB, else the first directory of $IMSDAT;
+// empty when neither is set.
+std::string LocationOneDirectory();
+
+struct Counts {
+  int extracted = 0;
+  int added = 0;
+  int replaced = 0;
+  int deleted = 0;
+  int rejected = 0;
+  int kept = 0;  // import without replace: already in the catalog, left as it was
+};
+
+struct Result {
+  bool ok = true;  // no errors (warnings do not count)
+  Counts counts;
+};
+
+// A problem found in a stage 1 file or a transaction file.
+struct Problem {
+  int line = 0;  // 0: the file as a whole
+  bool error = true;
+  std::string message;
+  std::string statement;  // the statement or line the problem is about (may be empty)
+};
+
+// --- Stage 1 extract ---------------------------------------------------------------------
+
+// Transactions defined by the APPLCTN and TRANSACT statements of stage 1 source (ASCII, or
+// IBM-1047 in 80-byte records, recognised by itself). Problems are added to `problems`;
+// transactions with a problem are left out.
+std::vector<Transaction> ExtractFromSource(std::string_view source,
+                                           std::vector<Problem>* problems);
+
+// Job 1: reads `stage1Path` and writes its transactions to `transactionPath` (replacing
+// it). The catalog is not touched. Logs the files, each problem and the counts.
+Result ExtractTransactions(const std::string& stage1Path, const std::string& transactionPath,
+                           Log& log);
+
+// --- Transaction file ------------------------------------------------------------------
+
+// One line of the transaction file (kLineWidth characters, no line end).
+std::string FormatTransactionLine(const Transaction& transaction);
+// Parses one line; false with a message when it is not a valid transaction.
+bool ParseTransactionLine(std::string_view line, Transaction* transaction,
+                          std::string* message);
+
+struct TransactionFileLine {
+  int line = 0;
+  Transaction transaction;
+};
+
+// Reads a transaction file: valid lines in `transactions`, invalid ones in `problems`
+// (also a key that appears twice). False with a message when the file cannot be read.
+bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLine>* transactions,
+                         std::vector<Problem>* problems, std::string* error);
+// Writes the file in full through a temporary file and a rename.
+bool WriteTransactionFile(const std::string& path, const std::vector<Transaction>& transactions,
+                          std::string* error);
+
+// The catalog record for a transaction (blank outside bytes 0-41), and back.
+store::Record ToRecord(const Transaction& transaction);
+Transaction FromRecord(const store::Record& record);
+
+// --- Import and export -----------------------------------------------------------------
+
+struct ImportOptions {
+  bool replaceExisting = false;  // else existing transactions are kept as they are
+  bool deleteExisting = false;   // remove every transaction of the catalog first
+};
+
+// Job 2: loads a transaction file into the transaction catalog of `locationDir` in one
+// catalog transaction; a missing transaction catalog file is created. Invalid lines are
+// rejected (and make the result not ok); a catalog failure leaves the catalog as it was.
+Result ImportTransactions(const std::string& locationDir, const std::string& path,
+                          const ImportOptions& options, Log& log);
+
+// Writes every transaction of the catalog of `locationDir` to a transaction file.
+Result ExportTransactions(const std::string& locationDir, const std::string& path, Log& log);
+
+}  // namespace imsrt::stage1

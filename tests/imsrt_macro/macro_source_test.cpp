@@ -1,0 +1,344 @@
+// macro_source_test.cpp - statement forms, operand forms and diagnostics of the macro reader.
+#include "macro_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ibm1047.h"
+
+namespace {
+
+using imsrt::macro::Diagnostic;
+using imsrt::macro::Encoding;
+using imsrt::macro::ReadOptions;
+using imsrt::macro::ReadSource;
+using imsrt::macro::Severity;
+using imsrt::macro::Statement;
+using imsrt::macro::Value;
+
+// One 80-column card: text in columns 1-71, `cont` in 72, `seq` in 73-80.
+std::string Card(std::string text, char cont = ' ', std::string seq = "") {
+  text.resize(71, ' ');
+  text += cont;
+  seq.resize(8, ' ');
+  text += seq;
+  return text + "\n";
+}
+
+std::string DumpValue(const Value& v) {
+  if (v.isList) {
+    std::string s = "(";
+    for (std::size_t i = 0; i < v.items.size(); ++i) {
+      if (i) s += ",";
+      s += DumpValue(v.items[i]);
+    }
+    return s + ")";
+  }
+  return v.quoted ? "<" + v.text + ">" : v.text;
+}
+
+// "LABEL:OP kw=value,positional | ..." with quoted words in <>.
+std::string Dump(const std::vector<Statement>& statements) {
+  std::string out;
+  for (const Statement& s : statements) {
+    if (!out.empty()) out += " | ";
+    if (!s.label.empty()) out += s.label + ":";
+    out += s.op;
+    for (std::size_t i = 0; i < s.operands.size(); ++i) {
+      out += i ? "," : " ";
+      if (!s.operands[i].keyword.empty()) out += s.operands[i].keyword + "=";
+      out += DumpValue(s.operands[i].value);
+    }
+  }
+  return out;
+}
+
+struct FormCase {
+  const char* name;
+  std::string source;
+  std::string expected;
+};
+
+class StatementForms : public testing::TestWithParam<FormCase> {};
+
+TEST_P(StatementForms, ReadsAsExpectedWithoutErrors) {
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource(GetParam().source, ReadOptions{}, &diagnostics);
+  EXPECT_EQ(Dump(statements), GetParam().expected);
+  for (const Diagnostic& d : diagnostics) {
+    EXPECT_NE(d.severity, Severity::Error) << d.line << ": " << d.message;
+  }
+  for (const Statement& s : statements) EXPECT_TRUE(s.ok) << s.text;
+}
+
+const std::string kLong = std::string(40, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Macro, StatementForms,
+    testing::Values(
+        FormCase{"LabelOpOperands", Card("DBD1     DBD   NAME=DBD1,ACCESS=(HDAM,OSAM)"),
+                 "DBD1:DBD NAME=DBD1,ACCESS=(HDAM,OSAM)"},
+        FormCase{"NoLabelAnyColumn", "  SEGM NAME=A\n                         FIELD NAME=B\n",
+                 "SEGM NAME=A | FIELD NAME=B"},
+        FormCase{"LowerCaseNamesUpperCased", " segm name=abc\n", "SEGM NAME=abc"},
+        FormCase{"CommentsAndMacroComments",
+                 "* a comment with NAME=(\n.* macro comment '\n         END\n", "END"},
+        FormCase{"CommentBoxReachingColumn72IsNotContinued",
+                 std::string(80, '*') + "\n         PRINT NOGEN\n         SEGM NAME=X\n",
+                 "SEGM NAME=X"},
+        FormCase{"Remarks", Card("         SEGM  NAME=A,PARENT=0    root segment (A,B"),
+                 "SEGM NAME=A,PARENT=0"},
+        FormCase{"SequenceNumbersIgnored",
+                 Card("         SEGM  NAME=A", ' ', "00010000") +
+                     Card("         FIELD NAME=B", ' ', "X=(Y'  "),
+                 "SEGM NAME=A | FIELD NAME=B"},
+        FormCase{"ContinuationAfterComma",
+                 Card("         APPLCTN PSB=PSB1,    remark here", 'X', "00000100") +
+                     Card("               PGMTYPE=TP,RESIDENT"),
+                 "APPLCTN PSB=PSB1,PGMTYPE=TP,RESIDENT"},
+        FormCase{"ContinuationOverSeveralLines",
+                 Card("         TRANSACT CODE=(T1,", 'X') + Card("               T2,", 'X') +
+                     Card("               T3),PROCLIM=(10,5)"),
+                 "TRANSACT CODE=(T1,T2,T3),PROCLIM=(10,5)"},
+        FormCase{"ContinuationSplitsAWordAtColumn71",
+                 Card("         SEGM  NAME=" + std::string(46, 'A') + "BBBBB", 'X') +
+                     Card("               CC,PARENT=0"),
+                 "SEGM NAME=" + std::string(46, 'A') + "BBBBBCC,PARENT=0"},
+        FormCase{"OperandsOnlyOnContinuationLine",
+                 Card("         APPLCTN", 'X') + Card("               PSB=P1"),
+                 "APPLCTN PSB=P1"},
+        FormCase{"RemarkOnContinuedLineAfterOperandsEnd",
+                 Card("         SEGM  NAME=A        remark", 'X') +
+                     Card("               still remark NAME=Z"),
+                 "SEGM NAME=A"},
+        FormCase{"QuotedStringWithBlanksAndDoubledQuotes",
+                 "         DFLD  'IT''S A  TEST',POS=(1,2)\n",
+                 "DFLD <IT'S A  TEST>,POS=(1,2)"},
+        FormCase{"QuotedStringContinuedAtColumn16",
+                 Card("         DFLD  '" + std::string(52, 'X') + " TO", 'X') +
+                     Card("               END',POS=1"),
+                 "DFLD <" + std::string(52, 'X') + " TOEND>,POS=1"},
+        FormCase{"QuotedTypedWordKeptWhole", "         DC    C'A B'\n", "DC C'A B'"},
+        FormCase{"EmptyPositions", "         SENSEG NAME=S,RULES=(,HERE),PARENT=((X,))\n",
+                 "SENSEG NAME=S,RULES=(,HERE),PARENT=((X,))"},
+        FormCase{"EmptyPositionalOperands", "         PCB   TYPE=DB,,X,\n",
+                 "PCB TYPE=DB,,X,"},
+        FormCase{"NestedLists", "         LCHILD NAME=((A,B),(C,(D,E)))\n",
+                 "LCHILD NAME=((A,B),(C,(D,E)))"},
+        FormCase{"WordWithOwnParentheses", "         X     A(B,C),D\n", "X A(B,C),D"},
+        FormCase{"EmptyList", "         X     K=()\n", "X K=()"},
+        FormCase{"Tabs", "\tSEGM\tNAME=A,PARENT=0\tremark\n", "SEGM NAME=A,PARENT=0"},
+        FormCase{"CrLfAndNoFinalNewline", "* c\r\n SEGM NAME=A\r\n FIELD NAME=B",
+                 "SEGM NAME=A | FIELD NAME=B"},
+        FormCase{"Utf8BomAndUtf8Remark", "\xEF\xBB\xBF SEGM NAME=A   caf\xC3\xA9\n",
+                 "SEGM NAME=A"},
+        FormCase{"NoiseSkipped",
+                 "         TITLE 'DBD FOR X'\n         PRINT NOGEN\n         SPACE 2\n"
+                 "         EJECT\n         DBDGEN\n",
+                 "DBDGEN"},
+        FormCase{"OperationInColumnOne", "APPLCTN PSB=P1\nTRANSACT CODE=T1\nEND\n",
+                 "APPLCTN PSB=P1 | TRANSACT CODE=T1 | END"},
+        FormCase{"LabelOnly", "LBL      DS    0H\n", "LBL:DS 0H"},
+        FormCase{"BlankLinesAndEmptyFile", "\n\n   \n", ""},
+        FormCase{"KeywordLikeListItemsStayWords", "         X     K=(A=B)\n", "X K=(A=B)"}),
+    [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
+TEST(MacroReader, LineNumbersAndStatementText) {
+  std::string source = "* header\n" + Card("         APPLCTN PSB=P1,", 'X') +
+                       Card("               PGMTYPE=TP") + "\n TRANSACT CODE=T1\n";
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource(source, ReadOptions{}, &diagnostics);
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_EQ(statements[0].line, 2);
+  EXPECT_EQ(statements[0].text, "         APPLCTN PSB=P1, PGMTYPE=TP");
+  EXPECT_EQ(statements[1].line, 5);
+  ASSERT_NE(statements[0].Find("PGMTYPE"), nullptr);
+  EXPECT_EQ(statements[0].Find("PGMTYPE")->value.text, "TP");
+  EXPECT_EQ(statements[0].Find("CODE"), nullptr);
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST(MacroReader, PositionalOperandsInOrder) {
+  auto statements = ReadSource(" PCB TYPE=DB,DBDNAME=D,A,,'B C'\n", ReadOptions{}, nullptr);
+  ASSERT_EQ(statements.size(), 1u);
+  auto positional = statements[0].Positional();
+  ASSERT_EQ(positional.size(), 3u);
+  EXPECT_EQ(positional[0]->value.text, "A");
+  EXPECT_TRUE(positional[1]->value.empty());
+  EXPECT_TRUE(positional[2]->value.quoted);
+  EXPECT_EQ(positional[2]->value.text, "B C");
+}
+
+struct ProblemCase {
+  const char* name;
+  std::string source;
+  int line;
+  std::string messagePart;
+  std::string following;  // what is read after the problem
+};
+
+class Problems : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(Problems, ReportedWithLineAndReadingGoesOn) {
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource(GetParam().source, ReadOptions{}, &diagnostics);
+  bool found = false;
+  for (const Diagnostic& d : diagnostics) {
+    if (d.severity == Severity::Error && d.line == GetParam().line &&
+        d.message.find(GetParam().messagePart) != std::string::npos) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << "no error at line " << GetParam().line << " with '"
+                     << GetParam().messagePart << "'; got " << diagnostics.size();
+  std::vector<Statement> good;
+  for (auto& s : statements) {
+    if (s.ok) good.push_back(s);
+  }
+  EXPECT_EQ(Dump(good), GetParam().following);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Macro, Problems,
+    testing::Values(
+        ProblemCase{"MissingClose", " SEGM NAME=(A,B\n SEGM NAME=C\n", 1, "not closed",
+                    "SEGM NAME=C"},
+        ProblemCase{"StrayClose", " SEGM NAME=A)\n SEGM NAME=C\n", 1, "no matching",
+                    "SEGM NAME=C"},
+        ProblemCase{"UnterminatedQuote", " DFLD 'ABC\n DFLD 'X'\n", 1, "unterminated",
+                    "DFLD <X>"},
+        ProblemCase{"ContinuationAtEndOfFile", " SEGM NAME=A\n" + Card(" SEGM NAME=B,", 'X'),
+                    2, "file ends", "SEGM NAME=A"},
+        ProblemCase{"BinaryByte", " SEGM NAME=A\n SEGM NA\x01ME=B\n SEGM NAME=C\n", 2,
+                    "binary byte 0x01 in column 9", "SEGM NAME=A | SEGM NAME=C"},
+        ProblemCase{"NulByte", std::string(" SEGM NAME=A\n\0\0\0\n SEGM NAME=C\n", 29), 2,
+                    "binary byte 0x00", "SEGM NAME=A | SEGM NAME=C"},
+        ProblemCase{"MissingContinuationCharacter",
+                    Card("         APPLCTN PSB=P1,") + Card("               PGMTYPE=TP") +
+                        " TRANSACT CODE=T\n",
+                    2, "column 72", "APPLCTN PSB=P1, | TRANSACT CODE=T"}),
+    [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
+
+TEST(MacroReader, ContinuationStartingEarlyIsAWarningOnly) {
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource(Card(" SEGM NAME=A,", 'X') + "    PARENT=0\n", ReadOptions{},
+                               &diagnostics);
+  EXPECT_EQ(Dump(statements), "SEGM NAME=A,PARENT=0");
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0].severity, Severity::Warning);
+  EXPECT_EQ(diagnostics[0].line, 2);
+}
+
+TEST(MacroReader, BinaryFileReportsAreCapped) {
+  std::string source;
+  for (int i = 0; i < 1000; ++i) source += std::string("\x01\x02\n", 3);
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource(source, ReadOptions{}, &diagnostics);
+  EXPECT_TRUE(statements.empty());
+  EXPECT_LE(diagnostics.size(), 11u);
+}
+
+TEST(Ibm1047, KnownCodePoints) {
+  struct {
+    unsigned char ebcdic, latin1;
+  } cases[] = {{0x40, ' '},  {0xC1, 'A'},  {0xE9, 'Z'},  {0x81, 'a'},  {0xF0, '0'},
+               {0xF9, '9'},  {0x5C, '*'},  {0x4D, '('},  {0x5D, ')'},  {0x7D, '\''},
+               {0x7E, '='},  {0x6B, ','},  {0xAD, '['},  {0xBD, ']'},  {0x5F, '^'},
+               {0xB0, 0xAC}, {0x15, 0x85}, {0x25, '\n'}, {0x4B, '.'},  {0x7B, '#'},
+               {0x5B, '$'},  {0x7C, '@'},  {0x6D, '_'},  {0xC0, '{'},  {0xD0, '}'}};
+  for (auto c : cases) {
+    EXPECT_EQ(imsrt::macro::Ibm1047ToLatin1(c.ebcdic), c.latin1) << int(c.ebcdic);
+  }
+  bool seen[256] = {};
+  for (int i = 0; i < 256; ++i) {
+    unsigned char to = imsrt::macro::Ibm1047ToLatin1(static_cast<unsigned char>(i));
+    EXPECT_FALSE(seen[to]) << "two bytes map to " << int(to);
+    seen[to] = true;
+  }
+}
+
+// EBCDIC from Latin-1 by inverting the table, for building mainframe-style input.
+std::string ToEbcdic(const std::string& latin1) {
+  unsigned char back[256];
+  for (int i = 0; i < 256; ++i) back[imsrt::macro::Ibm1047ToLatin1(static_cast<unsigned char>(i))] = static_cast<unsigned char>(i);
+  std::string out;
+  for (char c : latin1) out += static_cast<char>(back[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+TEST(MacroReader, EbcdicFixedRecords) {
+  std::string cards = Card("* comment") + Card("APPL1    APPLCTN PSB=P1,", 'X', "00000010") +
+                      Card("               PGMTYPE=(BATCH,1)") + Card("         TRANSACT CODE='A B'");
+  std::string records;
+  for (std::size_t at = 0; at < cards.size(); at += 81) records += cards.substr(at, 80);
+  ASSERT_EQ(records.size(), 320u);
+  std::vector<Diagnostic> diagnostics;
+  ReadOptions options;
+  options.encoding = Encoding::Ibm1047;
+  auto statements = ReadSource(ToEbcdic(records), options, &diagnostics);
+  EXPECT_EQ(Dump(statements), "APPL1:APPLCTN PSB=P1,PGMTYPE=(BATCH,1) | TRANSACT CODE=<A B>");
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_EQ(statements[1].line, 4);
+  EXPECT_TRUE(diagnostics.empty());
+
+  // A short last record and EBCDIC control bytes are reported.
+  std::string bad = ToEbcdic(records.substr(0, 80)) + std::string(80, '\x04') + "\x40\x40";
+  diagnostics.clear();
+  ReadSource(bad, options, &diagnostics);
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0].line, 2);
+  EXPECT_NE(diagnostics[0].message.find("binary"), std::string::npos);
+  EXPECT_EQ(diagnostics[1].line, 3);
+}
+
+TEST(MacroReader, FileErrors) {
+  std::vector<Statement> statements;
+  std::vector<Diagnostic> diagnostics;
+  std::string error;
+  EXPECT_FALSE(imsrt::macro::ReadSourceFile("/nonexistent/x.asm", ReadOptions{}, &statements,
+                                            &diagnostics, &error));
+  EXPECT_NE(error.find("/nonexistent/x.asm"), std::string::npos);
+  auto dir = std::filesystem::temp_directory_path();
+  EXPECT_FALSE(imsrt::macro::ReadSourceFile(dir.string(), ReadOptions{}, &statements,
+                                            &diagnostics, &error));
+}
+
+// Real DBD and PSB sources read without errors when the fixtures are there.
+TEST(MacroReader, RealSources) {
+  const char* root = std::getenv("IMS_FIXTURES");
+  if (!root || !std::filesystem::is_directory(root)) {
+    GTEST_SKIP() << "no fixtures folder (../shared/fixtures/ims-sources)";
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "README.md") continue;
+    std::vector<Statement> statements;
+    std::vector<Diagnostic> diagnostics;
+    std::string error;
+    ASSERT_TRUE(imsrt::macro::ReadSourceFile(entry.path().string(), ReadOptions{}, &statements,
+                                             &diagnostics, &error))
+        << error;
+    ++files;
+    for (const Diagnostic& d : diagnostics) {
+      ADD_FAILURE() << entry.path() << ":" << d.line << ": " << d.message;
+    }
+    ASSERT_FALSE(statements.empty()) << entry.path();
+    bool hasGen = false;
+    for (const Statement& s : statements) {
+      if (s.op == "DBDGEN" || s.op == "PSBGEN") hasGen = true;
+      if (s.op == "SEGM" || s.op == "FIELD" || s.op == "SENSEG") {
+        EXPECT_NE(s.Find("NAME"), nullptr) << entry.path() << ":" << s.line << " " << s.text;
+      }
+    }
+    EXPECT_TRUE(hasGen) << entry.path();
+  }
+  EXPECT_GT(files, 10);
+}
+
+}  // namespace
