@@ -133,15 +133,17 @@ bool RenderChart(const gen::DbdMember& dbd, const std::vector<gen::Segment>& seg
   for (int part = 0; part < parts; ++part) {
     if (part > 0) out += ejects ? std::string("\f") : std::string(vert, '\n');
     for (int i = 0; i < options.topBlanks; ++i) out += '\n';
-    std::string heading = title;
-    if (parts > 1)
-      heading += "  PART " + std::to_string(part + 1) + " OF " + std::to_string(parts);
-    out += RightTrim(heading.substr(0, options.width)) + "\n";
-    out += RightTrim(counts.substr(0, options.width)) + "\n\n";
+    std::string partCounts = counts;
+    if (parts > 1) partCounts = "PART " + std::to_string(part + 1) + " OF " + std::to_string(parts) + "  " + counts;
+    out += RightTrim(title.substr(0, options.width)) + "\n";
+    out += RightTrim(partCounts.substr(0, options.width)) + "\n\n";
     if (placed.empty()) out += "(NO SEGMENTS)\n";
     int left = part * perPart * pitch;
     int cols = std::min(perPart * pitch - horz, static_cast<int>(body.empty() ? 0 : body[0].size()) - left);
-    for (const auto& row : body) out += RightTrim(row.substr(left, std::max(0, cols))) + "\n";
+    std::vector<std::string> lines;
+    for (const auto& row : body) lines.push_back(RightTrim(row.substr(left, std::max(0, cols))));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();  // levels this part has no box in
+    for (const auto& line : lines) out += line + "\n";
   }
   if (options.eject == Eject::Trailing || options.eject == Eject::Both) out += '\f';
   *chart = std::move(out);
