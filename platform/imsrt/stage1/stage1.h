@@ -63,6 +63,9 @@ class MemoryLog : public Log {
   std::vector<std::string> lines;
 };
 
+// Writes the first line of a job's log entry: the local date and time, "IMSDEV", the job.
+void LogHeading(Log& log, const std::string& job);
+
 // The IMS log file: $IMSLOG, else "ims.log" in the current directory.
 std::string ImsLogPath();
 // Location 1 of the open IMS location: $IMSLIB, else the first directory of $IMSDAT;
@@ -79,7 +82,8 @@ struct Counts {
 };
 
 struct Result {
-  bool ok = true;  // no errors (warnings do not count)
+  bool ok = true;         // no errors (warnings do not count)
+  bool completed = true;  // false when a file or the catalog could not be used at all
   Counts counts;
 };
 
@@ -140,6 +144,9 @@ struct ImportOptions {
 // catalog transaction; a missing transaction catalog file is created. Invalid lines are
 // rejected (and make the result not ok); a catalog failure leaves the catalog as it was.
 Result ImportTransactions(const std::string& locationDir, const std::string& path,
+                          const ImportOptions& options, Log& log);
+// The same into a location the caller has open for writing.
+Result ImportTransactions(store::Location& location, const std::string& path,
                           const ImportOptions& options, Log& log);
 
 // Writes every transaction of the catalog of `locationDir` to a transaction file.

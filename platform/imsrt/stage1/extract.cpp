@@ -1,0 +1,407 @@
+// extract.cpp - builds transaction entries from the APPLCTN and TRANSACT statements of
+// IMS stage 1 system definition source.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "macro_source.h"
+#include "stage1.h"
+#include "stage1_internal.h"
+
+namespace imsrt::stage1 {
+
+namespace {
+
+using macro::Operand;
+using macro::Statement;
+using macro::Value;
+
+// Stage 1 macros (and assembler statements) that carry no transactions; they are passed
+// over. Any other operation is reported, as it is most likely a mistyped macro.
+const std::set<std::string>& KnownOperations() {
+  static const std::set<std::string> known = {
+      // IMS system definition macros
+      "APPLCTN", "BUFPOOLS", "COMM", "CONFIG", "CTLUNIT", "DATABASE", "FPCTRL", "IDLIST",
+      "IMSCTF", "IMSCTRL", "IMSGEN", "LINE", "LINEGRP", "MSGQUEUE", "MSLINK", "MSNAME",
+      "MSPLINK", "NAME", "POOL", "RTCODE", "SECURITY", "STATION", "SUBPOOL", "TERMINAL",
+      "TRANSACT", "TYPE", "VTAMPOOL", "ETO", "DFSAPPL", "SYSDEF",
+      // assembler statements
+      "END", "COPY", "MACRO", "MEND", "MEXIT", "DC", "DS", "EQU", "CSECT", "DSECT", "ICTL",
+      "ISEQ", "PUNCH", "REPRO", "LTORG", "ORG", "AIF", "AGO", "ANOP", "SETA", "SETB", "SETC",
+      "GBLA", "GBLB", "GBLC", "LCLA", "LCLB", "LCLC", "MNOTE", "PUSH", "POP", "OPSYN"};
+  return known;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// EBCDIC from a mainframe: fixed 80-byte records, no line ends, EBCDIC blanks (0x40).
+bool LooksLikeEbcdic(std::string_view source) {
+  if (source.empty() || source.size() % 80 != 0) return false;
+  std::string_view head = source.substr(0, std::min<std::size_t>(source.size(), 8000));
+  if (head.find('\n') != std::string_view::npos) return false;
+  auto blanks40 = std::count(head.begin(), head.end(), '\x40');
+  auto blanks20 = std::count(head.begin(), head.end(), ' ');
+  return blanks40 > blanks20;
+}
+
+class Extractor {
+ public:
+  explicit Extractor(std::vector<Problem>* problems) : problems_(problems) {}
+
+  std::vector<Transaction> Run(std::string_view source) {
+    if (source.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+      Error(0, "the stage 1 file is empty", {});
+      return {};
+    }
+    macro::ReadOptions options;
+    if (LooksLikeEbcdic(source)) options.encoding = macro::Encoding::Ibm1047;
+    std::vector<macro::Diagnostic> diagnostics;
+    std::vector<Statement> statements = macro::ReadSource(source, options, &diagnostics);
+    for (const macro::Diagnostic& d : diagnostics) {
+      problems_->push_back(Problem{d.line, d.severity == macro::Severity::Error, d.message,
+                                   d.statement});
+    }
+    bool anyApplication = false;
+    for (const Statement& s : statements) {
+      if (s.op == "APPLCTN") {
+        anyApplication = true;
+        Application(s);
+      } else if (s.op == "TRANSACT") {
+        Transact(s);
+      } else if (!s.op.empty() && KnownOperations().count(s.op) == 0) {
+        Error(s.line, "unknown macro " + s.op + "; passed over", s.text);
+      }
+    }
+    EndApplication();
+    if (!anyApplication && !statements.empty()) {
+      problems_->push_back(
+          Problem{0, false, "the file has no APPLCTN statement, so no transactions", {}});
+    }
+    std::vector<Transaction> out;
+    out.reserve(slots_.size());
+    for (auto& slot : slots_) {
+      if (slot) out.push_back(std::move(*slot));
+    }
+    return out;
+  }
+
+  int Rejected() const { return rejected_; }
+
+ private:
+  struct App {
+    int line = 0;
+    bool valid = false;
+    bool batch = false;
+    std::string psb;
+    std::string text;
+    std::size_t slot = 0;  // the batch program's record
+    bool hasTransaction = false;
+  };
+
+  void Error(int line, std::string message, const std::string& statement) {
+    problems_->push_back(Problem{line, true, std::move(message), statement});
+  }
+
+  // A name operand: a word of at most 8 characters.
+  bool Name(const Statement& s, const Operand& op, std::string* out) {
+    const Value& v = op.value;
+    if (v.isList || v.quoted) {
+      Error(s.line, op.keyword + "= must be a name", s.text);
+      return false;
+    }
+    std::string name = Upper(v.text);
+    if (name.size() > 8) {
+      Error(s.line, op.keyword + "=" + name + ": the name is longer than 8 characters", s.text);
+      return false;
+    }
+    if (!IsImsName(name)) {
+      Error(s.line, op.keyword + "=" + name + " is not a valid name", s.text);
+      return false;
+    }
+    *out = name;
+    return true;
+  }
+
+  // A count: not given (0, IMS's default), or digits that fit `width` digits.
+  bool Number(const Statement& s, const std::string& what, const Value& v, int width, int* out) {
+    if (v.isList || v.quoted) {
+      Error(s.line, what + " must be a number", s.text);
+      return false;
+    }
+    if (v.text.empty()) {
+      *out = 0;
+      return true;
+    }
+    if (v.text.find_first_not_of("0123456789") != std::string::npos) {
+      Error(s.line, what + " '" + v.text + "' is not a number", s.text);
+      return false;
+    }
+    std::string digits = v.text.substr(std::min(v.text.find_first_not_of('0'), v.text.size()));
+    if (static_cast<int>(digits.size()) > width) {
+      Error(s.line,
+            what + " " + v.text + " does not fit its field of " + std::to_string(width) +
+                " digits",
+            s.text);
+      return false;
+    }
+    *out = digits.empty() ? 0 : std::stoi(digits);
+    return true;
+  }
+
+  // The first value of an operand that may be a list: "X" or "(X,...)".
+  static const Value& First(const Value& v) {
+    static const Value kEmpty;
+    if (!v.isList) return v;
+    return v.items.empty() ? kEmpty : v.items.front();
+  }
+
+  void Application(const Statement& s) {
+    EndApplication();
+    app_ = App{};
+    app_->line = s.line;
+    app_->text = s.text;
+    if (!s.ok) return;  // the reader reported it; its transactions are left out
+
+    const Operand* psb = s.Find("PSB");
+    const Operand* gpsb = s.Find("GPSB");
+    if (psb && gpsb) {
+      Error(s.line, "APPLCTN has both PSB= and GPSB=", s.text);
+      return;
+    }
+    if (!psb && !gpsb) {
+      Error(s.line, "APPLCTN has neither PSB= nor GPSB=", s.text);
+      return;
+    }
+    if (!Name(s, psb ? *psb : *gpsb, &app_->psb)) return;
+
+    std::string type = "TP";
+    if (const Operand* pgmtype = s.Find("PGMTYPE")) {
+      const Value& first = First(pgmtype->value);
+      if (first.isList) {
+        Error(s.line, "PGMTYPE= must be TP or BATCH", s.text);
+        return;
+      }
+      if (!first.text.empty()) type = Upper(first.text);
+    }
+    if (type != "TP" && type != "BATCH") {
+      Error(s.line, "PGMTYPE=" + type + " is neither TP nor BATCH", s.text);
+      return;
+    }
+    app_->batch = type == "BATCH";
+    app_->valid = true;
+    if (app_->batch) {
+      Transaction t;
+      t.programType = "BMP";
+      t.psb = app_->psb;
+      t.program = app_->psb;
+      app_->slot = slots_.size();
+      slots_.push_back(t);
+      if (!Claim(s, t.Key(), "program " + t.program)) {
+        slots_.back().reset();
+        app_->valid = false;
+      }
+    }
+  }
+
+  void EndApplication() { app_.reset(); }
+
+  // Records that `key` is taken; false (reported) when an earlier statement took it.
+  bool Claim(const Statement& s, const std::string& key, const std::string& what) {
+    auto [it, inserted] = keys_.emplace(key, s.line);
+    if (!inserted) {
+      Error(s.line, what + " is already defined on line " + std::to_string(it->second) +
+                        "; left out",
+            s.text);
+      return false;
+    }
+    return true;
+  }
+
+  void Transact(const Statement& s) {
+    // The codes that are valid names; a code that is not is reported and left out alone.
+    std::vector<std::string> codes;
+    int badCodes = 0;
+    bool firstBad = false;
+    const Operand* code = s.Find("CODE");
+    if (!code) {
+      if (s.ok) Error(s.line, "TRANSACT has no CODE=", s.text);
+      badCodes = 1;
+    } else {
+      std::vector<const Value*> values;
+      if (code->value.isList) {
+        for (const Value& item : code->value.items) values.push_back(&item);
+      } else {
+        values.push_back(&code->value);
+      }
+      for (const Value* v : values) {
+        if (v->empty()) continue;
+        std::string name;
+        if (!s.ok) {
+          ++badCodes;  // the reader reported the statement
+        } else if (Name(s, Operand{"CODE", *v}, &name)) {
+          codes.push_back(name);
+        } else {
+          if (codes.empty()) firstBad = true;
+          ++badCodes;
+        }
+      }
+      if (codes.empty() && badCodes == 0) {
+        Error(s.line, "TRANSACT CODE= names no transaction", s.text);
+        badCodes = 1;
+      }
+    }
+    int leftOut = static_cast<int>(codes.size()) + badCodes;
+
+    if (!app_) {
+      Error(s.line, "TRANSACT without an APPLCTN before it; left out", s.text);
+      rejected_ += leftOut;
+      return;
+    }
+    if (!app_->valid) {
+      if (s.ok) {
+        Error(s.line,
+              "TRANSACT belongs to the APPLCTN on line " + std::to_string(app_->line) +
+                  ", which has errors; left out",
+              s.text);
+      }
+      rejected_ += leftOut;
+      return;
+    }
+    if (!app_->batch) rejected_ += badCodes;
+    if (codes.empty() || (app_->batch && firstBad)) {
+      FailBatch();
+      return;
+    }
+    leftOut = static_cast<int>(codes.size());
+
+    Transaction base;
+    base.psb = app_->psb;
+    base.program = app_->psb;
+    bool numbersOk = true;
+    if (const Operand* proclim = s.Find("PROCLIM")) {
+      numbersOk &= Number(s, "PROCLIM count", First(proclim->value), 4, &base.processingLimit);
+    }
+    if (const Operand* spa = s.Find("SPA")) {
+      numbersOk &= Number(s, "SPA size", First(spa->value), 5, &base.spaSize);
+    }
+    if (const Operand* segno = s.Find("SEGNO")) {
+      numbersOk &= Number(s, "SEGNO", segno->value, 5, &base.maxSegments);
+    }
+    if (!numbersOk) {
+      if (app_->batch) {
+        FailBatch();
+      } else {
+        rejected_ += leftOut;
+      }
+      return;
+    }
+
+    if (app_->batch) {
+      // A batch program is one entry, named by its first transaction code.
+      if (app_->hasTransaction) return;
+      app_->hasTransaction = true;
+      Transaction& t = *slots_[app_->slot];
+      base.programType = "BMP";
+      base.name = codes.front();
+      if (!ClaimCode(s, base.name)) {
+        FailBatch();
+        return;
+      }
+      t = base;
+      return;
+    }
+    for (const std::string& name : codes) {
+      Transaction t = base;
+      t.programType = "MPP";
+      t.name = name;
+      if (!ClaimCode(s, name) || !Claim(s, t.Key(), "transaction " + name)) {
+        ++rejected_;
+        continue;
+      }
+      slots_.push_back(std::move(t));
+    }
+  }
+
+  bool ClaimCode(const Statement& s, const std::string& code) {
+    auto [it, inserted] = codes_.emplace(code, s.line);
+    if (!inserted) {
+      Error(s.line, "transaction code " + code + " is already defined on line " +
+                        std::to_string(it->second) + "; left out",
+            s.text);
+      return false;
+    }
+    return true;
+  }
+
+  // The batch program's entry goes when its transaction is left out.
+  void FailBatch() {
+    if (!app_ || !app_->batch || app_->hasTransaction) return;
+    app_->hasTransaction = true;
+    if (slots_[app_->slot]) {
+      slots_[app_->slot].reset();
+      ++rejected_;
+    }
+  }
+
+  std::vector<Problem>* problems_;
+  std::optional<App> app_;
+  std::vector<std::optional<Transaction>> slots_;  // in source order
+  std::map<std::string, int> keys_;                // record key -> line
+  std::map<std::string, int> codes_;               // transaction code -> line
+  int rejected_ = 0;
+};
+
+}  // namespace
+
+std::vector<Transaction> ExtractFromSource(std::string_view source,
+                                           std::vector<Problem>* problems) {
+  Extractor extractor(problems);
+  return extractor.Run(source);
+}
+
+Result ExtractTransactions(const std::string& stage1Path, const std::string& transactionPath,
+                           Log& log) {
+  Result result;
+  LogHeading(log, "stage 1 transaction extract");
+  log.Write("  stage 1 file: " + stage1Path);
+  log.Write("  transaction file: " + transactionPath);
+
+  std::string source;
+  std::string error;
+  if (!ReadWholeFile(stage1Path, &source, &error)) {
+    LogProblem(log, Problem{0, true, error, {}});
+    result.ok = false;
+    result.completed = false;
+    LogCounts(log, result.counts, false);
+    LogOutcome(log, false);
+    return result;
+  }
+  std::vector<Problem> problems;
+  Extractor extractor(&problems);
+  std::vector<Transaction> transactions = extractor.Run(source);
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
+  for (const Problem& p : problems) {
+    LogProblem(log, p);
+    if (p.error) result.ok = false;
+  }
+  result.counts.extracted = static_cast<int>(transactions.size());
+  result.counts.rejected = extractor.Rejected();
+  if (!WriteTransactionFile(transactionPath, transactions, &error)) {
+    LogProblem(log, Problem{0, true, error, {}});
+    result.ok = false;
+    result.completed = false;
+    result.counts.extracted = 0;
+  }
+  LogCounts(log, result.counts, false);
+  LogOutcome(log, result.ok);
+  return result;
+}
+
+}  // namespace imsrt::stage1

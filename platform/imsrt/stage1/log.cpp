@@ -1,0 +1,97 @@
+// log.cpp - the IMS log file, the location directory from the environment, log line forms.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "stage1.h"
+#include "stage1_internal.h"
+
+namespace imsrt::stage1 {
+
+FileLog::FileLog(const std::string& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+}
+
+FileLog::~FileLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void FileLog::Write(const std::string& line) {
+  if (fd_ < 0) return;
+  // One write per line, so that lines of two jobs writing at once do not mix.
+  std::string text = line + "\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string ImsLogPath() {
+  const char* path = std::getenv("IMSLOG");
+  if (path && *path) return path;
+  return "ims.log";
+}
+
+std::string LocationOneDirectory() {
+  auto unquote = [](std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '"')) s.pop_back();
+    std::size_t start = s.find_first_not_of(" \"");
+    return start == std::string::npos ? std::string() : s.substr(start);
+  };
+  const char* lib = std::getenv("IMSLIB");
+  if (lib && *lib) {
+    std::string dir = unquote(lib);
+    if (!dir.empty()) return dir;
+  }
+  const char* dat = std::getenv("IMSDAT");
+  if (dat) {
+    std::string all = dat;
+    std::size_t at = 0;
+    while (at <= all.size()) {
+      std::size_t end = all.find(';', at);
+      if (end == std::string::npos) end = all.size();
+      std::string dir = unquote(all.substr(at, end - at));
+      if (!dir.empty()) return dir;
+      at = end + 1;
+    }
+  }
+  return {};
+}
+
+void LogHeading(Log& log, const std::string& job) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  log.Write(std::string(stamp) + " IMSDEV " + job);
+}
+
+void LogProblem(Log& log, const Problem& problem) {
+  std::string where = problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : "";
+  log.Write("  " + where + (problem.error ? "error: " : "warning: ") + problem.message);
+  if (!problem.statement.empty()) log.Write("    " + problem.statement);
+}
+
+void LogCounts(Log& log, const Counts& c, bool import) {
+  if (import) {
+    log.Write("  transactions added " + std::to_string(c.added) + ", replaced " +
+              std::to_string(c.replaced) + ", deleted " + std::to_string(c.deleted) +
+              ", kept " + std::to_string(c.kept) + ", rejected " + std::to_string(c.rejected));
+  } else {
+    log.Write("  transactions extracted " + std::to_string(c.extracted) + ", rejected " +
+              std::to_string(c.rejected));
+  }
+}
+
+void LogOutcome(Log& log, bool ok) {
+  log.Write(ok ? "  completed" : "  completed with errors");
+}
+
+}  // namespace imsrt::stage1

@@ -1,0 +1,310 @@
+// transaction_file.cpp - transaction records, the lines of the transaction file, and the file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "stage1.h"
+#include "stage1_internal.h"
+
+namespace imsrt::stage1 {
+
+namespace {
+
+struct Field {
+  std::size_t offset;
+  std::size_t width;
+};
+
+constexpr Field kType{0, 4};
+constexpr Field kName{4, 8};
+constexpr Field kPsb{12, 8};
+constexpr Field kProgram{20, 8};
+constexpr Field kLimit{28, 4};
+constexpr Field kSpa{32, 5};
+constexpr Field kSegments{37, 5};
+
+void PutText(char* out, Field f, const std::string& text) {
+  std::memset(out + f.offset, ' ', f.width);
+  std::memcpy(out + f.offset, text.data(), std::min(text.size(), f.width));
+}
+
+void PutNumber(char* out, Field f, int value) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%0*d", static_cast<int>(f.width), value);
+  std::memcpy(out + f.offset, digits, f.width);
+}
+
+std::string GetText(std::string_view line, Field f) {
+  std::string_view s = line.substr(f.offset, f.width);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// A name field: blank, or a name in its first columns with nothing after it.
+bool CheckNameField(std::string_view line, Field f, const char* what, std::string* value,
+                    std::string* message) {
+  std::string text = GetText(line, f);
+  if (!text.empty() && text.front() == ' ') {
+    *message = std::string(what) + " must start in column " + std::to_string(f.offset + 1);
+    return false;
+  }
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (!text.empty() && !IsImsName(text)) {
+    *message = std::string(what) + " '" + text + "' is not a valid name";
+    return false;
+  }
+  *value = text;
+  return true;
+}
+
+// A number field: blank (0), or digits with blanks around them at most.
+bool CheckNumberField(std::string_view line, Field f, const char* what, int* value,
+                      std::string* message) {
+  std::string_view s = line.substr(f.offset, f.width);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  int n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') {
+      *message = std::string(what) + " in columns " + std::to_string(f.offset + 1) + "-" +
+                 std::to_string(f.offset + f.width) + " is not a number: '" +
+                 std::string(line.substr(f.offset, f.width)) + "'";
+      return false;
+    }
+    n = n * 10 + (c - '0');
+  }
+  *value = n;
+  return true;
+}
+
+}  // namespace
+
+bool IsImsName(std::string_view name) {
+  if (name.empty() || name.size() > 8) return false;
+  auto alpha = [](char c) {
+    return (c >= 'A' && c <= 'Z') || c == '@' || c == '#' || c == '$';
+  };
+  if (!alpha(name[0])) return false;
+  for (char c : name) {
+    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+bool KeyedByProgram(const std::string& programType) {
+  return programType == "BMP" || programType == "DLI";
+}
+
+std::string Transaction::Key() const {
+  std::string key = KeyedByProgram(programType) ? program : name;
+  key.resize(8, ' ');
+  return key;
+}
+
+std::string FormatTransactionLine(const Transaction& t) {
+  std::string line(kLineWidth, ' ');
+  PutText(line.data(), kType, t.programType);
+  PutText(line.data(), kName, t.name);
+  PutText(line.data(), kPsb, t.psb);
+  PutText(line.data(), kProgram, t.program);
+  PutNumber(line.data(), kLimit, t.processingLimit);
+  PutNumber(line.data(), kSpa, t.spaSize);
+  PutNumber(line.data(), kSegments, t.maxSegments);
+  return line;
+}
+
+bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* message) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c == 0x7F || c >= 0x80) {
+      *message = "column " + std::to_string(i + 1) + " holds a byte that is not text";
+      return false;
+    }
+  }
+  if (line.size() > kLineWidth) {
+    std::string_view rest = line.substr(kLineWidth);
+    if (rest.find_first_not_of(' ') != std::string_view::npos) {
+      *message = "the line is longer than " + std::to_string(kLineWidth) + " columns";
+      return false;
+    }
+    line = line.substr(0, kLineWidth);
+  }
+  std::string padded(line);
+  padded.resize(kLineWidth, ' ');
+
+  Transaction out;
+  if (!CheckNameField(padded, kType, "the program type", &out.programType, message)) {
+    // A program type is a name too ("MPP", "BMP").
+    return false;
+  }
+  if (out.programType.empty()) {
+    *message = "the program type (columns 1-4) is blank";
+    return false;
+  }
+  if (!CheckNameField(padded, kName, "the transaction name", &out.name, message) ||
+      !CheckNameField(padded, kPsb, "the PSB name", &out.psb, message) ||
+      !CheckNameField(padded, kProgram, "the program name", &out.program, message) ||
+      !CheckNumberField(padded, kLimit, "the processing limit", &out.processingLimit, message) ||
+      !CheckNumberField(padded, kSpa, "the SPA size", &out.spaSize, message) ||
+      !CheckNumberField(padded, kSegments, "the segment number", &out.maxSegments, message)) {
+    return false;
+  }
+  if (KeyedByProgram(out.programType) && out.program.empty()) {
+    *message = "a " + out.programType + " needs a program name (columns 21-28)";
+    return false;
+  }
+  if (!KeyedByProgram(out.programType) && out.name.empty()) {
+    *message = "the transaction name (columns 5-12) is blank";
+    return false;
+  }
+  *t = out;
+  return true;
+}
+
+store::Record ToRecord(const Transaction& t) {
+  store::Record record = store::BlankRecord();
+  std::string line = FormatTransactionLine(t);
+  std::memcpy(record.data(), line.data(), kLineWidth);
+  return record;
+}
+
+Transaction FromRecord(const store::Record& record) {
+  std::string_view line(reinterpret_cast<const char*>(record.data()), kLineWidth);
+  Transaction t;
+  t.programType = GetText(line, kType);
+  t.name = GetText(line, kName);
+  t.psb = GetText(line, kPsb);
+  t.program = GetText(line, kProgram);
+  // Numbers as the catalog holds them; a damaged field reads as far as its digits go.
+  auto number = [&](Field f) {
+    int n = 0;
+    std::string_view s = line.substr(f.offset, f.width);
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) n = n * 10 + (s[i] - '0');
+    return n;
+  };
+  t.processingLimit = number(kLimit);
+  t.spaSize = number(kSpa);
+  t.maxSegments = number(kSegments);
+  return t;
+}
+
+bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLine>* transactions,
+                         std::vector<Problem>* problems, std::string* error) {
+  std::string content;
+  if (!ReadWholeFile(path, &content, error)) return false;
+  std::map<std::string, int> seen;  // key -> line
+  std::size_t at = 0;
+  int number = 0;
+  while (at < content.size()) {
+    std::size_t end = content.find('\n', at);
+    std::size_t next = end == std::string::npos ? content.size() : end + 1;
+    if (end == std::string::npos) end = content.size();
+    std::string_view line(content.data() + at, end - at);
+    at = next;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (line.front() == '*') continue;
+    Transaction t;
+    std::string message;
+    if (!ParseTransactionLine(line, &t, &message)) {
+      problems->push_back(Problem{number, true, message, std::string(line)});
+      continue;
+    }
+    auto [it, inserted] = seen.emplace(t.Key(), number);
+    if (!inserted) {
+      problems->push_back(Problem{number, true,
+                                  "the key " + TrimmedKey(t.Key()) +
+                                      " is already used on line " + std::to_string(it->second),
+                                  std::string(line)});
+      continue;
+    }
+    transactions->push_back(TransactionFileLine{number, t});
+  }
+  return true;
+}
+
+bool WriteTransactionFile(const std::string& path, const std::vector<Transaction>& transactions,
+                          std::string* error) {
+  std::string content;
+  content.reserve(transactions.size() * (kLineWidth + 1));
+  for (const Transaction& t : transactions) {
+    content += FormatTransactionLine(t);
+    content += '\n';
+  }
+  return WriteWholeFile(path, content, error);
+}
+
+std::string TrimmedKey(const std::string& key) {
+  std::string k = key;
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  return k;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  content->clear();
+  char buffer[1 << 16];
+  while (true) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *error = "cannot read " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    content->append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string* error) {
+  std::string temp = path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = "cannot create " + temp + ": " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = "cannot write " + temp + ": " + std::strerror(errno);
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  bool synced = ::fsync(fd) == 0;
+  int syncErrno = errno;
+  bool closed = ::close(fd) == 0;
+  if (!synced || !closed) {
+    *error = "cannot write " + temp + ": " + std::strerror(synced ? errno : syncErrno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    *error = "cannot replace " + path + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace imsrt::stage1

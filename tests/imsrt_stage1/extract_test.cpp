@@ -1,0 +1,180 @@
+// extract_test.cpp - stage 1 statement forms into transactions, and the problems reported.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "stage1.h"
+#include "test_support.h"
+
+namespace {
+
+using imsrt::stage1::ExtractFromSource;
+using imsrt::stage1::Problem;
+using imsrt::stage1::Transaction;
+
+// "TYPE/NAME/PSB/PROGRAM/LIMIT/SPA/SEGNO" per transaction, joined with " ".
+std::string Dump(const std::vector<Transaction>& transactions) {
+  std::string out;
+  for (const Transaction& t : transactions) {
+    if (!out.empty()) out += " ";
+    out += t.programType + "/" + t.name + "/" + t.psb + "/" + t.program + "/" +
+           std::to_string(t.processingLimit) + "/" + std::to_string(t.spaSize) + "/" +
+           std::to_string(t.maxSegments);
+  }
+  return out;
+}
+
+// The lines of the errors, e.g. "3 5" (0 for the file as a whole).
+std::string ErrorLines(const std::vector<Problem>& problems) {
+  std::string out;
+  for (const Problem& p : problems) {
+    if (!p.error) continue;
+    if (!out.empty()) out += " ";
+    out += std::to_string(p.line);
+  }
+  return out;
+}
+
+struct ExtractCase {
+  const char* name;
+  std::string source;
+  std::string transactions;
+  std::string errorLines;
+};
+
+class Extract : public testing::TestWithParam<ExtractCase> {};
+
+TEST_P(Extract, Transactions) {
+  std::vector<Problem> problems;
+  auto transactions = ExtractFromSource(GetParam().source, &problems);
+  EXPECT_EQ(Dump(transactions), GetParam().transactions);
+  EXPECT_EQ(ErrorLines(problems), GetParam().errorLines);
+  for (const Problem& p : problems) {
+    if (p.error) {
+      EXPECT_FALSE(p.message.empty());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stage1, Extract,
+    testing::Values(
+        ExtractCase{"MppDefaultTypeOneRecordPerCode",
+                    " APPLCTN PSB=PAY01,RESIDENT\n"
+                    " TRANSACT CODE=(PAYA,PAYB),PROCLIM=(25,3),SPA=(1024,STRAN),SEGNO=40\n"
+                    " TRANSACT CODE=PAYC\n",
+                    "MPP/PAYA/PAY01/PAY01/25/1024/40 MPP/PAYB/PAY01/PAY01/25/1024/40 "
+                    "MPP/PAYC/PAY01/PAY01/0/0/0",
+                    ""},
+        ExtractCase{"PgmtypeTpListAndFpath",
+                    " APPLCTN PSB=P1,PGMTYPE=(TP,,2),FPATH=NO\n TRANSACT CODE=T1\n",
+                    "MPP/T1/P1/P1/0/0/0", ""},
+        ExtractCase{"BatchKeyedByProgramWithFirstCode",
+                    " APPLCTN PSB=BAT1,PGMTYPE=BATCH\n TRANSACT CODE=(B1,B2),PROCLIM=7\n"
+                    " TRANSACT CODE=B3\n APPLCTN GPSB=BAT2,PGMTYPE=(BATCH,1)\n",
+                    "BMP/B1/BAT1/BAT1/7/0/0 BMP//BAT2/BAT2/0/0/0", ""},
+        ExtractCase{"ContinuationsRemarksSequenceNumbersComments",
+                    "* stage 1 deck\n" + Card("PAYAPP   APPLCTN PSB=PAY02,   the payroll", 'X') +
+                        Card("               PGMTYPE=TP") +
+                        Card("         TRANSACT CODE=(PAY2A,", 'X') +
+                        Card("               PAY2B),PROCLIM=(10,5)  two codes"),
+                    "MPP/PAY2A/PAY02/PAY02/10/0/0 MPP/PAY2B/PAY02/PAY02/10/0/0", ""},
+        ExtractCase{"OtherMacrosPassedOver",
+                    " IMSCTRL SYSTEM=(VS/2,(ALL,DB/DC)),IMSID=IMSA\n DATABASE DBD=CUSTDB\n"
+                    " APPLCTN PSB=P1\n TRANSACT CODE=T1\n LINEGRP DDNAME=L1\n"
+                    " TERMINAL NAME=X\n NAME LTERM1\n IMSGEN ASM=HLA\n END\n",
+                    "MPP/T1/P1/P1/0/0/0", ""},
+        ExtractCase{"LowerCaseNames", " applctn psb=low1\n transact code=lowt\n",
+                    "MPP/LOWT/LOW1/LOW1/0/0/0", ""},
+        ExtractCase{"UnknownMacroReported", " APPLCTN PSB=P1\n TRANSACY CODE=T1\n TRANSACT CODE=T2\n",
+                    "MPP/T2/P1/P1/0/0/0", "2"},
+        ExtractCase{"ValueTooLongForItsField",
+                    " APPLCTN PSB=P1\n TRANSACT CODE=T1,PROCLIM=(65535,1)\n"
+                    " TRANSACT CODE=T2,SPA=123456\n TRANSACT CODE=T3,SEGNO=X\n TRANSACT CODE=T4\n",
+                    "MPP/T4/P1/P1/0/0/0", "2 3 4"},
+        ExtractCase{"NameTooLong",
+                    " APPLCTN PSB=PSBNAME12\n TRANSACT CODE=T1\n APPLCTN PSB=P2\n"
+                    " TRANSACT CODE=(TOOLONGNAME,T5)\n",
+                    "MPP/T5/P2/P2/0/0/0", "1 2 4"},
+        ExtractCase{"BadApplctn",
+                    " APPLCTN PGMTYPE=TP\n TRANSACT CODE=T1\n APPLCTN PSB=P2,PGMTYPE=MPP\n"
+                    " APPLCTN PSB=P3,GPSB=P3\n",
+                    "", "1 2 3 4"},
+        ExtractCase{"TransactWithoutApplctnOrCode",
+                    " TRANSACT CODE=T0\n APPLCTN PSB=P1\n TRANSACT PROCLIM=1\n",
+                    "", "1 3"},
+        ExtractCase{"DuplicateCodeAndKey",
+                    " APPLCTN PSB=P1\n TRANSACT CODE=(T1,T1)\n APPLCTN PSB=T1,PGMTYPE=BATCH\n",
+                    "MPP/T1/P1/P1/0/0/0", "2 3"},
+        ExtractCase{"UnbalancedParenthesesSkipsOnlyThatStatement",
+                    " APPLCTN PSB=P1\n TRANSACT CODE=(T1,T2\n TRANSACT CODE=T3\n",
+                    "MPP/T3/P1/P1/0/0/0", "2"},
+        ExtractCase{"BadApplctnStatementSkipsItsTransactions",
+                    " APPLCTN PSB=(P1\n TRANSACT CODE=T1\n APPLCTN PSB=P2\n TRANSACT CODE=T2\n",
+                    "MPP/T2/P2/P2/0/0/0", "1 2"},
+        ExtractCase{"ContinuationAtEndOfFile",
+                    " APPLCTN PSB=P1\n TRANSACT CODE=T1\n" + Card(" TRANSACT CODE=T2,", 'X'),
+                    "MPP/T1/P1/P1/0/0/0", "3"},
+        ExtractCase{"BinaryBytes",
+                    " APPLCTN PSB=P1\n TRANSACT CODE=T\x02X\n TRANSACT CODE=T2\n",
+                    "MPP/T2/P1/P1/0/0/0", "2"},
+        ExtractCase{"EmptyFile", "", "", "0"}, ExtractCase{"BlankFile", "\n  \r\n", "", "0"}),
+    [](const testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.name); });
+
+TEST(Extract, EbcdicRecordsAreRecognised) {
+  // Build IBM-1047 records for: " APPLCTN PSB=P1" and " TRANSACT CODE=T1".
+  auto ebcdic = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      unsigned char e = 0x40;
+      if (c >= 'A' && c <= 'I') e = 0xC1 + (c - 'A');
+      if (c >= 'J' && c <= 'R') e = 0xD1 + (c - 'J');
+      if (c >= 'S' && c <= 'Z') e = 0xE2 + (c - 'S');
+      if (c >= '0' && c <= '9') e = 0xF0 + (c - '0');
+      if (c == '=') e = 0x7E;
+      out += static_cast<char>(e);
+    }
+    out.resize(80, '\x40');
+    return out;
+  };
+  std::vector<Problem> problems;
+  auto transactions =
+      ExtractFromSource(ebcdic(" APPLCTN PSB=P1") + ebcdic(" TRANSACT CODE=T1"), &problems);
+  EXPECT_EQ(Dump(transactions), "MPP/T1/P1/P1/0/0/0");
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST(Extract, JobWritesFileAndLogsProblemsWithLines) {
+  TempDir dir;
+  WriteFile(dir.File("stage1.dat"),
+            " APPLCTN PSB=P1\n TRANSACT CODE=T1,PROCLIM=(99999,1)\n TRANSACT CODE=(T2,T3)\n");
+  imsrt::stage1::MemoryLog log;
+  auto result = imsrt::stage1::ExtractTransactions(dir.File("stage1.dat"), dir.File("tx.dat"), log);
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.completed);
+  EXPECT_EQ(result.counts.extracted, 2);
+  EXPECT_EQ(result.counts.rejected, 1);
+  EXPECT_EQ(ReadFile(dir.File("tx.dat")),
+            "MPP T2      P1      P1      00000000000000\n"
+            "MPP T3      P1      P1      00000000000000\n");
+  std::string all;
+  for (const std::string& line : log.lines) all += line + "\n";
+  EXPECT_NE(all.find("stage 1 file: " + dir.File("stage1.dat")), std::string::npos) << all;
+  EXPECT_NE(all.find("transaction file: " + dir.File("tx.dat")), std::string::npos) << all;
+  EXPECT_NE(all.find("line 2: error: PROCLIM count 99999"), std::string::npos) << all;
+  EXPECT_NE(all.find(" TRANSACT CODE=T1,PROCLIM=(99999,1)"), std::string::npos) << all;
+  EXPECT_NE(all.find("transactions extracted 2, rejected 1"), std::string::npos) << all;
+  EXPECT_NE(all.find("completed with errors"), std::string::npos) << all;
+}
+
+TEST(Extract, MissingStage1FileWritesNothing) {
+  TempDir dir;
+  imsrt::stage1::MemoryLog log;
+  auto result = imsrt::stage1::ExtractTransactions(dir.File("none.dat"), dir.File("tx.dat"), log);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.completed);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("tx.dat")));
+}
+
+}  // namespace
