@@ -41,6 +41,8 @@ const char* const kHelp =
     "             [--data-compression NNN] [--large-format Y|N]\n"
     "        set the IMS system record (values not given stay as they were)\n"
     "  delete printer|database|transaction|dbd|psb|mfs NAME\n"
+    "  extract-transactions STAGE1-FILE FILE\n"
+    "        write the transactions of a stage 1 source (APPLCTN, TRANSACT) to a transaction file\n"
     "  import-transactions [--replace] [--delete-existing] FILE\n"
     "        load a transaction file into the transaction catalog\n"
     "  export-transactions FILE\n"
@@ -571,12 +573,17 @@ const char* const kImportHelp =
     "Loads a transaction file into the transaction catalog. Without --replace, transactions\n"
     "already in the catalog are kept; --delete-existing empties the catalog first. Exit 0,\n"
     "or 8 when a line is rejected or the catalog cannot be written (then nothing changes).\n";
+const char* const kExtractHelp =
+    "usage: imscat extract-transactions STAGE1-FILE FILE\n"
+    "Reads the APPLCTN and TRANSACT statements of a stage 1 source and writes its transactions\n"
+    "to a transaction file (which import-transactions loads). The catalog is not touched.\n"
+    "Exit 0, or 8 when the source has errors.\n";
 const char* const kExportHelp =
     "usage: imscat export-transactions [--location DIR] FILE\n"
     "Writes every transaction of the catalog to a transaction file.\n";
 
 #ifdef IMSCAT_HAVE_STAGE1
-class StderrLog : public stage1::Log {
+class StdoutLog : public stage1::Log {
  public:
   void Write(const std::string& line) override { std::fprintf(stdout, "%s\n", line.c_str()); }
 };
@@ -593,7 +600,7 @@ int Transactions(int argc, char** argv, bool import) {
   std::string directory = LocationOf(args);
   if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
 #ifdef IMSCAT_HAVE_STAGE1
-  StderrLog log;
+  StdoutLog log;
   stage1::Result result;
   if (import) {
     stage1::ImportOptions options;
@@ -609,6 +616,20 @@ int Transactions(int argc, char** argv, bool import) {
 #endif
 }
 
+int Extract(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2, {}, {}, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(kExtractHelp, stdout), 0;
+  if (args.words.size() != 2) return Usage("extract-transactions needs STAGE1-FILE and FILE");
+#ifdef IMSCAT_HAVE_STAGE1
+  StdoutLog log;
+  return stage1::ExtractTransactions(args.words[0], args.words[1], log).ok ? 0 : 8;
+#else
+  return Fail("transaction extract is not built into this imscat");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -621,6 +642,7 @@ int main(int argc, char** argv) {
   if (command == "put") return Put(argc, argv);
   if (command == "delete") return Delete(argc, argv);
   if (command == "reorg") return Reorg(argc, argv);
+  if (command == "extract-transactions") return Extract(argc, argv);
   if (command == "import-transactions") return Transactions(argc, argv, true);
   if (command == "export-transactions") return Transactions(argc, argv, false);
   return Usage("unknown command '" + command + "'");
