@@ -189,7 +189,7 @@ int Gen(int argc, char** argv) {
     gen::GenResult result = gen::GenerateFile(path, options);
     for (const auto& d : result.diagnostics) {
       std::string text = gen::FormatDiagnostic(d);
-      std::fprintf(stderr, "%s:%s\n", path.c_str(), text.substr(4).c_str());  // "FILE:12: error: ..."
+      std::fprintf(stderr, "%s:%s\n", path.c_str(), text.substr(5).c_str());  // "FILE:12: error: ..."
     }
     int fileRc = result.returnCode;
     if (fileRc < 8) {
