@@ -16,13 +16,18 @@
 //                    63-65 field count.
 // PSB gens member:   0-7 PSB name, 9-16 language, 17 CMPAT (Y/N), 18-22 PCB count,
 //                    72-87 generation stamp.
-// PSB PCB:           0-7 PSB name, 8 kind (D database, T terminal, A alternate, G GSAM),
-//                    9-13 PCB number, 14-21 PCB name, then for D: 22-29 sensitive segment,
-//                    30-37 its parent, 38-41 processing options, 42-49 processing sequence,
-//                    50-54 key length; for every kind 56-63 DBD name (D, G) or LTERM name
-//                    (T, A), 64 MODIFY (Y/N), 65 EXPRESS (Y/N), 66 POS (S/M/blank).
+// PSB PCB:           0-7 PSB name, 8 kind (D database, T terminal (TP), G GSAM),
+//                    9-13 PCB number, 14-21 PCB name (PCBNAME= or the label), then for D:
+//                    22-29 sensitive segment, 30-37 its parent, 38-41 processing options
+//                    (the SENSEG's own, else the PCB's), 42-49 processing sequence, 50-54 key
+//                    length; for G 38-41 processing options; for every kind 56-63 DBD name
+//                    (D, G) or LTERM name (T), 64 MODIFY (Y/N), 65 EXPRESS (Y/N), 66 POS
+//                    (S/M/blank). A database PCB has one record per sensitive segment.
 // MFS gens member:   0-7 MOD name, 8-15 MID length, 16-23 MOD length, 24-39 generation
-//                    stamp, 41-48 MID name.
+//                    stamp, 41-48 MID name. One member per output MSG (its input MSG is the
+//                    one NXT= names, or the only input MSG of the source); an input MSG no
+//                    output MSG takes stands alone with MOD length 0. A length is the sum of
+//                    the MFLD lengths (LTH=, or a literal's length; ATTR=YES adds 2).
 #pragma once
 
 #include <cstddef>
