@@ -242,6 +242,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "PCB 1 8 sensitive segment CUST is not a segment of DBD LOG\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(PsbCheck, WarningsGiveReturnCodeFour) {
+  // A secondary processing sequence may start below the root; a TP PCB's LTERM is unknown.
+  gen::GenResult psb = gen::GeneratePsb(Build(
+      " PCB TYPE=DB,DBDNAME=SHOP,KEYLEN=8,PROCSEQ=SHOPIX\n SENSEG NAME=ORDER\n"
+      " PCB TYPE=TP,LTERM=PRT1\n PCB TYPE=TP,LTERM=NOPRT\n PSBGEN PSBNAME=P\n"));
+  ASSERT_EQ(psb.objects.size(), 1u);
+  auto findings = psbverify::CheckPsb(
+      psb.objects[0].objects,
+      [&](const std::string&) -> std::optional<psbverify::DbdInfo> {
+        return psbverify::DbdInfo{dbds_["SHOP"].member, dbds_["SHOP"].segments};
+      },
+      [](const std::string& lterm) { return lterm == "PRT1"; });
+  EXPECT_EQ(Problems(findings),
+            "PCB 1 4 sensitive segment ORDER is not the root of DBD SHOP; it must be the target of processing "
+            "sequence SHOPIX\n"
+            "PCB 3 4 LTERM NOPRT is not in the printers/LTERMs catalog of this location\n");
+  EXPECT_EQ(psbverify::ReturnCode(findings), 4);
+}
+
 TEST_F(PsbCheck, InvalidProcoptInARecordIsAnError) {
   gen::GenResult psb = gen::GeneratePsb(Build(" PCB TYPE=DB,DBDNAME=SHOP,KEYLEN=6\n SENSEG NAME=CUST\n PSBGEN PSBNAME=P\n"));
   ASSERT_EQ(psb.objects.size(), 1u);

@@ -16,7 +16,7 @@ const char* const kUsage =
     "Checks a generated PSB of location n (IMSLIB, IMSLIB2, ... or the n-th directory of\n"
     "IMSDAT) against the generated DBDs there: each DBD exists, each sensitive segment exists\n"
     "with its parent and in hierarchical order, KEYLEN holds the longest concatenated key,\n"
-    "the processing options are valid. Prints every finding with its severity; exit 0, 4\n"
+    "the processing options are valid, a TP PCB's LTERM is in the printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4\n"
     "(warnings) or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
 
 int Usage(const std::string& message) {
@@ -87,7 +87,13 @@ int main(int argc, char** argv) {
       info.segments.push_back(gen::ParseSegment(r));
     return info;
   };
-  auto findings = psbverify::CheckPsb(records, lookup);
+  psbverify::LtermLookup lterms;
+  if (location->HasFile(store::File::Printers))
+    lterms = [&](const std::string& lterm) {
+      store::Error e;
+      return location->Get(store::File::Printers, gen::CatalogKey(lterm), &e).has_value();
+    };
+  auto findings = psbverify::CheckPsb(records, lookup, lterms);
   print(0, "PSBVERIFY " + name + " in location " + std::to_string(locationNumber) + " (" + directory + ")");
   int counts[3] = {0, 0, 0};
   for (const auto& f : findings) {
