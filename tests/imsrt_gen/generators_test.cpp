@@ -1,6 +1,7 @@
 // generators_test.cpp - DBD, PSB and MFS generation: records byte for byte and every check.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "platform/imsrt/gen/generators.h"
