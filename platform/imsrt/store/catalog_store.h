@@ -112,8 +112,14 @@ class Location {
 
   virtual const std::string& Directory() const = 0;
   virtual bool ReadOnly() const = 0;
+  // True while the database file is still the one that was opened and the location's
+  // writability is unchanged; a caller that keeps locations open between uses checks this
+  // before using one again.
+  virtual bool Unchanged() const = 0;
 
   virtual bool HasFile(File file) = 0;
+  // The same, telling absence (false, `error` empty) from a failure to look (false, `error` set).
+  virtual bool FilePresent(File file, Error* error) = 0;
   virtual bool CreateFile(File file, Error* error) = 0;  // present already: success
 
   // Entry files (and member records of gens files): the record with this 8-character key.

@@ -145,9 +145,28 @@ class SqliteLocation final : public Location {
   const std::string& Directory() const override { return directory_; }
   bool ReadOnly() const override { return readOnly_; }
 
+  bool Unchanged() const override {
+    struct stat info{};
+    if (stat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_)
+      return false;
+    return (PathReadOnly(directory_) || PathReadOnly(path_)) == readOnly_;
+  }
+
   bool HasFile(File file) override {
     Error ignored;
     return FilePresent(file, &ignored);
+  }
+
+  bool FilePresent(File file, Error* error) override {
+    if (error != nullptr) *error = Error{};
+    if (!Usable(file, error)) return false;
+    Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
+    if (!q.Ok()) return false;
+    q.Int(1, static_cast<int>(file));
+    int rc = q.Step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) SqlError(rc, error);
+    return false;
   }
 
   bool CreateFile(File file, Error* error) override {
@@ -182,10 +201,14 @@ class SqliteLocation final : public Location {
                       "the record's key " + ShowKey(key) + " is blank or not printable");
     Stamp(file, record);
     return Write(error, [&] {
-      Error probe;
-      if (Lookup(file, key, &probe)) return Duplicate(file, key, error);
-      if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
-      return PutEntry(file, key, record, false, error);
+      Query q(Prepare("INSERT INTO entries(file, key, record) VALUES(?1, ?2, ?3)", error));
+      if (!q.Ok()) return false;
+      q.Int(1, static_cast<int>(file));
+      q.Key(2, key);
+      q.Blob(3, record.data(), record.size());
+      const int rc = q.Step();
+      if ((rc & 0xff) == SQLITE_CONSTRAINT) return Duplicate(file, key, error);
+      return Done(rc, error);
     });
   }
 
@@ -459,16 +482,6 @@ class SqliteLocation final : public Location {
     return true;
   }
 
-  bool FilePresent(File file, Error* error) {
-    Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
-    if (!q.Ok()) return false;
-    q.Int(1, static_cast<int>(file));
-    int rc = q.Step();
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) SqlError(rc, error);
-    return false;
-  }
-
   std::optional<Record> Lookup(File file, const std::string& key, Error* error) {
     Query q(Prepare("SELECT record FROM entries WHERE file=?1 AND key=?2", error));
     if (!q.Ok()) return std::nullopt;
@@ -529,13 +542,13 @@ class SqliteLocation final : public Location {
   template <class Body>
   bool Write(Error* error, Body body) {
     const bool own = !inTransaction_;
-    if (own && !Exec("BEGIN IMMEDIATE", error)) return false;
+    if (own && !Run("BEGIN IMMEDIATE", error)) return false;
     if (!body()) {
       if (own && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
     }
-    if (own && !Exec("COMMIT", error)) {
+    if (own && !Run("COMMIT", error)) {
       if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
     }
@@ -554,6 +567,12 @@ class SqliteLocation final : public Location {
     }
     statements_.emplace(sql, stmt);
     return stmt;
+  }
+
+  // A statement without results, prepared once.
+  bool Run(const char* sql, Error* error) {
+    Query q(Prepare(sql, error));
+    return q.Ok() && Done(q.Step(), error);
   }
 
   bool Exec(const char* sql, Error* error) {
@@ -595,6 +614,8 @@ class SqliteLocation final : public Location {
   bool readOnly_;
   Mode mode_;
   sqlite3* db_ = nullptr;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   bool inTransaction_ = false;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
@@ -668,6 +689,11 @@ bool SqliteLocation::Connect(bool createFile, Error* error) {
     return SetError(error, status::kIoError, "cannot open catalog " + path_ + ": " + detail);
   }
   sqlite3_busy_timeout(db_, BusyTimeoutMs());
+  struct stat info{};
+  if (stat(path_.c_str(), &info) == 0) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
   if (!readOnly_ && !Exec("PRAGMA synchronous=FULL", error)) return false;
   return true;
 }
