@@ -1,6 +1,7 @@
 // macro_source.cpp - splits assembler macro source into statements and parses their operands.
 #include "macro_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,8 @@ constexpr std::size_t kStatementColumns = 71;  // columns 1-71 hold the statemen
 constexpr std::size_t kContinueColumn = 71;    // index of column 72
 constexpr std::size_t kResumeColumn = 15;      // continued text resumes in column 16
 constexpr int kMaxBinaryReports = 10;
+// Tabs can move text at most this far; beyond it nothing can reach column 80.
+constexpr std::size_t kLongestUsefulLine = kRecordLength * 8;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -64,6 +67,7 @@ class OperandParser {
   std::vector<Operand> Parse() {
     std::vector<Operand> operands;
     if (text_.empty()) return operands;
+    operands.reserve(4);
     while (true) {
       Operand operand;
       std::size_t nameEnd = pos_;
@@ -204,13 +208,13 @@ std::vector<std::string> CheckBalance(std::string_view text) {
 
 class StatementReader {
  public:
-  StatementReader(const ReadOptions& options, std::vector<Statement>* statements,
+  StatementReader(const ReadOptions& options, const std::function<void(Statement&)>& sink,
                   std::vector<Diagnostic>* diagnostics)
-      : options_(options), statements_(statements), diagnostics_(diagnostics) {}
+      : options_(options), sink_(sink), diagnostics_(diagnostics) {}
 
   // `raw` is one line without its line end, already in Latin-1.
   void Line(int number, std::string_view raw) {
-    std::string cols = Columns(number, raw);
+    const std::string& cols = Columns(number, raw);
     bool continues = cols[kContinueColumn] != ' ';
     std::string_view body(cols.data(), kStatementColumns);
 
@@ -235,10 +239,27 @@ class StatementReader {
   enum class Mode { Operands, Remarks };
   enum class Resume { FirstNonBlank, Column16 };
 
-  // The line as 80 columns: tabs expanded, binary bytes blanked and reported.
-  std::string Columns(int number, std::string_view raw) {
-    std::string cols;
-    cols.reserve(kRecordLength);
+  // The line as 80 columns: tabs expanded, binary bytes blanked and reported. The buffer
+  // is reused from line to line.
+  const std::string& Columns(int number, std::string_view raw) {
+    std::string& cols = cols_;
+    cols.clear();
+    raw = raw.substr(0, std::min(raw.size(), kLongestUsefulLine));
+    bool plain = true;
+    const bool ebcdic = options_.encoding == Encoding::Ibm1047;
+    for (std::size_t i = 0; i < raw.size() && i < kRecordLength; ++i) {
+      if (static_cast<unsigned char>(raw[i]) < 0x20 ||
+          IsBinary(static_cast<unsigned char>(raw[i]), ebcdic)) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) {
+      cols.assign(raw.data(), std::min(raw.size(), kRecordLength));
+      cols.resize(kRecordLength, ' ');
+      binaryLine_ = false;
+      return cols;
+    }
     bool binary = false;
     std::size_t binaryColumn = 0;
     unsigned char binaryByte = 0;
@@ -250,7 +271,7 @@ class StatementReader {
         cols.append(next - cols.size(), ' ');
         continue;
       }
-      if (IsBinary(c, options_.encoding == Encoding::Ibm1047)) {
+      if (IsBinary(c, ebcdic)) {
         if (!binary) {
           binary = true;
           binaryColumn = cols.size() + 1;
@@ -403,7 +424,7 @@ class StatementReader {
                                current_.op == "SPACE" || current_.op == "EJECT")) {
       return;
     }
-    statements_->push_back(std::move(current_));
+    sink_(current_);
   }
 
   void Report(int line, Severity severity, std::string message, std::string statement = {}) {
@@ -412,7 +433,7 @@ class StatementReader {
   }
 
   const ReadOptions& options_;
-  std::vector<Statement>* statements_;
+  const std::function<void(Statement&)>& sink_;
   std::vector<Diagnostic>* diagnostics_;
 
   bool active_ = false;   // a statement is open and its next line continues it
@@ -424,6 +445,7 @@ class StatementReader {
   bool quote_ = false;
   bool binaryLine_ = false;
   int binaryReports_ = 0;
+  std::string cols_;
 };
 
 }  // namespace
@@ -446,7 +468,15 @@ std::vector<const Operand*> Statement::Positional() const {
 std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& options,
                                   std::vector<Diagnostic>* diagnostics) {
   std::vector<Statement> statements;
-  StatementReader reader(options, &statements, diagnostics);
+  ForEachStatement(source, options, diagnostics,
+                   [&](Statement& s) { statements.push_back(std::move(s)); });
+  return statements;
+}
+
+void ForEachStatement(std::string_view source, const ReadOptions& options,
+                      std::vector<Diagnostic>* diagnostics,
+                      const std::function<void(Statement&)>& onStatement) {
+  StatementReader reader(options, onStatement, diagnostics);
   int number = 0;
 
   if (options.encoding == Encoding::Ibm1047) {
@@ -461,7 +491,7 @@ std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& op
       reader.Line(number, Ibm1047ToLatin1(record));
     }
     reader.End();
-    return statements;
+    return;
   }
 
   if (source.size() >= 3 && source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
@@ -476,7 +506,6 @@ std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& op
     at = next;
   }
   reader.End();
-  return statements;
 }
 
 bool ReadSourceFile(const std::string& path, const ReadOptions& options,

@@ -14,6 +14,7 @@
 // as hand-written sources often start statements there.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,12 @@ struct ReadOptions {
 // `diagnostics` with their line, and reading goes on with the next statement.
 std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& options,
                                   std::vector<Diagnostic>* diagnostics);
+
+// The same, handing each statement to `onStatement` as soon as it is complete, in source
+// order, without keeping them all (for large decks).
+void ForEachStatement(std::string_view source, const ReadOptions& options,
+                      std::vector<Diagnostic>* diagnostics,
+                      const std::function<void(Statement&)>& onStatement);
 
 // Reads a file; on a read error returns false with a message in `error`.
 bool ReadSourceFile(const std::string& path, const ReadOptions& options,

@@ -1,9 +1,9 @@
 // extract.cpp - builds transaction entries from the APPLCTN and TRANSACT statements of
 // IMS stage 1 system definition source.
 #include <algorithm>
-#include <map>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "macro_source.h"
 #include "stage1.h"
@@ -19,8 +19,8 @@ using macro::Value;
 
 // Stage 1 macros (and assembler statements) that carry no transactions; they are passed
 // over. Any other operation is reported, as it is most likely a mistyped macro.
-const std::set<std::string>& KnownOperations() {
-  static const std::set<std::string> known = {
+const std::unordered_set<std::string>& KnownOperations() {
+  static const std::unordered_set<std::string> known = {
       // IMS system definition macros
       "APPLCTN", "BUFPOOLS", "COMM", "CONFIG", "CTLUNIT", "DATABASE", "FPCTRL", "IDLIST",
       "IMSCTF", "IMSCTRL", "IMSGEN", "LINE", "LINEGRP", "MSGQUEUE", "MSLINK", "MSNAME",
@@ -56,19 +56,19 @@ class Extractor {
 
   std::vector<Transaction> Run(std::string_view source) {
     if (source.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-      Error(0, "the stage 1 file is empty", {});
+      problems_->push_back(Problem{0, true, "the stage 1 file is empty", {}});
       return {};
     }
     macro::ReadOptions options;
     if (LooksLikeEbcdic(source)) options.encoding = macro::Encoding::Ibm1047;
     std::vector<macro::Diagnostic> diagnostics;
-    std::vector<Statement> statements = macro::ReadSource(source, options, &diagnostics);
-    for (const macro::Diagnostic& d : diagnostics) {
-      problems_->push_back(Problem{d.line, d.severity == macro::Severity::Error, d.message,
-                                   d.statement});
-    }
     bool anyApplication = false;
-    for (const Statement& s : statements) {
+    bool anyStatement = false;
+    slots_.reserve(source.size() / 80);
+    keys_.reserve(source.size() / 160);
+    codes_.reserve(source.size() / 160);
+    macro::ForEachStatement(source, options, &diagnostics, [&](Statement& s) {
+      anyStatement = true;
       if (s.op == "APPLCTN") {
         anyApplication = true;
         Application(s);
@@ -77,12 +77,23 @@ class Extractor {
       } else if (!s.op.empty() && KnownOperations().count(s.op) == 0) {
         Error(s.line, "unknown macro " + s.op + "; passed over", s.text);
       }
+    });
+    // The reader's diagnostics first, then what was found in the statements, by line.
+    std::vector<Problem> found;
+    found.swap(extracted_);
+    for (const macro::Diagnostic& d : diagnostics) {
+      extracted_.push_back(Problem{d.line, d.severity == macro::Severity::Error, d.message,
+                                   d.statement});
     }
+    extracted_.insert(extracted_.end(), found.begin(), found.end());
     EndApplication();
-    if (!anyApplication && !statements.empty()) {
-      problems_->push_back(
+    if (!anyApplication && anyStatement) {
+      extracted_.push_back(
           Problem{0, false, "the file has no APPLCTN statement, so no transactions", {}});
     }
+    std::stable_sort(extracted_.begin(), extracted_.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    problems_->insert(problems_->end(), extracted_.begin(), extracted_.end());
     std::vector<Transaction> out;
     out.reserve(slots_.size());
     for (auto& slot : slots_) {
@@ -105,23 +116,22 @@ class Extractor {
   };
 
   void Error(int line, std::string message, const std::string& statement) {
-    problems_->push_back(Problem{line, true, std::move(message), statement});
+    extracted_.push_back(Problem{line, true, std::move(message), statement});
   }
 
   // A name operand: a word of at most 8 characters.
-  bool Name(const Statement& s, const Operand& op, std::string* out) {
-    const Value& v = op.value;
+  bool Name(const Statement& s, const std::string& keyword, const Value& v, std::string* out) {
     if (v.isList || v.quoted) {
-      Error(s.line, op.keyword + "= must be a name", s.text);
+      Error(s.line, keyword + "= must be a name", s.text);
       return false;
     }
     std::string name = Upper(v.text);
     if (name.size() > 8) {
-      Error(s.line, op.keyword + "=" + name + ": the name is longer than 8 characters", s.text);
+      Error(s.line, keyword + "=" + name + ": the name is longer than 8 characters", s.text);
       return false;
     }
     if (!IsImsName(name)) {
-      Error(s.line, op.keyword + "=" + name + " is not a valid name", s.text);
+      Error(s.line, keyword + "=" + name + " is not a valid name", s.text);
       return false;
     }
     *out = name;
@@ -178,7 +188,8 @@ class Extractor {
       Error(s.line, "APPLCTN has neither PSB= nor GPSB=", s.text);
       return;
     }
-    if (!Name(s, psb ? *psb : *gpsb, &app_->psb)) return;
+    const Operand& named = psb ? *psb : *gpsb;
+    if (!Name(s, named.keyword, named.value, &app_->psb)) return;
 
     std::string type = "TP";
     if (const Operand* pgmtype = s.Find("PGMTYPE")) {
@@ -244,7 +255,7 @@ class Extractor {
         std::string name;
         if (!s.ok) {
           ++badCodes;  // the reader reported the statement
-        } else if (Name(s, Operand{"CODE", *v}, &name)) {
+        } else if (Name(s, code->keyword, *v, &name)) {
           codes.push_back(name);
         } else {
           if (codes.empty()) firstBad = true;
@@ -350,10 +361,11 @@ class Extractor {
   }
 
   std::vector<Problem>* problems_;
+  std::vector<Problem> extracted_;  // this run's problems until they are handed over
   std::optional<App> app_;
   std::vector<std::optional<Transaction>> slots_;  // in source order
-  std::map<std::string, int> keys_;                // record key -> line
-  std::map<std::string, int> codes_;               // transaction code -> line
+  std::unordered_map<std::string, int> keys_;   // record key -> line
+  std::unordered_map<std::string, int> codes_;  // transaction code -> line
   int rejected_ = 0;
 };
 
@@ -385,8 +397,6 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
   std::vector<Problem> problems;
   Extractor extractor(&problems);
   std::vector<Transaction> transactions = extractor.Run(source);
-  std::stable_sort(problems.begin(), problems.end(),
-                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
   for (const Problem& p : problems) {
     LogProblem(log, p);
     if (p.error) result.ok = false;

@@ -106,35 +106,32 @@ Result Import(const std::string& locationDir, Location* given, const std::string
   for (const TransactionFileLine& line : lines) {
     const Transaction& t = line.transaction;
     std::string key = t.Key();
-    store::Record record = ToRecord(t);
-    std::optional<store::Record> existing;
-    if (!(options.deleteExisting)) {
-      store::Error getError;
-      existing = location->Get(File::Transactions, key, &getError);
-      if (!existing && getError.status != store::status::kNotFound && !getError.status.empty()) {
-        return abandon("line " + std::to_string(line.line) + ": cannot read " +
-                       TrimmedKey(key) + ": " + StoreMessage(getError));
-      }
-    }
-    if (existing) {
-      if (!options.replaceExisting) {
-        ++result.counts.kept;
-        continue;
-      }
-      // Keep the bytes beyond the transaction fields as the catalog has them.
-      std::memcpy(existing->data(), record.data(), kLineWidth);
-      if (!location->Replace(File::Transactions, key, *existing, &storeError)) {
-        return abandon("line " + std::to_string(line.line) + ": cannot replace " +
-                       TrimmedKey(key) + ": " + StoreMessage(storeError));
-      }
-      ++result.counts.replaced;
-    } else {
-      if (!location->Insert(File::Transactions, record, &storeError)) {
-        return abandon("line " + std::to_string(line.line) + ": cannot add " + TrimmedKey(key) +
-                       ": " + StoreMessage(storeError));
-      }
+    // Most lines are new: try the insert first and look at the existing entry only when
+    // the key is taken.
+    if (location->Insert(File::Transactions, ToRecord(t), &storeError)) {
       ++result.counts.added;
+      continue;
     }
+    std::string where = "line " + std::to_string(line.line) + ": ";
+    if (storeError.status != store::status::kDuplicate) {
+      return abandon(where + "cannot add " + TrimmedKey(key) + ": " + StoreMessage(storeError));
+    }
+    if (!options.replaceExisting) {
+      ++result.counts.kept;
+      continue;
+    }
+    std::optional<store::Record> existing = location->Get(File::Transactions, key, &storeError);
+    if (!existing) {
+      return abandon(where + "cannot read " + TrimmedKey(key) + ": " + StoreMessage(storeError));
+    }
+    // Keep the bytes beyond the transaction fields as the catalog has them.
+    store::Record record = ToRecord(t);
+    std::memcpy(existing->data(), record.data(), kLineWidth);
+    if (!location->Replace(File::Transactions, key, *existing, &storeError)) {
+      return abandon(where + "cannot replace " + TrimmedKey(key) + ": " +
+                     StoreMessage(storeError));
+    }
+    ++result.counts.replaced;
   }
   if (!location->Commit(&storeError)) {
     return abandon("cannot complete the catalog update: " + StoreMessage(storeError));

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 
 #include "stage1.h"
 #include "stage1_internal.h"
@@ -32,10 +32,13 @@ void PutText(char* out, Field f, const std::string& text) {
   std::memcpy(out + f.offset, text.data(), std::min(text.size(), f.width));
 }
 
+// Right-aligned with leading zeros; callers keep values within the field.
 void PutNumber(char* out, Field f, int value) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%0*d", static_cast<int>(f.width), value);
-  std::memcpy(out + f.offset, digits, f.width);
+  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+  for (std::size_t i = f.width; i-- > 0;) {
+    out[f.offset + i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
 }
 
 std::string GetText(std::string_view line, Field f) {
@@ -200,7 +203,7 @@ bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLin
                          std::vector<Problem>* problems, std::string* error) {
   std::string content;
   if (!ReadWholeFile(path, &content, error)) return false;
-  std::map<std::string, int> seen;  // key -> line
+  std::unordered_map<std::string, int> seen;  // key -> line
   std::size_t at = 0;
   int number = 0;
   while (at < content.size()) {
