@@ -151,6 +151,8 @@ class FailingLocation : public Location {
   const std::string& Directory() const override { return inner_->Directory(); }
   bool ReadOnly() const override { return inner_->ReadOnly(); }
   bool HasFile(File f) override { return inner_->HasFile(f); }
+  bool Unchanged() const override { return inner_->Unchanged(); }
+  bool FilePresent(File f, imsrt::store::Error* e) override { return inner_->FilePresent(f, e); }
   bool CreateFile(File f, imsrt::store::Error* e) override { return inner_->CreateFile(f, e); }
   std::optional<imsrt::store::Record> Get(File f, const std::string& k,
                                           imsrt::store::Error* e) override {
