@@ -150,8 +150,8 @@ class FailingLocation : public Location {
   explicit FailingLocation(std::unique_ptr<Location> inner) : inner_(std::move(inner)) {}
   const std::string& Directory() const override { return inner_->Directory(); }
   bool ReadOnly() const override { return inner_->ReadOnly(); }
-  bool Unchanged() const override { return inner_->Unchanged(); }
   bool HasFile(File f) override { return inner_->HasFile(f); }
+  bool Unchanged() const override { return inner_->Unchanged(); }
   bool FilePresent(File f, imsrt::store::Error* e) override { return inner_->FilePresent(f, e); }
   bool CreateFile(File f, imsrt::store::Error* e) override { return inner_->CreateFile(f, e); }
   std::optional<imsrt::store::Record> Get(File f, const std::string& k,

@@ -1,0 +1,101 @@
+// dbdmap_main.cpp - DBDMAP: prints the hierarchy chart of a generated DBD of a location.
+//
+//   DBDMAP dbdname [ECHO(MSGS,level,limit)] [WIDTH(n)] [VERTSPACES(n)] [HORZSPACES(n)]
+//          [NOFF|INITFF|TRAILFF|INITTRAILFF] [TOPBLANKS(n)] [IMSLIBNO(n)] [imsdev]
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/imsrt/dbdmap/dbd_chart.h"
+#include "platform/imsrt/gen/tool_support.h"
+
+using namespace imsrt;
+
+namespace {
+
+const char* const kUsage =
+    "usage: DBDMAP dbdname [ECHO(MSGS,level,limit)] [WIDTH(n)] [VERTSPACES(n)] [HORZSPACES(n)]\n"
+    "              [NOFF|INITFF|TRAILFF|INITTRAILFF] [TOPBLANKS(n)] [IMSLIBNO(n)] [imsdev]\n"
+    "Prints the segment hierarchy of a generated DBD of location n (IMSLIB, IMSLIB2, ... or the\n"
+    "n-th directory of IMSDAT): one box per segment with its name, number, level, length and\n"
+    "key, WIDTH print columns (default 80), VERTSPACES lines between levels and HORZSPACES\n"
+    "columns between boxes (default 3), TOPBLANKS lines at the top (default 1), form feeds at\n"
+    "the start, the end, both or neither (default NOFF). Exit 0 when printed, 8 on failure,\n"
+    "2 for a wrong command line.\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "DBDMAP: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name;
+  int locationNumber = 1;
+  dbdmap::ChartOptions options;
+  gen::Echo echo;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    gen::UtilityWord word;
+    if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
+    auto number = [&](int low, int high) -> std::optional<int> {
+      if (word.arguments.size() != 1) return std::nullopt;
+      return gen::ParseInt(word.arguments[0], low, high);
+    };
+    std::optional<int> value;
+    if (word.keyword == "WIDTH" && (value = number(1, 99999))) options.width = *value;
+    else if (word.keyword == "VERTSPACES" && (value = number(1, 99))) options.vertSpaces = *value;
+    else if (word.keyword == "HORZSPACES" && (value = number(0, 99))) options.horzSpaces = *value;
+    else if (word.keyword == "TOPBLANKS" && (value = number(0, 99))) options.topBlanks = *value;
+    else if (word.keyword == "IMSLIBNO" && (value = number(1, 999))) locationNumber = *value;
+    else if (word.keyword == "NOFF" && !word.hasParentheses) options.eject = dbdmap::Eject::None;
+    else if (word.keyword == "INITFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Initial;
+    else if (word.keyword == "TRAILFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Trailing;
+    else if (word.keyword == "INITTRAILFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Both;
+    else if (word.keyword == "ECHO" && word.hasParentheses) {
+      echo.on = !word.arguments.empty() && (word.arguments[0] == "MSGS" || word.arguments[0] == "msgs");
+      if (word.arguments.size() > 1) echo.level = gen::ParseInt(word.arguments[1], 0, 99).value_or(4);
+      if (word.arguments.size() > 2) echo.limit = gen::ParseInt(word.arguments[2], 0, 99999).value_or(50);
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
+      // The run-time the plug-in names last; this is it.
+    } else if (name.empty() && !word.hasParentheses) {
+      name = word.keyword;
+    } else {
+      return Usage("unknown or invalid word '" + arg + "'");
+    }
+  }
+  if (name.empty()) return Usage("the DBD name is missing");
+  if (!gen::IsValidName(name)) return Usage("'" + name + "' is not a valid DBD name");
+
+  auto fail = [&](const std::string& message) {
+    std::string text = "DBDMAP " + name + ": " + message;
+    std::printf("%s\n", text.c_str());
+    echo.Message(8, text);
+    return 8;
+  };
+  std::string directory = gen::LocationDirectory(locationNumber);
+  if (directory.empty())
+    return fail("location " + std::to_string(locationNumber) + " is not set (IMSLIB" +
+                (locationNumber == 1 ? std::string() : std::to_string(locationNumber)) + " or IMSDAT)");
+  store::Error error;
+  auto location = store::Location::Open(directory, store::Location::Mode::Read, false, &error);
+  if (!location) return fail("cannot open the catalog of " + directory + ": " + error.message);
+  auto member = location->Get(store::File::DbdGens, gen::CatalogKey(name), &error);
+  if (!member)
+    return fail("DBD " + name + " is not generated in location " + std::to_string(locationNumber) + " (" +
+                directory + ")" + (error.message.empty() ? "" : ": " + error.message));
+  std::vector<gen::Segment> segments;
+  for (const auto& record : location->Objects(store::File::DbdGens, gen::CatalogKey(name), &error))
+    segments.push_back(gen::ParseSegment(record));
+  std::string chart, message;
+  if (!dbdmap::RenderChart(gen::ParseDbdMember(*member), segments, options, &chart, &message))
+    return fail(message);
+  std::fwrite(chart.data(), 1, chart.size(), stdout);
+  echo.Message(0, "DBDMAP " + name + ": " + std::to_string(segments.size()) + " segment(s) printed");
+  return 0;
+}

@@ -1,0 +1,328 @@
+// dbdgen.cpp - DBD generation: checks DBD source and builds the DBD gens member and segment records.
+#include <algorithm>
+#include <map>
+
+#include "platform/imsrt/gen/generators.h"
+#include "platform/imsrt/gen/operands.h"
+
+namespace imsrt::gen {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kMaxSegments = 255;
+constexpr int kMaxLevels = 15;
+constexpr long kMaxSegmentBytes = 32767;
+
+struct Field {
+  std::string name;  // empty for a FIELD without NAME
+  long start = 1, bytes = 0;
+  bool seq = false;
+  int line = 0;
+};
+
+struct Seg {
+  std::string name, parent;
+  long bytes = 0, minBytes = 0;
+  int level = 1, line = 0;
+  std::vector<Field> fields;
+  std::vector<std::size_t> children;
+};
+
+// Statements that a DBD source may hold and that generation passes over.
+bool IsAccepted(const std::string& op) {
+  static const char* const kOps[] = {"DATASET", "AREA",  "LCHILD", "XDFLD", "DFSMARSH",
+                                     "DFSMAP",  "DFSCASE", "TITLE", "PRINT", "SPACE",
+                                     "EJECT",   "FINISH"};
+  return std::any_of(std::begin(kOps), std::end(kOps), [&](const char* k) { return op == k; });
+}
+
+class DbdGenerator {
+ public:
+  explicit DbdGenerator(GenResult* result) : result_(result), report_(result) {}
+
+  void Run(const std::vector<Statement>& statements) {
+    bool ended = false;
+    for (const auto& s : statements) {
+      if (ended) {
+        report_.Warning(s, "statement after END is ignored");
+        continue;
+      }
+      if (s.op == "DBD") Dbd(s);
+      else if (s.op == "SEGM") Segm(s);
+      else if (s.op == "FIELD") FieldStatement(s);
+      else if (s.op == "DBDGEN") dbdgen_ = true;
+      else if (s.op == "END") ended = true;
+      else if (!IsAccepted(s.op)) report_.Warning(s, s.op + " is not a DBD statement; ignored");
+      if (s.op != "DBD" && s.op != "END" && s.op != "TITLE" && s.op != "PRINT" && !haveDbd_ &&
+          !ended && !reportedNoDbd_) {
+        report_.Error(s, s.op + " before the DBD statement");
+        reportedNoDbd_ = true;
+      }
+    }
+    Finish(statements);
+  }
+
+ private:
+  void Dbd(const Statement& s) {
+    if (haveDbd_) {
+      report_.Error(s, "a second DBD statement; one source generates one DBD");
+      return;
+    }
+    haveDbd_ = true;
+    const auto* name = Keyword(s, "NAME");
+    if (!name) {
+      report_.Error(s, "DBD NAME= is missing");
+    } else {
+      name_ = FirstWord(name->value);
+      if (!IsValidName(name_)) report_.Error(s, "DBD name '" + name_ + "' is not a valid name");
+    }
+    if (const auto* access = Keyword(s, "ACCESS")) {
+      auto words = Words(access->value);
+      access_ = words.size() > 0 ? words[0] : "";
+      organisation_ = words.size() > 1 ? words[1] : "";
+    }
+    static const char* const kAccess[] = {"HDAM",  "HIDAM", "HISAM", "SHISAM", "HSAM", "SHSAM",
+                                          "INDEX", "GSAM",  "LOGICAL", "DEDB",  "MSDB",  "PHDAM",
+                                          "PHIDAM", "PSINDEX", "DB"};
+    if (!access_.empty() &&
+        std::none_of(std::begin(kAccess), std::end(kAccess), [&](const char* a) { return access_ == a; }))
+      report_.Warning(s, "ACCESS=" + access_ + " is not a known access method");
+  }
+
+  void Segm(const Statement& s) {
+    Seg seg;
+    seg.line = s.line;
+    const auto* name = Keyword(s, "NAME");
+    if (!name) {
+      report_.Error(s, "SEGM NAME= is missing");
+      return;
+    }
+    seg.name = FirstWord(name->value);
+    if (!IsValidName(seg.name)) {
+      report_.Error(s, "segment name '" + seg.name + "' is not a valid name");
+      return;
+    }
+    if (index_.count(seg.name)) {
+      report_.Error(s, "segment " + seg.name + " is defined twice");
+      return;
+    }
+    const auto* parent = Keyword(s, "PARENT");
+    std::string parentName = parent ? FirstWord(parent->value) : "0";
+    if (parentName.empty()) parentName = "0";
+    if (parentName == "0") {
+      if (rootSeen_) {
+        report_.Error(s, "segment " + seg.name + " is a second root segment; a DBD has one root");
+        return;
+      }
+      rootSeen_ = true;
+    } else {
+      auto it = index_.find(parentName);
+      if (it == index_.end()) {
+        report_.Error(s, "parent " + parentName + " of segment " + seg.name +
+                             " is not defined before it");
+        return;
+      }
+      seg.parent = parentName;
+      seg.level = segs_[it->second].level + 1;
+      if (seg.level > kMaxLevels) {
+        report_.Error(s, "segment " + seg.name + " is at level " + std::to_string(seg.level) +
+                             "; at most 15 levels are allowed");
+        return;
+      }
+    }
+    const auto* bytes = Keyword(s, "BYTES");
+    if (!bytes) {
+      report_.Error(s, "SEGM " + seg.name + ": BYTES= is missing");
+    } else {
+      auto words = Words(bytes->value);
+      auto max = words.empty() ? std::nullopt : Number(words[0], kMaxSegmentBytes);
+      auto min = words.size() > 1 ? Number(words[1], kMaxSegmentBytes) : max;
+      if (!max || *max == 0 || !min || *min == 0) {
+        report_.Error(s, "SEGM " + seg.name + ": BYTES must be 1 to 32767");
+      } else if (*min > *max) {
+        report_.Error(s, "SEGM " + seg.name + ": minimum length is larger than the maximum");
+      } else {
+        seg.bytes = *max;
+        seg.minBytes = *min;
+      }
+    }
+    if (static_cast<int>(segs_.size()) == kMaxSegments) {
+      report_.Error(s, "more than 255 segment types");
+      return;
+    }
+    index_[seg.name] = segs_.size();
+    if (!seg.parent.empty()) segs_[index_[seg.parent]].children.push_back(segs_.size());
+    // Source order must be hierarchical: the parent is the previous segment or one of its
+    // ancestors. Otherwise the records still go out top-down, left to right.
+    if (!seg.parent.empty() && !OnCurrentPath(seg.parent))
+      report_.Warning(s, "segment " + seg.name + " is not in hierarchical order; it is placed "
+                         "after the earlier children of " + seg.parent);
+    segs_.push_back(std::move(seg));
+    path_.resize(segs_.back().level - 1);
+    path_.push_back(segs_.back().name);
+  }
+
+  bool OnCurrentPath(const std::string& name) const {
+    return std::find(path_.begin(), path_.end(), name) != path_.end();
+  }
+
+  void FieldStatement(const Statement& s) {
+    if (segs_.empty()) {
+      report_.Error(s, "FIELD before any SEGM statement");
+      return;
+    }
+    Seg& seg = segs_.back();
+    Field field;
+    field.line = s.line;
+    if (const auto* name = Keyword(s, "NAME")) {
+      auto words = Words(name->value);
+      field.name = words.empty() ? "" : words[0];
+      bool system = !field.name.empty() && field.name[0] == '/';  // /CK, /SX fields
+      if (!system && !IsValidName(field.name)) {
+        report_.Error(s, "field name '" + field.name + "' is not a valid name");
+        return;
+      }
+      if (name->value.isList && words.size() > 1) {
+        if (words[1] != "SEQ") {
+          report_.Error(s, "field " + field.name + ": '" + words[1] + "' in NAME= must be SEQ");
+          return;
+        }
+        field.seq = true;
+        std::string unique = words.size() > 2 ? words[2] : "U";
+        if (unique.empty()) unique = "U";
+        if (unique != "U" && unique != "M") {
+          report_.Error(s, "field " + field.name + ": sequence field must be U or M, not '" +
+                               unique + "'");
+          return;
+        }
+      }
+      for (const auto& other : seg.fields)
+        if (!field.name.empty() && other.name == field.name) {
+          report_.Error(s, "field " + field.name + " is defined twice in segment " + seg.name);
+          return;
+        }
+    }
+    const auto* bytes = Keyword(s, "BYTES");
+    auto n = bytes ? Number(FirstWord(bytes->value), 32767) : std::nullopt;
+    if (!n || *n == 0) {
+      report_.Error(s, "field " + Label(field) + ": BYTES must be 1 to 32767");
+      return;
+    }
+    field.bytes = *n;
+    if (const auto* start = Keyword(s, "START")) {
+      auto v = Number(FirstWord(start->value), 32767);
+      if (!v || *v == 0) {
+        report_.Error(s, "field " + Label(field) + ": START must be 1 to 32767");
+        return;
+      }
+      field.start = *v;
+    } else {
+      report_.Warning(s, "field " + Label(field) + ": START= is missing; 1 is used");
+    }
+    if (const auto* type = Keyword(s, "TYPE")) {
+      std::string t = FirstWord(type->value);
+      if (t.size() != 1 || std::string_view("CXPZFHEUB").find(t[0]) == std::string_view::npos)
+        report_.Warning(s, "field " + Label(field) + ": TYPE=" + t + " is not C, X, P, Z, F or H");
+    }
+    if (seg.bytes > 0 && field.start + field.bytes - 1 > seg.bytes) {
+      report_.Error(s, "field " + Label(field) + " (start " + std::to_string(field.start) + ", " +
+                           std::to_string(field.bytes) + " bytes) lies outside segment " +
+                           seg.name + " of " + std::to_string(seg.bytes) + " bytes");
+      return;
+    }
+    if (field.seq) {
+      for (const auto& other : seg.fields)
+        if (other.seq) {
+          report_.Error(s, "segment " + seg.name + " has a second sequence field " + field.name +
+                               " (the first is " + other.name + ")");
+          return;
+        }
+    }
+    seg.fields.push_back(std::move(field));
+  }
+
+  static std::string Label(const Field& field) {
+    return field.name.empty() ? std::string("without name") : field.name;
+  }
+
+  void Finish(const std::vector<Statement>& statements) {
+    int lastLine = statements.empty() ? 0 : statements.back().line;
+    if (!haveDbd_) {
+      report_.Add(lastLine, Severity::Error, "no DBD statement");
+      return;
+    }
+    if (!dbdgen_) report_.Add(lastLine, Severity::Warning, "DBDGEN statement is missing");
+    if (segs_.empty() && access_ != "GSAM" && !report_.HasErrors())
+      report_.Add(lastLine, Severity::Error, "DBD " + name_ + " has no segments");
+    if (report_.HasErrors()) return;
+
+    GeneratedObject object;
+    object.file = store::File::DbdGens;
+    object.name = name_;
+    object.member = Blank();
+    PutText(object.member, 0, 8, name_);
+    PutText(object.member, 9, 8, access_);
+    PutText(object.member, 17, 8, organisation_);
+    PutNumber(object.member, 25, 3, static_cast<long>(segs_.size()));
+    int maxLevel = 0;
+    for (const auto& seg : segs_) maxLevel = std::max(maxLevel, seg.level);
+    PutNumber(object.member, 28, 2, maxLevel);
+    Stamp(object.member, 98);
+
+    // Top-down, left to right: each root followed by its subtrees in source order.
+    std::vector<std::size_t> order;
+    std::vector<std::size_t> stack;
+    for (std::size_t i = segs_.size(); i-- > 0;)
+      if (segs_[i].parent.empty()) stack.push_back(i);
+    while (!stack.empty()) {
+      std::size_t i = stack.back();
+      stack.pop_back();
+      order.push_back(i);
+      for (auto c = segs_[i].children.rbegin(); c != segs_[i].children.rend(); ++c)
+        stack.push_back(*c);
+    }
+    int number = 0;
+    for (std::size_t i : order) {
+      const Seg& seg = segs_[i];
+      Record r = Blank();
+      PutText(r, 0, 8, name_);
+      PutText(r, 9, 8, seg.name);
+      PutNumber(r, 17, 3, ++number);
+      PutNumber(r, 20, 2, seg.level);
+      PutText(r, 22, 8, seg.parent);
+      PutNumber(r, 30, 5, seg.minBytes);
+      PutNumber(r, 35, 5, seg.bytes);
+      for (const auto& field : seg.fields) {
+        if (!field.seq) continue;
+        PutText(r, 45, 8, field.name);
+        PutNumber(r, 53, 5, field.bytes);
+        PutNumber(r, 58, 5, field.start);
+      }
+      PutNumber(r, 63, 3, static_cast<long>(std::min<std::size_t>(seg.fields.size(), 999)));
+      object.objects.push_back(r);
+    }
+    result_->objects.push_back(std::move(object));
+  }
+
+  GenResult* result_;
+  Reporter report_;
+  bool haveDbd_ = false, dbdgen_ = false, rootSeen_ = false, reportedNoDbd_ = false;
+  std::string name_, access_, organisation_;
+  std::vector<Seg> segs_;
+  std::map<std::string, std::size_t> index_;
+  std::vector<std::string> path_;  // names from the root to the latest segment
+};
+
+}  // namespace
+
+GenResult GenerateDbd(const std::vector<Statement>& statements) {
+  GenResult result;
+  result.kind = SourceKind::Dbd;
+  DbdGenerator(&result).Run(statements);
+  if (result.returnCode >= 8) result.objects.clear();
+  return result;
+}
+
+}  // namespace imsrt::gen

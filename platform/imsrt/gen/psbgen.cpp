@@ -1,0 +1,298 @@
+// psbgen.cpp - PSB generation: checks PSB source and builds the PSB gens member and PCB records.
+#include <algorithm>
+#include <set>
+
+#include "platform/imsrt/gen/generators.h"
+#include "platform/imsrt/gen/operands.h"
+
+namespace imsrt::gen {
+
+using namespace detail;
+
+namespace {
+
+constexpr int kMaxSensegLevels = 15;
+
+struct Senseg {
+  std::string name, parent, procopt;
+};
+
+struct PcbDef {
+  char kind = 'D';
+  std::string name, target, procopt, procseq;
+  long keylen = 0;
+  bool modify = false, express = false;
+  char pos = ' ';
+  int line = 0;
+  std::vector<Senseg> sensegs;
+  std::vector<int> levels;
+};
+
+bool IsYes(const macro::Value& value) {
+  std::string w = FirstWord(value);
+  return w == "YES" || w == "Y";
+}
+
+class PsbGenerator {
+ public:
+  explicit PsbGenerator(GenResult* result) : result_(result), report_(result) {}
+
+  void Run(const std::vector<Statement>& statements) {
+    bool ended = false;
+    for (const auto& s : statements) {
+      if (ended) {
+        report_.Warning(s, "statement after END is ignored");
+        continue;
+      }
+      if (psbgen_ && s.op != "END" && s.op != "TITLE" && s.op != "PRINT") {
+        report_.Warning(s, s.op + " after PSBGEN is ignored");
+        continue;
+      }
+      if (s.op == "PCB") Pcb(s);
+      else if (s.op == "SENSEG") Sen(s);
+      else if (s.op == "PSBGEN") Psbgen(s);
+      else if (s.op == "END") ended = true;
+      else if (s.op == "SENFLD" || s.op == "TITLE" || s.op == "PRINT" || s.op == "SPACE" ||
+               s.op == "EJECT") {
+        if (s.op == "SENFLD" && (pcbs_.empty() || pcbs_.back().sensegs.empty()))
+          report_.Error(s, "SENFLD before any SENSEG statement");
+      } else {
+        report_.Warning(s, s.op + " is not a PSB statement; ignored");
+      }
+    }
+    Finish(statements);
+  }
+
+ private:
+  void CloseCurrent() {
+    if (!pcbs_.empty() && pcbs_.back().kind == 'D' && pcbs_.back().sensegs.empty())
+      report_.Add(pcbs_.back().line, Severity::Error,
+                  "database PCB " + Describe(pcbs_.back()) + " has no SENSEG statement");
+  }
+
+  std::string Describe(const PcbDef& pcb) const {
+    std::string text = "#" + std::to_string(&pcb - pcbs_.data() + 1);
+    if (!pcb.target.empty()) text += " (" + pcb.target + ")";
+    return text;
+  }
+
+  void Pcb(const Statement& s) {
+    CloseCurrent();
+    PcbDef pcb;
+    pcb.line = s.line;
+    const auto* type = Keyword(s, "TYPE");
+    std::string kind = type ? FirstWord(type->value) : "";
+    if (kind.empty()) {
+      report_.Error(s, "PCB TYPE= is missing");
+      kind = "DB";
+    }
+    if (kind == "DB") pcb.kind = 'D';
+    else if (kind == "TP") pcb.kind = 'T';
+    else if (kind == "GSAM") pcb.kind = 'G';
+    else {
+      report_.Error(s, "PCB TYPE=" + kind + " must be DB, TP or GSAM");
+      pcb.kind = 'D';
+    }
+    pcb.name = s.label;
+    if (const auto* name = Keyword(s, "PCBNAME")) pcb.name = FirstWord(name->value);
+    if (!pcb.name.empty()) {
+      if (!IsValidName(pcb.name)) report_.Error(s, "PCB name '" + pcb.name + "' is not a valid name");
+      else if (!names_.insert(pcb.name).second) report_.Error(s, "PCB name " + pcb.name + " is used twice");
+    }
+    if (pcb.kind == 'T') {
+      if (const auto* lterm = Keyword(s, "LTERM")) pcb.target = FirstWord(lterm->value);
+      if (const auto* modify = Keyword(s, "MODIFY")) pcb.modify = IsYes(modify->value);
+      if (const auto* express = Keyword(s, "EXPRESS")) pcb.express = IsYes(express->value);
+      if (!pcb.target.empty() && !IsValidName(pcb.target))
+        report_.Error(s, "LTERM name '" + pcb.target + "' is not a valid name");
+      if (pcb.target.empty() && !pcb.modify)
+        report_.Error(s, "TP PCB needs LTERM= or MODIFY=YES");
+      if (!pcb.target.empty() && pcb.modify)
+        report_.Warning(s, "TP PCB with MODIFY=YES: LTERM=" + pcb.target + " is only the first destination");
+    } else {
+      const auto* dbd = Keyword(s, {"DBDNAME", "NAME"});
+      if (!dbd && Positional(s, 0)) dbd = Positional(s, 0);
+      pcb.target = dbd ? FirstWord(dbd->value) : "";
+      if (pcb.target.empty()) report_.Error(s, "PCB DBDNAME= is missing");
+      else if (!IsValidName(pcb.target)) report_.Error(s, "DBD name '" + pcb.target + "' is not a valid name");
+      const auto* procopt = Keyword(s, "PROCOPT");
+      pcb.procopt = procopt ? FirstWord(procopt->value) : (pcb.kind == 'G' ? "G" : "A");
+      if (pcb.kind == 'G') {
+        static const char* const kGsam[] = {"G", "GS", "L", "LS"};
+        if (std::none_of(std::begin(kGsam), std::end(kGsam), [&](const char* p) { return pcb.procopt == p; }))
+          report_.Error(s, "GSAM PCB PROCOPT=" + pcb.procopt + " must be G, GS, L or LS");
+      } else if (!IsValidProcopt(pcb.procopt)) {
+        report_.Error(s, "PROCOPT=" + pcb.procopt + " is not valid (1 to 4 of A G I R D K P O N T E L S H M)");
+      }
+      if (pcb.kind == 'D') {
+        const auto* keylen = Keyword(s, "KEYLEN");
+        auto n = keylen ? Number(FirstWord(keylen->value), 32767) : std::nullopt;
+        if (!keylen) report_.Error(s, "database PCB KEYLEN= is missing");
+        else if (!n || *n == 0) report_.Error(s, "KEYLEN must be 1 to 32767");
+        else pcb.keylen = *n;
+        if (const auto* procseq = Keyword(s, "PROCSEQ")) {
+          pcb.procseq = FirstWord(procseq->value);
+          if (!IsValidName(pcb.procseq))
+            report_.Error(s, "PROCSEQ '" + pcb.procseq + "' is not a valid name");
+        }
+        if (const auto* pos = Keyword(s, "POS")) {
+          std::string p = FirstWord(pos->value);
+          if (p == "S" || p == "SINGLE") pcb.pos = 'S';
+          else if (p == "M" || p == "MULTIPLE") pcb.pos = 'M';
+          else report_.Error(s, "POS=" + p + " must be SINGLE or MULTIPLE");
+        }
+      }
+    }
+    pcbs_.push_back(std::move(pcb));
+  }
+
+  void Sen(const Statement& s) {
+    if (pcbs_.empty() || pcbs_.back().kind != 'D') {
+      report_.Error(s, "SENSEG outside a database PCB");
+      return;
+    }
+    PcbDef& pcb = pcbs_.back();
+    Senseg seg;
+    const auto* name = Keyword(s, "NAME");
+    if (!name && Positional(s, 0)) name = Positional(s, 0);
+    seg.name = name ? FirstWord(name->value) : "";
+    if (seg.name.empty()) {
+      report_.Error(s, "SENSEG NAME= is missing");
+      return;
+    }
+    if (!IsValidName(seg.name)) {
+      report_.Error(s, "segment name '" + seg.name + "' is not a valid name");
+      return;
+    }
+    for (const auto& other : pcb.sensegs)
+      if (other.name == seg.name) {
+        report_.Error(s, "SENSEG " + seg.name + " is given twice in this PCB");
+        return;
+      }
+    const auto* parent = Keyword(s, "PARENT");
+    if (!parent && Positional(s, 1)) parent = Positional(s, 1);
+    std::string parentName = parent ? FirstWord(parent->value) : "0";
+    if (parentName.empty()) parentName = "0";
+    int level = 1;
+    if (pcb.sensegs.empty()) {
+      if (parentName != "0") {
+        report_.Error(s, "the first SENSEG " + seg.name + " must have PARENT=0");
+        return;
+      }
+    } else if (parentName == "0") {
+      report_.Error(s, "PARENT=0 is only for the first SENSEG; " + seg.name + " needs its parent");
+      return;
+    } else {
+      auto it = std::find_if(pcb.sensegs.begin(), pcb.sensegs.end(),
+                             [&](const Senseg& x) { return x.name == parentName; });
+      if (it == pcb.sensegs.end()) {
+        report_.Error(s, "parent " + parentName + " of SENSEG " + seg.name +
+                             " is not an earlier SENSEG of this PCB");
+        return;
+      }
+      seg.parent = parentName;
+      level = pcb.levels[it - pcb.sensegs.begin()] + 1;
+      if (level > kMaxSensegLevels) {
+        report_.Error(s, "SENSEG " + seg.name + " is deeper than 15 levels");
+        return;
+      }
+    }
+    if (const auto* procopt = Keyword(s, "PROCOPT")) {
+      seg.procopt = FirstWord(procopt->value);
+      if (!IsValidProcopt(seg.procopt)) {
+        report_.Error(s, "PROCOPT=" + seg.procopt + " is not valid (1 to 4 of A G I R D K P O N T E L S H M)");
+        return;
+      }
+    }
+    pcb.sensegs.push_back(std::move(seg));
+    pcb.levels.push_back(level);
+  }
+
+  void Psbgen(const Statement& s) {
+    CloseCurrent();
+    psbgen_ = true;
+    const auto* name = Keyword(s, "PSBNAME");
+    if (!name) {
+      report_.Error(s, "PSBGEN PSBNAME= is missing");
+    } else {
+      name_ = FirstWord(name->value);
+      if (!IsValidName(name_)) report_.Error(s, "PSB name '" + name_ + "' is not a valid name");
+    }
+    if (const auto* lang = Keyword(s, "LANG")) {
+      lang_ = FirstWord(lang->value);
+      static const char* const kLang[] = {"COBOL", "PL/I", "PLI", "ASSEM", "C", "PASCAL", "JAVA"};
+      if (std::none_of(std::begin(kLang), std::end(kLang), [&](const char* l) { return lang_ == l; }))
+        report_.Warning(s, "LANG=" + lang_ + " is not COBOL, PL/I, ASSEM, C, PASCAL or JAVA");
+    }
+    if (const auto* cmpat = Keyword(s, "CMPAT")) cmpat_ = IsYes(cmpat->value);
+  }
+
+  void Finish(const std::vector<Statement>& statements) {
+    int lastLine = statements.empty() ? 0 : statements.back().line;
+    if (!psbgen_) {
+      CloseCurrent();
+      report_.Add(lastLine, Severity::Error, "PSBGEN statement with PSBNAME= is missing");
+    }
+    if (pcbs_.empty() && !report_.HasErrors())
+      report_.Add(lastLine, Severity::Warning, "the PSB has no PCB of its own");
+    if (report_.HasErrors()) return;
+
+    GeneratedObject object;
+    object.file = store::File::PsbGens;
+    object.name = name_;
+    object.member = Blank();
+    PutText(object.member, 0, 8, name_);
+    PutText(object.member, 9, 8, lang_);
+    object.member[17] = cmpat_ ? 'Y' : 'N';
+    PutNumber(object.member, 18, 5, static_cast<long>(pcbs_.size()));
+    Stamp(object.member, 72);
+
+    int number = 0;
+    for (const auto& pcb : pcbs_) {
+      ++number;
+      Record base = Blank();
+      PutText(base, 0, 8, name_);
+      base[8] = static_cast<unsigned char>(pcb.kind);
+      PutNumber(base, 9, 5, number);
+      PutText(base, 14, 8, pcb.name);
+      PutText(base, 56, 8, pcb.target);
+      base[64] = pcb.modify ? 'Y' : 'N';
+      base[65] = pcb.express ? 'Y' : 'N';
+      base[66] = static_cast<unsigned char>(pcb.pos);
+      if (pcb.kind != 'D') {
+        if (pcb.kind == 'G') PutText(base, 38, 4, pcb.procopt);
+        object.objects.push_back(base);
+        continue;
+      }
+      for (const auto& seg : pcb.sensegs) {
+        Record r = base;
+        PutText(r, 22, 8, seg.name);
+        PutText(r, 30, 8, seg.parent);
+        PutText(r, 38, 4, seg.procopt.empty() ? pcb.procopt : seg.procopt);
+        PutText(r, 42, 8, pcb.procseq);
+        PutNumber(r, 50, 5, pcb.keylen);
+        object.objects.push_back(r);
+      }
+    }
+    result_->objects.push_back(std::move(object));
+  }
+
+  GenResult* result_;
+  Reporter report_;
+  bool psbgen_ = false, cmpat_ = false;
+  std::string name_, lang_;
+  std::vector<PcbDef> pcbs_;
+  std::set<std::string> names_;
+};
+
+}  // namespace
+
+GenResult GeneratePsb(const std::vector<Statement>& statements) {
+  GenResult result;
+  result.kind = SourceKind::Psb;
+  PsbGenerator(&result).Run(statements);
+  if (result.returnCode >= 8) result.objects.clear();
+  return result;
+}
+
+}  // namespace imsrt::gen

@@ -1,0 +1,73 @@
+// tool_support.cpp - location directories from the environment and utility keywords.
+#include "platform/imsrt/gen/tool_support.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace imsrt::gen {
+
+std::string LocationDirectory(int number) {
+  if (number < 1) return {};
+  std::string variable = number == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(number);
+  if (const char* value = std::getenv(variable.c_str()); value && *value) return value;
+  const char* dat = std::getenv("IMSDAT");
+  if (!dat) return {};
+  std::string list = dat;
+  int index = 1;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = list.find(';', start);
+    std::string part = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (index == number) return part;
+    if (end == std::string::npos) return {};
+    start = end + 1;
+    ++index;
+  }
+}
+
+std::string CatalogKey(const std::string& name) {
+  std::string key;
+  for (char c : name) key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  key.resize(8, ' ');
+  return key;
+}
+
+bool ParseUtilityWord(const std::string& text, UtilityWord* word) {
+  *word = UtilityWord{};
+  std::size_t open = text.find('(');
+  std::string head = text.substr(0, open);
+  for (char c : head) word->keyword.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (open == std::string::npos) return text.find(')') == std::string::npos && !head.empty();
+  if (text.back() != ')' || head.empty()) return false;
+  word->hasParentheses = true;
+  std::string inner = text.substr(open + 1, text.size() - open - 2);
+  if (inner.find_first_of("()") != std::string::npos) return false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t comma = inner.find(',', start);
+    word->arguments.push_back(inner.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return true;
+}
+
+std::optional<int> ParseInt(const std::string& text, int low, int high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+void Echo::Message(int severity, const std::string& text) {
+  if (!on || severity < level || written >= limit) return;
+  ++written;
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+}  // namespace imsrt::gen

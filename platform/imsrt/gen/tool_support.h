@@ -1,0 +1,40 @@
+// tool_support.h - what the catalog programs (imscat, DBDMAP, PSBVERIFY) share: finding
+// the location directories and reading the keyword command line of the IMS utilities.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace imsrt::gen {
+
+// The directory of location number n (1-based): $IMSLIB for 1, $IMSLIB<n> for the others,
+// else the n-th directory of $IMSDAT (separated by ';'). Empty when none is set.
+std::string LocationDirectory(int number);
+
+// An 8-character catalog key: upper case, blank padded (longer names are cut).
+std::string CatalogKey(const std::string& name);
+
+// A word of a utility command line: WIDTH(4000) gives keyword "WIDTH" and the arguments
+// {"4000"}; a bare word gives only the keyword.
+struct UtilityWord {
+  std::string keyword;  // upper case
+  std::vector<std::string> arguments;
+  bool hasParentheses = false;
+};
+// False when the word is malformed (unbalanced parentheses).
+bool ParseUtilityWord(const std::string& text, UtilityWord* word);
+// A decimal number within [low, high], or nullopt.
+std::optional<int> ParseInt(const std::string& text, int low, int high);
+
+// ECHO(MSGS,level,limit): the messages of at least `level` are also written to standard
+// error, at most `limit` of them.
+struct Echo {
+  bool on = false;
+  int level = 4;
+  int limit = 50;
+  int written = 0;
+  void Message(int severity, const std::string& text);
+};
+
+}  // namespace imsrt::gen

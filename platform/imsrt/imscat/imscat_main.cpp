@@ -1,0 +1,649 @@
+// imscat_main.cpp - imscat: the IMS generation catalog of a location from the command line.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/imsrt/gen/catalog_writer.h"
+#include "platform/imsrt/gen/generators.h"
+#include "platform/imsrt/gen/tool_support.h"
+#include "platform/imsrt/imscat/table_output.h"
+#ifdef IMSCAT_HAVE_STAGE1
+#include "platform/imsrt/stage1/stage1.h"
+#endif
+
+using namespace imsrt;
+using store::File;
+
+namespace {
+
+const char* const kHelp =
+    "usage: imscat COMMAND [--location DIR] ARGUMENTS...\n"
+    "The IMS generation catalog of one location directory (default: the directory in $IMSLIB).\n"
+    "\n"
+    "commands:\n"
+    "  gen [--encoding ascii|ibm1047] FILE...\n"
+    "        generate DBD, PSB or MFS source (recognised by its statements) into the catalog;\n"
+    "        exit 0, 4 with warnings, 8 with errors (a source with errors writes nothing)\n"
+    "  list dbdgens|psbgens|mfsgens|transactions|printers|databases [--format text|csv|json]\n"
+    "  show dbd NAME | psb NAME | system [--format text|json]\n"
+    "        a generated DBD with its segments, a PSB with its PCBs, or the IMS system record\n"
+    "  put printer NAME TYPE\n"
+    "        add or replace a printer/LTERM; TYPE is P2 (printer) or M2..M5 (3270 model 2-5)\n"
+    "  put database NAME [--type D|N|H|F|U|R] [--key-compression Y|N]\n"
+    "               [--data-compression NNN] [--large-format Y|N]\n"
+    "        add or replace a database entry (defaults: the system record's defaults, else\n"
+    "        type D, no key compression, routine 000 = no data compression, standard format)\n"
+    "  put system [--trace-file NAME] [--db-type D|N|H|F|U|R] [--key-compression Y|N]\n"
+    "             [--data-compression NNN] [--large-format Y|N]\n"
+    "        set the IMS system record (values not given stay as they were)\n"
+    "  delete printer|database|transaction|dbd|psb|mfs NAME\n"
+    "  extract-transactions STAGE1-FILE FILE\n"
+    "        write the transactions of a stage 1 source (APPLCTN, TRANSACT) to a transaction file\n"
+    "  import-transactions [--replace] [--delete-existing] FILE\n"
+    "        load a transaction file into the transaction catalog\n"
+    "  export-transactions FILE\n"
+    "        write the transaction catalog to a transaction file\n"
+    "  reorg [dbdgens|psbgens|mfsgens|transactions|printers|databases|system...]\n"
+    "        rebuild and compact the named catalog files (default: every file present)\n"
+    "\n"
+    "'imscat COMMAND --help' describes one command. Wrong usage exits with 2.\n";
+
+struct UsageError {
+  std::string message;
+};
+
+std::string upper(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "imscat: %s\nTry 'imscat --help'.\n", message.c_str());
+  return 2;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "imscat: %s\n", message.c_str());
+  return 8;
+}
+
+// Command line after the command word: options with values and positional words.
+struct Args {
+  std::vector<std::string> words;
+  std::map<std::string, std::string> options;
+  std::vector<std::string> flags;
+  bool help = false;
+
+  bool Flag(const std::string& name) const {
+    for (const auto& f : flags)
+      if (f == name) return true;
+    return false;
+  }
+  std::string Option(const std::string& name, const std::string& fallback = {}) const {
+    auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+  }
+  bool Has(const std::string& name) const { return options.count(name) > 0; }
+};
+
+// Parses argv; `valued` lists the options that take a value, `switches` those that do not.
+bool ParseArgs(int argc, char** argv, int first, const std::vector<std::string>& valued,
+               const std::vector<std::string>& switches, Args* args, std::string* error) {
+  auto in = [](const std::vector<std::string>& list, const std::string& s) {
+    for (const auto& x : list)
+      if (x == s) return true;
+    return false;
+  };
+  for (int i = first; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      args->help = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      std::string name = arg, value;
+      bool inlineValue = false;
+      if (auto eq = arg.find('='); eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        inlineValue = true;
+      }
+      if (in(valued, name)) {
+        if (!inlineValue) {
+          if (i + 1 >= argc) {
+            *error = name + " needs a value";
+            return false;
+          }
+          value = argv[++i];
+        }
+        args->options[name] = value;
+      } else if (in(switches, name) && !inlineValue) {
+        args->flags.push_back(name);
+      } else {
+        *error = "unknown option " + name;
+        return false;
+      }
+    } else {
+      args->words.push_back(arg);
+    }
+  }
+  return true;
+}
+
+std::string LocationOf(const Args& args) {
+  if (args.Has("--location")) return args.Option("--location");
+  return gen::LocationDirectory(1);
+}
+
+std::unique_ptr<store::Location> OpenLocation(const std::string& directory, bool write, std::string* error) {
+  store::Error e;
+  auto location = store::Location::Open(directory, write ? store::Location::Mode::Write : store::Location::Mode::Read,
+                                        write, &e);
+  if (!location) *error = "cannot open the catalog of " + directory + ": " + e.message + " (status " + e.status + ")";
+  return location;
+}
+
+std::optional<File> FileFromWord(const std::string& word) {
+  static const std::map<std::string, File> kFiles = {
+      {"transactions", File::Transactions}, {"printers", File::Printers}, {"system", File::System},
+      {"dbdgens", File::DbdGens},           {"psbgens", File::PsbGens},   {"mfsgens", File::MfsGens},
+      {"databases", File::Databases}};
+  auto it = kFiles.find(word);
+  if (it == kFiles.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Stamp(const store::Record& record, std::size_t offset) {
+  std::string d = gen::GetText(record, offset, 8), t = gen::GetText(record, offset + 8, 8);
+  if (d.size() != 8 || t.size() < 6) return "";
+  return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + t.substr(0, 2) + ":" + t.substr(2, 2) +
+         ":" + t.substr(4, 2);
+}
+
+// ---- gen ----
+
+const char* const kGenHelp =
+    "usage: imscat gen [--location DIR] [--encoding ascii|ibm1047] FILE...\n"
+    "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
+    "of the same name. Diagnostics go to standard error as FILE:LINE: severity: message.\n"
+    "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
+
+int Gen(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2, {"--location", "--encoding"}, {}, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(kGenHelp, stdout), 0;
+  if (args.words.empty()) return Usage("gen needs at least one source file");
+  macro::ReadOptions options;
+  std::string encoding = args.Option("--encoding", "ascii");
+  if (encoding == "ibm1047") options.encoding = macro::Encoding::Ibm1047;
+  else if (encoding != "ascii") return Usage("--encoding must be ascii or ibm1047");
+  std::string directory = LocationOf(args);
+  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  auto location = OpenLocation(directory, true, &error);
+  if (!location) return Fail(error);
+  int rc = 0;
+  for (const auto& path : args.words) {
+    gen::GenResult result = gen::GenerateFile(path, options);
+    for (const auto& d : result.diagnostics) {
+      std::string text = gen::FormatDiagnostic(d);
+      std::fprintf(stderr, "%s:%s\n", path.c_str(), text.substr(5).c_str());  // "FILE:12: error: ..."
+    }
+    int fileRc = result.returnCode;
+    if (fileRc < 8) {
+      store::Error e;
+      if (!gen::StoreObjects(*location, result, &e)) {
+        std::fprintf(stderr, "%s: error: cannot write to the catalog of %s: %s (status %s)\n", path.c_str(),
+                     directory.c_str(), e.message.c_str(), e.status.c_str());
+        fileRc = 8;
+      }
+    }
+    if (fileRc < 8) {
+      for (const auto& object : result.objects)
+        std::printf("%s: generated %s %s (%zu record(s)), return code %d\n", path.c_str(),
+                    gen::SourceKindName(result.kind), object.name.c_str(), object.objects.size(), fileRc);
+    } else {
+      std::printf("%s: nothing generated, return code 8\n", path.c_str());
+    }
+    rc = std::max(rc, fileRc);
+  }
+  return rc;
+}
+
+// ---- list ----
+
+const char* const kListHelp =
+    "usage: imscat list [--location DIR] dbdgens|psbgens|mfsgens|transactions|printers|databases\n"
+    "                   [--format text|csv|json]\n"
+    "Lists the entries of one catalog file. A file the location does not have lists nothing.\n";
+
+const char* DatabaseType(char c) {
+  switch (c) {
+    case 'D': return "Exclusive use";
+    case 'N': return "Shared read only";
+    case 'H': return "Hunt";
+    case 'F': return "Fileshare shared update";
+    case 'U': return "User database";
+    case 'R': return "Remote IMS database";
+  }
+  return "unknown";
+}
+
+using imscat::Table;
+using imscat::Report;
+using imscat::ParseFormat;
+
+Table ListTable(File file) {
+  switch (file) {
+    case File::DbdGens: return Table({"name", "access", "organisation", "segments", "levels", "generated"});
+    case File::PsbGens: return Table({"name", "language", "cmpat", "pcbs", "generated"});
+    case File::MfsGens: return Table({"mod", "mid", "mid_length", "mod_length", "generated"});
+    case File::Transactions:
+      return Table({"type", "transaction", "psb", "program", "limit", "spa_size", "max_segments", "generated"});
+    case File::Printers: return Table({"lterm", "type", "kind", "generated"});
+    case File::Databases:
+      return Table({"dbd", "type", "type_text", "key_compression", "data_compression", "format", "generated"});
+    case File::System: break;
+  }
+  return Table({});
+}
+
+std::vector<std::string> ListRow(File file, const store::Record& r) {
+  using gen::GetText;
+  using gen::GetNumber;
+  auto num = [&](std::size_t at, std::size_t width) { return std::to_string(GetNumber(r, at, width)); };
+  switch (file) {
+    case File::DbdGens: {
+      auto m = gen::ParseDbdMember(r);
+      return {m.name, m.access, m.organisation, std::to_string(m.segmentCount), std::to_string(m.maxLevel), Stamp(r, 98)};
+    }
+    case File::PsbGens: {
+      auto m = gen::ParsePsbMember(r);
+      return {m.name, m.language, m.cmpat ? "Y" : "N", std::to_string(m.pcbCount), Stamp(r, 72)};
+    }
+    case File::MfsGens: {
+      auto m = gen::ParseMfsMember(r);
+      return {m.modName, m.midName, std::to_string(m.midLength), std::to_string(m.modLength), Stamp(r, 24)};
+    }
+    case File::Transactions:
+      return {GetText(r, 0, 4), GetText(r, 4, 8), GetText(r, 12, 8), GetText(r, 20, 8),
+              num(28, 4),       num(32, 5),       num(37, 5),        Stamp(r, 42)};
+    case File::Printers: {
+      std::string type = GetText(r, 8, 2);
+      std::string kind = !type.empty() && type[0] == 'M' ? "3270 model " + type.substr(1) : "Printer";
+      return {GetText(r, 0, 8), type, kind, Stamp(r, 10)};
+    }
+    case File::Databases:
+      return {GetText(r, 0, 8),
+              std::string(1, static_cast<char>(r[8])),
+              DatabaseType(static_cast<char>(r[8])),
+              r[17] == 'Y' ? "Y" : "N",
+              GetText(r, 18, 3),
+              r[21] == '8' ? "Large database format" : "Standard format",
+              Stamp(r, 22)};
+    case File::System: break;
+  }
+  return {};
+}
+
+int List(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2, {"--location", "--format"}, {}, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(kListHelp, stdout), 0;
+  if (args.words.size() != 1) return Usage("list needs one of dbdgens, psbgens, mfsgens, transactions, printers, databases");
+  auto file = FileFromWord(args.words[0]);
+  if (!file || *file == File::System) return Usage("unknown catalog file '" + args.words[0] + "'");
+  auto format = ParseFormat(args.Option("--format", "text"), true);
+  if (!format) return Usage("--format must be text, csv or json");
+  std::string directory = LocationOf(args);
+  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  auto location = OpenLocation(directory, false, &error);
+  if (!location) return Fail(error);
+  Table table = ListTable(*file);
+  if (location->HasFile(*file)) {
+    store::Error e;
+    auto cursor = location->Members(*file, "", &e);
+    if (!cursor) return Fail("cannot read " + args.words[0] + ": " + e.message);
+    while (auto record = cursor->Next(&e)) table.Add(ListRow(*file, *record));
+    if (!e.status.empty()) return Fail("cannot read " + args.words[0] + ": " + e.message);
+  }
+  std::fputs(table.Render(*format).c_str(), stdout);
+  return 0;
+}
+
+// ---- show ----
+
+const char* const kShowHelp =
+    "usage: imscat show [--location DIR] dbd NAME | psb NAME | system [--format text|json]\n"
+    "Shows a generated DBD (its member record and every field of its segment records), a\n"
+    "generated PSB (its member record and every PCB record) or the IMS system record.\n"
+    "Exit 8 when it is not in the catalog.\n";
+
+int Show(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2, {"--location", "--format"}, {}, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(kShowHelp, stdout), 0;
+  auto format = ParseFormat(args.Option("--format", "text"), false);
+  if (!format) return Usage("--format must be text or json");
+  if (args.words.empty()) return Usage("show needs dbd NAME, psb NAME or system");
+  const std::string what = args.words[0];
+  if ((what == "dbd" || what == "psb") ? args.words.size() != 2 : (what != "system" || args.words.size() != 1))
+    return Usage("show needs dbd NAME, psb NAME or system");
+  std::string directory = LocationOf(args);
+  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  auto location = OpenLocation(directory, false, &error);
+  if (!location) return Fail(error);
+  store::Error e;
+  Report report;
+  if (what == "system") {
+    auto record = location->HasFile(File::System) ? location->Get(File::System, std::string(8, ' '), &e) : std::nullopt;
+    if (!record) return Fail("the location " + directory + " has no IMS system record");
+    std::string trace = gen::GetText(*record, 5, 44);
+    trace = trace.substr(0, trace.find(' '));
+    report.Field("trace_file", trace);
+    report.Field("default_db_type", std::string(1, static_cast<char>((*record)[122])));
+    report.Field("default_key_compression", (*record)[150] == 'Y' ? "Y" : "N");
+    report.Field("default_data_compression", gen::GetText(*record, 151, 3));
+    report.Field("default_format", (*record)[154] == '8' ? "Large database format" : "Standard format");
+    std::fputs(report.Render(*format).c_str(), stdout);
+    return 0;
+  }
+  const bool dbd = what == "dbd";
+  const File file = dbd ? File::DbdGens : File::PsbGens;
+  const std::string key = gen::CatalogKey(args.words[1]);
+  auto member = location->HasFile(file) ? location->Get(file, key, &e) : std::nullopt;
+  if (!member)
+    return Fail(std::string(dbd ? "DBD " : "PSB ") + args.words[1] +
+                " is not generated in " + directory);
+  auto objects = location->Objects(file, key, &e);
+  if (dbd) {
+    auto m = gen::ParseDbdMember(*member);
+    report.Field("dbd", m.name);
+    report.Field("access", m.access);
+    report.Field("organisation", m.organisation);
+    report.Number("segments", m.segmentCount);
+    report.Number("levels", m.maxLevel);
+    report.Field("generated", Stamp(*member, 98));
+    Table segments({"number", "name", "level", "parent", "length", "min_length", "key_name", "key_length",
+                    "key_start", "fields"});
+    for (const auto& r : objects) {
+      auto s = gen::ParseSegment(r);
+      segments.Add({std::to_string(s.number), s.name, std::to_string(s.level), s.parent, std::to_string(s.length),
+                    std::to_string(s.minLength), s.keyName, std::to_string(s.keyLength), std::to_string(s.keyStart),
+                    std::to_string(s.fieldCount)});
+    }
+    report.Rows("segment_records", std::move(segments));
+  } else {
+    auto m = gen::ParsePsbMember(*member);
+    report.Field("psb", m.name);
+    report.Field("language", m.language);
+    report.Field("cmpat", m.cmpat ? "Y" : "N");
+    report.Number("pcbs", m.pcbCount);
+    report.Field("generated", Stamp(*member, 72));
+    Table pcbs({"number", "kind", "pcb_name", "senseg", "parent", "procopt", "procseq", "keylen", "dbd_or_lterm",
+                "modify", "express", "pos"});
+    for (const auto& r : objects) {
+      auto p = gen::ParsePcb(r);
+      std::string kind = p.kind == 'D' ? "DB" : p.kind == 'T' ? "TP" : p.kind == 'G' ? "GSAM" : std::string(1, p.kind);
+      pcbs.Add({std::to_string(p.number), kind, p.pcbName, p.senseg, p.parent, p.procopt, p.procseq,
+                p.kind == 'D' ? std::to_string(p.keyLength) : "", p.target, p.modify ? "Y" : "N",
+                p.express ? "Y" : "N", p.pos == ' ' ? "" : std::string(1, p.pos)});
+    }
+    report.Rows("pcb_records", std::move(pcbs));
+  }
+  std::fputs(report.Render(*format).c_str(), stdout);
+  return 0;
+}
+
+// ---- put / delete ----
+
+const char* const kPutHelp =
+    "usage: imscat put [--location DIR] printer NAME TYPE\n"
+    "       imscat put [--location DIR] database NAME [--type D|N|H|F|U|R] [--key-compression Y|N]\n"
+    "                  [--data-compression NNN] [--large-format Y|N]\n"
+    "       imscat put [--location DIR] system [--trace-file NAME] [--db-type D|N|H|F|U|R]\n"
+    "                  [--key-compression Y|N] [--data-compression NNN] [--large-format Y|N]\n"
+    "Adds an entry, or replaces the entry of the same name. Printer TYPE: P2 printer, M2..M5\n"
+    "3270 display model 2..5. Database types: D exclusive use, N shared read only, H hunt,\n"
+    "F fileshare shared update, U user database, R remote IMS database. NNN 000 means no data\n"
+    "compression. The catalog file is created when the location lacks it.\n";
+
+bool ValidDbType(const std::string& t) { return t.size() == 1 && std::string("DNHFUR").find(t) != std::string::npos; }
+bool ValidYesNo(const std::string& t) { return t == "Y" || t == "N"; }
+bool ValidRoutine(const std::string& t) { return gen::ParseInt(t, 0, 999) && t.size() <= 3; }
+
+int Write(store::Location& location, File file, const store::Record& record, const std::string& what) {
+  store::Error e;
+  if (!location.CreateFile(file, &e)) return Fail("cannot write " + what + ": " + e.message + " (status " + e.status + ")");
+  const std::string key = store::RecordKey(file, record);
+  bool ok = location.Get(file, key, &e) ? location.Replace(file, key, record, &e) : location.Insert(file, record, &e);
+  if (!ok) return Fail("cannot write " + what + ": " + e.message + " (status " + e.status + ")");
+  std::printf("%s written to %s\n", what.c_str(), location.Directory().c_str());
+  return 0;
+}
+
+int Put(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2,
+                 {"--location", "--type", "--key-compression", "--data-compression", "--large-format", "--trace-file",
+                  "--db-type"},
+                 {}, &args, &error))
+    return Usage(error);
+  if (args.help) return std::fputs(kPutHelp, stdout), 0;
+  if (args.words.empty()) return Usage("put needs printer, database or system");
+  const std::string what = args.words[0];
+  std::string keyCompression = upper(args.Option("--key-compression")), routine = args.Option("--data-compression"),
+              large = upper(args.Option("--large-format")), type = upper(args.Option("--type")),
+              dbType = upper(args.Option("--db-type"));
+  if (!keyCompression.empty() && !ValidYesNo(keyCompression)) return Usage("--key-compression must be Y or N");
+  if (!large.empty() && !ValidYesNo(large)) return Usage("--large-format must be Y or N");
+  if (!routine.empty() && !ValidRoutine(routine)) return Usage("--data-compression must be 000 to 999");
+  if (!type.empty() && !ValidDbType(type)) return Usage("--type must be one of D N H F U R");
+  if (!dbType.empty() && !ValidDbType(dbType)) return Usage("--db-type must be one of D N H F U R");
+  auto paddedRoutine = [](const std::string& r) { return std::string(3 - std::min<std::size_t>(3, r.size()), '0') + r; };
+
+  store::Record record = gen::Blank();
+  File file;
+  std::string label;
+  if (what == "printer") {
+    if (args.words.size() != 3) return Usage("put printer needs NAME and TYPE");
+    std::string name = upper(args.words[1]), t = upper(args.words[2]);
+    if (!gen::IsValidName(name)) return Usage("'" + args.words[1] + "' is not a valid LTERM name");
+    if (t != "P2" && t != "M2" && t != "M3" && t != "M4" && t != "M5") return Usage("printer TYPE must be P2, M2, M3, M4 or M5");
+    if (args.options.size() > (args.Has("--location") ? 1u : 0u)) return Usage("put printer takes no options but --location");
+    file = File::Printers;
+    gen::PutText(record, 0, 8, name);
+    gen::PutText(record, 8, 2, t);
+    label = "printer/LTERM " + name;
+  } else if (what == "database" || what == "system") {
+    if (what == "database" && args.words.size() != 2) return Usage("put database needs NAME");
+    if (what == "system" && args.words.size() != 1) return Usage("put system takes no name");
+  } else {
+    return Usage("put needs printer, database or system, not '" + what + "'");
+  }
+  std::string directory = LocationOf(args);
+  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  auto location = OpenLocation(directory, true, &error);
+  if (!location) return Fail(error);
+  store::Error e;
+  std::optional<store::Record> system =
+      location->HasFile(File::System) ? location->Get(File::System, std::string(8, ' '), &e) : std::nullopt;
+  if (what == "database") {
+    std::string name = upper(args.words[1]);
+    if (!gen::IsValidName(name)) return Usage("'" + args.words[1] + "' is not a valid DBD name");
+    if (args.Has("--trace-file") || args.Has("--db-type")) return Usage("--trace-file and --db-type are for put system");
+    auto fromSystem = [&](std::size_t at, char fallback) {
+      return system && (*system)[at] != ' ' ? static_cast<char>((*system)[at]) : fallback;
+    };
+    file = File::Databases;
+    gen::PutText(record, 0, 8, name);
+    record[8] = static_cast<unsigned char>(type.empty() ? fromSystem(122, 'D') : type[0]);
+    record[17] = static_cast<unsigned char>(keyCompression.empty() ? (fromSystem(150, 'N') == 'Y' ? 'Y' : 'N') : keyCompression[0]);
+    std::string r = routine.empty() ? (system ? gen::GetText(*system, 151, 3) : "") : paddedRoutine(routine);
+    gen::PutText(record, 18, 3, r.size() == 3 ? r : "000");
+    record[21] = static_cast<unsigned char>(large.empty() ? (fromSystem(154, 'N') == '8' ? '8' : 'N') : (large == "Y" ? '8' : 'N'));
+    label = "database " + name;
+  } else if (what == "system") {
+    if (args.Has("--type")) return Usage("put system takes --db-type, not --type");
+    file = File::System;
+    if (system) record = *system;
+    if (args.Has("--trace-file")) {
+      std::string trace = args.Option("--trace-file");
+      if (trace.size() > 44 || trace.find(' ') != std::string::npos)
+        return Usage("--trace-file must be at most 44 characters without blanks");
+      gen::PutText(record, 5, 44, trace);
+    }
+    if (!dbType.empty()) record[122] = static_cast<unsigned char>(dbType[0]);
+    if (!keyCompression.empty()) record[150] = static_cast<unsigned char>(keyCompression[0]);
+    if (!routine.empty()) gen::PutText(record, 151, 3, paddedRoutine(routine));
+    if (!large.empty()) record[154] = large == "Y" ? '8' : 'N';
+    label = "IMS system record";
+  }
+  return Write(*location, file, record, label);
+}
+
+const char* const kDeleteHelp =
+    "usage: imscat delete [--location DIR] printer|database|transaction|dbd|psb|mfs NAME\n"
+    "Removes one entry or generated object. Exit 8 when it is not there.\n";
+
+int Delete(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2, {"--location"}, {}, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(kDeleteHelp, stdout), 0;
+  if (args.words.size() != 2) return Usage("delete needs a kind and a NAME");
+  static const std::map<std::string, File> kKinds = {{"printer", File::Printers}, {"database", File::Databases},
+                                                      {"transaction", File::Transactions}, {"dbd", File::DbdGens},
+                                                      {"psb", File::PsbGens}, {"mfs", File::MfsGens}};
+  auto kind = kKinds.find(args.words[0]);
+  if (kind == kKinds.end()) return Usage("unknown kind '" + args.words[0] + "'");
+  std::string directory = LocationOf(args);
+  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  auto location = OpenLocation(directory, true, &error);
+  if (!location) return Fail(error);
+  store::Error e;
+  if (!location->Delete(kind->second, gen::CatalogKey(args.words[1]), &e))
+    return Fail("cannot delete " + args.words[0] + " " + args.words[1] + ": " + e.message + " (status " + e.status + ")");
+  std::printf("%s %s deleted from %s\n", args.words[0].c_str(), args.words[1].c_str(), directory.c_str());
+  return 0;
+}
+
+// ---- reorg ----
+
+const char* const kReorgHelp =
+    "usage: imscat reorg [--location DIR] [dbdgens|psbgens|mfsgens|transactions|printers|databases|system...]\n"
+    "Rebuilds and compacts the named catalog files, or every file the location has.\n";
+
+int Reorg(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2, {"--location"}, {}, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(kReorgHelp, stdout), 0;
+  std::vector<File> files;
+  for (const auto& w : args.words) {
+    auto f = FileFromWord(w);
+    if (!f) return Usage("unknown catalog file '" + w + "'");
+    files.push_back(*f);
+  }
+  std::string directory = LocationOf(args);
+  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  auto location = OpenLocation(directory, true, &error);
+  if (!location) return Fail(error);
+  if (files.empty())
+    for (int f = 1; f <= 7; ++f)
+      if (location->HasFile(static_cast<File>(f))) files.push_back(static_cast<File>(f));
+  for (File f : files) {
+    store::Error e;
+    if (!location->Reorganize(f, &e))
+      return Fail(std::string("cannot reorganize ") + store::FileName(f) + ": " + e.message + " (status " + e.status + ")");
+    std::printf("%s reorganized\n", store::FileName(f));
+  }
+  return 0;
+}
+
+// ---- transactions ----
+
+const char* const kImportHelp =
+    "usage: imscat import-transactions [--location DIR] [--replace] [--delete-existing] FILE\n"
+    "Loads a transaction file into the transaction catalog. Without --replace, transactions\n"
+    "already in the catalog are kept; --delete-existing empties the catalog first. Exit 0,\n"
+    "or 8 when a line is rejected or the catalog cannot be written (then nothing changes).\n";
+const char* const kExtractHelp =
+    "usage: imscat extract-transactions STAGE1-FILE FILE\n"
+    "Reads the APPLCTN and TRANSACT statements of a stage 1 source and writes its transactions\n"
+    "to a transaction file (which import-transactions loads). The catalog is not touched.\n"
+    "Exit 0, or 8 when the source has errors.\n";
+const char* const kExportHelp =
+    "usage: imscat export-transactions [--location DIR] FILE\n"
+    "Writes every transaction of the catalog to a transaction file.\n";
+
+#ifdef IMSCAT_HAVE_STAGE1
+class StdoutLog : public stage1::Log {
+ public:
+  void Write(const std::string& line) override { std::fprintf(stdout, "%s\n", line.c_str()); }
+};
+#endif
+
+int Transactions(int argc, char** argv, bool import) {
+  Args args;
+  std::string error;
+  std::vector<std::string> switches;
+  if (import) switches = {"--replace", "--delete-existing"};
+  if (!ParseArgs(argc, argv, 2, {"--location"}, switches, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(import ? kImportHelp : kExportHelp, stdout), 0;
+  if (args.words.size() != 1) return Usage(std::string(import ? "import" : "export") + "-transactions needs one FILE");
+  std::string directory = LocationOf(args);
+  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+#ifdef IMSCAT_HAVE_STAGE1
+  StdoutLog log;
+  stage1::Result result;
+  if (import) {
+    stage1::ImportOptions options;
+    options.replaceExisting = args.Flag("--replace");
+    options.deleteExisting = args.Flag("--delete-existing");
+    result = stage1::ImportTransactions(directory, args.words[0], options, log);
+  } else {
+    result = stage1::ExportTransactions(directory, args.words[0], log);
+  }
+  return result.ok ? 0 : 8;
+#else
+  return Fail("transaction import and export are not built into this imscat");
+#endif
+}
+
+int Extract(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!ParseArgs(argc, argv, 2, {}, {}, &args, &error)) return Usage(error);
+  if (args.help) return std::fputs(kExtractHelp, stdout), 0;
+  if (args.words.size() != 2) return Usage("extract-transactions needs STAGE1-FILE and FILE");
+#ifdef IMSCAT_HAVE_STAGE1
+  StdoutLog log;
+  return stage1::ExtractTransactions(args.words[0], args.words[1], log).ok ? 0 : 8;
+#else
+  return Fail("transaction extract is not built into this imscat");
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage("a command is missing");
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") return std::fputs(kHelp, stdout), 0;
+  if (command == "gen") return Gen(argc, argv);
+  if (command == "list") return List(argc, argv);
+  if (command == "show") return Show(argc, argv);
+  if (command == "put") return Put(argc, argv);
+  if (command == "delete") return Delete(argc, argv);
+  if (command == "reorg") return Reorg(argc, argv);
+  if (command == "extract-transactions") return Extract(argc, argv);
+  if (command == "import-transactions") return Transactions(argc, argv, true);
+  if (command == "export-transactions") return Transactions(argc, argv, false);
+  return Usage("unknown command '" + command + "'");
+}

@@ -1,0 +1,128 @@
+// table_output.cpp - text, CSV and JSON forms of imscat's tables and reports.
+#include "platform/imsrt/imscat/table_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace imsrt::imscat {
+
+std::optional<Format> ParseFormat(const std::string& text, bool allowCsv) {
+  if (text == "text") return Format::Text;
+  if (text == "json") return Format::Json;
+  if (text == "csv" && allowCsv) return Format::Csv;
+  return std::nullopt;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c >= 0x7f) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\u%04x", c);
+          out += hex;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+namespace {
+
+std::string Csv(const std::string& field) {
+  if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
+  std::string out = "\"";
+  for (char c : field) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+const std::string& Cell(const std::vector<std::string>& row, std::size_t i) {
+  static const std::string kEmpty;
+  return i < row.size() ? row[i] : kEmpty;
+}
+
+}  // namespace
+
+std::string Table::RenderJson(int indent) const {
+  std::string pad(indent, ' ');
+  std::string out = "[";
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    out += r ? ",\n" : "\n";
+    out += pad + "  {";
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+      out += (c ? ", " : "") + JsonString(columns_[c]) + ": " + JsonString(Cell(rows_[r], c));
+    out += "}";
+  }
+  out += rows_.empty() ? "]" : "\n" + pad + "]";
+  return out;
+}
+
+std::string Table::Render(Format format) const {
+  std::string out;
+  if (format == Format::Json) return RenderJson(0) + "\n";
+  if (format == Format::Csv) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) out += (c ? "," : "") + Csv(columns_[c]);
+    out += "\n";
+    for (const auto& row : rows_) {
+      for (std::size_t c = 0; c < columns_.size(); ++c) out += (c ? "," : "") + Csv(Cell(row, c));
+      out += "\n";
+    }
+    return out;
+  }
+  std::vector<std::size_t> width(columns_.size());
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    width[c] = columns_[c].size();
+    for (const auto& row : rows_) width[c] = std::max(width[c], Cell(row, c).size());
+  }
+  auto line = [&](auto cell) {
+    std::string text;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      std::string v = cell(c);
+      text += v;
+      if (c + 1 < columns_.size()) text += std::string(width[c] - v.size() + 2, ' ');
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text + "\n";
+  };
+  auto upperTitle = [&](std::size_t c) {
+    std::string t = columns_[c];
+    for (auto& ch : t) ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return t;
+  };
+  out += line(upperTitle);
+  for (const auto& row : rows_) out += line([&](std::size_t c) { return Cell(row, c); });
+  if (rows_.empty()) out += "(none)\n";
+  return out;
+}
+
+std::string Report::Render(Format format) const {
+  std::string out;
+  if (format == Format::Json) {
+    out = "{";
+    bool first = true;
+    for (const auto& f : fields_) {
+      out += std::string(first ? "\n" : ",\n") + "  " + JsonString(f.name) + ": " + (f.number ? f.value : JsonString(f.value));
+      first = false;
+    }
+    for (const auto& [name, table] : tables_) {
+      out += std::string(first ? "\n" : ",\n") + "  " + JsonString(name) + ": " + table.RenderJson(2);
+      first = false;
+    }
+    return out + "\n}\n";
+  }
+  std::size_t w = 0;
+  for (const auto& f : fields_) w = std::max(w, f.name.size());
+  for (const auto& f : fields_) out += f.name + ":" + std::string(w - f.name.size() + 1, ' ') + f.value + "\n";
+  for (const auto& [name, table] : tables_) out += "\n" + table.Render(Format::Text);
+  return out;
+}
+
+}  // namespace imsrt::imscat

@@ -1,0 +1,109 @@
+// psbverify_main.cpp - PSBVERIFY: checks a generated PSB against the DBDs of its location.
+//
+//   PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]
+#include <cstdio>
+#include <string>
+
+#include "platform/imsrt/gen/tool_support.h"
+#include "platform/imsrt/psbverify/psb_check.h"
+
+using namespace imsrt;
+
+namespace {
+
+const char* const kUsage =
+    "usage: PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]\n"
+    "Checks a generated PSB of location n (IMSLIB, IMSLIB2, ... or the n-th directory of\n"
+    "IMSDAT) against the generated DBDs there: each DBD exists, each sensitive segment exists\n"
+    "with its parent and in hierarchical order, KEYLEN holds the longest concatenated key,\n"
+    "the processing options are valid, a TP PCB's LTERM is in the printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4\n"
+    "(warnings) or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "PSBVERIFY: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+const char* SeverityText(gen::Severity s) {
+  return s == gen::Severity::Error ? "ERROR" : s == gen::Severity::Warning ? "WARNING" : "INFO";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name;
+  int locationNumber = 1;
+  gen::Echo echo;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    gen::UtilityWord word;
+    if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
+    if (word.keyword == "IMSLIBNO" && word.arguments.size() == 1 && gen::ParseInt(word.arguments[0], 1, 999)) {
+      locationNumber = *gen::ParseInt(word.arguments[0], 1, 999);
+    } else if (word.keyword == "ECHO" && word.hasParentheses) {
+      echo.on = !word.arguments.empty() && (word.arguments[0] == "MSGS" || word.arguments[0] == "msgs");
+      if (word.arguments.size() > 1) echo.level = gen::ParseInt(word.arguments[1], 0, 99).value_or(4);
+      if (word.arguments.size() > 2) echo.limit = gen::ParseInt(word.arguments[2], 0, 99999).value_or(50);
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
+      // The run-time the plug-in names last; this is it.
+    } else if (name.empty() && !word.hasParentheses) {
+      name = word.keyword;
+    } else {
+      return Usage("unknown or invalid word '" + arg + "'");
+    }
+  }
+  if (name.empty()) return Usage("the PSB name is missing");
+  if (!gen::IsValidName(name)) return Usage("'" + name + "' is not a valid PSB name");
+
+  auto print = [&](int severity, const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    echo.Message(severity, text);
+  };
+  auto fail = [&](const std::string& message) {
+    print(8, "PSBVERIFY " + name + ": ERROR: " + message);
+    return 8;
+  };
+  std::string directory = gen::LocationDirectory(locationNumber);
+  if (directory.empty())
+    return fail("location " + std::to_string(locationNumber) + " is not set (IMSLIB" +
+                (locationNumber == 1 ? std::string() : std::to_string(locationNumber)) + " or IMSDAT)");
+  store::Error error;
+  auto location = store::Location::Open(directory, store::Location::Mode::Read, false, &error);
+  if (!location) return fail("cannot open the catalog of " + directory + ": " + error.message);
+  if (!location->Get(store::File::PsbGens, gen::CatalogKey(name), &error))
+    return fail("PSB " + name + " is not generated in location " + std::to_string(locationNumber) + " (" +
+                directory + ")" + (error.message.empty() ? "" : ": " + error.message));
+  auto records = location->Objects(store::File::PsbGens, gen::CatalogKey(name), &error);
+  psbverify::DbdLookup lookup = [&](const std::string& dbd) -> std::optional<psbverify::DbdInfo> {
+    store::Error e;
+    auto member = location->Get(store::File::DbdGens, gen::CatalogKey(dbd), &e);
+    if (!member) return std::nullopt;
+    psbverify::DbdInfo info{gen::ParseDbdMember(*member), {}};
+    for (const auto& r : location->Objects(store::File::DbdGens, gen::CatalogKey(dbd), &e))
+      info.segments.push_back(gen::ParseSegment(r));
+    return info;
+  };
+  psbverify::LtermLookup lterms;
+  if (location->HasFile(store::File::Printers))
+    lterms = [&](const std::string& lterm) {
+      store::Error e;
+      return location->Get(store::File::Printers, gen::CatalogKey(lterm), &e).has_value();
+    };
+  auto findings = psbverify::CheckPsb(records, lookup, lterms);
+  print(0, "PSBVERIFY " + name + " in location " + std::to_string(locationNumber) + " (" + directory + ")");
+  int counts[3] = {0, 0, 0};
+  for (const auto& f : findings) {
+    int s = static_cast<int>(f.severity);
+    ++counts[s >= 8 ? 2 : s >= 4 ? 1 : 0];
+    std::string where = f.pcb > 0 ? "PCB " + std::to_string(f.pcb) : "PSB";
+    print(s, "  " + std::string(SeverityText(f.severity)) + "  " + where + ": " + f.message);
+  }
+  int rc = psbverify::ReturnCode(findings);
+  print(rc, "PSBVERIFY " + name + ": " + std::to_string(counts[2]) + " error(s), " + std::to_string(counts[1]) +
+                " warning(s); return code " + std::to_string(rc));
+  return rc;
+}

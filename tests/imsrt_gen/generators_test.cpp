@@ -1,0 +1,375 @@
+// generators_test.cpp - DBD, PSB and MFS generation: records byte for byte and every check.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "platform/imsrt/gen/generators.h"
+#include "tests/imsrt_gen/statement_builder.h"
+
+namespace imsrt::gen {
+namespace {
+
+using test::Build;
+
+std::string Text(const Record& record) { return std::string(record.begin(), record.end()); }
+
+// The record as text, checked against `prefix` followed by blanks, except for the bytes of
+// the generation stamp at `stampAt` (16 digits), which must be digits.
+void ExpectRecord(const Record& record, const std::string& prefix, int stampAt = -1) {
+  std::string text = Text(record);
+  std::string expected = prefix + std::string(256 - prefix.size(), ' ');
+  if (stampAt >= 0) {
+    for (int i = stampAt; i < stampAt + 16; ++i) {
+      EXPECT_TRUE(text[i] >= '0' && text[i] <= '9') << "stamp byte " << i;
+      expected[i] = text[i];
+    }
+  }
+  EXPECT_EQ(text, expected);
+}
+
+std::string Messages(const GenResult& result) {
+  std::string all;
+  for (const auto& d : result.diagnostics) all += FormatDiagnostic(d) + "\n";
+  return all;
+}
+
+constexpr const char* kShopDbd = R"(
+ DBD NAME=SHOPDB,ACCESS=(HIDAM,OSAM)
+ DATASET DD1=SHOPDD
+ SEGM NAME=CUSTOMER,PARENT=0,BYTES=120,RULES=(,HERE),PTR=TWINBWD
+ FIELD NAME=(CUSTNO,SEQ,U),BYTES=6,START=1,TYPE=C
+ FIELD NAME=CUSTNAME,BYTES=40,START=7,TYPE=C
+ FIELD BYTES=10,START=47,TYPE=C
+ LCHILD NAME=(CUSTIX,SHOPIX),PTR=INDX
+ XDFLD NAME=XNAME,SRCH=CUSTNAME
+ SEGM NAME=ORDER,PARENT=((CUSTOMER,DBLE)),BYTES=(80,20)
+ FIELD NAME=(ORDERNO,SEQ,M),BYTES=8,START=3,TYPE=P,DATATYPE=DECIMAL
+ SEGM NAME=ITEM,PARENT=ORDER,BYTES=30
+ FIELD NAME=ITEMNO,BYTES=4,START=1
+ SEGM NAME=ADDRESS,PARENT=CUSTOMER,BYTES=60
+ DFSMARSH ENCODING=Cp1047
+ DBDGEN
+ FINISH
+ END
+)";
+
+TEST(DbdGen, WritesMemberAndSegmentRecordsInHierarchicalOrder) {
+  GenResult result = GenerateDbd(Build(kShopDbd));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  const GeneratedObject& dbd = result.objects[0];
+  EXPECT_EQ(dbd.file, store::File::DbdGens);
+  EXPECT_EQ(dbd.name, "SHOPDB");
+  std::string member = "SHOPDB   HIDAM   OSAM    00403";
+  member += std::string(98 - member.size(), ' ');
+  ExpectRecord(dbd.member, member, 98);
+  ASSERT_EQ(dbd.objects.size(), 4u);
+  //            dbd        seg       no lv parent     min   len        key      klen  kstart fields
+  ExpectRecord(dbd.objects[0], "SHOPDB   CUSTOMER00101        0012000120     CUSTNO  0000600001003");
+  ExpectRecord(dbd.objects[1], "SHOPDB   ORDER   00202CUSTOMER0002000080     ORDERNO 0000800003001");
+  ExpectRecord(dbd.objects[2], "SHOPDB   ITEM    00303ORDER   0003000030                       001");
+  ExpectRecord(dbd.objects[3], "SHOPDB   ADDRESS 00402CUSTOMER0006000060                       000");
+}
+
+TEST(DbdGen, OutOfOrderSegmentIsWarnedAndPlacedUnderItsParent) {
+  GenResult result = GenerateDbd(Build(R"(
+ DBD NAME=D1,ACCESS=HDAM
+ SEGM NAME=A,PARENT=0,BYTES=10
+ SEGM NAME=B,PARENT=A,BYTES=10
+ SEGM NAME=C,PARENT=A,BYTES=10
+ SEGM NAME=D,PARENT=B,BYTES=10
+ DBDGEN
+ END)"));
+  EXPECT_EQ(result.returnCode, 4) << Messages(result);
+  EXPECT_NE(Messages(result).find("line 6: warning: segment D is not in hierarchical order"),
+            std::string::npos) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  std::string order;
+  for (const auto& r : result.objects[0].objects) order += ParseSegment(r).name + ParseSegment(r).parent + " ";
+  EXPECT_EQ(order, "A BA DB CA ");
+  EXPECT_EQ(ParseSegment(result.objects[0].objects[2]).number, 3);
+}
+
+std::string Chain(int levels) {
+  std::string source = " DBD NAME=DEEP\n SEGM NAME=S1,PARENT=0,BYTES=10\n";
+  for (int i = 2; i <= levels; ++i)
+    source += " SEGM NAME=S" + std::to_string(i) + ",PARENT=S" + std::to_string(i - 1) + ",BYTES=10\n";
+  return source + " DBDGEN\n END\n";
+}
+
+std::string Wide(int segments) {
+  std::string source = " DBD NAME=WIDE\n SEGM NAME=ROOT,PARENT=0,BYTES=10\n";
+  for (int i = 2; i <= segments; ++i) source += " SEGM NAME=C" + std::to_string(i) + ",PARENT=ROOT,BYTES=5\n";
+  return source + " DBDGEN\n END\n";
+}
+
+struct CheckCase {
+  const char* what;
+  std::string source;
+  int returnCode;
+  std::string message;  // "line N: severity: text" prefix expected among the diagnostics
+};
+
+class DbdChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(DbdChecks, ReportsWithLineAndSeverity) {
+  const CheckCase& c = GetParam();
+  GenResult result = GenerateDbd(Build(c.source));
+  EXPECT_EQ(result.returnCode, c.returnCode) << Messages(result);
+  EXPECT_NE(Messages(result).find(c.message), std::string::npos) << Messages(result);
+  EXPECT_EQ(result.objects.empty(), c.returnCode >= 8);
+}
+
+const std::string kHead = " DBD NAME=D1,ACCESS=HDAM\n SEGM NAME=ROOT,PARENT=0,BYTES=20\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    All, DbdChecks,
+    ::testing::Values(
+        CheckCase{"name starts with digit", " DBD NAME=1ABC\n SEGM NAME=A,BYTES=1\n DBDGEN\n", 8,
+                  "line 1: error: DBD name '1ABC' is not a valid name"},
+        CheckCase{"name too long", kHead + " SEGM NAME=ABCDEFGHI,PARENT=ROOT,BYTES=1\n", 8,
+                  "line 3: error: segment name 'ABCDEFGHI'"},
+        CheckCase{"bad character", kHead + " SEGM NAME=AB-C,PARENT=ROOT,BYTES=1\n", 8,
+                  "line 3: error: segment name 'AB-C'"},
+        CheckCase{"national characters are fine", kHead + " SEGM NAME=$A#@9,PARENT=ROOT,BYTES=1\n DBDGEN\n", 0, ""},
+        CheckCase{"parent defined later", kHead + " SEGM NAME=B,PARENT=C,BYTES=1\n SEGM NAME=C,PARENT=ROOT,BYTES=1\n", 8,
+                  "line 3: error: parent C of segment B is not defined before it"},
+        CheckCase{"second root", kHead + " SEGM NAME=R2,PARENT=0,BYTES=1\n", 8,
+                  "line 3: error: segment R2 is a second root segment"},
+        CheckCase{"duplicate segment", kHead + " SEGM NAME=ROOT,PARENT=ROOT,BYTES=1\n", 8,
+                  "line 3: error: segment ROOT is defined twice"},
+        CheckCase{"two sequence fields",
+                  kHead + " FIELD NAME=(K1,SEQ,U),BYTES=2,START=1\n FIELD NAME=(K2,SEQ,U),BYTES=2,START=3\n", 8,
+                  "line 4: error: segment ROOT has a second sequence field K2"},
+        CheckCase{"sequence field past the end", kHead + " FIELD NAME=(K1,SEQ,U),BYTES=8,START=15\n", 8,
+                  "line 3: error: field K1 (start 15, 8 bytes) lies outside segment ROOT of 20 bytes"},
+        CheckCase{"unnamed field past the end", kHead + " FIELD BYTES=21,START=1\n", 8,
+                  "line 3: error: field without name (start 1, 21 bytes) lies outside"},
+        CheckCase{"field exactly at the end", kHead + " FIELD NAME=F,BYTES=20,START=1\n DBDGEN\n", 0, ""},
+        CheckCase{"sequence not U or M", kHead + " FIELD NAME=(K1,SEQ,X),BYTES=2,START=1\n", 8,
+                  "line 3: error: field K1: sequence field must be U or M"},
+        CheckCase{"field before SEGM", " DBD NAME=D1\n FIELD NAME=F,BYTES=1,START=1\n", 8,
+                  "line 2: error: FIELD before any SEGM statement"},
+        CheckCase{"field without bytes", kHead + " FIELD NAME=F,START=1\n", 8,
+                  "line 3: error: field F: BYTES must be 1 to 32767"},
+        CheckCase{"segment without bytes", " DBD NAME=D1\n SEGM NAME=A,PARENT=0\n", 8,
+                  "line 2: error: SEGM A: BYTES= is missing"},
+        CheckCase{"variable length min over max", " DBD NAME=D1\n SEGM NAME=A,PARENT=0,BYTES=(10,20)\n", 8,
+                  "line 2: error: SEGM A: minimum length is larger than the maximum"},
+        CheckCase{"15 levels are fine", Chain(15), 0, ""},
+        CheckCase{"16 levels", Chain(16), 8, "line 17: error: segment S16 is at level 16"},
+        CheckCase{"255 segments are fine", Wide(255), 0, ""},
+        CheckCase{"256 segments", Wide(256), 8, "line 257: error: more than 255 segment types"},
+        CheckCase{"no DBD statement", " SEGM NAME=A,PARENT=0,BYTES=1\n DBDGEN\n", 8,
+                  "line 1: error: SEGM before the DBD statement"},
+        CheckCase{"no segments", " DBD NAME=D1,ACCESS=HDAM\n DBDGEN\n", 8, "error: DBD D1 has no segments"},
+        CheckCase{"GSAM without segments", " DBD NAME=G1,ACCESS=(GSAM,BSAM)\n DATASET DD1=X\n DBDGEN\n", 0, ""},
+        CheckCase{"missing DBDGEN", kHead, 4, "warning: DBDGEN statement is missing"},
+        CheckCase{"missing START", kHead + " FIELD NAME=F,BYTES=2\n DBDGEN\n", 4,
+                  "line 3: warning: field F: START= is missing"},
+        CheckCase{"unknown statement", kHead + " FROB X=1\n DBDGEN\n", 4,
+                  "line 3: warning: FROB is not a DBD statement"},
+        CheckCase{"after END", kHead + " DBDGEN\n END\n SEGM NAME=X,PARENT=ROOT,BYTES=1\n", 4,
+                  "line 5: warning: statement after END is ignored"}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+constexpr const char* kOrderPsb = R"(
+ORDPCB PCB TYPE=DB,DBDNAME=SHOPDB,PROCOPT=GOTP,KEYLEN=22,PROCSEQ=SHOPIX,POS=M
+ SENSEG NAME=CUSTOMER,PARENT=0
+ SENSEG NAME=ORDER,PARENT=CUSTOMER,PROCOPT=A
+ SENSEG NAME=ITEM,PARENT=ORDER
+ PCB TYPE=TP,LTERM=PRT01,EXPRESS=YES
+ PCB TYPE=TP,MODIFY=YES,PCBNAME=ALTMOD
+ PCB TYPE=GSAM,DBDNAME=EXTRACT,PROCOPT=LS
+ PCB TYPE=DB,DBDNAME=STOCKDB,KEYLEN=6
+ SENSEG NAME=PART
+ PSBGEN PSBNAME=ORDPSB,LANG=COBOL,CMPAT=YES
+ END
+)";
+
+TEST(PsbGen, WritesMemberAndPcbRecords) {
+  GenResult result = GeneratePsb(Build(kOrderPsb));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  const GeneratedObject& psb = result.objects[0];
+  EXPECT_EQ(psb.file, store::File::PsbGens);
+  std::string member = "ORDPSB   COBOL   Y00005";
+  member += std::string(72 - member.size(), ' ');
+  ExpectRecord(psb.member, member, 72);
+  ASSERT_EQ(psb.objects.size(), 7u);
+  //           psb     k  no   pcbname senseg  parent  opts procseq keyl  _ target  M E P
+  ExpectRecord(psb.objects[0], "ORDPSB  D00001ORDPCB  CUSTOMER        GOTPSHOPIX  00022 SHOPDB  NNM");
+  ExpectRecord(psb.objects[1], "ORDPSB  D00001ORDPCB  ORDER   CUSTOMERA   SHOPIX  00022 SHOPDB  NNM");
+  ExpectRecord(psb.objects[2], "ORDPSB  D00001ORDPCB  ITEM    ORDER   GOTPSHOPIX  00022 SHOPDB  NNM");
+  ExpectRecord(psb.objects[3], "ORDPSB  T00002                                          PRT01   NY ");
+  ExpectRecord(psb.objects[4], "ORDPSB  T00003ALTMOD                                            YN ");
+  ExpectRecord(psb.objects[5], "ORDPSB  G00004                        LS                EXTRACT NN ");
+  ExpectRecord(psb.objects[6], "ORDPSB  D00005        PART            A           00006 STOCKDB NN ");
+  Pcb parsed = ParsePcb(psb.objects[1]);
+  EXPECT_EQ(parsed.target, "SHOPDB");
+  EXPECT_EQ(parsed.keyLength, 22);
+  EXPECT_EQ(parsed.pos, 'M');
+}
+
+class PsbChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(PsbChecks, ReportsWithLineAndSeverity) {
+  const CheckCase& c = GetParam();
+  GenResult result = GeneratePsb(Build(c.source));
+  EXPECT_EQ(result.returnCode, c.returnCode) << Messages(result);
+  EXPECT_NE(Messages(result).find(c.message), std::string::npos) << Messages(result);
+  EXPECT_EQ(result.objects.empty(), c.returnCode >= 8);
+}
+
+const std::string kPcb = " PCB TYPE=DB,DBDNAME=SHOPDB,KEYLEN=6\n";
+const std::string kGen = " PSBGEN PSBNAME=P1,LANG=COBOL\n END\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    All, PsbChecks,
+    ::testing::Values(
+        CheckCase{"no PSBGEN", kPcb + " SENSEG NAME=A,PARENT=0\n END\n", 8,
+                  "error: PSBGEN statement with PSBNAME= is missing"},
+        CheckCase{"no PSBNAME", kPcb + " SENSEG NAME=A,PARENT=0\n PSBGEN LANG=COBOL\n", 8,
+                  "line 3: error: PSBGEN PSBNAME= is missing"},
+        CheckCase{"bad PSBNAME", kPcb + " SENSEG NAME=A,PARENT=0\n PSBGEN PSBNAME=9LIVES\n", 8,
+                  "line 3: error: PSB name '9LIVES' is not a valid name"},
+        CheckCase{"DB PCB without SENSEG", kPcb + " PCB TYPE=TP,LTERM=X\n" + kGen, 8,
+                  "line 1: error: database PCB #1 (SHOPDB) has no SENSEG statement"},
+        CheckCase{"last DB PCB without SENSEG", kPcb + kGen, 8, "line 1: error: database PCB #1"},
+        CheckCase{"second PARENT=0", kPcb + " SENSEG NAME=A,PARENT=0\n SENSEG NAME=B,PARENT=0\n" + kGen, 8,
+                  "line 3: error: PARENT=0 is only for the first SENSEG"},
+        CheckCase{"first SENSEG with a parent", kPcb + " SENSEG NAME=B,PARENT=A\n" + kGen, 8,
+                  "line 2: error: the first SENSEG B must have PARENT=0"},
+        CheckCase{"unknown parent", kPcb + " SENSEG NAME=A,PARENT=0\n SENSEG NAME=B,PARENT=X\n" + kGen, 8,
+                  "line 3: error: parent X of SENSEG B is not an earlier SENSEG"},
+        CheckCase{"bad PCB PROCOPT", " PCB TYPE=DB,DBDNAME=D,PROCOPT=GZ,KEYLEN=1\n SENSEG NAME=A\n" + kGen, 8,
+                  "line 1: error: PROCOPT=GZ is not valid"},
+        CheckCase{"PROCOPT too long", " PCB TYPE=DB,DBDNAME=D,PROCOPT=GIRDA,KEYLEN=1\n SENSEG NAME=A\n" + kGen, 8,
+                  "line 1: error: PROCOPT=GIRDA is not valid"},
+        CheckCase{"bad SENSEG PROCOPT", kPcb + " SENSEG NAME=A,PROCOPT=Q\n" + kGen, 8,
+                  "line 2: error: PROCOPT=Q is not valid"},
+        CheckCase{"GSAM PROCOPT", " PCB TYPE=GSAM,DBDNAME=G,PROCOPT=A\n" + kGen, 8,
+                  "line 1: error: GSAM PCB PROCOPT=A must be G, GS, L or LS"},
+        CheckCase{"missing KEYLEN", " PCB TYPE=DB,DBDNAME=D\n SENSEG NAME=A\n" + kGen, 8,
+                  "line 1: error: database PCB KEYLEN= is missing"},
+        CheckCase{"missing DBDNAME", " PCB TYPE=DB,KEYLEN=2\n SENSEG NAME=A\n" + kGen, 8,
+                  "line 1: error: PCB DBDNAME= is missing"},
+        CheckCase{"SENSEG after TP PCB", " PCB TYPE=TP,LTERM=X\n SENSEG NAME=A\n" + kGen, 8,
+                  "line 2: error: SENSEG outside a database PCB"},
+        CheckCase{"TP without destination", " PCB TYPE=TP\n" + kGen, 8,
+                  "line 1: error: TP PCB needs LTERM= or MODIFY=YES"},
+        CheckCase{"bad type", " PCB TYPE=XX\n" + kGen, 8, "line 1: error: PCB TYPE=XX must be DB, TP or GSAM"},
+        CheckCase{"duplicate PCB name",
+                  "P1 PCB TYPE=TP,LTERM=A\n PCB TYPE=TP,LTERM=B,PCBNAME=P1\n" + kGen, 8,
+                  "line 2: error: PCB name P1 is used twice"},
+        CheckCase{"unknown language", kPcb + " SENSEG NAME=A\n PSBGEN PSBNAME=P1,LANG=FORTRAN\n", 4,
+                  "line 3: warning: LANG=FORTRAN"},
+        CheckCase{"no PCB", kGen, 4, "warning: the PSB has no PCB of its own"},
+        CheckCase{"PCB after PSBGEN", kPcb + " SENSEG NAME=A\n PSBGEN PSBNAME=P1\n PCB TYPE=TP,LTERM=X\n", 4,
+                  "line 4: warning: PCB after PSBGEN is ignored"}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(ProcoptLetters, AcceptsKnownLettersOnce) {
+  for (const char* ok : {"A", "G", "GOTP", "AP", "LS", "GS", "K", "IRDP"}) EXPECT_TRUE(IsValidProcopt(ok)) << ok;
+  for (const char* bad : {"", "GG", "X", "ABCDE", "g"}) EXPECT_FALSE(IsValidProcopt(bad)) << bad;
+}
+
+TEST(MfsGen, WritesMemberWithMidAndModLengths) {
+  GenResult result = GenerateMfs(Build(R"(
+ORDFMT FMT
+ DEV TYPE=(3270,2),FEAT=IGNORE
+ DIV TYPE=INOUT
+ DPAGE CURSOR=((2,2))
+ORDNO DFLD POS=(2,2),LTH=8
+ FMTEND
+ORDIN MSG TYPE=INPUT,SOR=(ORDFMT,IGNORE),NXT=ORDOUT
+ SEG
+ MFLD 'ORDR ',LTH=5
+ MFLD ORDNO,LTH=8
+ MFLD (QTY,'0'),LTH=4
+ MSGEND
+ORDOUT MSG TYPE=OUTPUT,SOR=(ORDFMT,IGNORE),NXT=ORDIN
+ SEG
+ MFLD ORDNO,LTH=8,ATTR=YES
+ MFLD 'THANK YOU'
+ MFLD STATUS,LTH=(1,20)
+ MSGEND
+ END
+)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  EXPECT_EQ(result.objects[0].file, store::File::MfsGens);
+  //       mod     mid len  mod len  stamp            _ mid
+  std::string member = "ORDOUT  00000017000000390000000000000000 ORDIN";
+  ExpectRecord(result.objects[0].member, member, 24);
+  MfsMember parsed = ParseMfsMember(result.objects[0].member);
+  EXPECT_EQ(parsed.midLength, 17);
+  EXPECT_EQ(parsed.modLength, 39);
+  EXPECT_EQ(parsed.midName, "ORDIN");
+}
+
+TEST(MfsGen, InputMessageWithoutOutputStandsAlone) {
+  GenResult result = GenerateMfs(Build("INQ MSG TYPE=INPUT\n SEG\n MFLD F,LTH=10\n MSGEND\n END\n"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  EXPECT_EQ(ParseMfsMember(result.objects[0].member).modName, "INQ");
+  EXPECT_EQ(ParseMfsMember(result.objects[0].member).midLength, 10);
+  EXPECT_EQ(ParseMfsMember(result.objects[0].member).modLength, 0);
+}
+
+class MfsChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(MfsChecks, ReportsWithLineAndSeverity) {
+  const CheckCase& c = GetParam();
+  GenResult result = GenerateMfs(Build(c.source));
+  EXPECT_EQ(result.returnCode, c.returnCode) << Messages(result);
+  EXPECT_NE(Messages(result).find(c.message), std::string::npos) << Messages(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, MfsChecks,
+    ::testing::Values(
+        CheckCase{"MSG without label", " MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
+                  "line 1: error: MSG needs a label"},
+        CheckCase{"MFLD without length", "M1 MSG TYPE=INPUT\n SEG\n MFLD A\n MSGEND\n", 8,
+                  "line 3: error: MFLD needs LTH="},
+        CheckCase{"MFLD zero length", "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=0\n MSGEND\n", 8,
+                  "line 3: error: MFLD LTH must be 1 to 8000"},
+        CheckCase{"MFLD outside MSG", " MFLD A,LTH=2\n", 8, "line 1: error: MFLD outside a MSG"},
+        CheckCase{"bad type", "M1 MSG TYPE=BOTH\n MSGEND\n", 8, "line 1: error: MSG TYPE=BOTH"},
+        CheckCase{"no MSGEND", "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=2\n END\n", 4,
+                  "line 1: warning: MSG M1 has no MSGEND"},
+        CheckCase{"NXT not found", "M1 MSG TYPE=OUTPUT,NXT=NONE\n SEG\n MFLD A,LTH=2\n MSGEND\n", 4,
+                  "line 1: warning: NXT=NONE of MSG M1"},
+        CheckCase{"no MSG", "F1 FMT\n FMTEND\n", 8, "error: no MSG statement"}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+TEST(Generate, RecognisesTheSourceKind) {
+  EXPECT_EQ(DetectKind(Build(kShopDbd)), SourceKind::Dbd);
+  EXPECT_EQ(DetectKind(Build(kOrderPsb)), SourceKind::Psb);
+  EXPECT_EQ(DetectKind(Build("M1 MSG TYPE=INPUT\n")), SourceKind::Mfs);
+  GenResult unknown = Generate(Build(" TITLE 'X'\n APPLCTN PSB=X\n"));
+  EXPECT_EQ(unknown.returnCode, 8);
+  EXPECT_EQ(Generate(Build(kOrderPsb)).objects.at(0).name, "ORDPSB");
+}
+
+TEST(Names, FollowTheNamingRule) {
+  for (const char* ok : {"A", "ABCDEFGH", "$X", "#1", "@@", "A9"}) EXPECT_TRUE(IsValidName(ok)) << ok;
+  for (const char* bad : {"", "ABCDEFGHI", "9A", "A-B", "a", "A B"}) EXPECT_FALSE(IsValidName(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace imsrt::gen

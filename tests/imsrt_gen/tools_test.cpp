@@ -1,0 +1,274 @@
+// tools_test.cpp - imscat, DBDMAP and PSBVERIFY run as programs over a temporary location.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "imsgen-test-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::string file = path_ + "/" + name;
+    std::ofstream(file) << text;
+    return file;
+  }
+
+ private:
+  std::string path_;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a program with extra environment settings ("NAME=value"; "NAME=" removes NAME).
+Outcome Exec(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+         const TempDir& scratch) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("IMSLIB", 0) == 0 || entry.rfind("IMSDAT=", 0) == 0) continue;
+    environment.push_back(entry);
+  }
+  for (const auto& e : env)
+    if (e.back() != '=') environment.push_back(e);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string outPath = scratch.path() + "/.out", errPath = scratch.path() + "/.err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  Outcome run;
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = Slurp(outPath);
+  run.err = Slurp(errPath);
+  return run;
+}
+
+const char* const kDbd =
+    "* A SMALL DBD\n"
+    "         DBD   NAME=TOOLDB,ACCESS=(HIDAM,OSAM)\n"
+    "         SEGM  NAME=ROOT,PARENT=0,BYTES=20\n"
+    "         FIELD NAME=(ROOTKEY,SEQ,U),BYTES=4,START=1\n"
+    "         SEGM  NAME=KID,PARENT=ROOT,BYTES=10\n"
+    "         FIELD NAME=(KIDKEY,SEQ,U),BYTES=2,START=1\n"
+    "         DBDGEN\n"
+    "         END\n";
+
+const char* const kPsb =
+    "TOOLPCB  PCB   TYPE=DB,DBDNAME=TOOLDB,PROCOPT=G,KEYLEN=6\n"
+    "         SENSEG NAME=ROOT,PARENT=0\n"
+    "         SENSEG NAME=KID,PARENT=ROOT\n"
+    "         PSBGEN PSBNAME=TOOLPSB,LANG=COBOL\n"
+    "         END\n";
+
+const char* const kShortPsb =
+    "         PCB   TYPE=DB,DBDNAME=TOOLDB,PROCOPT=G,KEYLEN=5\n"
+    "         SENSEG NAME=ROOT,PARENT=0\n"
+    "         SENSEG NAME=KID,PARENT=ROOT\n"
+    "         PSBGEN PSBNAME=SHORTPSB\n"
+    "         END\n";
+
+class Tools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    location_ = scratch_.path() + "/loc";
+    fs::create_directory(location_);
+  }
+  Outcome Imscat(std::vector<std::string> args, std::vector<std::string> env = {}) {
+    return Exec(IMSCAT_PATH, args, env, scratch_);
+  }
+  void Generate() {
+    Outcome r = Imscat({"gen", "--location", location_, scratch_.Write("tool.dbd", kDbd), scratch_.Write("tool.psb", kPsb),
+                    scratch_.Write("short.psb", kShortPsb)});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  TempDir scratch_;
+  std::string location_;
+};
+
+TEST_F(Tools, GenListAndShow) {
+  Generate();
+  Outcome list = Imscat({"list", "dbdgens", "--format", "csv"}, {"IMSLIB=" + location_});  // the location from IMSLIB
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "name,access,organisation,segments,levels,generated");
+  EXPECT_NE(list.out.find("\nTOOLDB,HIDAM,OSAM,2,2,"), std::string::npos) << list.out;
+
+  Outcome show = Imscat({"show", "--location", location_, "dbd", "tooldb", "--format", "json"});
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_NE(show.out.find("{\"number\": \"2\", \"name\": \"KID\", \"level\": \"2\", \"parent\": \"ROOT\", "
+                          "\"length\": \"10\", \"min_length\": \"10\", \"key_name\": \"KIDKEY\", \"key_length\": \"2\", "
+                          "\"key_start\": \"1\", \"fields\": \"1\"}"),
+            std::string::npos)
+      << show.out;
+  Outcome psb = Imscat({"show", "--location", location_, "psb", "TOOLPSB"});
+  EXPECT_EQ(psb.status, 0) << psb.err;
+  EXPECT_NE(psb.out.find("pcbs:      1"), std::string::npos) << psb.out;
+  EXPECT_NE(psb.out.find("TOOLPCB"), std::string::npos) << psb.out;
+}
+
+TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {
+  Outcome warn = Imscat({"gen", "--location", location_,
+                     scratch_.Write("warn.dbd", " DBD NAME=W1,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=5\n END\n")});
+  EXPECT_EQ(warn.status, 4);
+  EXPECT_NE(warn.err.find("warn.dbd:3: warning: DBDGEN statement is missing"), std::string::npos) << warn.err;
+  std::string bad = scratch_.Write("bad.dbd", " DBD NAME=B1\n SEGM NAME=A,PARENT=0,BYTES=5\n FIELD NAME=F,BYTES=9,START=1\n DBDGEN\n");
+  Outcome error = Imscat({"gen", "--location", location_, bad});
+  EXPECT_EQ(error.status, 8);
+  EXPECT_NE(error.err.find("bad.dbd:3: error: field F (start 1, 9 bytes) lies outside segment A"), std::string::npos)
+      << error.err;
+  Outcome list = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});
+  EXPECT_EQ(list.out.find("B1,"), std::string::npos) << "an error must write nothing";
+  EXPECT_NE(list.out.find("W1,"), std::string::npos);
+}
+
+TEST_F(Tools, WrongUsageExitsWithTwo) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"frob"}, {"list"}, {"list", "--location", location_, "nothing"}, {"list", "--format"},
+           {"show", "--location", location_, "dbd"}, {"gen", "--location", location_},
+           {"put", "--location", location_, "printer", "P1", "Q9"}, {"put", "--location", location_, "database", "1BAD"},
+           {"list", "--location", location_, "printers", "--format", "xml"}}) {
+    Outcome r = Imscat(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+    EXPECT_FALSE(r.err.empty());
+  }
+  Outcome noLocation = Imscat({"list", "dbdgens"});
+  EXPECT_EQ(noLocation.status, 2);
+  EXPECT_NE(noLocation.err.find("IMSLIB"), std::string::npos);
+  for (const char* command : {"gen", "list", "show", "put", "delete", "reorg", "import-transactions",
+                              "export-transactions", "extract-transactions"}) {
+    Outcome help = Imscat({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.rfind("usage: imscat " + std::string(command), 0), 0u) << help.out;
+  }
+}
+
+TEST_F(Tools, PutFillsEntriesAndTheSystemRecord) {
+  EXPECT_EQ(Imscat({"put", "--location", location_, "system", "--trace-file", "MY.TRACE", "--db-type", "H",
+                    "--key-compression", "Y", "--data-compression", "7", "--large-format", "Y"}).status, 0);
+  EXPECT_EQ(Imscat({"put", "--location", location_, "database", "cust"}).status, 0);  // system defaults apply
+  EXPECT_EQ(Imscat({"put", "--location", location_, "database", "stock", "--type", "N", "--key-compression", "N"}).status, 0);
+  EXPECT_EQ(Imscat({"put", "--location", location_, "printer", "prt1", "p2"}).status, 0);
+  EXPECT_EQ(Imscat({"put", "--location", location_, "printer", "PRT1", "M4"}).status, 0);  // replaces
+  Outcome dbs = Imscat({"list", "--location", location_, "databases", "--format", "csv"});
+  EXPECT_NE(dbs.out.find("\nCUST,H,Hunt,Y,007,Large database format,"), std::string::npos) << dbs.out;
+  EXPECT_NE(dbs.out.find("\nSTOCK,N,Shared read only,N,007,Large database format,"), std::string::npos) << dbs.out;
+  Outcome printers = Imscat({"list", "--location", location_, "printers", "--format", "json"});
+  EXPECT_NE(printers.out.find("{\"lterm\": \"PRT1\", \"type\": \"M4\", \"kind\": \"3270 model 4\""), std::string::npos)
+      << printers.out;
+  Outcome system = Imscat({"show", "--location", location_, "system"});
+  EXPECT_NE(system.out.find("trace_file:               MY.TRACE\n"), std::string::npos) << system.out;
+  EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 0);
+  EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 8);
+  EXPECT_EQ(Imscat({"reorg", "--location", location_}).status, 0);
+}
+
+TEST_F(Tools, ReadOnlyLocationRefusesWrites) {
+  Generate();
+  chmod((location_ + "/imscat.db").c_str(), 0444);
+  chmod(location_.c_str(), 0555);
+  Outcome gen = Imscat({"gen", "--location", location_, scratch_.Write("again.dbd", kDbd)});
+  EXPECT_EQ(gen.status, 8);
+  EXPECT_NE(gen.err.find("read-only"), std::string::npos) << gen.err;
+  EXPECT_EQ(Imscat({"list", "--location", location_, "psbgens"}).status, 0);
+}
+
+TEST_F(Tools, TransactionsRoundTrip) {
+  std::string stage1 = scratch_.Write("stage1.asm",
+                                      "         APPLCTN PSB=TOOLPSB,PGMTYPE=TP\n"
+                                      "         TRANSACT CODE=TOOLTRN,PROCLIM=(15,5)\n");
+  std::string file = scratch_.path() + "/trans.txt";
+  ASSERT_EQ(Imscat({"extract-transactions", stage1, file}).status, 0);
+  ASSERT_EQ(Imscat({"import-transactions", "--location", location_, file}).status, 0);
+  Outcome list = Imscat({"list", "--location", location_, "transactions", "--format", "csv"});
+  EXPECT_NE(list.out.find("\nMPP,TOOLTRN,TOOLPSB,TOOLPSB,15,"), std::string::npos) << list.out;
+  std::string out = scratch_.path() + "/out.txt";
+  ASSERT_EQ(Imscat({"export-transactions", "--location", location_, out}).status, 0);
+  EXPECT_NE(Slurp(out).find("TOOLTRN"), std::string::npos);
+}
+
+TEST_F(Tools, DbdmapWithThePluginCommandLine) {
+  Generate();
+  Outcome map = Exec(DBDMAP_PATH,
+                 {"TOOLDB", "ECHO(MSGS,4,50)", "WIDTH(4000)", "VERTSPACES(3)", "HORZSPACES(3)", "TRAILFF",
+                  "TOPBLANKS(4)", "IMSLIBNO(2)", "imsdev"},
+                 {"IMSLIB=/nonexistent", "IMSDAT=/nonexistent;" + location_}, scratch_);
+  EXPECT_EQ(map.status, 0) << map.out << map.err;
+  EXPECT_EQ(map.out.rfind("\n\n\n\nDBD MAP OF TOOLDB  ACCESS HIDAM,OSAM\n", 0), 0u) << map.out;
+  EXPECT_NE(map.out.find("|KID             |"), std::string::npos);
+  EXPECT_EQ(map.out.back(), '\f');
+
+  Outcome missing = Exec(DBDMAP_PATH, {"NODB", "IMSLIBNO(1)", "imsdev"}, {"IMSLIB=" + location_}, scratch_);
+  EXPECT_EQ(missing.status, 8);
+  EXPECT_NE(missing.out.find("DBD NODB is not generated in location 1"), std::string::npos) << missing.out;
+  Outcome unset = Exec(DBDMAP_PATH, {"TOOLDB", "IMSLIBNO(3)"}, {"IMSLIB=" + location_}, scratch_);
+  EXPECT_EQ(unset.status, 8);
+  EXPECT_EQ(Exec(DBDMAP_PATH, {"TOOLDB", "WIDTH(x)"}, {}, scratch_).status, 2);
+}
+
+TEST_F(Tools, PsbverifyFindingsAndExitCodes) {
+  Generate();
+  std::vector<std::string> env = {"IMSLIB2=" + location_};
+  Outcome good = Exec(PSBVERIFY_PATH, {"TOOLPSB", "ECHO(MSGS,4,50)", "IMSLIBNO(2)", "imsdev"}, env, scratch_);
+  EXPECT_EQ(good.status, 0) << good.out;
+  EXPECT_NE(good.out.find("INFO  PCB 1: database PCB TOOLPCB: DBD TOOLDB, KEYLEN 6, 2 sensitive segment(s)"),
+            std::string::npos)
+      << good.out;
+  Outcome bad = Exec(PSBVERIFY_PATH, {"SHORTPSB", "ECHO(MSGS,4,50)", "IMSLIBNO(2)", "imsdev"}, env, scratch_);
+  EXPECT_EQ(bad.status, 8);
+  EXPECT_NE(bad.out.find("ERROR  PCB 1: KEYLEN 5 is shorter than the concatenated key of KID (6 bytes)"),
+            std::string::npos)
+      << bad.out;
+  EXPECT_NE(bad.err.find("KEYLEN 5"), std::string::npos) << "ECHO(MSGS,4,...) echoes errors";
+  Outcome missing = Exec(PSBVERIFY_PATH, {"NOPSB", "IMSLIBNO(2)", "imsdev"}, env, scratch_);
+  EXPECT_EQ(missing.status, 8);
+  EXPECT_NE(missing.out.find("PSB NOPSB is not generated in location 2"), std::string::npos) << missing.out;
+}
+
+}  // namespace
