@@ -1,6 +1,8 @@
 // ImsDetailViewLoad.cpp - CImsDetailView's catalog loading: every location's catalog file of
 // the current category read into the category's collection.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
@@ -14,6 +16,26 @@ namespace {
 bool CreatedWhenMissing(UINT category) {
   return category == IMS_CAT_TRANSACTION || category == IMS_CAT_PRINTER || category == IMS_CAT_DATABASE;
 }
+
+// The entries of one location, added to the collection in one step when the location has
+// been read: the collection then grows once per location instead of every 1024 entries,
+// which would move a large list over and over.
+template <class Entry>
+class EntryBatch {
+ public:
+  void Add(Entry&& entry) { m_entries.push_back(std::move(entry)); }
+  void AppendTo(CArray<Entry>& collection) {
+    if (m_entries.empty()) return;
+    const int first = collection.GetSize();
+    collection.SetSize(first + static_cast<int>(m_entries.size()));
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+      collection[first + static_cast<int>(i)] = std::move(m_entries[i]);
+    m_entries.clear();
+  }
+
+ private:
+  std::vector<Entry> m_entries;
+};
 
 FILETIME LastGen(const char* record, int date, int time) {
   FILETIME result;
@@ -71,6 +93,7 @@ void CImsDetailView::LoadCategory() {
 void CImsDetailView::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_DBD_GENS, nullptr)) return;
   std::memcpy(request->Key, request->RecordArea + DbdGenMemberRecord::Name, sizeof request->Key);
+  EntryBatch<DbdGenEntry> batch;
   do {
     const char* record = request->RecordArea;
     DbdGenEntry entry;
@@ -78,13 +101,15 @@ void CImsDetailView::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG b
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
-    m_dbdGens.Add(entry);
+    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_DBD_GENS));
+  batch.AppendTo(m_dbdGens);
 }
 
 void CImsDetailView::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_PSB_GENS, nullptr)) return;
   std::memcpy(request->Key, request->RecordArea + PsbGenMemberRecord::Name, sizeof request->Key);
+  EntryBatch<PsbGenEntry> batch;
   do {
     const char* record = request->RecordArea;
     PsbGenEntry entry;
@@ -92,12 +117,14 @@ void CImsDetailView::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG b
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
-    m_psbGens.Add(entry);
+    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_PSB_GENS));
+  batch.AppendTo(m_psbGens);
 }
 
 void CImsDetailView::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_MFS_GENS, nullptr)) return;
+  EntryBatch<MfsGenEntry> batch;
   do {
     const char* record = request->RecordArea;
     MfsGenEntry entry;
@@ -107,12 +134,14 @@ void CImsDetailView::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG b
     entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
     entry.m_nMidLength = ParseFixedInt(record + MfsGenMemberRecord::MidLength, 8);
     entry.m_ftLastGen = LastGen(record, MfsGenMemberRecord::GenDate, MfsGenMemberRecord::GenTime);
-    m_mfsGens.Add(entry);
+    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_MFS_GENS));
+  batch.AppendTo(m_mfsGens);
 }
 
 void CImsDetailView::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_TRANSACTION, nullptr)) return;
+  EntryBatch<TransactionEntry> batch;
   do {
     const char* record = request->RecordArea;
     TransactionEntry entry;
@@ -126,12 +155,14 @@ void CImsDetailView::LoadTransactions(CatalogRequest* request, LONG nLocation, L
     entry.m_nProcessingLimit = ParseFixedInt(record + TransactionRecord::ProcessingLimit, 4);
     entry.m_nMaxSegmentNumber = ParseFixedInt(record + TransactionRecord::MaxSegmentNumber, 5);
     entry.m_ftLastGen = LastGen(record, TransactionRecord::GenDate, TransactionRecord::GenTime);
-    m_transactions.Add(entry);
+    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_TRANSACTION));
+  batch.AppendTo(m_transactions);
 }
 
 void CImsDetailView::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_PRINTER, nullptr)) return;
+  EntryBatch<PrinterEntry> batch;
   do {
     const char* record = request->RecordArea;
     PrinterEntry entry;
@@ -143,13 +174,15 @@ void CImsDetailView::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG 
     else
       entry.m_strType = "Printer";
     entry.m_ftLastGen = LastGen(record, PrinterRecord::GenDate, PrinterRecord::GenTime);
-    m_printers.Add(entry);
+    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_PRINTER));
+  batch.AppendTo(m_printers);
 }
 
 void CImsDetailView::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   std::memset(request->Key, ' ', sizeof request->Key);
   if (!GetUnique(request, IMS_CAT_DATABASE, "")) return;
+  EntryBatch<DatabaseEntry> batch;
   do {
     const char* record = request->RecordArea;
     DatabaseEntry entry;
@@ -161,6 +194,7 @@ void CImsDetailView::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG
     entry.m_strDataCompression = TrimmedField(record + DatabaseRecord::DataCompression, 3);
     entry.m_strFormat = DbFormatText(record[DatabaseRecord::Format]);
     entry.m_ftLastGen = LastGen(record, DatabaseRecord::GenDate, DatabaseRecord::GenTime);
-    m_databases.Add(entry);
+    batch.Add(std::move(entry));
   } while (GetNext(request, IMS_CAT_DATABASE));
+  batch.AppendTo(m_databases);
 }
