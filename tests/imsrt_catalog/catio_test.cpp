@@ -184,6 +184,10 @@ TEST_F(CatioTest, GensFilesReadObjectsWithGuGnAndMembersWithGmbfGmbr) {
   EXPECT_EQ(block.Record(0, 8), "PAYROLL ");
   EXPECT_NE(block.Record(98, 8), "        ") << "member records carry the generation date";
   EXPECT_EQ(block.Call(entry_, "GMBR", '4', "CUSTDB"), "10");
+  ASSERT_EQ(block.Call(entry_, "GMBF", '4', "PAYROLL"), "00") << "a key selects that member";
+  EXPECT_EQ(block.Record(0, 8), "PAYROLL ");
+  EXPECT_EQ(block.Call(entry_, "GMBF", '4', "PAY"), "23");
+  EXPECT_EQ(block.Call(entry_, "GMBR", '4'), "94") << "a failed GMBF leaves no position";
   block.Call(entry_, "CLOS", '4');
   block.Call(entry_, "CANC", '4');
 }
