@@ -269,9 +269,10 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   return false;
 }
 
-bool CWnd::OnCommand(WPARAM wParam, LPARAM) {
+bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
-  int code = static_cast<std::int16_t>(HIWORD(wParam));
+  // Menus and accelerators (no control behind the message) are plain commands.
+  int code = lParam == 0 ? CN_COMMAND : static_cast<std::int16_t>(HIWORD(wParam));
   return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
@@ -325,3 +326,15 @@ void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
+
+CWnd* AfxQueryHelp(CWnd* from, UINT message, LRESULT* answer) {
+  for (CWnd* w = from; w; w = w->GetParent()) {
+    LRESULT r = w->SendMessage(message, 0, 0);
+    if (r != 0) {
+      if (answer) *answer = r;
+      return w;
+    }
+  }
+  if (answer) *answer = 0;
+  return nullptr;
+}

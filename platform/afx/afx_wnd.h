@@ -173,6 +173,11 @@ class CWnd : public CCmdTarget {
   const MsgCall* m_pCurrentMsg = nullptr;
 };
 
+// Asks `from` and then each of its parents with a help message (WM_COMMANDHELP for F1,
+// WM_HELPHITTEST for Shift+F1) until one answers nonzero. Returns that window with its
+// answer, or null when none answered (the host's own help then applies).
+CWnd* AfxQueryHelp(CWnd* from, UINT message, LRESULT* answer);
+
 // Typed message-map entries for the window messages the plug-in handles.
 template <class T>
 MessageMapEntry WmCreate(int (T::*pfn)(CREATESTRUCT*)) {
