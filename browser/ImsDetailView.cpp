@@ -25,6 +25,7 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
       WmCreate(&CImsDetailView::OnCreate),
       WmSize(&CImsDetailView::OnSize),
       WmDestroy(&CImsDetailView::OnDestroy),
+      WmSetFocus(&CImsDetailView::OnSetFocus),
       WmContextMenu(&CImsDetailView::OnContextMenu),
       Notify(NM_DBLCLK, IDC_IMS_LIST, &CImsDetailView::OnDblClkList),
       Notify(LVN_COLUMNCLICK, IDC_IMS_LIST, &CImsDetailView::OnColumnClickList),
@@ -208,6 +209,11 @@ void CImsDetailView::OnSize(UINT type, int cx, int cy) {
 void CImsDetailView::OnDestroy() {
   SaveColumnSettings();
   CWnd::OnDestroy();
+}
+
+// While the list covers the view, the keyboard goes to the list.
+void CImsDetailView::OnSetFocus(CWnd*) {
+  if (m_list.IsCreated() && m_list.IsVisibleFlag()) m_list.SetFocus();
 }
 
 void CImsDetailView::OnInitialUpdate() {

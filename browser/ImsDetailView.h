@@ -67,6 +67,7 @@ class CImsDetailView : public CView {
   int OnCreate(CREATESTRUCT* cs);
   void OnSize(UINT type, int cx, int cy);
   void OnDestroy();
+  void OnSetFocus(CWnd* old);
   void OnContextMenu(CWnd* window, CPoint point);
   void OnDblClkList(NMHDR* header, LRESULT* result);
   void OnColumnClickList(NMHDR* header, LRESULT* result);

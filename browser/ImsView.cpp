@@ -16,6 +16,7 @@ const MessageMap* CImsView::GetMessageMap() const {
   static const MessageMap map(CView::ClassMessageMap(), {
       WmCreate(&CImsView::OnCreate),
       WmSize(&CImsView::OnSize),
+      WmSetFocus(&CImsView::OnSetFocus),
       WmContextMenu(&CImsView::OnContextMenu),
       Notify(TVN_SELCHANGED, IDC_IMS_TREE, &CImsView::OnSelChangedTree),
       Command(ID_IMS_NEXT_PANE, &CImsView::OnNextPane),
@@ -48,6 +49,11 @@ int CImsView::OnCreate(CREATESTRUCT* cs) {
 void CImsView::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
   if (m_tree.IsCreated()) m_tree.MoveWindow(0, 0, cx, cy, true);
+}
+
+// The tree fills the view: the keyboard goes to the tree.
+void CImsView::OnSetFocus(CWnd*) {
+  if (m_tree.IsCreated()) m_tree.SetFocus();
 }
 
 void CImsView::OnInitialUpdate() {

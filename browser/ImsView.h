@@ -20,6 +20,7 @@ class CImsView : public CView {
   // Window messages and notifications.
   int OnCreate(CREATESTRUCT* cs);
   void OnSize(UINT type, int cx, int cy);
+  void OnSetFocus(CWnd* old);
   void OnContextMenu(CWnd* window, CPoint point);
   void OnSelChangedTree(NMHDR* header, LRESULT* result);
 

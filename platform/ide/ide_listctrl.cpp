@@ -101,6 +101,16 @@ void CIdeListCtrl::SetSortColumn(int subItem) {
 
 void CIdeListCtrl::Refresh() { ApplySort(); }
 
+bool CIdeListCtrl::DeleteColumn(int index) {
+  int subItem = GetColumnSubItem(index);
+  if (!CListCtrl::DeleteColumn(index)) return false;
+  if (subItem == m_nSortColumn) {
+    m_nSortColumn = -1;
+    m_bSortAscending = true;
+  }
+  return true;
+}
+
 void CIdeListCtrl::ApplySort() {
   if (m_nSortColumn < 0 || GetItemCount() < 2) return;
   int column = -1;

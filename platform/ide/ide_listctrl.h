@@ -34,6 +34,9 @@ class CIdeListCtrl : public CListCtrl {
   int GetSortColumn() const { return m_nSortColumn; }
   bool IsSortAscending() const { return m_bSortAscending; }
 
+  // Deleting the sort column leaves the list unsorted.
+  bool DeleteColumn(int index);
+
   // Column widths, display order and the sort column, kept in the host profile.
   bool SaveSettings(const char* section, const char* key);
   bool RestoreSettings(const char* section, const char* key);
