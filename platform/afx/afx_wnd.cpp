@@ -32,6 +32,7 @@ const std::vector<CWnd*>& CWnd::AllWindows() { return Windows(); }
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  *m_pAlive = false;
   if (s_focus == this) s_focus = nullptr;
   if (m_bCreated) {
     m_bCreated = false;
@@ -244,9 +245,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   call.id = message;
   const MsgCall* saved = m_pCurrentMsg;
   m_pCurrentMsg = &call;
+  std::shared_ptr<bool> alive = m_pAlive;
   LRESULT result = 0;
-  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
-  m_pCurrentMsg = saved;
+  if (!OnWndMsg(message, wParam, lParam, &result) && *alive) result = DefWindowProc(message, wParam, lParam);
+  if (*alive) m_pCurrentMsg = saved;
   return result;
 }
 

@@ -2,6 +2,7 @@
 // focus, children) and message dispatch through the message maps.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "afx_cmdtarget.h"
@@ -171,6 +172,9 @@ class CWnd : public CCmdTarget {
   bool m_bModalRunning = false;
   int m_nModalResult = -1;
   const MsgCall* m_pCurrentMsg = nullptr;
+  // False once the window object is gone: a handler may delete its own window (a frame that
+  // closes), and the dispatch must not touch it afterwards.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 // Asks `from` and then each of its parents with a help message (WM_COMMANDHELP for F1,
