@@ -42,8 +42,8 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
 
 namespace {
 template <class Entry>
-const Entry& As(const ImsEntry& e) {
-  return static_cast<const Entry&>(e);
+const Entry& As(const void* e) {
+  return *static_cast<const Entry*>(e);
 }
 
 ImsFieldValue Text(const CString& s) {
@@ -61,58 +61,65 @@ ImsFieldValue Time(const FILETIME& t) {
   v.time = t;
   return v;
 }
-ImsFieldValue Name(const ImsEntry& e) { return Text(e.m_strName); }
-ImsFieldValue Location(const ImsEntry& e) { return Number(e.m_nLocation); }
+// The name and the location number lead every entry type.
+template <class Entry>
+ImsFieldValue Name(const void* e) {
+  return Text(As<Entry>(e).m_strName);
+}
+template <class Entry>
+ImsFieldValue Location(const void* e) {
+  return Number(As<Entry>(e).m_nLocation);
+}
 
 const ImsColumnDesc kDbdGenColumns[] = {
-    {"DBD Name", 100, ColumnText, &Name},
-    {"Last Gen", 160, ColumnDateTime, [](const ImsEntry& e) { return Time(As<DbdGenEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location},
+    {"DBD Name", 100, ColumnText, &Name<DbdGenEntry>},
+    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<DbdGenEntry>(e).m_ftLastGen); }},
+    {"Location", 300, ColumnLocation, &Location<DbdGenEntry>},
 };
 
 const ImsColumnDesc kMfsGenColumns[] = {
-    {"MOD Name", 100, ColumnText, &Name},
-    {"MOD Length", 80, ColumnNumber, [](const ImsEntry& e) { return Number(As<MfsGenEntry>(e).m_nModLength); }},
-    {"MID Length", 80, ColumnNumber, [](const ImsEntry& e) { return Number(As<MfsGenEntry>(e).m_nMidLength); }},
-    {"Last Gen", 160, ColumnDateTime, [](const ImsEntry& e) { return Time(As<MfsGenEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location},
+    {"MOD Name", 100, ColumnText, &Name<MfsGenEntry>},
+    {"MOD Length", 80, ColumnNumber, [](const void* e) { return Number(As<MfsGenEntry>(e).m_nModLength); }},
+    {"MID Length", 80, ColumnNumber, [](const void* e) { return Number(As<MfsGenEntry>(e).m_nMidLength); }},
+    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<MfsGenEntry>(e).m_ftLastGen); }},
+    {"Location", 300, ColumnLocation, &Location<MfsGenEntry>},
 };
 
 const ImsColumnDesc kPsbGenColumns[] = {
-    {"PSB Name", 100, ColumnText, &Name},
-    {"Last Gen", 160, ColumnDateTime, [](const ImsEntry& e) { return Time(As<PsbGenEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location},
+    {"PSB Name", 100, ColumnText, &Name<PsbGenEntry>},
+    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<PsbGenEntry>(e).m_ftLastGen); }},
+    {"Location", 300, ColumnLocation, &Location<PsbGenEntry>},
 };
 
 const ImsColumnDesc kTransactionColumns[] = {
-    {"Prog Type", 80, ColumnText, [](const ImsEntry& e) { return Text(As<TransactionEntry>(e).m_strProgType); }},
-    {"Tran Name", 80, ColumnText, [](const ImsEntry& e) { return Text(As<TransactionEntry>(e).m_strTranName); }},
-    {"PSB Name", 80, ColumnText, [](const ImsEntry& e) { return Text(As<TransactionEntry>(e).m_strPsbName); }},
-    {"Prog Name", 80, ColumnText, [](const ImsEntry& e) { return Text(As<TransactionEntry>(e).m_strProgName); }},
-    {"SPA Size", 60, ColumnNumber, [](const ImsEntry& e) { return Number(As<TransactionEntry>(e).m_nSpaSize); }},
+    {"Prog Type", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strProgramType); }},
+    {"Tran Name", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strTransactionName); }},
+    {"PSB Name", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strPsbName); }},
+    {"Prog Name", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strProgramName); }},
+    {"SPA Size", 60, ColumnNumber, [](const void* e) { return Number(As<TransactionEntry>(e).m_nSpaSize); }},
     {"Proc Lim Count", 100, ColumnNumber,
-     [](const ImsEntry& e) { return Number(As<TransactionEntry>(e).m_nProcLimitCount); }},
-    {"Max Seg No", 80, ColumnNumber, [](const ImsEntry& e) { return Number(As<TransactionEntry>(e).m_nMaxSegNo); }},
-    {"Last Gen", 160, ColumnDateTime, [](const ImsEntry& e) { return Time(As<TransactionEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location},
+     [](const void* e) { return Number(As<TransactionEntry>(e).m_nProcessingLimit); }},
+    {"Max Seg No", 80, ColumnNumber, [](const void* e) { return Number(As<TransactionEntry>(e).m_nMaxSegmentNumber); }},
+    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<TransactionEntry>(e).m_ftLastGen); }},
+    {"Location", 300, ColumnLocation, &Location<TransactionEntry>},
 };
 
 const ImsColumnDesc kPrinterColumns[] = {
-    {"Name", 120, ColumnText, &Name},
-    {"Type", 120, ColumnText, [](const ImsEntry& e) { return Text(As<PrinterEntry>(e).m_strType); }},
-    {"Last Gen", 160, ColumnDateTime, [](const ImsEntry& e) { return Time(As<PrinterEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location},
+    {"Name", 120, ColumnText, &Name<PrinterEntry>},
+    {"Type", 120, ColumnText, [](const void* e) { return Text(As<PrinterEntry>(e).m_strType); }},
+    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<PrinterEntry>(e).m_ftLastGen); }},
+    {"Location", 300, ColumnLocation, &Location<PrinterEntry>},
 };
 
 const ImsColumnDesc kDatabaseColumns[] = {
-    {"DBD Name", 100, ColumnText, &Name},
-    {"Type", 60, ColumnText, [](const ImsEntry& e) { return Text(As<DatabaseEntry>(e).m_strType); }},
-    {"Key Compress", 100, ColumnText, [](const ImsEntry& e) { return Text(As<DatabaseEntry>(e).m_strKeyCompress); }},
+    {"DBD Name", 100, ColumnText, &Name<DatabaseEntry>},
+    {"Type", 60, ColumnText, [](const void* e) { return Text(As<DatabaseEntry>(e).m_strType); }},
+    {"Key Compress", 100, ColumnText, [](const void* e) { return Text(As<DatabaseEntry>(e).m_strKeyCompression); }},
     {"Data Compress", 100, ColumnText,
-     [](const ImsEntry& e) { return Text(As<DatabaseEntry>(e).m_strDataCompress); }},
-    {"DB Format", 120, ColumnText, [](const ImsEntry& e) { return Text(As<DatabaseEntry>(e).m_strFormat); }},
-    {"Last Gen", 160, ColumnDateTime, [](const ImsEntry& e) { return Time(As<DatabaseEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location},
+     [](const void* e) { return Text(As<DatabaseEntry>(e).m_strDataCompression); }},
+    {"DB Format", 120, ColumnText, [](const void* e) { return Text(As<DatabaseEntry>(e).m_strFormat); }},
+    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<DatabaseEntry>(e).m_ftLastGen); }},
+    {"Location", 300, ColumnLocation, &Location<DatabaseEntry>},
 };
 
 template <std::size_t N>
@@ -247,7 +254,7 @@ int CImsDetailView::EntryCount(UINT category) const {
   }
 }
 
-ImsEntry* CImsDetailView::EntryAt(UINT category, int index) {
+void* CImsDetailView::EntryAt(UINT category, int index) {
   if (index < 0 || index >= EntryCount(category)) return nullptr;
   switch (category) {
     case IMS_CAT_DBD_GENS: return &m_dbdGens[index];
@@ -260,7 +267,7 @@ ImsEntry* CImsDetailView::EntryAt(UINT category, int index) {
   }
 }
 
-ImsEntry* CImsDetailView::GetEntry(int row) {
+void* CImsDetailView::GetEntry(int row) {
   if (row < 0 || row >= m_list.GetItemCount() || !IsListCategory(m_nCategory)) return nullptr;
   return EntryAt(m_nCategory, static_cast<int>(m_list.GetItemData(row)));
 }
@@ -357,10 +364,10 @@ bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind
   if (!IsListCategory(m_nCategory)) return false;
   int count = 0;
   const ImsColumnDesc* table = ImsColumnTable(m_nCategory, &count);
-  const ImsEntry* e = EntryAt(m_nCategory, entry);
+  const void* e = EntryAt(m_nCategory, entry);
   if (!e || column < 0 || column >= count) return false;
   const ImsColumnDesc& d = table[column];
-  ImsFieldValue v = d.source(*e);
+  ImsFieldValue v = d.source(e);
   switch (d.kind) {
     case ColumnText:
       text = v.text ? *v.text : CString();

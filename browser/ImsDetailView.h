@@ -5,8 +5,8 @@
 #include "afx_frame.h"
 #include "afx_menu.h"
 #include "ide_listctrl.h"
+#include "CatalogEntries.h"
 #include "ImsCategories.h"
-#include "ImsEntries.h"
 
 class CImsDoc;
 struct CatalogRequest;
@@ -20,7 +20,7 @@ struct ImsFieldValue {
   LONG number = 0;                // ColumnNumber, ColumnLocation
   FILETIME time;                  // ColumnDateTime
 };
-using ImsFieldReader = ImsFieldValue (*)(const ImsEntry& entry);
+using ImsFieldReader = ImsFieldValue (*)(const void* entry);
 
 struct ImsColumnDesc {
   const char* title;
@@ -37,8 +37,12 @@ class CImsDetailView : public CView {
   // Used by the tree and the commands.
   void SetRequestedCategory(UINT category) { m_nRequestedCategory = category; }
   UINT GetCategory() const { return m_nCategory; }
-  // The entry behind list row `row`; null for a negative row or outside the list categories.
-  ImsEntry* GetEntry(int row);
+  // The entry behind list row `row` (a DbdGenEntry, ..., DatabaseEntry as the current category
+  // says); null for a negative row or outside the list categories.
+  void* GetEntry(int row);
+  // The same, typed: null unless `Entry` is the current category's entry type.
+  template <class Entry>
+  Entry* GetEntryAs(int row);
   // New entries go to location 1: allowed while no build runs and that location is writable.
   bool CanAddEntry();
   bool GetCellText(int entry, int column, CString& text, int* kind, LONG* sortKey);
@@ -48,14 +52,18 @@ class CImsDetailView : public CView {
   // The text drawn while the list is hidden.
   const CString& CurrentText() const;
 
-  // Catalog loading: fills the collection of the current category and m_locationWritable.
+  // Catalog loading (ImsDetailViewLoad.cpp).
+  // Refills the collection of the current category from the catalog file of every location
+  // of the document, location 1 first, and rebuilds m_locationWritable.
   void LoadCategory();
-  void LoadDbdGens(CatalogRequest& request, int location, int writable);
-  void LoadPsbGens(CatalogRequest& request, int location, int writable);
-  void LoadMfsGens(CatalogRequest& request, int location, int writable);
-  void LoadTransactions(CatalogRequest& request, int location, int writable);
-  void LoadPrinters(CatalogRequest& request, int location, int writable);
-  void LoadDatabases(CatalogRequest& request, int location, int writable);
+  // Each reads the open file of one location into its collection, one entry per record,
+  // until a request fails.
+  void LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable);
 
   // CView
   void OnInitialUpdate() override;
@@ -113,12 +121,27 @@ class CImsDetailView : public CView {
   void FillList();
   // The entries of a list category, their number, and the one at `index` (or null).
   int EntryCount(UINT category) const;
-  ImsEntry* EntryAt(UINT category, int index);
+  void* EntryAt(UINT category, int index);
   CImsDoc* GetImsDoc() const;
   bool IsBuildRunning() const;
   // Sends a command through the frame's routing (the active view first).
   void RouteCommand(UINT id);
 };
+
+namespace ims_detail {
+template <class Entry> constexpr UINT kCategoryOf = 0;
+template <> inline constexpr UINT kCategoryOf<DbdGenEntry> = IMS_CAT_DBD_GENS;
+template <> inline constexpr UINT kCategoryOf<MfsGenEntry> = IMS_CAT_MFS_GENS;
+template <> inline constexpr UINT kCategoryOf<PsbGenEntry> = IMS_CAT_PSB_GENS;
+template <> inline constexpr UINT kCategoryOf<TransactionEntry> = IMS_CAT_TRANSACTION;
+template <> inline constexpr UINT kCategoryOf<PrinterEntry> = IMS_CAT_PRINTER;
+template <> inline constexpr UINT kCategoryOf<DatabaseEntry> = IMS_CAT_DATABASE;
+}  // namespace ims_detail
+
+template <class Entry>
+Entry* CImsDetailView::GetEntryAs(int row) {
+  return ims_detail::kCategoryOf<Entry> == m_nCategory ? static_cast<Entry*>(GetEntry(row)) : nullptr;
+}
 
 // The one live detail view, or null.
 extern CImsDetailView* g_pImsDetailView;

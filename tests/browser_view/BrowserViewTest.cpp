@@ -94,13 +94,13 @@ TransactionEntry Transaction(const char* type, const char* tran, LONG spa, FILET
   TransactionEntry e;
   e.m_nLocation = location;
   e.m_bWritable = 1;
-  e.m_strProgType = type;
-  e.m_strTranName = tran;
+  e.m_strProgramType = type;
+  e.m_strTransactionName = tran;
   e.m_strPsbName = "PSB1";
-  e.m_strProgName = "PROG1";
+  e.m_strProgramName = "PROG1";
   e.m_nSpaSize = spa;
-  e.m_nProcLimitCount = 65535 % 10000;
-  e.m_nMaxSegNo = 0;
+  e.m_nProcessingLimit = 65535 % 10000;
+  e.m_nMaxSegmentNumber = 0;
   e.m_ftLastGen = gen;
   return e;
 }
@@ -491,7 +491,7 @@ TEST_F(BrowserTest, TransactionCellsNumbersDatesAndLocations) {
   EXPECT_FALSE(Detail().GetCellText(5, 0, text, nullptr, nullptr));
   // A transaction's name is empty; GetEntry follows the row's item data.
   ASSERT_NE(Detail().GetEntry(1), nullptr);
-  EXPECT_EQ(static_cast<TransactionEntry*>(Detail().GetEntry(1))->m_strTranName, "TRAN2");
+  EXPECT_EQ(static_cast<TransactionEntry*>(Detail().GetEntry(1))->m_strTransactionName, "TRAN2");
   EXPECT_EQ(Detail().GetEntry(-1), nullptr);
   EXPECT_EQ(Detail().GetEntry(2), nullptr);
 }
@@ -516,7 +516,7 @@ TEST_F(BrowserTest, ColumnClicksSortByKeyOrTextAndTheReloadKeepsTheOrder) {
   List().UserColumnClick(1);  // Tran Name: text without regard to case
   EXPECT_EQ(column(1), (std::vector<std::string>{"TRANA", "tranb", "TRANC"}));
   // Item data moves with the rows.
-  EXPECT_EQ(static_cast<TransactionEntry*>(Detail().GetEntry(0))->m_strTranName, "TRANA");
+  EXPECT_EQ(static_cast<TransactionEntry*>(Detail().GetEntry(0))->m_strTransactionName, "TRANA");
   // F5 reloads; the sort is applied again to the new rows.
   Detail().m_transactions.Add(Transaction("BMP", "TRAN0", 1, FILETIME{}));
   List().SetFocus();

@@ -46,6 +46,9 @@ const char* FileName(File file);  // "transactions", "printers", ...
 
 // A record filled with blanks.
 Record BlankRecord();
+// True when an 8-character key is usable as a stored key: printable characters only and not
+// all blanks (the system file's one record is the exception: its key is 8 blanks).
+bool ValidKey(File file, const std::string& key);
 // The 8-character key (blank padded) of a record of `file`: bytes 0-7, except for
 // transactions of program type "BMP" or "DLI", which are keyed by their program name
 // (bytes 20-27), and others by their transaction name (bytes 4-11). The system file has one
@@ -70,6 +73,10 @@ inline constexpr const char* kBusy = "91";
 inline constexpr const char* kDamaged = "92";
 inline constexpr const char* kIoError = "93";
 inline constexpr const char* kSequence = "94";
+inline constexpr const char* kBadRequest = "95";      // unknown code or selector, bad key or record
+inline constexpr const char* kNoLocation = "96";      // the number names no location directory
+inline constexpr const char* kNoConversation = "97";  // the block's handle names no conversation
+inline constexpr const char* kLimit = "98";           // too many conversations open at once
 }  // namespace status
 
 // What a failed operation reports: a two-character status and a plain-language message.
@@ -105,8 +112,14 @@ class Location {
 
   virtual const std::string& Directory() const = 0;
   virtual bool ReadOnly() const = 0;
+  // True while the database file is still the one that was opened and the location's
+  // writability is unchanged; a caller that keeps locations open between uses checks this
+  // before using one again.
+  virtual bool Unchanged() const = 0;
 
   virtual bool HasFile(File file) = 0;
+  // The same, telling absence (false, `error` empty) from a failure to look (false, `error` set).
+  virtual bool FilePresent(File file, Error* error) = 0;
   virtual bool CreateFile(File file, Error* error) = 0;  // present already: success
 
   // Entry files (and member records of gens files): the record with this 8-character key.

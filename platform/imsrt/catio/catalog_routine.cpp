@@ -1,0 +1,478 @@
+// catalog_routine.cpp - the request handling behind IMSCATIO.
+#include "catalog_routine.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+
+namespace imsrt::catio {
+namespace {
+
+using store::Error;
+using store::File;
+using store::Location;
+namespace status = store::status;
+
+constexpr unsigned char kMagic[4] = {'I', 'C', 'v', '1'};
+
+Answer Ok() { return Answer{status::kOk, "", std::nullopt}; }
+Answer Fail(const std::string& code, std::string message) {
+  return Answer{code, std::move(message), std::nullopt};
+}
+Answer Fail(const Error& error) { return Answer{error.status, error.message, std::nullopt}; }
+
+// A key or code as it can be shown in a message: odd bytes as \xNN, trailing blanks dropped.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  for (std::size_t i = 0; i < end; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      static const char digits[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += digits[c >> 4];
+      shown += digits[c & 15];
+    }
+  }
+  return shown;
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+bool PrintableKey(const std::string& key) {
+  for (unsigned char c : key)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+std::string FileText(File file) { return std::string("the ") + store::FileName(file) + " file"; }
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+std::vector<std::string> SplitDat(const char* text) {
+  std::vector<std::string> parts;
+  if (text == nullptr) return parts;
+  std::string value = text;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t semi = value.find(';', start);
+    parts.push_back(value.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> LocationDirectory(int number) {
+  if (number < 1) return std::nullopt;
+  const std::string name = number == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(number);
+  if (const char* dir = std::getenv(name.c_str()); dir != nullptr && *dir != '\0') return dir;
+  std::vector<std::string> dat = SplitDat(std::getenv("IMSDAT"));
+  if (static_cast<std::size_t>(number) <= dat.size() && !dat[number - 1].empty())
+    return dat[number - 1];
+  return std::nullopt;
+}
+
+std::vector<std::string> AllLocationDirectories() {
+  std::vector<std::string> dirs;
+  const char* dat = std::getenv("IMSDAT");
+  if (dat != nullptr && *dat != '\0') {
+    for (std::string& dir : SplitDat(dat))
+      if (!dir.empty()) dirs.push_back(std::move(dir));
+    return dirs;
+  }
+  for (int n = 1;; ++n) {
+    const std::string name = n == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(n);
+    const char* dir = std::getenv(name.c_str());
+    if (dir == nullptr || *dir == '\0') break;
+    dirs.push_back(dir);
+  }
+  return dirs;
+}
+
+// ---- MergedCursor ----
+
+std::optional<store::Record> MergedCursor::Start(const std::string& key, Error* error) {
+  *error = Error{};
+  index_ = 0;
+  cursor_.reset();
+  if (key.empty() || Blank(key)) return Next(error);
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    Location& location = *sources_[i].location;
+    auto cursor = members_ ? location.Members(file_, key, error) : location.Records(file_, key, error);
+    if (!cursor) return std::nullopt;
+    auto record = cursor->Next(error);
+    if (!error->status.empty()) return std::nullopt;
+    if (record && store::RecordKey(file_, *record) == key) {
+      index_ = i;
+      cursor_ = std::move(cursor);
+      return record;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<store::Record> MergedCursor::Next(Error* error) {
+  *error = Error{};
+  while (index_ < sources_.size()) {
+    if (!cursor_) {
+      Location& location = *sources_[index_].location;
+      cursor_ = members_ ? location.Members(file_, "", error) : location.Records(file_, "", error);
+      if (!cursor_) return std::nullopt;
+    }
+    auto record = cursor_->Next(error);
+    if (!error->status.empty()) return std::nullopt;
+    if (!record) {
+      cursor_.reset();
+      ++index_;
+      continue;
+    }
+    if (Hidden(index_, store::RecordKey(file_, *record), error)) continue;
+    if (!error->status.empty()) return std::nullopt;
+    return record;
+  }
+  return std::nullopt;
+}
+
+bool MergedCursor::Hidden(std::size_t index, const std::string& key, Error* error) {
+  for (std::size_t j = 0; j < index; ++j) {
+    if (sources_[j].location->Get(file_, key, error)) return true;
+    if (!error->status.empty()) return false;
+  }
+  return false;
+}
+
+// ---- CatalogRoutine ----
+
+CatalogRoutine::HandleState CatalogRoutine::Find(const RequestBlock& block,
+                                                 Conversation** conversation) {
+  *conversation = nullptr;
+  const unsigned char* area = block.Area();
+  bool zero = true;
+  for (std::size_t i = 0; i < kAreaSize && zero; ++i) zero = area[i] == 0;
+  if (zero) return HandleState::Idle;
+  if (std::memcmp(area, kMagic, sizeof kMagic) != 0) return HandleState::Unknown;
+  std::uint64_t id = 0, token = 0;
+  std::int32_t pid = 0;
+  std::memcpy(&id, area + 4, sizeof id);
+  std::memcpy(&token, area + 12, sizeof token);
+  std::memcpy(&pid, area + 20, sizeof pid);
+  auto it = conversations_.find(id);
+  if (it == conversations_.end() || it->second->token != token || pid != getpid())
+    return HandleState::Unknown;
+  *conversation = it->second.get();
+  return HandleState::Live;
+}
+
+void CatalogRoutine::WriteHandle(RequestBlock& block, const Conversation* conversation) {
+  unsigned char* area = block.Area();
+  std::memset(area, 0, kAreaSize);
+  if (conversation == nullptr) return;
+  const std::int32_t pid = getpid();
+  std::memcpy(area, kMagic, sizeof kMagic);
+  std::memcpy(area + 4, &conversation->id, sizeof conversation->id);
+  std::memcpy(area + 12, &conversation->token, sizeof conversation->token);
+  std::memcpy(area + 20, &pid, sizeof pid);
+}
+
+Conversation* CatalogRoutine::Start(RequestBlock& block, Answer& answer) {
+  if (conversations_.size() >= kMaxConversations) {
+    answer = Fail(status::kLimit, "too many catalog conversations are open at once (" +
+                                      std::to_string(kMaxConversations) + "); close some first");
+    return nullptr;
+  }
+  if (tokenState_ == 0) {
+    std::random_device random;
+    tokenState_ = (static_cast<std::uint64_t>(random()) << 32) ^ random() ^
+                  static_cast<std::uint64_t>(
+                      std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                  1;
+  }
+  auto conversation = std::make_unique<Conversation>();
+  conversation->id = nextId_++;
+  conversation->token = Mix(tokenState_ ^ conversation->id);
+  Conversation* raw = conversation.get();
+  conversations_.emplace(raw->id, std::move(conversation));
+  WriteHandle(block, raw);
+  return raw;
+}
+
+void CatalogRoutine::End(RequestBlock& block) {
+  Conversation* conversation = nullptr;
+  if (Find(block, &conversation) == HandleState::Live) {
+    Release(conversation->sources);
+    conversations_.erase(conversation->id);
+  }
+  WriteHandle(block, nullptr);
+}
+
+std::unique_ptr<Location> CatalogRoutine::Acquire(const std::string& dir, bool create,
+                                                  Error* error) {
+  if (poolPid_ != getpid()) {
+    // A forked child must not use its parent's database connections: forget them unclosed.
+    for (auto& [path, locations] : idle_)
+      for (auto& location : locations) (void)location.release();
+    idle_.clear();
+    idleCount_ = 0;
+    poolPid_ = getpid();
+  }
+  auto it = idle_.find(dir);
+  if (it != idle_.end()) {
+    while (!it->second.empty()) {
+      std::unique_ptr<Location> location = std::move(it->second.back());
+      it->second.pop_back();
+      --idleCount_;
+      if (location->Unchanged()) return location;
+    }
+  }
+  return Location::Open(dir, Location::Mode::Write, create, error);
+}
+
+void CatalogRoutine::Release(std::unique_ptr<Location> location) {
+  if (!location || idleCount_ >= kMaxIdle || poolPid_ != getpid()) return;
+  const std::string dir = location->Directory();
+  idle_[dir].push_back(std::move(location));
+  ++idleCount_;
+}
+
+void CatalogRoutine::Release(std::vector<Source>& sources) {
+  for (Source& source : sources) Release(std::move(source.location));
+  sources.clear();
+}
+
+Answer CatalogRoutine::Handle(RequestBlock& block) {
+  if (!block.HeaderOk())
+    return Fail(status::kBadRequest, "the request block does not start with the bytes 00 01");
+  const std::string code = block.Code();
+  static const char* const kCodes[] = {"OPEN", "OINP", "CFIL", "GU  ", "GN  ", "GMBF", "GMBR",
+                                       "ISRT", "REPL", "DLET", "RORG", "CLOS", "CANC"};
+  bool known = false;
+  for (const char* c : kCodes) known = known || code == c;
+  if (!known) return Fail(status::kBadRequest, "unknown function code \"" + Printable(code) + "\"");
+
+  Conversation* conversation = nullptr;
+  const HandleState state = Find(block, &conversation);
+  if (code == "CANC") {
+    if (state == HandleState::Unknown)
+      return Fail(status::kNoConversation,
+                  "CANC: this request block names no conversation of the catalog routine");
+    End(block);
+    return Ok();
+  }
+  if (code == "CLOS") {
+    if (state == HandleState::Unknown)
+      return Fail(status::kNoConversation,
+                  "CLOS: this request block names no conversation of the catalog routine");
+    if (state == HandleState::Idle || !conversation->open)
+      return Fail(status::kSequence, "CLOS: no catalog file is open on this request block");
+    conversation->records.reset();
+    conversation->members.reset();
+    Release(conversation->sources);
+    conversation->open = false;
+    return Ok();
+  }
+
+  const std::optional<File> file = store::FileFromSelector(block.Selector());
+  if (!file)
+    return Fail(status::kBadRequest, "file selector \"" + Printable(std::string(1, block.Selector())) +
+                                         "\" names no catalog file (1 to 7)");
+  if (code == "OPEN") return Open(block, *file, false);
+  if (code == "OINP") return OpenAll(block, *file);
+  if (code == "RORG") return Reorganize(block, *file);
+  if (code == "CFIL" && !(state == HandleState::Live && conversation->open))
+    return Open(block, *file, true);
+
+  if (state == HandleState::Unknown)
+    return Fail(status::kNoConversation,
+                code + ": this request block names no conversation of the catalog routine");
+  if (state == HandleState::Idle || !conversation->open)
+    return Fail(status::kSequence, Printable(code) + ": no catalog file is open on this request"
+                                                     " block; send OPEN first");
+  if (conversation->file != *file)
+    return Fail(status::kBadRequest, Printable(code) + " names " + FileText(*file) + " but " +
+                                         FileText(conversation->file) + " is open");
+  if (code == "CFIL") {
+    if (conversation->readAll)
+      return Fail(status::kSequence, "CFIL: the catalog is open for reading all locations");
+    Error error;
+    if (!conversation->sources[0].location->CreateFile(*file, &error)) return Fail(error);
+    return Ok();
+  }
+  if (code == "GU  ") return Get(*conversation, block, false);
+  if (code == "GMBF") return Get(*conversation, block, true);
+  if (code == "GN  ") return GetNext(*conversation, false);
+  if (code == "GMBR") return GetNext(*conversation, true);
+  return Write(*conversation, block, code);
+}
+
+Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
+  const std::string code = create ? "CFIL" : "OPEN";
+  End(block);
+  const int number = block.Number();
+  const auto dir = LocationDirectory(number);
+  if (!dir) {
+    if (number == 0)
+      return Fail(status::kNoLocation, code + ": location number 0 names no location");
+    return Fail(status::kNoLocation, code + ": location " + std::to_string(number) +
+                                         " is not defined (no IMSLIB" +
+                                         (number == 1 ? std::string() : std::to_string(number)) +
+                                         ", no such IMSDAT directory)");
+  }
+  Error error;
+  auto location = Acquire(*dir, create, &error);
+  if (!location) return Fail(error);
+  if (create) {
+    if (!location->CreateFile(file, &error)) {
+      Release(std::move(location));
+      return Fail(error);
+    }
+  } else if (!location->FilePresent(file, &error)) {
+    Release(std::move(location));
+    if (!error.status.empty()) return Fail(error);
+    return Fail(status::kNoFile, FileText(file) + " is not present in location " + *dir);
+  }
+  Answer answer = Ok();
+  Conversation* conversation = Start(block, answer);
+  if (conversation == nullptr) {
+    Release(std::move(location));
+    return answer;
+  }
+  conversation->open = true;
+  conversation->file = file;
+  const bool readOnly = location->ReadOnly();
+  conversation->sources.push_back(Source{number, std::move(location)});
+  if (readOnly)
+    return Answer{status::kReadOnly,
+                  "location " + *dir + " is read-only: " + FileText(file) + " is open for reading",
+                  std::nullopt};
+  return answer;
+}
+
+Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
+  End(block);
+  const std::vector<std::string> dirs = AllLocationDirectories();
+  if (dirs.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
+  std::vector<Source> sources;
+  for (const std::string& dir : dirs) {
+    Error error;
+    auto location = Acquire(dir, false, &error);
+    if (!location) {
+      if (error.status == status::kNoFile) continue;
+      Release(sources);
+      return Fail(error);
+    }
+    if (location->FilePresent(file, &error)) {
+      sources.push_back(Source{0, std::move(location)});
+      continue;
+    }
+    Release(std::move(location));
+    if (!error.status.empty()) {
+      Release(sources);
+      return Fail(error);
+    }
+  }
+  if (sources.empty()) return Fail(status::kNoFile, "OINP: no location holds " + FileText(file));
+  Answer answer = Ok();
+  Conversation* conversation = Start(block, answer);
+  if (conversation == nullptr) {
+    Release(sources);
+    return answer;
+  }
+  conversation->open = true;
+  conversation->readAll = true;
+  conversation->file = file;
+  conversation->sources = std::move(sources);
+  return answer;
+}
+
+Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
+  const int number = block.Number();
+  const auto dir = LocationDirectory(number);
+  if (!dir)
+    return Fail(status::kNoLocation,
+                "RORG: location " + std::to_string(number) + " is not defined");
+  Error error;
+  auto location = Acquire(*dir, false, &error);
+  if (!location) return Fail(error);
+  const bool readOnly = location->ReadOnly();
+  const bool done = !readOnly && location->Reorganize(file, &error);
+  Release(std::move(location));
+  if (readOnly)
+    return Fail(status::kReadOnly,
+                "location " + *dir + " is read-only: " + FileText(file) + " was not reorganized");
+  if (!done) return Fail(error);
+  Conversation* conversation = nullptr;
+  if (Find(block, &conversation) != HandleState::Live) WriteHandle(block, nullptr);
+  return Ok();
+}
+
+Answer CatalogRoutine::Get(Conversation& c, const RequestBlock& block, bool members) {
+  const std::string key = block.Key();
+  const char* code = members ? "GMBF" : "GU";
+  std::unique_ptr<MergedCursor>& position = members ? c.members : c.records;
+  position.reset();
+  if (!PrintableKey(key))
+    return Fail(status::kBadRequest,
+                std::string(code) + ": the key " + Printable(key) + " holds unprintable bytes");
+  auto cursor = std::make_unique<MergedCursor>(c.sources, c.file, members);
+  Error error;
+  auto record = cursor->Start(key, &error);
+  if (!record) {
+    if (!error.status.empty()) return Fail(error);
+    if (Blank(key)) return Fail(status::kEnd, FileText(c.file) + " holds no records");
+    return Fail(status::kNotFound, "key " + Printable(key) + " is not in " + FileText(c.file));
+  }
+  position = std::move(cursor);
+  return Answer{status::kOk, "", record};
+}
+
+Answer CatalogRoutine::GetNext(Conversation& c, bool members) {
+  std::unique_ptr<MergedCursor>& position = members ? c.members : c.records;
+  if (!position)
+    return Fail(status::kSequence, members ? "GMBR: no member was read yet; send GMBF first"
+                                           : "GN: no record was read yet; send GU first");
+  Error error;
+  auto record = position->Next(&error);
+  if (!record) {
+    if (!error.status.empty()) return Fail(error);
+    return Fail(status::kEnd, "end of " + FileText(c.file));
+  }
+  return Answer{status::kOk, "", record};
+}
+
+Answer CatalogRoutine::Write(Conversation& c, const RequestBlock& block, const std::string& code) {
+  if (c.readAll)
+    return Fail(status::kSequence,
+                code + ": the catalog was opened for reading all locations; writes need OPEN");
+  Location& location = *c.sources[0].location;
+  if (location.ReadOnly())
+    return Fail(status::kReadOnly,
+                code + ": location " + location.Directory() + " is read-only; nothing was written");
+  Error error;
+  bool done = false;
+  if (code == "ISRT") {
+    done = location.Insert(c.file, block.Record(), &error);
+  } else {
+    const std::string key = block.Key();
+    if (!PrintableKey(key))
+      return Fail(status::kBadRequest, code + ": the key " + Printable(key) + " holds unprintable bytes");
+    done = code == "REPL" ? location.Replace(c.file, key, block.Record(), &error)
+                          : location.Delete(c.file, key, &error);
+  }
+  if (!done) return Fail(error);
+  return Ok();
+}
+
+}  // namespace imsrt::catio

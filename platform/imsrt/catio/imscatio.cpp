@@ -1,0 +1,72 @@
+// imscatio.cpp - the exported catalog routine: one request per call, answered in the block,
+// with an optional trace line per request (IMSCATIO_TRACE=path).
+#include "imscatio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+
+#include "catalog_routine.h"
+#include "request_block.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string shown = "\"";
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += digits[c >> 4];
+      shown += digits[c & 15];
+    }
+  }
+  return shown + "\"";
+}
+
+// Appends the trace line with one write, so that lines of several processes do not mix.
+void Trace(const imsrt::catio::RequestBlock& block) {
+  const char* path = std::getenv("IMSCATIO_TRACE");
+  if (path == nullptr || *path == '\0') return;
+  const std::string line = "code=" + Quoted(block.Code()) + " selector=" +
+                           Quoted(std::string(1, block.Selector())) + " key=" +
+                           Quoted(block.Key()) + " number=" + std::to_string(block.Number()) +
+                           " status=" + Quoted(block.Status()) + "\n";
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  ssize_t written = write(fd, line.data(), line.size());
+  (void)written;
+  close(fd);
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* bytes) {
+  if (bytes == nullptr) return;
+  static std::mutex mutex;
+  static imsrt::catio::CatalogRoutine routine;
+  imsrt::catio::RequestBlock block(bytes);
+  try {
+    std::lock_guard lock(mutex);
+    imsrt::catio::Answer answer = routine.Handle(block);
+    block.SetStatus(answer.status);
+    block.SetMessage(answer.message);
+    if (answer.status == imsrt::store::status::kOk && answer.record) block.SetRecord(*answer.record);
+  } catch (const std::exception& e) {
+    block.SetStatus(imsrt::store::status::kIoError);
+    block.SetMessage(std::string("catalog routine failure: ") + e.what());
+  } catch (...) {
+    block.SetStatus(imsrt::store::status::kIoError);
+    block.SetMessage("catalog routine failure");
+  }
+  try {
+    Trace(block);
+  } catch (...) {
+  }
+}

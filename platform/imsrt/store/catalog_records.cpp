@@ -1,0 +1,88 @@
+// catalog_records.cpp - the catalog files, their record keys and generation stamps.
+#include "catalog_store.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace imsrt::store {
+
+bool IsGensFile(File file) {
+  return file == File::DbdGens || file == File::PsbGens || file == File::MfsGens;
+}
+
+std::optional<File> FileFromSelector(char selector) {
+  if (selector < '1' || selector > '7') return std::nullopt;
+  return static_cast<File>(selector - '0');
+}
+
+const char* FileName(File file) {
+  switch (file) {
+    case File::Transactions: return "transactions";
+    case File::Printers: return "printers/LTERMs";
+    case File::System: return "IMS system";
+    case File::DbdGens: return "DBD gens";
+    case File::PsbGens: return "PSB gens";
+    case File::MfsGens: return "MFS gens";
+    case File::Databases: return "databases";
+  }
+  return "unknown";
+}
+
+Record BlankRecord() {
+  Record record;
+  record.fill(' ');
+  return record;
+}
+
+bool ValidKey(File file, const std::string& key) {
+  if (key.size() != 8) return false;
+  bool blank = true;
+  for (unsigned char c : key) {
+    if (c < 0x20 || c > 0x7e) return false;
+    if (c != ' ') blank = false;
+  }
+  return file == File::System ? blank : !blank;
+}
+
+std::string RecordKey(File file, const Record& record) {
+  const char* bytes = reinterpret_cast<const char*>(record.data());
+  switch (file) {
+    case File::System:
+      return std::string(8, ' ');
+    case File::Transactions: {
+      const std::string type(bytes, 4);
+      if (type == "BMP " || type == "DLI ") return std::string(bytes + 20, 8);
+      return std::string(bytes + 4, 8);
+    }
+    default:
+      return std::string(bytes, 8);
+  }
+}
+
+void StampGeneration(Record& record, std::size_t offset) {
+  if (offset + 16 > record.size()) return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d",
+                (local.tm_year + 1900) % 10000, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000));
+  for (std::size_t i = 0; i < 16; ++i) record[offset + i] = static_cast<unsigned char>(text[i]);
+}
+
+std::optional<std::size_t> GenerationOffset(File file) {
+  switch (file) {
+    case File::Transactions: return 42;
+    case File::Printers: return 10;
+    case File::Databases: return 22;
+    case File::DbdGens: return 98;
+    case File::PsbGens: return 72;
+    case File::MfsGens: return 24;
+    case File::System: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace imsrt::store

@@ -1,0 +1,806 @@
+// sqlite_location.cpp - one location directory's catalog database, kept in SQLite.
+//
+// The database holds three tables: the catalog files that are present, the keyed records
+// (entries of the entry files and member records of the gens files) and the object records
+// of the gens files in generated order. Keys are compared as bytes, so key order is the
+// order of the 8-character names. Every write runs in an immediate transaction with full
+// synchronisation, so an acknowledged write survives a crash, and a writer killed half way
+// leaves a journal that the next opener rolls back.
+#include "catalog_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+namespace imsrt::store {
+namespace {
+
+constexpr int kApplicationId = 0x494d5343;  // "IMSC"
+constexpr int kSchemaVersion = 1;
+constexpr int kDefaultBusyMs = 10000;
+
+const char* const kSchema =
+    "CREATE TABLE catalog_files(file INTEGER PRIMARY KEY);"
+    "CREATE TABLE entries(file INTEGER NOT NULL, key BLOB NOT NULL, record BLOB NOT NULL,"
+    " PRIMARY KEY(file, key)) WITHOUT ROWID;"
+    "CREATE TABLE objects(file INTEGER NOT NULL, member BLOB NOT NULL, seq INTEGER NOT NULL,"
+    " record BLOB NOT NULL, PRIMARY KEY(file, member, seq)) WITHOUT ROWID;";
+
+int BusyTimeoutMs() {
+  const char* text = std::getenv("IMSCAT_BUSY_TIMEOUT_MS");
+  if (text == nullptr || *text == '\0') return kDefaultBusyMs;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > 600000) return kDefaultBusyMs;
+  return static_cast<int>(value);
+}
+
+bool SetError(Error* error, const char* status, std::string message) {
+  if (error != nullptr) {
+    error->status = status;
+    error->message = std::move(message);
+  }
+  return false;
+}
+
+// Printable form of a key for messages: trailing blanks dropped, odd bytes as \xNN.
+std::string ShowKey(const std::string& key) {
+  std::string text;
+  std::size_t end = key.size();
+  while (end > 0 && key[end - 1] == ' ') --end;
+  for (std::size_t i = 0; i < end; ++i) {
+    unsigned char c = static_cast<unsigned char>(key[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      text += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    }
+  }
+  return text.empty() ? std::string("(blank)") : text;
+}
+
+// True when the directory or file has no write permission bit, or when this process or the
+// file system refuses writes. Permission bits are checked by hand so that the rule also
+// holds for a process that may write anywhere.
+bool PathReadOnly(const std::string& path) {
+  struct stat info{};
+  if (stat(path.c_str(), &info) != 0) return false;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) return true;
+  struct statvfs fs{};
+  if (statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return true;
+  return false;
+}
+
+class SqliteLocation;
+
+// A statement from the location's cache, reset and unbound when it goes out of scope.
+class Query {
+ public:
+  explicit Query(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Query() {
+    if (stmt_ != nullptr) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  bool Ok() const { return stmt_ != nullptr; }
+  void Int(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  void Blob(int index, const void* data, std::size_t size) {
+    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT);
+  }
+  void Key(int index, const std::string& key) { Blob(index, key.data(), key.size()); }
+  int Step() { return sqlite3_step(stmt_); }
+  std::string ColumnText(int column) {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
+  }
+  std::int64_t ColumnInt(int column) { return sqlite3_column_int64(stmt_, column); }
+  // The record in `column`; false when it is not a whole catalog record.
+  bool ColumnRecord(int column, Record& record) {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    if (data == nullptr || sqlite3_column_bytes(stmt_, column) != static_cast<int>(kRecordSize))
+      return false;
+    std::memcpy(record.data(), data, kRecordSize);
+    return true;
+  }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+class RowCursor;
+
+class SqliteLocation final : public Location {
+ public:
+  SqliteLocation(std::string directory, std::string path, bool readOnly, Mode mode)
+      : directory_(std::move(directory)), path_(std::move(path)), readOnly_(readOnly),
+        mode_(readOnly ? Mode::Read : mode) {}
+
+  ~SqliteLocation() override {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    if (db_ != nullptr) {
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close_v2(db_);
+    }
+  }
+
+  static std::unique_ptr<Location> OpenDatabase(const std::string& directory, Mode mode,
+                                                bool create, Error* error);
+
+  const std::string& Directory() const override { return directory_; }
+  bool ReadOnly() const override { return readOnly_; }
+
+  bool Unchanged() const override {
+    struct stat info{};
+    if (stat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_)
+      return false;
+    return (PathReadOnly(directory_) || PathReadOnly(path_)) == readOnly_;
+  }
+
+  bool HasFile(File file) override {
+    Error ignored;
+    return FilePresent(file, &ignored);
+  }
+
+  bool FilePresent(File file, Error* error) override {
+    if (error != nullptr) *error = Error{};
+    if (!Usable(file, error)) return false;
+    Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
+    if (!q.Ok()) return false;
+    q.Int(1, static_cast<int>(file));
+    int rc = q.Step();
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) SqlError(rc, error);
+    return false;
+  }
+
+  bool CreateFile(File file, Error* error) override {
+    if (!Usable(file, error)) return false;
+    Error probe;
+    if (FilePresent(file, &probe)) return true;
+    if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
+    if (!CheckWritable(file, error)) return false;
+    return Write(error, [&] {
+      Query q(Prepare("INSERT OR IGNORE INTO catalog_files(file) VALUES(?1)", error));
+      if (!q.Ok()) return false;
+      q.Int(1, static_cast<int>(file));
+      return Done(q.Step(), error);
+    });
+  }
+
+  std::optional<Record> Get(File file, const std::string& key, Error* error) override {
+    if (error != nullptr) *error = Error{};
+    std::string k;
+    if (!NormalKey(file, key, k, error, false) || !Present(file, error)) return std::nullopt;
+    return Lookup(file, k, error);
+  }
+
+  std::unique_ptr<Cursor> Records(File file, const std::string& fromKey, Error* error) override;
+  std::unique_ptr<Cursor> Members(File file, const std::string& fromKey, Error* error) override;
+
+  bool Insert(File file, Record record, Error* error) override {
+    if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    const std::string key = RecordKey(file, record);
+    if (!ValidKey(file, key))
+      return SetError(error, status::kBadRequest,
+                      "the record's key " + ShowKey(key) + " is blank or not printable");
+    Stamp(file, record);
+    return Write(error, [&] {
+      Query q(Prepare("INSERT INTO entries(file, key, record) VALUES(?1, ?2, ?3)", error));
+      if (!q.Ok()) return false;
+      q.Int(1, static_cast<int>(file));
+      q.Key(2, key);
+      q.Blob(3, record.data(), record.size());
+      const int rc = q.Step();
+      if ((rc & 0xff) == SQLITE_CONSTRAINT) return Duplicate(file, key, error);
+      return Done(rc, error);
+    });
+  }
+
+  bool Replace(File file, const std::string& key, Record record, Error* error) override {
+    std::string k;
+    if (!CheckWritable(file, error) || !Present(file, error) || !NormalKey(file, key, k, error, true))
+      return false;
+    const std::string newKey = RecordKey(file, record);
+    if (!ValidKey(file, newKey))
+      return SetError(error, status::kBadRequest,
+                      "the record's key " + ShowKey(newKey) + " is blank or not printable");
+    if (newKey != k && IsGensFile(file))
+      return SetError(error, status::kBadRequest,
+                      "a generated member cannot be renamed: " + ShowKey(k) + " to " +
+                          ShowKey(newKey));
+    Stamp(file, record);
+    return Write(error, [&] {
+      Error probe;
+      if (!Lookup(file, k, &probe)) return NotFoundOr(probe, file, k, error);
+      if (newKey != k) {
+        if (Lookup(file, newKey, &probe)) return Duplicate(file, newKey, error);
+        if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
+        if (!DeleteEntry(file, k, error)) return false;
+      }
+      return PutEntry(file, newKey, record, true, error);
+    });
+  }
+
+  bool Delete(File file, const std::string& key, Error* error) override {
+    std::string k;
+    if (!CheckWritable(file, error) || !Present(file, error) || !NormalKey(file, key, k, error, true))
+      return false;
+    return Write(error, [&] {
+      Error probe;
+      if (!Lookup(file, k, &probe)) return NotFoundOr(probe, file, k, error);
+      if (!DeleteEntry(file, k, error)) return false;
+      if (!IsGensFile(file)) return true;
+      Query q(Prepare("DELETE FROM objects WHERE file=?1 AND member=?2", error));
+      if (!q.Ok()) return false;
+      q.Int(1, static_cast<int>(file));
+      q.Key(2, k);
+      return Done(q.Step(), error);
+    });
+  }
+
+  bool Clear(File file, Error* error) override {
+    if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    return Write(error, [&] {
+      for (const char* sql : {"DELETE FROM entries WHERE file=?1", "DELETE FROM objects WHERE file=?1"}) {
+        Query q(Prepare(sql, error));
+        if (!q.Ok()) return false;
+        q.Int(1, static_cast<int>(file));
+        if (!Done(q.Step(), error)) return false;
+      }
+      return true;
+    });
+  }
+
+  bool PutObject(File file, Record member, const std::vector<Record>& objects,
+                 Error* error) override {
+    if (!IsGensFile(file))
+      return SetError(error, status::kBadRequest,
+                      std::string("the ") + FileName(file) + " file holds no generated objects");
+    if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    const std::string key = RecordKey(file, member);
+    if (!ValidKey(file, key))
+      return SetError(error, status::kBadRequest,
+                      "the member name " + ShowKey(key) + " is blank or not printable");
+    for (const Record& object : objects) {
+      if (std::memcmp(object.data(), member.data(), 8) != 0)
+        return SetError(error, status::kBadRequest,
+                        "an object record of " + ShowKey(key) + " starts with another name");
+    }
+    Stamp(file, member);
+    return Write(error, [&] {
+      if (!PutEntry(file, key, member, true, error)) return false;
+      {
+        Query q(Prepare("DELETE FROM objects WHERE file=?1 AND member=?2", error));
+        if (!q.Ok()) return false;
+        q.Int(1, static_cast<int>(file));
+        q.Key(2, key);
+        if (!Done(q.Step(), error)) return false;
+      }
+      std::int64_t seq = 0;
+      for (const Record& object : objects) {
+        Query q(Prepare("INSERT INTO objects(file, member, seq, record) VALUES(?1, ?2, ?3, ?4)",
+                        error));
+        if (!q.Ok()) return false;
+        q.Int(1, static_cast<int>(file));
+        q.Key(2, key);
+        q.Int(3, ++seq);
+        q.Blob(4, object.data(), object.size());
+        if (!Done(q.Step(), error)) return false;
+      }
+      return true;
+    });
+  }
+
+  std::vector<Record> Objects(File file, const std::string& name, Error* error) override {
+    if (error != nullptr) *error = Error{};
+    std::vector<Record> result;
+    std::string k;
+    if (!IsGensFile(file) || !NormalKey(file, name, k, error, false) || !Present(file, error))
+      return result;
+    Query q(Prepare("SELECT record FROM objects WHERE file=?1 AND member=?2 ORDER BY seq", error));
+    if (!q.Ok()) return result;
+    q.Int(1, static_cast<int>(file));
+    q.Key(2, k);
+    for (;;) {
+      int rc = q.Step();
+      if (rc == SQLITE_DONE) break;
+      Record record;
+      if (rc != SQLITE_ROW) {
+        SqlError(rc, error);
+        result.clear();
+        break;
+      }
+      if (!q.ColumnRecord(0, record)) {
+        Damaged(error);
+        result.clear();
+        break;
+      }
+      result.push_back(record);
+    }
+    return result;
+  }
+
+  bool Reorganize(File file, Error* error) override {
+    if (inTransaction_)
+      return SetError(error, status::kSequence, "a file cannot be reorganized inside a transaction");
+    if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    bool rebuilt = Write(error, [&] {
+      // Rewrite the file's rows in order and number each member's objects from 1 again.
+      const char* steps[] = {
+          "CREATE TEMP TABLE IF NOT EXISTS reorg_entries(key BLOB, record BLOB)",
+          "CREATE TEMP TABLE IF NOT EXISTS reorg_objects(member BLOB, seq INTEGER, record BLOB)",
+          "DELETE FROM temp.reorg_entries",
+          "DELETE FROM temp.reorg_objects",
+      };
+      for (const char* sql : steps)
+        if (!Exec(sql, error)) return false;
+      const char* moves[] = {
+          "INSERT INTO temp.reorg_entries SELECT key, record FROM entries WHERE file=?1 ORDER BY key",
+          "INSERT INTO temp.reorg_objects SELECT member, row_number() OVER"
+          " (PARTITION BY member ORDER BY seq), record FROM objects WHERE file=?1"
+          " ORDER BY member, seq",
+          "DELETE FROM entries WHERE file=?1",
+          "DELETE FROM objects WHERE file=?1",
+          "INSERT INTO entries(file, key, record) SELECT ?1, key, record FROM temp.reorg_entries"
+          " ORDER BY key",
+          "INSERT INTO objects(file, member, seq, record) SELECT ?1, member, seq, record FROM"
+          " temp.reorg_objects ORDER BY member, seq",
+      };
+      for (const char* sql : moves) {
+        Query q(Prepare(sql, error));
+        if (!q.Ok()) return false;
+        q.Int(1, static_cast<int>(file));
+        if (!Done(q.Step(), error)) return false;
+      }
+      return Exec("DELETE FROM temp.reorg_entries", error) &&
+             Exec("DELETE FROM temp.reorg_objects", error);
+    });
+    if (!rebuilt) return false;
+    // Compacting needs no statement of this connection to be active.
+    for (auto& [sql, stmt] : statements_) sqlite3_reset(stmt);
+    return Exec("VACUUM", error);
+  }
+
+  bool Begin(Error* error) override {
+    if (inTransaction_)
+      return SetError(error, status::kSequence, "a transaction is already open on " + path_);
+    if (!CheckWritable(std::nullopt, error) || !Exec("BEGIN IMMEDIATE", error)) return false;
+    inTransaction_ = true;
+    return true;
+  }
+
+  bool Commit(Error* error) override {
+    if (!inTransaction_)
+      return SetError(error, status::kSequence, "no transaction is open on " + path_);
+    inTransaction_ = false;
+    if (sqlite3_get_autocommit(db_))
+      return SetError(error, status::kIoError,
+                      "the transaction on " + path_ + " was rolled back after an error");
+    if (!Exec("COMMIT", error)) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    return true;
+  }
+
+  void Rollback() override {
+    if (!inTransaction_) return;
+    inTransaction_ = false;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+  // Used by the cursors: the next keyed record after `key` (or at/after it with `inclusive`).
+  bool NextEntry(File file, const std::string& key, bool inclusive, std::string& foundKey,
+                 Record& record, Error* error) {
+    Query q(Prepare(inclusive ? "SELECT key, record FROM entries WHERE file=?1 AND key>=?2"
+                                " ORDER BY key LIMIT 1"
+                              : "SELECT key, record FROM entries WHERE file=?1 AND key>?2"
+                                " ORDER BY key LIMIT 1",
+                    error));
+    if (!q.Ok()) return false;
+    q.Int(1, static_cast<int>(file));
+    q.Key(2, key);
+    return Row(q, 1, record, error, [&] { foundKey = q.ColumnText(0); });
+  }
+
+  // The next object record after (member, seq); with `inclusive` the first of members >= member.
+  bool NextObject(File file, const std::string& member, std::int64_t seq, bool inclusive,
+                  std::string& foundMember, std::int64_t& foundSeq, Record& record,
+                  Error* error) {
+    Query q(Prepare(inclusive ? "SELECT member, seq, record FROM objects WHERE file=?1 AND"
+                                " member>=?2 ORDER BY member, seq LIMIT 1"
+                              : "SELECT member, seq, record FROM objects WHERE file=?1 AND"
+                                " (member, seq) > (?2, ?3) ORDER BY member, seq LIMIT 1",
+                    error));
+    if (!q.Ok()) return false;
+    q.Int(1, static_cast<int>(file));
+    q.Key(2, member);
+    if (!inclusive) q.Int(3, seq);
+    return Row(q, 2, record, error, [&] {
+      foundMember = q.ColumnText(0);
+      foundSeq = q.ColumnInt(1);
+    });
+  }
+
+  bool Present(File file, Error* error) {
+    if (!Usable(file, error)) return false;
+    Error probe;
+    if (FilePresent(file, &probe)) return true;
+    if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
+    return SetError(error, status::kNoFile,
+                    std::string("the ") + FileName(file) + " file is not present in " + directory_);
+  }
+
+  bool NormalKey(File file, const std::string& key, std::string& normal, Error* error,
+                 bool forWrite) {
+    if (key.size() > 8)
+      return SetError(error, status::kBadRequest, "the key " + ShowKey(key) + " is longer than 8");
+    normal = key;
+    normal.resize(8, ' ');
+    for (unsigned char c : normal)
+      if (c < 0x20 || c > 0x7e)
+        return SetError(error, status::kBadRequest,
+                        "the key " + ShowKey(normal) + " holds characters that are not printable");
+    if (forWrite && !ValidKey(file, normal))
+      return SetError(error, status::kBadRequest, "a key is needed: the key is blank");
+    return true;
+  }
+
+ private:
+  friend class RowCursor;
+
+  bool Usable(File file, Error* error) {
+    int n = static_cast<int>(file);
+    if (n < 1 || n > 7)
+      return SetError(error, status::kBadRequest, "there is no catalog file " + std::to_string(n));
+    return true;
+  }
+
+  bool CheckWritable(std::optional<File> file, Error* error) {
+    if (file && !Usable(*file, error)) return false;
+    if (readOnly_)
+      return SetError(error, status::kReadOnly, "location " + directory_ + " is read-only");
+    if (mode_ == Mode::Read)
+      return SetError(error, status::kSequence,
+                      "the catalog of " + directory_ + " is open for reading only");
+    return true;
+  }
+
+  std::optional<Record> Lookup(File file, const std::string& key, Error* error) {
+    Query q(Prepare("SELECT record FROM entries WHERE file=?1 AND key=?2", error));
+    if (!q.Ok()) return std::nullopt;
+    q.Int(1, static_cast<int>(file));
+    q.Key(2, key);
+    Record record;
+    if (!Row(q, 0, record, error, [] {})) return std::nullopt;
+    return record;
+  }
+
+  bool PutEntry(File file, const std::string& key, const Record& record, bool replace,
+                Error* error) {
+    Query q(Prepare(replace ? "INSERT OR REPLACE INTO entries(file, key, record) VALUES(?1, ?2, ?3)"
+                            : "INSERT INTO entries(file, key, record) VALUES(?1, ?2, ?3)",
+                    error));
+    if (!q.Ok()) return false;
+    q.Int(1, static_cast<int>(file));
+    q.Key(2, key);
+    q.Blob(3, record.data(), record.size());
+    return Done(q.Step(), error);
+  }
+
+  bool DeleteEntry(File file, const std::string& key, Error* error) {
+    Query q(Prepare("DELETE FROM entries WHERE file=?1 AND key=?2", error));
+    if (!q.Ok()) return false;
+    q.Int(1, static_cast<int>(file));
+    q.Key(2, key);
+    return Done(q.Step(), error);
+  }
+
+  void Stamp(File file, Record& record) {
+    if (auto offset = GenerationOffset(file)) StampGeneration(record, *offset);
+  }
+
+  bool Duplicate(File file, const std::string& key, Error* error) {
+    return SetError(error, status::kDuplicate,
+                    "key " + ShowKey(key) + " already exists in the " + FileName(file) + " file");
+  }
+
+  bool NotFoundOr(const Error& probe, File file, const std::string& key, Error* error) {
+    if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
+    return SetError(error, status::kNotFound,
+                    "key " + ShowKey(key) + " is not in the " + FileName(file) + " file");
+  }
+
+  // Steps a one-row query whose last column is the record: true with the row, false at the
+  // end (error left empty) or on failure.
+  template <class Extra>
+  bool Row(Query& q, int recordColumn, Record& record, Error* error, Extra extra) {
+    int rc = q.Step();
+    if (rc == SQLITE_DONE) return false;
+    if (rc != SQLITE_ROW) return SqlError(rc, error);
+    if (!q.ColumnRecord(recordColumn, record)) return Damaged(error);
+    extra();
+    return true;
+  }
+
+  template <class Body>
+  bool Write(Error* error, Body body) {
+    const bool own = !inTransaction_;
+    if (own && !Run("BEGIN IMMEDIATE", error)) return false;
+    if (!body()) {
+      if (own && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    if (own && !Run("COMMIT", error)) {
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    return true;
+  }
+
+  sqlite3_stmt* Prepare(const char* sql, Error* error) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      SqlError(rc, error);
+      return nullptr;
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+  }
+
+  // A statement without results, prepared once.
+  bool Run(const char* sql, Error* error) {
+    Query q(Prepare(sql, error));
+    return q.Ok() && Done(q.Step(), error);
+  }
+
+  bool Exec(const char* sql, Error* error) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? true : SqlError(rc, error);
+  }
+
+  bool Done(int rc, Error* error) { return rc == SQLITE_DONE ? true : SqlError(rc, error); }
+
+  bool Damaged(Error* error) {
+    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged");
+  }
+
+  // Turns an SQLite failure into a status and a message naming the location.
+  bool SqlError(int rc, Error* error) {
+    const char* detail = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    switch (rc & 0xff) {
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        return SetError(error, status::kBusy,
+                        "location " + directory_ + " is busy: another program is using its catalog");
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+        return SetError(error, status::kDamaged,
+                        "catalog " + path_ + " is damaged or not a catalog database");
+      case SQLITE_READONLY:
+        return SetError(error, status::kReadOnly,
+                        "location " + directory_ + " is read-only: " + detail);
+      default:
+        return SetError(error, status::kIoError, "catalog " + path_ + ": " + detail);
+    }
+  }
+
+  bool Connect(bool create, Error* error);
+  bool CheckSchema(bool create, Error* error);
+
+  std::string directory_;
+  std::string path_;
+  bool readOnly_;
+  Mode mode_;
+  sqlite3* db_ = nullptr;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  bool inTransaction_ = false;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+
+// Walks keyed records or object records, asking the database for the row after the last
+// one returned each time, so that writes of the same conversation between steps are seen.
+class RowCursor final : public Cursor {
+ public:
+  RowCursor(SqliteLocation& location, File file, bool objects, std::string fromKey)
+      : location_(location), file_(file), objects_(objects), key_(std::move(fromKey)) {}
+
+  std::optional<Record> Next(Error* error) override {
+    if (error != nullptr) *error = Error{};
+    if (done_) return std::nullopt;
+    Record record;
+    Error failure;
+    std::string key;
+    std::int64_t seq = 0;
+    bool found = objects_ ? location_.NextObject(file_, key_, seq_, !started_, key, seq, record,
+                                                 &failure)
+                          : location_.NextEntry(file_, key_, !started_, key, record, &failure);
+    if (!found) {
+      if (!failure.status.empty() && error != nullptr) *error = failure;
+      done_ = failure.status.empty();
+      return std::nullopt;
+    }
+    started_ = true;
+    key_ = key;
+    seq_ = seq;
+    return record;
+  }
+
+ private:
+  SqliteLocation& location_;
+  File file_;
+  bool objects_;
+  std::string key_;
+  std::int64_t seq_ = 0;
+  bool started_ = false;
+  bool done_ = false;
+};
+
+std::unique_ptr<Cursor> SqliteLocation::Records(File file, const std::string& fromKey,
+                                                Error* error) {
+  if (error != nullptr) *error = Error{};
+  std::string start;
+  if (!fromKey.empty() && !NormalKey(file, fromKey, start, error, false)) return nullptr;
+  if (!Present(file, error)) return nullptr;
+  return std::make_unique<RowCursor>(*this, file, IsGensFile(file), start);
+}
+
+std::unique_ptr<Cursor> SqliteLocation::Members(File file, const std::string& fromKey,
+                                                Error* error) {
+  if (error != nullptr) *error = Error{};
+  std::string start;
+  if (!fromKey.empty() && !NormalKey(file, fromKey, start, error, false)) return nullptr;
+  if (!Present(file, error)) return nullptr;
+  return std::make_unique<RowCursor>(*this, file, false, start);
+}
+
+bool SqliteLocation::Connect(bool createFile, Error* error) {
+  int flags = SQLITE_OPEN_NOMUTEX;
+  flags |= readOnly_ ? SQLITE_OPEN_READONLY
+                     : (SQLITE_OPEN_READWRITE | (createFile ? SQLITE_OPEN_CREATE : 0));
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string detail = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return SetError(error, status::kIoError, "cannot open catalog " + path_ + ": " + detail);
+  }
+  sqlite3_busy_timeout(db_, BusyTimeoutMs());
+  struct stat info{};
+  if (stat(path_.c_str(), &info) == 0) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
+  if (!readOnly_ && !Exec("PRAGMA synchronous=FULL", error)) return false;
+  return true;
+}
+
+bool SqliteLocation::CheckSchema(bool create, Error* error) {
+  auto scalar = [&](const char* sql, std::int64_t& value) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) {
+        value = sqlite3_column_int64(stmt, 0);
+        rc = SQLITE_OK;
+      }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK ? true : SqlError(rc, error);
+  };
+  std::int64_t applicationId = 0, tables = 0, version = 0;
+  if (!scalar("PRAGMA application_id", applicationId) ||
+      !scalar("SELECT count(*) FROM sqlite_master", tables))
+    return false;
+  if (applicationId == 0 && tables == 0) {
+    // A new, empty database file: make it a catalog with no files in it.
+    if (!create || readOnly_ || mode_ == Mode::Read)
+      return SetError(error, status::kNoFile, "there is no catalog in " + directory_);
+    if (!Exec("BEGIN IMMEDIATE", error)) return false;
+    bool ok = scalar("PRAGMA application_id", applicationId) &&
+              scalar("SELECT count(*) FROM sqlite_master", tables);
+    if (ok && applicationId == 0 && tables == 0) {
+      const std::string setup = std::string(kSchema) + "PRAGMA application_id=" +
+                                std::to_string(kApplicationId) + ";PRAGMA user_version=" +
+                                std::to_string(kSchemaVersion) + ";";
+      ok = Exec(setup.c_str(), error);
+      applicationId = kApplicationId;
+    }
+    if (ok) ok = Exec("COMMIT", error);
+    if (!ok) {
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  }
+  if (applicationId != kApplicationId)
+    return SetError(error, status::kDamaged, "file " + path_ + " is not a catalog database");
+  std::int64_t known = 0;
+  if (!scalar("PRAGMA user_version", version) ||
+      !scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN"
+              " ('catalog_files', 'entries', 'objects')",
+              known))
+    return false;
+  if (version != kSchemaVersion)
+    return SetError(error, status::kDamaged,
+                    "catalog " + path_ + " has format version " + std::to_string(version) +
+                        ", which this program does not know");
+  if (known != 3)
+    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged: tables missing");
+  return true;
+}
+
+std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& directory, Mode mode,
+                                                       bool create, Error* error) {
+  if (error != nullptr) *error = Error{};
+  if (directory.empty()) {
+    SetError(error, status::kNoFile, "no location directory was given");
+    return nullptr;
+  }
+  struct stat info{};
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    SetError(error, status::kNoFile, "location directory " + directory + " does not exist");
+    return nullptr;
+  }
+  std::string path = directory;
+  if (path.back() != '/') path += '/';
+  path += kDatabaseName;
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
+    SetError(error, status::kDamaged, "file " + path + " is not a catalog database");
+    return nullptr;
+  }
+  const bool readOnly = PathReadOnly(directory) || (exists && PathReadOnly(path));
+  if (!exists) {
+    if (!create || mode == Mode::Read) {
+      SetError(error, status::kNoFile, "there is no catalog in " + directory);
+      return nullptr;
+    }
+    if (readOnly) {
+      SetError(error, status::kReadOnly,
+               "location " + directory + " is read-only: its catalog cannot be created");
+      return nullptr;
+    }
+  }
+  auto location = std::make_unique<SqliteLocation>(directory, path, readOnly, mode);
+  if (!location->Connect(!exists, error) || !location->CheckSchema(create, error))
+    return nullptr;
+  return location;
+}
+
+}  // namespace
+
+std::unique_ptr<Location> Location::Open(const std::string& directory, Mode mode, bool create,
+                                         Error* error) {
+  try {
+    return SqliteLocation::OpenDatabase(directory, mode, create, error);
+  } catch (const std::bad_alloc&) {
+    SetError(error, status::kIoError, "out of memory opening the catalog of " + directory);
+    return nullptr;
+  }
+}
+
+}  // namespace imsrt::store

@@ -1,0 +1,3 @@
+// test_module.cpp - a module for the entry resolution tests: two entries with known answers.
+extern "C" int TESTENTRY() { return 42; }
+extern "C" int OTHERENTRY() { return 7; }

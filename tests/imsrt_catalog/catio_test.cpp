@@ -1,0 +1,500 @@
+// catio_test.cpp - the catalog routine IMSCATIO through the real module, on SQLite files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "catalog_store.h"
+#include "catio_client.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using imsrt::store::File;
+using imsrt::store::Location;
+using imsrt::store::Record;
+
+Record Rec(const std::string& text) {
+  Record record = imsrt::store::BlankRecord();
+  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
+  return record;
+}
+
+class CatioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("IMSRT_MODULE_DIR", IMSRT_DIR, 1);
+    entry_ = ResolveCatalogRoutine();
+    ASSERT_NE(entry_, nullptr);
+    loc1_ = dir_.Sub("loc1");
+    loc2_ = dir_.Sub("loc2");
+    setenv("IMSLIB", loc1_.c_str(), 1);
+    setenv("IMSLIB2", loc2_.c_str(), 1);
+    setenv("IMSDAT", (loc1_ + ";" + loc2_).c_str(), 1);
+    unsetenv("IMSLIB3");
+    unsetenv("IMSCATIO_TRACE");
+    setenv("IMSCAT_BUSY_TIMEOUT_MS", "20000", 1);
+  }
+
+  // Adds entries to a location through the store, creating the file.
+  void Seed(const std::string& dir, File file, const std::vector<std::string>& records) {
+    imsrt::store::Error error;
+    auto location = Location::Open(dir, Location::Mode::Write, true, &error);
+    ASSERT_TRUE(location) << error.message;
+    ASSERT_TRUE(location->CreateFile(file, &error)) << error.message;
+    for (const std::string& text : records)
+      ASSERT_TRUE(location->Insert(file, Rec(text), &error)) << error.message;
+  }
+
+  // Reads a whole file with one get code and its next code, as the loaders do.
+  std::vector<std::string> ReadAll(const std::string& open, int number, char selector,
+                                   const std::string& first, const std::string& next,
+                                   std::size_t width = 8) {
+    CatalogBlock block;
+    std::vector<std::string> keys;
+    const std::string status = block.Call(entry_, open, selector, "", number);
+    EXPECT_TRUE(status == "00" || status == "84") << status << " " << block.Message();
+    for (std::string s = block.Call(entry_, first, selector); s == "00";
+         s = block.Call(entry_, next, selector))
+      keys.push_back(block.Record(0, width));
+    EXPECT_EQ(block.Call(entry_, "CLOS", selector), "00");
+    block.Call(entry_, "CANC", selector);
+    return keys;
+  }
+
+  CatalogEntry entry_ = nullptr;
+  TempDir dir_;
+  std::string loc1_, loc2_;
+};
+
+TEST_F(CatioTest, EntryFileConversationWithEveryCode) {
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "35") << "no catalog yet";
+  EXPECT_NE(block.Message(), "");
+  ASSERT_EQ(block.Call(entry_, "CFIL", '7', "", 1), "00") << block.Message();
+  EXPECT_EQ(block.Message(), "");
+
+  block.SetRecord("ORDERS  H        N000N");
+  ASSERT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "00") << block.Message();
+  block.SetRecord("CUSTDB  D        Y0458" + std::string(16, '0') + "xyz");
+  ASSERT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "00");
+  EXPECT_EQ(block.Record(22, 8), "00000000") << "ISRT does not write the record area";
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "22");
+  EXPECT_NE(block.Message().find("CUSTDB"), std::string::npos) << block.Message();
+  EXPECT_EQ(block.Call(entry_, "CLOS", '7'), "00");
+  EXPECT_EQ(block.Call(entry_, "CLOS", '7'), "94") << "nothing open any more";
+  EXPECT_EQ(block.Call(entry_, "CANC", '7'), "00");
+
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
+  ASSERT_EQ(block.Call(entry_, "GU", '7', "CUSTDB"), "00");
+  EXPECT_EQ(block.Record(0, 22), "CUSTDB  D        Y0458");
+  EXPECT_EQ(block.Record(38, 3), "xyz") << "bytes the routine does not interpret are kept";
+  EXPECT_NE(block.Record(22, 8), "00000000") << "ISRT stamps the generation date";
+  ASSERT_EQ(block.Call(entry_, "GN", '7'), "00");
+  EXPECT_EQ(block.Record(0, 8), "ORDERS  ");
+  EXPECT_EQ(block.Call(entry_, "GN", '7'), "10");
+  EXPECT_EQ(block.Call(entry_, "GU", '7', "NOSUCH"), "23");
+  EXPECT_NE(block.Message().find("NOSUCH"), std::string::npos);
+  ASSERT_EQ(block.Call(entry_, "GMBF", '7'), "00");
+  EXPECT_EQ(block.Record(0, 8), "CUSTDB  ");
+  ASSERT_EQ(block.Call(entry_, "GMBR", '7'), "00");
+  EXPECT_EQ(block.Record(0, 8), "ORDERS  ");
+  EXPECT_EQ(block.Call(entry_, "GMBR", '7'), "10");
+
+  block.SetRecord("ORDERS  U        N000N");
+  ASSERT_EQ(block.Call(entry_, "REPL", '7', "ORDERS", 1), "00") << block.Message();
+  block.SetRecord("NOSUCH  U        N000N");
+  EXPECT_EQ(block.Call(entry_, "REPL", '7', "NOSUCH", 1), "23");
+  ASSERT_EQ(block.Call(entry_, "GU", '7', "ORDERS"), "00");
+  EXPECT_EQ(block.Record(8, 1), "U");
+  ASSERT_EQ(block.Call(entry_, "DLET", '7', "ORDERS", 1), "00");
+  EXPECT_EQ(block.Call(entry_, "DLET", '7', "ORDERS", 1), "23");
+  EXPECT_EQ(block.Call(entry_, "GU", '7', "ORDERS"), "23");
+  EXPECT_EQ(block.Call(entry_, "CLOS", '7'), "00");
+  EXPECT_EQ(block.Call(entry_, "CANC", '7'), "00");
+
+  block.bytes[2] = 'R';
+  ASSERT_EQ(block.Call(entry_, "RORG", '7', "", 1), "00") << block.Message();
+  EXPECT_EQ(block.Call(entry_, "CANC", '7'), "00");
+  EXPECT_EQ(ReadAll("OPEN", 1, '7', "GU", "GN"), (std::vector<std::string>{"CUSTDB  "}));
+}
+
+TEST_F(CatioTest, TransactionsAndTheSystemFile) {
+  Seed(loc1_, File::Transactions,
+       {"MPP TRANZ   PSB1    PGM1    ", "BMP TRANB   PSB2    PGMA    ",
+        "DLI         PSB3    PGMM    "});
+  EXPECT_EQ(ReadAll("OPEN", 1, '1', "GMBF", "GMBR", 28),
+            (std::vector<std::string>{"BMP TRANB   PSB2    PGMA    ",
+                                      "DLI         PSB3    PGMM    ",
+                                      "MPP TRANZ   PSB1    PGM1    "}));
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '1', "", 1), "00");
+  EXPECT_EQ(block.Call(entry_, "DLET", '1', "PGMA", 1), "00") << "BMP entries go by program";
+  EXPECT_EQ(block.Call(entry_, "DLET", '1', "TRANZ", 1), "00") << "others by transaction";
+  block.Call(entry_, "CLOS", '1');
+  block.Call(entry_, "CANC", '1');
+
+  ASSERT_EQ(block.Call(entry_, "CFIL", '3', "", 1), "00");
+  EXPECT_EQ(block.Call(entry_, "GU", '3'), "10") << "an empty system file";
+  std::string system(256, ' ');
+  system.replace(5, 9, "TRACE.IN ");
+  block.SetRecord(system);
+  ASSERT_EQ(block.Call(entry_, "ISRT", '3', "", 1), "00") << block.Message();
+  EXPECT_EQ(block.Call(entry_, "ISRT", '3', "", 1), "22") << "the system file holds one record";
+  ASSERT_EQ(block.Call(entry_, "GU", '3'), "00");
+  EXPECT_EQ(block.Record(5, 8), "TRACE.IN");
+  EXPECT_EQ(block.Call(entry_, "GN", '3'), "10");
+  system.replace(5, 9, "OTHER.IN ");
+  block.SetRecord(system);
+  EXPECT_EQ(block.Call(entry_, "REPL", '3', "", 1), "00") << block.Message();
+  block.Call(entry_, "CLOS", '3');
+  block.Call(entry_, "CANC", '3');
+}
+
+TEST_F(CatioTest, GensFilesReadObjectsWithGuGnAndMembersWithGmbfGmbr) {
+  {
+    imsrt::store::Error error;
+    auto location = Location::Open(loc1_, Location::Mode::Write, true, &error);
+    ASSERT_TRUE(location);
+    ASSERT_TRUE(location->CreateFile(File::DbdGens, &error));
+    ASSERT_TRUE(location->PutObject(File::DbdGens, Rec("PAYROLL"),
+                                    {Rec("PAYROLL  ROOT"), Rec("PAYROLL  CHILD")}, &error));
+    ASSERT_TRUE(location->PutObject(File::DbdGens, Rec("CUSTDB"), {Rec("CUSTDB   CUST")}, &error));
+  }
+  EXPECT_EQ(ReadAll("OPEN", 1, '4', "GU", "GN", 14),
+            (std::vector<std::string>{"CUSTDB   CUST ", "PAYROLL  ROOT ", "PAYROLL  CHILD"}));
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '4', "", 1), "00");
+  ASSERT_EQ(block.Call(entry_, "GU", '4', "PAYROLL"), "00");
+  EXPECT_EQ(block.Record(0, 13), "PAYROLL  ROOT") << "a member's name gives its first record";
+  // The DBD gens loader leaves the first member's name in the key; GMBR goes on regardless.
+  ASSERT_EQ(block.Call(entry_, "GMBF", '4'), "00");
+  EXPECT_EQ(block.Record(0, 8), "CUSTDB  ");
+  ASSERT_EQ(block.Call(entry_, "GMBR", '4', "CUSTDB"), "00");
+  EXPECT_EQ(block.Record(0, 8), "PAYROLL ");
+  EXPECT_NE(block.Record(98, 8), "        ") << "member records carry the generation date";
+  EXPECT_EQ(block.Call(entry_, "GMBR", '4', "CUSTDB"), "10");
+  ASSERT_EQ(block.Call(entry_, "GMBF", '4', "PAYROLL"), "00") << "a key selects that member";
+  EXPECT_EQ(block.Record(0, 8), "PAYROLL ");
+  EXPECT_EQ(block.Call(entry_, "GMBF", '4', "PAY"), "23");
+  EXPECT_EQ(block.Call(entry_, "GMBR", '4'), "94") << "a failed GMBF leaves no position";
+  block.Call(entry_, "CLOS", '4');
+  block.Call(entry_, "CANC", '4');
+}
+
+TEST_F(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
+  Seed(loc1_, File::Databases, {"BBB     D", "DDD     D"});
+  Seed(loc2_, File::Databases, {"AAA     N", "BBB     N", "CCC     N"});
+  const std::string loc3 = dir_.Sub("loc3");  // no catalog at all: skipped
+  setenv("IMSDAT", (loc1_ + ";" + loc3 + ";" + loc2_).c_str(), 1);
+
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OINP", '7'), "00") << block.Message();
+  std::vector<std::string> seen;
+  for (std::string s = block.Call(entry_, "GU", '7'); s == "00"; s = block.Call(entry_, "GN", '7'))
+    seen.push_back(block.Record(0, 9));
+  EXPECT_EQ(seen, (std::vector<std::string>{"BBB     D", "DDD     D", "AAA     N", "CCC     N"}));
+  ASSERT_EQ(block.Call(entry_, "GU", '7', "BBB"), "00");
+  EXPECT_EQ(block.Record(8, 1), "D");
+  ASSERT_EQ(block.Call(entry_, "GU", '7', "CCC"), "00");
+  EXPECT_EQ(block.Call(entry_, "GN", '7'), "10");
+  block.SetRecord("EEE     D");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "94") << "OINP is for reading";
+  EXPECT_NE(block.Message(), "");
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+
+  EXPECT_EQ(block.Call(entry_, "OINP", '4'), "35") << "no location holds DBD gens";
+  EXPECT_EQ(ReadAll("OPEN", 2, '7', "GU", "GN"),
+            (std::vector<std::string>{"AAA     ", "BBB     ", "CCC     "}))
+      << "location 2 by itself: IMSLIB2";
+  unsetenv("IMSLIB2");
+  EXPECT_EQ(ReadAll("OPEN", 3, '7', "GMBF", "GMBR").size(), 3u)
+      << "without IMSLIB3, the third IMSDAT directory";
+}
+
+TEST_F(CatioTest, SeveralConversationsAtOnceOnDifferentBlocks) {
+  Seed(loc1_, File::Databases, {"AAA", "BBB", "CCC"});
+  Seed(loc2_, File::Printers, {"LT1     P2", "LT2     M3"});
+  CatalogBlock a, b, c;
+  ASSERT_EQ(a.Call(entry_, "OPEN", '7', "", 1), "00");
+  ASSERT_EQ(b.Call(entry_, "OPEN", '2', "", 2), "00");
+  ASSERT_EQ(c.Call(entry_, "OINP", '7'), "00");
+  ASSERT_EQ(a.Call(entry_, "GU", '7'), "00");
+  ASSERT_EQ(b.Call(entry_, "GMBF", '2'), "00");
+  ASSERT_EQ(c.Call(entry_, "GU", '7', "CCC"), "00");
+  ASSERT_EQ(a.Call(entry_, "GN", '7'), "00");
+  EXPECT_EQ(a.Record(0, 3), "BBB");
+  ASSERT_EQ(b.Call(entry_, "GMBR", '2'), "00");
+  EXPECT_EQ(b.Record(0, 3), "LT2");
+  EXPECT_EQ(c.Call(entry_, "GN", '7'), "10");
+  EXPECT_EQ(a.Call(entry_, "GN", '2'), "95") << "the selector must match the open file";
+  for (CatalogBlock* block : {&a, &b, &c}) {
+    EXPECT_EQ(block->Call(entry_, "CLOS", '7'), "00");
+    EXPECT_EQ(block->Call(entry_, "CANC", '7'), "00");
+  }
+}
+
+// Every bad request fails with a status and a message and leaves the rest of the block as it
+// was: only the status, the message and the routine's own area may change.
+TEST_F(CatioTest, BadRequestsFailWithAMessageAndTouchNothingElse) {
+  Seed(loc1_, File::Databases, {"AAA"});
+  struct Case {
+    const char* name;
+    bool openFirst;
+    std::function<void(CatalogBlock&)> prepare;
+    const char* status;
+  };
+  auto request = [](const char* code, char selector, const char* key, int number) {
+    return [=](CatalogBlock& b) {
+      std::memcpy(&b.bytes[2], code, 4);
+      b.bytes[6] = static_cast<unsigned char>(selector);
+      std::memcpy(&b.bytes[7], key, 8);
+      b.bytes[18] = static_cast<unsigned char>(number >> 8);
+      b.bytes[19] = static_cast<unsigned char>(number);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"unknown code", false, request("XXXX", '7', "        ", 1), "95"},
+      {"lower-case code", false, request("open", '7', "        ", 1), "95"},
+      {"binary code", true, request("\x01\x02\x03\x04", '7', "        ", 1), "95"},
+      {"selector 0", false, request("OPEN", '0', "        ", 1), "95"},
+      {"selector 8", false, request("OPEN", '8', "        ", 1), "95"},
+      {"binary selector", false, request("OPEN", '\xff', "        ", 1), "95"},
+      {"location 0", false, request("OPEN", '7', "        ", 0), "96"},
+      {"location 9", false, request("OPEN", '7', "        ", 9), "96"},
+      {"location 65535", false, request("RORG", '7', "        ", 65535), "96"},
+      {"file absent", false, request("OPEN", '2', "        ", 1), "35"},
+      {"GU before OPEN", false, request("GU  ", '7', "        ", 1), "94"},
+      {"GN before GU", true, request("GN  ", '7', "        ", 1), "94"},
+      {"GMBR before GMBF", true, request("GMBR", '7', "        ", 1), "94"},
+      {"CLOS with nothing open", false, request("CLOS", '7', "        ", 1), "94"},
+      {"binary key", true, request("GU  ", '7', "AA\x00\x01\xfe   ", 1), "95"},
+      {"blank key to delete", true, request("DLET", '7', "        ", 1), "95"},
+      {"blank key to replace", true, request("REPL", '7', "        ", 1), "95"},
+      {"other file than opened", true, request("GU  ", '4', "        ", 1), "95"},
+      {"blank record", true, request("ISRT", '7', "        ", 1), "95"},
+      {"bad header", false,
+       [&](CatalogBlock& b) {
+         request("OPEN", '7', "        ", 1)(b);
+         b.bytes[1] = 0x02;
+       },
+       "95"},
+      {"unknown handle", false,
+       [&](CatalogBlock& b) {
+         request("GU  ", '7', "        ", 1)(b);
+         std::memset(&b.bytes[100], 0x5a, 92);
+       },
+       "97"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CatalogBlock block;
+    if (c.openFirst) {
+      ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00");
+    }
+    for (std::size_t i = 0; i < 256; ++i) block.bytes[192 + i] = static_cast<unsigned char>(i);
+    if (std::string(c.name) == "blank record") block.SetRecord("");
+    c.prepare(block);
+    block.bytes[17] = 0xee;
+    const auto before = block.bytes;
+    EXPECT_EQ(block.CallRaw(entry_), c.status) << block.Message();
+    EXPECT_NE(block.Message(), "");
+    for (std::size_t i = 0; i < 448; ++i) {
+      const bool answerByte = (i >= 15 && i <= 16) || (i >= 20 && i <= 191);
+      if (!answerByte) {
+        ASSERT_EQ(block.bytes[i], before[i]) << "byte " << i;
+      }
+    }
+    block.Call(entry_, "CANC", '7');
+  }
+}
+
+TEST_F(CatioTest, ReadOnlyLocationOpensWith84AndRefusesWrites) {
+  Seed(loc1_, File::Databases, {"AAA"});
+  ASSERT_EQ(chmod(loc1_.c_str(), 0555), 0);
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "84");
+  ASSERT_EQ(block.Call(entry_, "GU", '7', "AAA"), "00") << "readers go on";
+  block.SetRecord("BBB");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "84");
+  EXPECT_NE(block.Message().find("read-only"), std::string::npos) << block.Message();
+  EXPECT_EQ(block.Call(entry_, "DLET", '7', "AAA", 1), "84");
+  EXPECT_EQ(block.Call(entry_, "CLOS", '7'), "00");
+  EXPECT_EQ(block.Call(entry_, "CFIL", '2', "", 1), "84") << "no new file either";
+  EXPECT_EQ(block.Call(entry_, "RORG", '7', "", 1), "84");
+  ASSERT_EQ(chmod(loc1_.c_str(), 0755), 0);
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00");
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+}
+
+TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
+  const std::string db = loc1_ + "/" + imsrt::store::kDatabaseName;
+  {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    sqlite3_exec(other, "CREATE TABLE t(x)", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  }
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "92");
+  EXPECT_NE(block.Message().find("imscat.db"), std::string::npos) << block.Message();
+  EXPECT_EQ(block.Call(entry_, "CFIL", '7', "", 1), "92");
+  EXPECT_EQ(block.Call(entry_, "OINP", '7'), "92");
+
+  std::ofstream(db, std::ios::trunc) << std::string(4096, 'x');
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "92");
+  EXPECT_NE(block.Message().find("imscat.db"), std::string::npos) << block.Message();
+}
+
+TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
+  Seed(loc1_, File::Databases, {"AAA"});
+  setenv("IMSCAT_BUSY_TIMEOUT_MS", "200", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((loc1_ + "/" + imsrt::store::kDatabaseName).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "91");
+  EXPECT_NE(block.Message().find("busy"), std::string::npos) << block.Message();
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  block.SetRecord("BBB");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "91");
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "00") << "nothing was half written";
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+  sqlite3_close(other);
+}
+
+TEST_F(CatioTest, TraceAppendsOneLinePerRequest) {
+  const std::string trace = dir_.path() + "/trace.log";
+  setenv("IMSCATIO_TRACE", trace.c_str(), 1);
+  CatalogBlock block;
+  block.Call(entry_, "CFIL", '7', "", 1);
+  block.Call(entry_, "GU", '7', "NOSUCH");
+  block.Call(entry_, "CLOS", '7');
+  unsetenv("IMSCATIO_TRACE");
+  block.Call(entry_, "CANC", '7');
+  std::ifstream in(trace);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "code=\"CFIL\" selector=\"7\" key=\"        \" number=1 status=\"00\"");
+  EXPECT_EQ(lines[1], "code=\"GU  \" selector=\"7\" key=\"NOSUCH  \" number=0 status=\"23\"");
+}
+
+// Runs the worker program; answers its pid and the read end of its output.
+pid_t StartWorker(const std::string& prefix, int count, int* output) {
+  int pipes[2];
+  if (pipe(pipes) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipes[0]);
+  const std::string countText = std::to_string(count);
+  char* argv[] = {const_cast<char*>(CATIO_WORKER), const_cast<char*>(prefix.c_str()),
+                  const_cast<char*>(countText.c_str()), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, CATIO_WORKER, &actions, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipes[1]);
+  *output = pipes[0];
+  return pid;
+}
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char c;
+  while (read(fd, &c, 1) == 1) {
+    if (c == '\n') return line;
+    line += c;
+  }
+  return line.empty() ? std::string("<eof>") : line;
+}
+
+std::set<std::string> StoredKeys(const std::string& dir) {
+  std::set<std::string> keys;
+  imsrt::store::Error error;
+  auto location = Location::Open(dir, Location::Mode::Read, false, &error);
+  EXPECT_TRUE(location) << error.message;
+  if (!location) return keys;
+  auto cursor = location->Records(File::Databases, "", &error);
+  if (!cursor) return keys;
+  while (auto record = cursor->Next(&error))
+    keys.insert(std::string(reinterpret_cast<const char*>(record->data()), 8));
+  EXPECT_EQ(error.status, "") << error.message;
+  return keys;
+}
+
+TEST_F(CatioTest, TwoProcessesWriteOneLocationAtOnce) {
+  Seed(loc1_, File::Databases, {});
+  int outA = -1, outB = -1;
+  const pid_t a = StartWorker("PA", 150, &outA);
+  const pid_t b = StartWorker("PB", 150, &outB);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  // Read both outputs while the workers run, so that neither blocks on a full pipe.
+  std::set<std::string> acknowledged;
+  for (int fd : {outA, outB}) {
+    for (std::string line = ReadLine(fd); line != "<eof>"; line = ReadLine(fd)) {
+      EXPECT_EQ(line.rfind("ok ", 0), 0u) << line;
+      acknowledged.insert(line.substr(3));
+    }
+    close(fd);
+  }
+  int statusA = 0, statusB = 0;
+  waitpid(a, &statusA, 0);
+  waitpid(b, &statusB, 0);
+  EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0);
+  EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0);
+  EXPECT_EQ(acknowledged.size(), 300u);
+  EXPECT_EQ(StoredKeys(loc1_), acknowledged);
+}
+
+TEST_F(CatioTest, AKilledWriterLeavesASoundCatalogWithEveryAcknowledgedWrite) {
+  Seed(loc1_, File::Databases, {});
+  int out = -1;
+  const pid_t worker = StartWorker("KW", -1, &out);
+  ASSERT_GT(worker, 0);
+  std::set<std::string> acknowledged;
+  while (acknowledged.size() < 200) {
+    std::string line = ReadLine(out);
+    ASSERT_EQ(line.rfind("ok ", 0), 0u) << line;
+    acknowledged.insert(line.substr(3));
+  }
+  kill(worker, SIGKILL);
+  for (std::string line = ReadLine(out); line != "<eof>"; line = ReadLine(out))
+    if (line.rfind("ok ", 0) == 0) acknowledged.insert(line.substr(3));
+  close(out);
+  waitpid(worker, nullptr, 0);
+
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((loc1_ + "/" + imsrt::store::kDatabaseName).c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(db);
+  const std::set<std::string> stored = StoredKeys(loc1_);
+  for (const std::string& key : acknowledged) EXPECT_TRUE(stored.count(key)) << key;
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// store_test.cpp - the catalog store on real SQLite databases in temporary directories.
+#include "catalog_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "temp_dir.h"
+
+using namespace imsrt::store;
+
+namespace {
+
+Record Rec(const std::string& text) {
+  Record record = BlankRecord();
+  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
+  return record;
+}
+
+std::string Text(const Record& record, std::size_t offset, std::size_t width) {
+  return std::string(reinterpret_cast<const char*>(record.data()) + offset, width);
+}
+
+std::vector<std::string> Keys(File file, Cursor* cursor, std::size_t width = 8) {
+  std::vector<std::string> keys;
+  Error error;
+  while (auto record = cursor->Next(&error)) keys.push_back(Text(*record, 0, width));
+  EXPECT_EQ(error.status, "") << error.message;
+  (void)file;
+  return keys;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Location> OpenNew() {
+    Error error;
+    auto location = Location::Open(dir_.path(), Location::Mode::Write, true, &error);
+    EXPECT_NE(location, nullptr) << error.message;
+    return location;
+  }
+  TempDir dir_;
+};
+
+TEST_F(StoreTest, EntriesKeepKeyOrderAndRejectDuplicatesAndMissingKeys) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  EXPECT_FALSE(location->HasFile(File::Databases));
+  EXPECT_FALSE(location->Insert(File::Databases, Rec("CUSTDB  D"), &error));
+  EXPECT_EQ(error.status, "35");
+  ASSERT_TRUE(location->CreateFile(File::Databases, &error)) << error.message;
+  ASSERT_TRUE(location->CreateFile(File::Databases, &error)) << "present already is success";
+  EXPECT_FALSE(location->HasFile(File::Printers));
+
+  for (const char* name : {"ORDERS  ", "CUSTDB  ", "ACCOUNTS"})
+    ASSERT_TRUE(location->Insert(File::Databases, Rec(std::string(name) + "H"), &error))
+        << error.message;
+  EXPECT_FALSE(location->Insert(File::Databases, Rec("CUSTDB  N"), &error));
+  EXPECT_EQ(error.status, "22");
+  EXPECT_NE(error.message.find("CUSTDB"), std::string::npos) << error.message;
+
+  auto cursor = location->Records(File::Databases, "", &error);
+  ASSERT_TRUE(cursor);
+  EXPECT_EQ(Keys(File::Databases, cursor.get()),
+            (std::vector<std::string>{"ACCOUNTS", "CUSTDB  ", "ORDERS  "}));
+  cursor = location->Records(File::Databases, "B", &error);
+  EXPECT_EQ(Keys(File::Databases, cursor.get()),
+            (std::vector<std::string>{"CUSTDB  ", "ORDERS  "}));
+
+  auto got = location->Get(File::Databases, "CUSTDB", &error);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(Text(*got, 8, 1), "H") << "the first insert is kept";
+  EXPECT_FALSE(location->Get(File::Databases, "NOSUCH", &error));
+  EXPECT_EQ(error.status, "") << "not found is no error";
+
+  ASSERT_TRUE(location->Replace(File::Databases, "CUSTDB  ", Rec("CUSTDB  U"), &error));
+  EXPECT_EQ(Text(*location->Get(File::Databases, "CUSTDB  ", &error), 8, 1), "U");
+  EXPECT_FALSE(location->Replace(File::Databases, "NOSUCH  ", Rec("NOSUCH  U"), &error));
+  EXPECT_EQ(error.status, "23");
+  EXPECT_FALSE(location->Delete(File::Databases, "NOSUCH  ", &error));
+  EXPECT_EQ(error.status, "23");
+  ASSERT_TRUE(location->Delete(File::Databases, "ORDERS  ", &error));
+  EXPECT_FALSE(location->Get(File::Databases, "ORDERS  ", &error));
+}
+
+TEST_F(StoreTest, WritesStampTheGenerationAndKeepUninterpretedBytes) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::Printers, &error));
+  Record record = Rec("LTERM1  P2");
+  for (std::size_t i = 26; i < kRecordSize; ++i) record[i] = static_cast<unsigned char>(i * 7);
+  ASSERT_TRUE(location->Insert(File::Printers, record, &error)) << error.message;
+  auto got = location->Get(File::Printers, "LTERM1  ", &error);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(std::memcmp(got->data() + 26, record.data() + 26, kRecordSize - 26), 0);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y%m%d", &local);
+  EXPECT_EQ(Text(*got, 10, 8), today);
+  for (char c : Text(*got, 18, 8)) EXPECT_TRUE(c >= '0' && c <= '9') << Text(*got, 18, 8);
+}
+
+TEST_F(StoreTest, TransactionsAreKeyedByProgramForBatchAndDliAndByTransactionOtherwise) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::Transactions, &error));
+  //                     type trans   psb     program
+  ASSERT_TRUE(location->Insert(File::Transactions, Rec("MPP TRANA   PSBA    PGMZ    "), &error));
+  ASSERT_TRUE(location->Insert(File::Transactions, Rec("BMP TRANB   PSBB    PGMB    "), &error));
+  ASSERT_TRUE(location->Insert(File::Transactions, Rec("DLI         PSBC    PGMC    "), &error))
+      << error.message;
+  EXPECT_TRUE(location->Get(File::Transactions, "TRANA", &error));
+  EXPECT_TRUE(location->Get(File::Transactions, "PGMB", &error));
+  EXPECT_FALSE(location->Get(File::Transactions, "TRANB", &error));
+  EXPECT_FALSE(location->Insert(File::Transactions, Rec("MPP PGMB    PSBX    PGMX    "), &error));
+  EXPECT_EQ(error.status, "22");
+  // A change of program type moves the entry to its new key.
+  ASSERT_TRUE(location->Replace(File::Transactions, "PGMB", Rec("MPP TRANB   PSBB    PGMB    "),
+                                &error))
+      << error.message;
+  EXPECT_FALSE(location->Get(File::Transactions, "PGMB", &error));
+  EXPECT_TRUE(location->Get(File::Transactions, "TRANB", &error));
+  EXPECT_FALSE(location->Insert(File::Transactions, Rec("MPP         PSBX    PGMX    "), &error));
+  EXPECT_EQ(error.status, "95") << "a blank key cannot be stored";
+}
+
+TEST_F(StoreTest, GensFilesKeepMembersByNameAndObjectsInGeneratedOrder) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::DbdGens, &error));
+  ASSERT_TRUE(location->PutObject(File::DbdGens, Rec("ZDBD"),
+                                  {Rec("ZDBD     ROOT"), Rec("ZDBD     CHILD")}, &error))
+      << error.message;
+  ASSERT_TRUE(location->PutObject(File::DbdGens, Rec("ADBD"),
+                                  {Rec("ADBD     SEGZ"), Rec("ADBD     SEGA"), Rec("ADBD     SEGM")},
+                                  &error));
+  auto records = location->Records(File::DbdGens, "", &error);
+  ASSERT_TRUE(records);
+  EXPECT_EQ(Keys(File::DbdGens, records.get(), 13),
+            (std::vector<std::string>{"ADBD     SEGZ", "ADBD     SEGA", "ADBD     SEGM",
+                                      "ZDBD     ROOT", "ZDBD     CHIL"}));
+  auto members = location->Members(File::DbdGens, "", &error);
+  EXPECT_EQ(Keys(File::DbdGens, members.get()), (std::vector<std::string>{"ADBD    ", "ZDBD    "}));
+  EXPECT_EQ(location->Objects(File::DbdGens, "ZDBD", &error).size(), 2u);
+  EXPECT_FALSE(Text(*location->Get(File::DbdGens, "ZDBD", &error), 98, 8) == "        ")
+      << "the member record carries its generation date";
+
+  // Generating again replaces the objects; deleting removes them.
+  ASSERT_TRUE(location->PutObject(File::DbdGens, Rec("ADBD"), {Rec("ADBD     ONLY")}, &error));
+  EXPECT_EQ(location->Objects(File::DbdGens, "ADBD", &error).size(), 1u);
+  EXPECT_FALSE(location->PutObject(File::DbdGens, Rec("BDBD"), {Rec("XDBD     SEG")}, &error));
+  EXPECT_EQ(error.status, "95");
+  ASSERT_TRUE(location->Delete(File::DbdGens, "ZDBD", &error));
+  EXPECT_TRUE(location->Objects(File::DbdGens, "ZDBD", &error).empty());
+  ASSERT_TRUE(location->Reorganize(File::DbdGens, &error)) << error.message;
+  records = location->Records(File::DbdGens, "", &error);
+  EXPECT_EQ(Keys(File::DbdGens, records.get(), 13), (std::vector<std::string>{"ADBD     ONLY"}));
+}
+
+TEST_F(StoreTest, TransactionsLandTogetherOrNotAtAll) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::Databases, &error));
+  ASSERT_TRUE(location->Begin(&error));
+  ASSERT_TRUE(location->Insert(File::Databases, Rec("ONE"), &error));
+  location->Rollback();
+  EXPECT_FALSE(location->Get(File::Databases, "ONE", &error));
+  ASSERT_TRUE(location->Begin(&error));
+  ASSERT_TRUE(location->Insert(File::Databases, Rec("ONE"), &error));
+  ASSERT_TRUE(location->Insert(File::Databases, Rec("TWO"), &error));
+  ASSERT_TRUE(location->Commit(&error)) << error.message;
+  location.reset();
+  Error openError;
+  auto again = Location::Open(dir_.path(), Location::Mode::Read, false, &openError);
+  ASSERT_TRUE(again) << openError.message;
+  EXPECT_TRUE(again->Get(File::Databases, "TWO", &error));
+  EXPECT_FALSE(again->Insert(File::Databases, Rec("THREE"), &error));
+  EXPECT_EQ(error.status, "94") << "a location opened for reading takes no writes";
+}
+
+TEST_F(StoreTest, OpenFailsClearlyOnMissingDamagedAndForeignFiles) {
+  Error error;
+  EXPECT_FALSE(Location::Open(dir_.path(), Location::Mode::Write, false, &error));
+  EXPECT_EQ(error.status, "35");
+  EXPECT_FALSE(Location::Open(dir_.path() + "/nowhere", Location::Mode::Write, true, &error));
+  EXPECT_EQ(error.status, "35");
+
+  const std::string db = dir_.path() + "/" + kDatabaseName;
+  std::ofstream(db) << "this is not a database at all, just some text that is long enough....."
+                       "..........................................................";
+  EXPECT_FALSE(Location::Open(dir_.path(), Location::Mode::Write, true, &error));
+  EXPECT_EQ(error.status, "92");
+  EXPECT_NE(error.message.find(db), std::string::npos) << error.message;
+}
+
+TEST_F(StoreTest, ReadOnlyDirectoryOrFileOpensForReadingEvenForRoot) {
+  {
+    auto location = OpenNew();
+    ASSERT_TRUE(location);
+    Error error;
+    ASSERT_TRUE(location->CreateFile(File::Databases, &error));
+    ASSERT_TRUE(location->Insert(File::Databases, Rec("CUSTDB"), &error));
+  }
+  const std::string db = dir_.path() + "/" + kDatabaseName;
+  for (const std::string& path : {dir_.path(), db}) {
+    ASSERT_EQ(chmod(path.c_str(), path == db ? 0444 : 0555), 0);
+    Error error;
+    auto location = Location::Open(dir_.path(), Location::Mode::Write, true, &error);
+    ASSERT_TRUE(location) << error.message;
+    EXPECT_TRUE(location->ReadOnly()) << path;
+    EXPECT_TRUE(location->Get(File::Databases, "CUSTDB", &error));
+    EXPECT_FALSE(location->Insert(File::Databases, Rec("NEWDB"), &error));
+    EXPECT_EQ(error.status, "84");
+    ASSERT_EQ(chmod(path.c_str(), path == db ? 0644 : 0755), 0);
+  }
+}
+
+}  // namespace
