@@ -16,6 +16,7 @@
 #include "ImsFrame.h"
 #include "ImsView.h"
 #include "QvImsFrg.h"
+#include "catalog_store.h"
 #include "ide_fragment.h"
 #include "resource.h"
 
@@ -685,6 +686,65 @@ TEST_F(BrowserTest, CanAddEntryNeedsAWritableFirstLocationAndNoBuild) {
   m_app->SetBuilding(true);
   EXPECT_FALSE(Detail().CanAddEntry());
   m_app->SetBuilding(false);
+}
+
+// ---- over the real catalog ----
+
+// Writes transaction records ("type tran psb prog", SPA size, date yyyymmdd, time hhmmss)
+// into a location's catalog.
+void FillTransactions(const std::string& dir, const std::vector<std::string>& records) {
+  namespace store = imsrt::store;
+  store::Error error;
+  auto catalog = store::Location::Open(dir, store::Location::Mode::Write, true, &error);
+  ASSERT_TRUE(catalog) << error.message;
+  ASSERT_TRUE(catalog->CreateFile(store::File::Transactions, &error)) << error.message;
+  for (const std::string& text : records) {
+    store::Record record = store::BlankRecord();
+    std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
+    ASSERT_TRUE(catalog->Insert(store::File::Transactions, record, &error)) << error.message;
+  }
+}
+
+TEST_F(BrowserTest, ListsTheCatalogOfEveryLocation) {
+  //                  type tran    psb     prog    plc spa   maxsg date    time
+  FillTransactions(Loc(1), {"BMP TRANA   PSBA    PROGA   001000512000102026031510203000",
+                            "MPP TRANB   PSBB    PROGB   000100080000052025123123595900"});
+  FillTransactions(Loc(2), {"MPP TRANC   PSBC    PROGC   000100000000010000000000000000"});
+  m_app->SetImsStatus(0);
+  Open(1);
+  Select("Transactions");
+  ASSERT_EQ(List().GetItemCount(), 3);
+  std::vector<std::string> first = Row(0);
+  // The catalog stamps each record with the time it was written.
+  EXPECT_EQ(first[7].size(), std::string("03/15/26 10:20:30").size()) << first[7];
+  first[7].clear();
+  EXPECT_EQ(first, (std::vector<std::string>{"BMP", "TRANA", "PSBA", "PROGA", "512", "10", "10", "", Loc(1)}));
+  EXPECT_EQ(Row(2)[1], "TRANC");
+  EXPECT_EQ(Row(2)[8], Loc(2));
+  ASSERT_EQ(Detail().m_locationWritable.GetSize(), 2);
+  EXPECT_EQ(Detail().m_locationWritable[0], 1u);
+  EXPECT_EQ(Detail().m_locationWritable[1], 1u);
+  RightClick("Transactions");
+  EXPECT_EQ(m_frontEnd.popups.back()[0], "Add &New Transaction...");
+
+  // Location 1 has no database file: the load creates it, so new databases can be added.
+  Select("DB Catalog");
+  EXPECT_EQ(List().GetItemCount(), 0);
+  ASSERT_EQ(Detail().m_locationWritable.GetSize(), 2);
+  EXPECT_EQ(Detail().m_locationWritable[0], 1u);
+  EXPECT_EQ(Detail().m_locationWritable[1], 0u);
+  EXPECT_TRUE(Detail().CanAddEntry());
+
+  // Generated DBDs are never created by the list.
+  Select("DBD Gens");
+  EXPECT_FALSE(Detail().CanAddEntry());
+
+  // F5 reads the catalog again.
+  Select("Transactions");
+  FillTransactions(Loc(2), {"MPP TRAND   PSBD    PROGD   000100000000010000000000000000"});
+  List().SetFocus();
+  Key(VK_F5);
+  EXPECT_EQ(List().GetItemCount(), 4);
 }
 
 }  // namespace
