@@ -1,8 +1,7 @@
 // ImsDetailViewLoad.cpp - CImsDetailView's catalog loading: every location's catalog file of
 // the current category read into the category's collection.
+#include <algorithm>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
@@ -17,24 +16,26 @@ bool CreatedWhenMissing(UINT category) {
   return category == IMS_CAT_TRANSACTION || category == IMS_CAT_PRINTER || category == IMS_CAT_DATABASE;
 }
 
-// The entries of one location, added to the collection in one step when the location has
-// been read: the collection then grows once per location instead of every 1024 entries,
-// which would move a large list over and over.
+// Adds entries at the end of a collection, built in place. The collection is grown in
+// doubling steps and trimmed to the entries added at the end, so that a list of a hundred
+// thousand entries is not moved over and over while it is read.
 template <class Entry>
-class EntryBatch {
+class EntryAppender {
  public:
-  void Add(Entry&& entry) { m_entries.push_back(std::move(entry)); }
-  void AppendTo(CArray<Entry>& collection) {
-    if (m_entries.empty()) return;
-    const int first = collection.GetSize();
-    collection.SetSize(first + static_cast<int>(m_entries.size()));
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-      collection[first + static_cast<int>(i)] = std::move(m_entries[i]);
-    m_entries.clear();
+  explicit EntryAppender(CArray<Entry>& collection) : m_collection(collection), m_nUsed(collection.GetSize()) {}
+  ~EntryAppender() { m_collection.SetSize(m_nUsed); }
+  EntryAppender(const EntryAppender&) = delete;
+  EntryAppender& operator=(const EntryAppender&) = delete;
+
+  // The next entry, empty; valid until the next call.
+  Entry& Next() {
+    if (m_nUsed == m_collection.GetSize()) m_collection.SetSize(m_nUsed + std::max(m_nUsed, 64));
+    return m_collection[m_nUsed++];
   }
 
  private:
-  std::vector<Entry> m_entries;
+  CArray<Entry>& m_collection;
+  int m_nUsed;
 };
 
 FILETIME LastGen(const char* record, int date, int time) {
@@ -46,13 +47,14 @@ FILETIME LastGen(const char* record, int date, int time) {
 }  // namespace
 
 void CImsDetailView::LoadCategory() {
+  // Emptied keeping its storage: the reload that follows needs about as much again.
   switch (m_nCategory) {
-    case IMS_CAT_DBD_GENS: m_dbdGens.RemoveAll(); break;
-    case IMS_CAT_MFS_GENS: m_mfsGens.RemoveAll(); break;
-    case IMS_CAT_PSB_GENS: m_psbGens.RemoveAll(); break;
-    case IMS_CAT_TRANSACTION: m_transactions.RemoveAll(); break;
-    case IMS_CAT_PRINTER: m_printers.RemoveAll(); break;
-    case IMS_CAT_DATABASE: m_databases.RemoveAll(); break;
+    case IMS_CAT_DBD_GENS: m_dbdGens.SetSize(0); break;
+    case IMS_CAT_MFS_GENS: m_mfsGens.SetSize(0); break;
+    case IMS_CAT_PSB_GENS: m_psbGens.SetSize(0); break;
+    case IMS_CAT_TRANSACTION: m_transactions.SetSize(0); break;
+    case IMS_CAT_PRINTER: m_printers.SetSize(0); break;
+    case IMS_CAT_DATABASE: m_databases.SetSize(0); break;
     default: return;
   }
   auto* doc = dynamic_cast<CImsDoc*>(GetDocument());
@@ -93,58 +95,52 @@ void CImsDetailView::LoadCategory() {
 void CImsDetailView::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_DBD_GENS, nullptr)) return;
   std::memcpy(request->Key, request->RecordArea + DbdGenMemberRecord::Name, sizeof request->Key);
-  EntryBatch<DbdGenEntry> batch;
+  EntryAppender<DbdGenEntry> entries(m_dbdGens);
   do {
     const char* record = request->RecordArea;
-    DbdGenEntry entry;
+    DbdGenEntry& entry = entries.Next();
     entry.m_strName = TrimmedField(record + DbdGenMemberRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
-    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_DBD_GENS));
-  batch.AppendTo(m_dbdGens);
 }
 
 void CImsDetailView::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_PSB_GENS, nullptr)) return;
   std::memcpy(request->Key, request->RecordArea + PsbGenMemberRecord::Name, sizeof request->Key);
-  EntryBatch<PsbGenEntry> batch;
+  EntryAppender<PsbGenEntry> entries(m_psbGens);
   do {
     const char* record = request->RecordArea;
-    PsbGenEntry entry;
+    PsbGenEntry& entry = entries.Next();
     entry.m_strName = TrimmedField(record + PsbGenMemberRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
-    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_PSB_GENS));
-  batch.AppendTo(m_psbGens);
 }
 
 void CImsDetailView::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_MFS_GENS, nullptr)) return;
-  EntryBatch<MfsGenEntry> batch;
+  EntryAppender<MfsGenEntry> entries(m_mfsGens);
   do {
     const char* record = request->RecordArea;
-    MfsGenEntry entry;
+    MfsGenEntry& entry = entries.Next();
     entry.m_strName = TrimmedField(record + MfsGenMemberRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
     entry.m_nMidLength = ParseFixedInt(record + MfsGenMemberRecord::MidLength, 8);
     entry.m_ftLastGen = LastGen(record, MfsGenMemberRecord::GenDate, MfsGenMemberRecord::GenTime);
-    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_MFS_GENS));
-  batch.AppendTo(m_mfsGens);
 }
 
 void CImsDetailView::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_TRANSACTION, nullptr)) return;
-  EntryBatch<TransactionEntry> batch;
+  EntryAppender<TransactionEntry> entries(m_transactions);
   do {
     const char* record = request->RecordArea;
-    TransactionEntry entry;
+    TransactionEntry& entry = entries.Next();
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_strProgramType = TrimmedField(record + TransactionRecord::ProgramType, 4);
@@ -155,17 +151,15 @@ void CImsDetailView::LoadTransactions(CatalogRequest* request, LONG nLocation, L
     entry.m_nProcessingLimit = ParseFixedInt(record + TransactionRecord::ProcessingLimit, 4);
     entry.m_nMaxSegmentNumber = ParseFixedInt(record + TransactionRecord::MaxSegmentNumber, 5);
     entry.m_ftLastGen = LastGen(record, TransactionRecord::GenDate, TransactionRecord::GenTime);
-    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_TRANSACTION));
-  batch.AppendTo(m_transactions);
 }
 
 void CImsDetailView::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_PRINTER, nullptr)) return;
-  EntryBatch<PrinterEntry> batch;
+  EntryAppender<PrinterEntry> entries(m_printers);
   do {
     const char* record = request->RecordArea;
-    PrinterEntry entry;
+    PrinterEntry& entry = entries.Next();
     entry.m_strName = TrimmedField(record + PrinterRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
@@ -174,18 +168,16 @@ void CImsDetailView::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG 
     else
       entry.m_strType = "Printer";
     entry.m_ftLastGen = LastGen(record, PrinterRecord::GenDate, PrinterRecord::GenTime);
-    batch.Add(std::move(entry));
   } while (GetNextMember(request, IMS_CAT_PRINTER));
-  batch.AppendTo(m_printers);
 }
 
 void CImsDetailView::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   std::memset(request->Key, ' ', sizeof request->Key);
   if (!GetUnique(request, IMS_CAT_DATABASE, "")) return;
-  EntryBatch<DatabaseEntry> batch;
+  EntryAppender<DatabaseEntry> entries(m_databases);
   do {
     const char* record = request->RecordArea;
-    DatabaseEntry entry;
+    DatabaseEntry& entry = entries.Next();
     entry.m_strName = TrimmedField(record + DatabaseRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
@@ -194,7 +186,5 @@ void CImsDetailView::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG
     entry.m_strDataCompression = TrimmedField(record + DatabaseRecord::DataCompression, 3);
     entry.m_strFormat = DbFormatText(record[DatabaseRecord::Format]);
     entry.m_ftLastGen = LastGen(record, DatabaseRecord::GenDate, DatabaseRecord::GenTime);
-    batch.Add(std::move(entry));
   } while (GetNext(request, IMS_CAT_DATABASE));
-  batch.AppendTo(m_databases);
 }

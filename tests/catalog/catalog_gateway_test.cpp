@@ -19,6 +19,7 @@
 #include "CatalogGateway.h"
 #include "ImsCatalogAccess.h"
 #include "QvImsFrg.h"
+#include "afx_module.h"
 #include "cobol_runtime.h"
 
 namespace {
@@ -26,6 +27,7 @@ namespace {
 // What the routine saw, before it answered.
 struct Call {
   std::array<unsigned char, sizeof(CatalogRequest)> block;
+  AfxModule* module = nullptr;  // the framework's current module during the call
   std::string Code() const { return std::string(reinterpret_cast<const char*>(&block[2]), 4); }
   char Selector() const { return static_cast<char>(block[6]); }
   std::string Key() const { return std::string(reinterpret_cast<const char*>(&block[7]), 8); }
@@ -46,6 +48,7 @@ extern "C" void RecordingRoutine(unsigned char* block) {
   std::unique_lock lock(g_mutex);
   Call call;
   std::memcpy(call.block.data(), block, call.block.size());
+  call.module = AfxGetCurrentModule();
   g_calls.push_back(call);
   std::string status = "00";
   auto it = g_answers.find(call.Code());
@@ -384,6 +387,22 @@ TEST_F(GatewayTest, ServiceMethodsSendTheirRequests) {
   EXPECT_EQ(access.CloseFile(&request, 4), 1);
   EXPECT_EQ(SentCodes(), (CodeList{"REPL", "GU  ", "GMBR", "GMBF", "GN  ", "CFIL", "ISRT", "DLET", "CLOS", "CANC"}));
   EXPECT_EQ(access.OpenForUpdate(nullptr, 4), 0);
+}
+
+// The plug-in's module is current while a method runs, and the caller's again afterwards.
+TEST_F(GatewayTest, ServiceMethodsRunInThePluginsModule) {
+  static int anchor;
+  AfxModule* host = AfxRegisterModule("host-test", &anchor, "");
+  ASSERT_NE(host, nullptr);
+  {
+    CModuleSwitch caller(host);
+    CatalogRequest request = PatternBlock();
+    EXPECT_EQ(ImsFrg().m_xCatalogAccess.GetNext(&request, 6), 1);
+    EXPECT_EQ(AfxGetCurrentModule(), host);
+  }
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0].module, ImsModule());
+  AfxUnregisterModule(host);
 }
 
 // A file type that names no catalog file is a failure for an outside caller: result 0, a

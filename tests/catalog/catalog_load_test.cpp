@@ -267,6 +267,27 @@ TEST_F(CatalogLoadTest, LoadingTwiceGivesTheSameEntries) {
   EXPECT_EQ(ReorganizeFile(&request, IMS_CAT_DATABASE, 1), 1);
 }
 
+// While the host refuses catalog access nothing is read and nothing is created.
+TEST_F(CatalogLoadTest, RefusedAccessLoadsAndCreatesNothing) {
+  struct RefusingService : HostImsService {
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+    std::int32_t QueryStatus() override { return -1; }
+    std::int32_t GetRuntimeDirectory(char*, std::int32_t) override { return 0; }
+  } service;
+  const std::string loc1 = Location("empty1");
+  const std::string loc2 = Location("lib2");
+  Insert(loc2, store::File::Databases, {"CUSTDB  H        Y000N"});
+  Open({loc1, loc2});
+  ImsFrg().m_pImsService = &service;
+  const DatabaseArray& d = Load(IMS_CAT_DATABASE).m_databases;
+  ImsFrg().m_pImsService = nullptr;
+  EXPECT_EQ(d.GetSize(), 0);
+  EXPECT_EQ(Writable(), (std::vector<DWORD>{0, 0}));
+  EXPECT_FALSE(std::filesystem::exists(loc1 + "/" + store::kDatabaseName));
+}
+
 TEST_F(CatalogLoadTest, NoListCategoryOrNoLocationsLoadsNothing) {
   const std::string loc1 = Location("lib1");
   Insert(loc1, store::File::Databases, {"ACCTDB  D        N0458"});
