@@ -269,9 +269,12 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   return false;
 }
 
-bool CWnd::OnCommand(WPARAM wParam, LPARAM) {
+bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
   int code = static_cast<std::int16_t>(HIWORD(wParam));
+  // Without a control the command comes from a menu (code 0) or an accelerator (code 1):
+  // both are plain commands.
+  if (lParam == 0) code = CN_COMMAND;
   return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
