@@ -32,6 +32,7 @@ const std::vector<CWnd*>& CWnd::AllWindows() { return Windows(); }
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  if (m_pDeletedFlag) *m_pDeletedFlag = true;
   if (s_focus == this) s_focus = nullptr;
   if (m_bCreated) {
     m_bCreated = false;
@@ -244,8 +245,18 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   call.id = message;
   const MsgCall* saved = m_pCurrentMsg;
   m_pCurrentMsg = &call;
+  // A handler may delete this window (WM_CLOSE of a frame closes its document, which deletes
+  // the frame): after that nothing of it may be touched.
+  bool deleted = false;
+  bool* outer = m_pDeletedFlag;
+  m_pDeletedFlag = &deleted;
   LRESULT result = 0;
-  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  if (!OnWndMsg(message, wParam, lParam, &result) && !deleted) result = DefWindowProc(message, wParam, lParam);
+  if (deleted) {
+    if (outer) *outer = true;
+    return result;
+  }
+  m_pDeletedFlag = outer;
   m_pCurrentMsg = saved;
   return result;
 }

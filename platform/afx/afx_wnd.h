@@ -171,6 +171,7 @@ class CWnd : public CCmdTarget {
   bool m_bModalRunning = false;
   int m_nModalResult = -1;
   const MsgCall* m_pCurrentMsg = nullptr;
+  bool* m_pDeletedFlag = nullptr;  // set when the window is deleted inside WindowProc
 };
 
 // Typed message-map entries for the window messages the plug-in handles.

@@ -141,6 +141,17 @@ TEST_F(DocTemplateTest, OpenCreatesFrameAndViewThenCloseTakesAllDown) {
   EXPECT_TRUE(app.GetDocTemplates()[0]->GetDocuments().empty());
 }
 
+// The frame deletes itself while it handles WM_CLOSE; the dispatch must not touch it after.
+TEST_F(DocTemplateTest, ClosingTheWindowClosesTheDocument) {
+  app.AddDocTemplate(MakeTemplate(701));
+  CDocument* doc = app.OpenDocumentFile("/data/one.imsl");
+  ASSERT_NE(doc, nullptr);
+  CFrameWnd* frame = doc->GetView(0)->GetParentFrame();
+  EXPECT_EQ(frame->SendMessage(WM_CLOSE), 0);
+  EXPECT_EQ(g_live.docs, 0);
+  EXPECT_EQ(g_live.views, 0);
+}
+
 TEST_F(DocTemplateTest, AFailedOpenLeavesNothingBehind) {
   app.AddDocTemplate(MakeTemplate(701));
   g_openResult = false;
