@@ -130,11 +130,17 @@ HostApp::HostApp(HostSettings settings, Transcript* transcript)
 HostApp::~HostApp() {
   Shutdown();
   AfxRemoveWindowObserver(this);
-  if (!m_tempProfileDir.empty()) {
-    std::string ini = m_tempProfileDir + "/imside.ini";
-    unlink(ini.c_str());
-    rmdir(m_tempProfileDir.c_str());
-  }
+  DiscardTemporaryProfile();
+}
+
+void HostApp::DiscardTemporaryProfile() {
+  if (m_tempProfileDir.empty()) return;
+  std::string ini = m_tempProfileDir + "/imside.ini";
+  unlink(ini.c_str());
+  std::string tmp = ini + ".tmp";
+  unlink(tmp.c_str());
+  rmdir(m_tempProfileDir.c_str());
+  m_tempProfileDir.clear();
 }
 
 bool HostApp::Initialize(std::string* error) {

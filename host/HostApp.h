@@ -55,6 +55,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   bool PluginsStarted() const { return m_pluginsStarted; }
   // Releases the plug-ins' services, closes documents and drops the templates.
   void Shutdown();
+  // Removes the fresh temporary profile (if the host made one); also for a run that ends
+  // without unwinding.
+  void DiscardTemporaryProfile();
 
   const std::vector<LoadedPlugin>& Plugins() const { return m_plugins; }
   const std::vector<std::string>& PluginProblems() const { return m_problems; }

@@ -95,6 +95,7 @@ void ScriptRunner::Fail(int status, const std::string& what) {
   std::fprintf(stderr, "imside: %s:%d: %s\n", m_name.c_str(), m_line, what.c_str());
   std::fflush(stdout);
   std::fflush(stderr);
+  m_app.DiscardTemporaryProfile();
   // Steps may fail deep inside a plug-in's modal run; leave without unwinding through it.
   _exit(status);
 }

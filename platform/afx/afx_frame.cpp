@@ -146,6 +146,16 @@ void CMDIChildWnd::ActivateFrame(int cmd) {
   MDIActivate();
 }
 
+bool CMDIChildWnd::DestroyWindow() {
+  if (auto* main = dynamic_cast<CMDIFrameWnd*>(GetParent()); main && main->MDIGetActive() == this) {
+    CMDIChildWnd* next = nullptr;
+    for (CMDIChildWnd* c : main->GetChildFrames())
+      if (c != this) next = c;
+    main->SetActiveChild(next);
+  }
+  return CFrameWnd::DestroyWindow();
+}
+
 void CMDIChildWnd::OnUpdateFrameTitle(bool addToTitle) {
   CFrameWnd::OnUpdateFrameTitle(addToTitle);
 }

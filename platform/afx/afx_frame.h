@@ -63,6 +63,8 @@ class CMDIChildWnd : public CFrameWnd {
   // Makes this the active document window of the main frame.
   void MDIActivate();
   void ActivateFrame(int cmd = -1) override;
+  // A document window going away hands the main frame's activation to another one first.
+  bool DestroyWindow() override;
   void OnUpdateFrameTitle(bool addToTitle) override;
   static const CRuntimeClass classCMDIChildWnd;
   const CRuntimeClass* GetRuntimeClass() const override;

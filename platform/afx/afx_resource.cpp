@@ -104,27 +104,34 @@ class Parser {
         return false;
       }
     }
+    if (m_badLine) {
+      if (error) *error = "line " + std::to_string(m_line) + ": " + m_error;
+      return false;
+    }
     return true;
   }
 
  private:
-  // Moves to the next non-empty line; false at the end.
+  // Moves to the next non-empty line; false at the end, and on a line that does not split
+  // into words (the parse stops there with that line's fault).
   bool Next() {
+    if (m_badLine) return false;
     while (m_index < m_lines.size()) {
       m_line = static_cast<int>(m_index) + 1;
       m_tok.clear();
       if (!Tokenize(m_lines[m_index++], &m_tok)) {
-        m_tok.clear();
-        m_tok.push_back({"<unterminated quote>", false});
-        return true;
+        Fail("a quoted text is not closed");
+        m_badLine = true;
+        return false;
       }
       if (!m_tok.empty()) return true;
     }
     return false;
   }
 
+  // Keeps the first fault: a line that did not split is not reported as a missing END.
   bool Fail(std::string what) {
-    m_error = std::move(what);
+    if (!m_badLine) m_error = std::move(what);
     return false;
   }
 
@@ -298,6 +305,7 @@ class Parser {
   int m_line = 0;
   std::vector<Token> m_tok;
   std::string m_error;
+  bool m_badLine = false;
 };
 
 bool HasWord(const std::vector<CString>& words, const char* w) {

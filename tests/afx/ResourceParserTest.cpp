@@ -1,0 +1,127 @@
+// ResourceParserTest.cpp - the resource text form: what parses, and every fault reported with
+// its line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "afx_module.h"
+#include "afx_resource.h"
+
+namespace {
+
+TEST(ResourceParser, ParsesEveryStatementKind) {
+  const char text[] = R"(# comment line
+
+STRING 10 "a\n\t\"q\" \\ end"   # trailing comment
+STRING 0x10 "hex id"
+ACCELERATORS 600
+  KEY TAB 33967
+  KEY f1 33968 SHIFT CONTROL
+END
+DIALOG 640 0 0 200 100 "Caption" STYLE "modal, border" FONT 8 "MS Sans Serif"
+  CONTROL edit 1001 "" 10 20 30 12 STYLE "autohscroll"
+  CONTROL label STATIC "Name:" 1 2 3 4
+  CONTROL combobox 1002 "" 5 6 7 8 ITEMS "None" "Initial"
+END
+BITMAP 600 2 2
+  COLOR a ff0000
+  COLOR b 00ff00
+  ROW "ab"
+  ROW "ba"
+END
+)";
+  ResourceTable t;
+  std::string error;
+  ASSERT_TRUE(ParseResources(text, &t, &error)) << error;
+  EXPECT_EQ(t.strings[10], "a\n\t\"q\" \\ end");
+  EXPECT_EQ(t.strings[16], "hex id");
+  ASSERT_EQ(t.accelerators[600].size(), 2u);
+  EXPECT_EQ(t.accelerators[600][0].key, static_cast<UINT>(VK_TAB));
+  EXPECT_EQ(t.accelerators[600][1].key, static_cast<UINT>(VK_F1));
+  EXPECT_TRUE(t.accelerators[600][1].shift);
+  EXPECT_TRUE(t.accelerators[600][1].control);
+  EXPECT_FALSE(t.accelerators[600][1].alt);
+  const DialogTemplate& d = t.dialogs[640];
+  EXPECT_EQ(d.caption, "Caption");
+  EXPECT_EQ(d.rect, CRect(0, 0, 200, 100));
+  EXPECT_TRUE(d.HasStyle("MODAL"));
+  EXPECT_TRUE(d.HasStyle("border"));
+  ASSERT_EQ(d.controls.size(), 3u);
+  EXPECT_EQ(d.controls[0].rect, CRect(10, 20, 40, 32));
+  EXPECT_TRUE(d.controls[0].HasStyle("autohscroll"));
+  EXPECT_EQ(d.controls[1].id, IDC_STATIC);
+  EXPECT_EQ(d.controls[2].items.size(), 2u);
+  const BitmapResource& b = t.bitmaps[600];
+  EXPECT_EQ(b.pixels, (std::vector<std::uint32_t>{0xff0000, 0x00ff00, 0x00ff00, 0xff0000}));
+}
+
+struct FaultCase {
+  const char* name;
+  const char* text;
+  const char* error;
+};
+
+class ResourceFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ResourceFault, IsReportedWithItsLine) {
+  ResourceTable t;
+  std::string error;
+  EXPECT_FALSE(ParseResources(GetParam().text, &t, &error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceFault,
+    ::testing::Values(
+        FaultCase{"UnknownStatement", "STRING 1 \"a\"\n\n# c\nSTRNG 2 \"b\"\n", "line 4: unknown statement 'STRNG'"},
+        FaultCase{"StringIdNotANumber", "STRING x \"a\"", "line 1: a number was expected"},
+        FaultCase{"StringIdTrailingJunk", "STRING 12a \"a\"", "line 1: a number was expected"},
+        FaultCase{"StringTextNotQuoted", "STRING 1 abc", "line 1: a quoted text was expected"},
+        FaultCase{"StringTextMissing", "STRING 1", "line 1: a quoted text was expected"},
+        FaultCase{"UnterminatedQuote", "STRING 1 \"abc\n", "line 1: a quoted text is not closed"},
+        FaultCase{"UnterminatedQuoteInMenu", "MENU 5\n POPUP \"a\n END\nEND\n", "line 2: a quoted text is not closed"},
+        FaultCase{"MenuWithoutEnd", "MENU 5\n  POPUP \"a\"\n    ITEM 1 \"x\"\n  END\n", "line 5: END missing"},
+        FaultCase{"MenuUnknownLine", "MENU 5\n  POPUP \"a\"\n    ITEMS 1 \"x\"\n", "line 3: POPUP, ITEM, SEPARATOR or END expected"},
+        FaultCase{"MenuItemOption", "MENU 5\n POPUP \"a\"\n  ITEM 1 \"x\" BOLD\n END\nEND\n", "line 3: unknown menu item option 'BOLD'"},
+        FaultCase{"MenuPopupTitle", "MENU 5\n POPUP a\n END\nEND\n", "line 2: a quoted text was expected"},
+        FaultCase{"AcceleratorKey", "ACCELERATORS 1\n KEY NOSUCH 5\nEND\n", "line 2: unknown key 'NOSUCH'"},
+        FaultCase{"AcceleratorShort", "ACCELERATORS 1\n KEY TAB\nEND\n", "line 2: KEY name id expected"},
+        FaultCase{"AcceleratorModifier", "ACCELERATORS 1\n KEY TAB 5 META\nEND\n", "line 2: unknown key modifier 'META'"},
+        FaultCase{"DialogRect", "DIALOG 1 0 0 x 10 \"c\"\nEND\n", "line 1: x y width height expected"},
+        FaultCase{"DialogOption", "DIALOG 1 0 0 1 1 \"c\" COLOR \"x\"\nEND\n", "line 1: unknown dialog option 'COLOR'"},
+        FaultCase{"DialogControlShort", "DIALOG 1 0 0 1 1 \"c\"\n CONTROL edit 5 \"\" 1 2 3\nEND\n",
+                  "line 2: CONTROL kind id \"text\" x y w h expected"},
+        FaultCase{"DialogControlId", "DIALOG 1 0 0 1 1 \"c\"\n CONTROL edit five \"\" 1 2 3 4\nEND\n",
+                  "line 2: control id expected"},
+        FaultCase{"DialogControlOption", "DIALOG 1 0 0 1 1 \"c\"\n CONTROL edit 5 \"\" 1 2 3 4 WIDE\nEND\n",
+                  "line 2: unknown control option 'WIDE'"},
+        FaultCase{"BitmapHeader", "BITMAP 1 0 2\nEND\n", "line 1: BITMAP id width height expected"},
+        FaultCase{"BitmapRowWidth", "BITMAP 1 2 1\n COLOR a 000000\n ROW \"aaa\"\nEND\n",
+                  "line 3: bitmap row has the wrong width"},
+        FaultCase{"BitmapColour", "BITMAP 1 2 1\n COLOR a 000000\n ROW \"ab\"\nEND\n", "line 3: undefined colour 'b'"},
+        FaultCase{"BitmapRows", "BITMAP 1 1 2\n COLOR a 000000\n ROW \"a\"\nEND\n",
+                  "line 4: bitmap has the wrong number of rows"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(ResourceParser, ModuleWithBadResourcesIsNotRegistered) {
+  char anchor = 0;
+  std::string error;
+  EXPECT_EQ(AfxRegisterModule("bad", &anchor, "STRING 1 \"ok\"\nMENU\n", &error), nullptr);
+  EXPECT_EQ(error, "line 2: a number was expected");
+  EXPECT_EQ(AfxFindModule(&anchor), nullptr);
+}
+
+struct KeyCase {
+  const char* name;
+  UINT key;
+};
+class KeyNames : public ::testing::TestWithParam<KeyCase> {};
+TEST_P(KeyNames, MapToVirtualKeys) { EXPECT_EQ(VirtualKeyFromName(GetParam().name), GetParam().key); }
+INSTANTIATE_TEST_SUITE_P(Cases, KeyNames,
+                         ::testing::Values(KeyCase{"TAB", VK_TAB}, KeyCase{"delete", VK_DELETE},
+                                           KeyCase{"ENTER", VK_RETURN}, KeyCase{"ESCAPE", VK_ESCAPE},
+                                           KeyCase{"F1", VK_F1}, KeyCase{"F10", VK_F1 + 9}, KeyCase{"F12", VK_F1 + 11},
+                                           KeyCase{"F13", 0}, KeyCase{"F0", 0}, KeyCase{"a", 'A'}, KeyCase{"Z", 'Z'},
+                                           KeyCase{"", 0}, KeyCase{"TABX", 0}));
+
+}  // namespace

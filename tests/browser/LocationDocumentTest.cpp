@@ -1,0 +1,268 @@
+// LocationDocumentTest.cpp - opening ".imsl" files: the environment the IMS run-time reads,
+// the directory list, the title, the profile switch, the one-location rule, failures.
+#include <unistd.h>
+
+#include "ImsFrame.h"
+#include "ImsView.h"
+#include "PluginFixture.h"
+#include "resource.h"
+
+namespace plugintest {
+namespace {
+
+const char* const kVariables[] = {"IMSLIB", "IMSLIB2", "IMSLIB3", "IMSLIB4", "IMSDAT"};
+
+class LocationTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    StartPlugin();
+  }
+  // The IMS variables as one text, for comparing whole environments.
+  static std::string Environment() {
+    std::string out;
+    for (const char* v : kVariables) out += std::string(v) + "=" + Env(v) + "\n";
+    return out;
+  }
+  static std::vector<std::string> Locations(const CImsDoc* doc) {
+    std::vector<std::string> out;
+    for (int i = 0; i < doc->m_locations.GetSize(); ++i) out.push_back(doc->m_locations[i].str());
+    return out;
+  }
+};
+
+struct FileCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> locations;
+  const char* imslib;
+  const char* imslib2;
+  const char* imslib3;
+  const char* imsdat;
+};
+
+class LocationFile : public LocationTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(LocationFile, SetsTheEnvironmentAndTheDirectoryList) {
+  const FileCase& c = GetParam();
+  CImsDoc* doc = Open(WriteFile("loc.imsl", c.text));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Locations(doc), c.locations);
+  EXPECT_EQ(Env("IMSLIB"), c.imslib);
+  EXPECT_EQ(Env("IMSLIB2"), c.imslib2);
+  EXPECT_EQ(Env("IMSLIB3"), c.imslib3);
+  EXPECT_EQ(Env("IMSDAT"), c.imsdat);
+  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
+  EXPECT_EQ(Frg().g_pLocationDoc, doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocationFile,
+    ::testing::Values(
+        FileCase{"EmptyLineBetween", "D1\n\nD2\n", {"D1", "D2"}, "D1", "D2", "<unset>", "D1;D2"},
+        FileCase{"SingleLine", "D1\n", {"D1"}, "D1", "<unset>", "<unset>", "D1"},
+        FileCase{"LineOfBlanks", "   \n", {"   "}, "   ", "<unset>", "<unset>", "   "},
+        FileCase{"BlanksKept", " /a b/ \nD2\n", {" /a b/ ", "D2"}, " /a b/ ", "D2", "<unset>", " /a b/ ;D2"},
+        FileCase{"LastLineWithoutEnd", "D1\nD2", {"D1", "D2"}, "D1", "D2", "<unset>", "D1;D2"},
+        FileCase{"CarriageReturnLineFeed", "D1\r\n\r\nD2\r\nD3", {"D1", "D2", "D3"}, "D1", "D2", "D3", "D1;D2;D3"},
+        FileCase{"LeadingAndTrailingEmptyLines", "\n\n/ims/lib\n\n\n", {"/ims/lib"}, "/ims/lib", "<unset>", "<unset>",
+                 "/ims/lib"},
+        FileCase{"ThreeDirectories", "D1\nD2\nD3\n", {"D1", "D2", "D3"}, "D1", "D2", "D3", "D1;D2;D3"},
+        FileCase{"NothingInterpreted", "$HOME;x\n\"q\"=1\n", {"$HOME;x", "\"q\"=1"}, "$HOME;x", "\"q\"=1", "<unset>",
+                 "$HOME;x;\"q\"=1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocationTest, AShorterLocationLeavesTheLaterVariablesOfTheEarlierOne) {
+  CImsDoc* doc = Open(WriteFile("three.imsl", "D1\nD2\nD3\n"));
+  ASSERT_NE(doc, nullptr);
+  doc->OnCloseDocument();
+  EXPECT_EQ(Env("IMSLIB3"), "D3") << "closing leaves the variables";
+  ASSERT_NE(Open(WriteFile("one.imsl", "E1\n")), nullptr);
+  EXPECT_EQ(Environment(), "IMSLIB=E1\nIMSLIB2=D2\nIMSLIB3=D3\nIMSLIB4=<unset>\nIMSDAT=E1\n");
+}
+
+struct TitleCase {
+  const char* name;
+  const char* file;     // created in the test directory
+  bool relative;        // opened by its name from the test directory
+  const char* title;
+};
+
+class LocationTitle : public LocationTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(LocationTitle, IsTheFileNameInUpperCase) {
+  const TitleCase& c = GetParam();
+  std::string full = WriteFile(c.file, "D1\n");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::string path = c.relative ? std::string(c.file) : full;
+  CImsDoc* doc = Open(path);
+  EXPECT_EQ(chdir(cwd), 0);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), c.title);
+  EXPECT_EQ(doc->GetPathName(), path) << "the path is kept as given";
+  CFrameWnd* frame = doc->GetView(0)->GetParentFrame();
+  EXPECT_EQ(frame->GetWindowTextValue(), c.title) << "the window shows the title";
+  EXPECT_EQ(main.MDIGetActive(), frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocationTitle,
+    ::testing::Values(TitleCase{"WithDirectory", "test.imsl", false, "IMS Location - TEST.IMSL"},
+                      TitleCase{"WithoutDirectory", "test.imsl", true, "IMS Location - TEST.IMSL"},
+                      TitleCase{"MixedCase", "My Loc.Imsl", true, "IMS Location - MY LOC.IMSL"},
+                      TitleCase{"BackslashPath", "sub\\dir\\test.imsl", true, "IMS Location - TEST.IMSL"},
+                      TitleCase{"BackslashInFullPath", "a\\b.imsl", false, "IMS Location - B.IMSL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SwitchCase {
+  const char* name;
+  const char* value;  // null: absent from the profile
+  bool opens;
+};
+
+class EnableSwitch : public LocationTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(EnableSwitch, DecidesWhetherLocationsOpen) {
+  CIniProfile other;
+  if (GetParam().value) other.Set("Ide", "Enable IMSL", GetParam().value);
+  app.SetProfile(&other);
+  CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
+  app.SetProfile(&profile);
+  EXPECT_EQ(doc != nullptr, GetParam().opens);
+  EXPECT_TRUE(frontEnd.boxes.empty()) << "a refused open says nothing";
+  EXPECT_EQ(Frg().g_bLocationLoaded, 1) << "the flag from start-up stays either way";
+  EXPECT_EQ(Env("IMSLIB"), GetParam().opens ? "D1" : "<unset>");
+  EXPECT_EQ(Frg().g_pLocationDoc, doc);
+  EXPECT_EQ(location.calls, GetParam().opens ? std::vector<int>{1} : std::vector<int>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EnableSwitch,
+                         ::testing::Values(SwitchCase{"Absent", nullptr, false}, SwitchCase{"Zero", "0", false},
+                                           SwitchCase{"Empty", "", false}, SwitchCase{"One", "1", true},
+                                           SwitchCase{"Two", "2", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocationTest, ASecondOpenBringsTheFirstToTheFrontWithoutReadingAFile) {
+  std::string first = WriteFile("first.imsl", "D1\nD2\n");
+  std::string second = WriteFile("second.imsl", "E1\n");
+  CImsDoc* doc = Open(first);
+  ASSERT_NE(doc, nullptr);
+  std::string before = Environment();
+  // Both the same file changed on disk and another file: neither is read.
+  WriteFile("first.imsl", "CHANGED\n");
+  doc->GetView(1)->SetFocus();  // the focus is elsewhere, on the detail list
+  EXPECT_EQ(Open(first), doc);
+  EXPECT_EQ(Open(second), doc);
+  EXPECT_EQ(Environment(), before);
+  EXPECT_EQ(Locations(doc), (std::vector<std::string>{"D1", "D2"}));
+  EXPECT_EQ(doc->GetTitle(), "IMS Location - FIRST.IMSL");
+  EXPECT_EQ(Frg().m_pDocTemplate->GetDocuments().size(), 1u);
+  EXPECT_EQ(main.GetChildFrames().size(), 1u);
+  EXPECT_NE(dynamic_cast<CImsView*>(CWnd::GetFocus()), nullptr) << "the category tree has the focus";
+  EXPECT_EQ(location.calls, std::vector<int>{1});
+}
+
+TEST_F(LocationTest, CloseTellsTheHostAndAllowsAnotherOpen) {
+  CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
+  ASSERT_NE(doc, nullptr);
+  doc->OnCloseDocument();
+  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
+  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_TRUE(main.GetChildFrames().empty());
+  EXPECT_EQ(main.MDIGetActive(), nullptr);
+  EXPECT_EQ(location.calls, (std::vector<int>{1, 0}));
+  // The same file again, then (after another close) a different one.
+  doc = Open(WriteFile("one.imsl", "D1\n"));
+  ASSERT_NE(doc, nullptr);
+  doc->OnCloseDocument();
+  doc = Open(WriteFile("two.imsl", "F1\nF2\n"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Env("IMSDAT"), "F1;F2");
+  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
+  EXPECT_EQ(location.calls, (std::vector<int>{1, 0, 1, 0, 1}));
+}
+
+TEST_F(LocationTest, ClosingTheWindowClosesTheDocument) {
+  CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
+  ASSERT_NE(doc, nullptr);
+  doc->GetView(0)->GetParentFrame()->SendMessage(WM_CLOSE);
+  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
+  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_EQ(location.calls, (std::vector<int>{1, 0}));
+}
+
+struct FailCase {
+  const char* name;
+  const char* file;   // null: the path names nothing; "" : the test directory itself
+  const char* text;
+};
+
+class OpenFailure : public LocationTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(OpenFailure, FailsSilentlyAndLeavesTheEnvironment) {
+  setenv("IMSLIB", "keep", 1);
+  setenv("IMSDAT", "keep;too", 1);
+  std::string before = Environment();
+  const FailCase& c = GetParam();
+  std::string path;
+  if (!c.file) {
+    path = (dir / "missing.imsl").string();
+  } else if (!*c.file) {
+    path = (dir / "folder.imsl").string();  // a directory that looks like a location file
+    std::filesystem::create_directory(path);
+  } else {
+    path = WriteFile(c.file, c.text);
+  }
+  EXPECT_EQ(Open(path), nullptr);
+  EXPECT_EQ(Environment(), before);
+  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
+  EXPECT_TRUE(frontEnd.boxes.empty());
+  EXPECT_TRUE(location.calls.empty());
+  EXPECT_TRUE(main.GetChildFrames().empty()) << "no window is left behind";
+  EXPECT_TRUE(Frg().m_pDocTemplate->GetDocuments().empty());
+  EXPECT_TRUE(app.GetRecentFiles().empty());
+  // A good location still opens afterwards.
+  ASSERT_NE(Open(WriteFile("good.imsl", "G1\n")), nullptr);
+  EXPECT_EQ(Env("IMSLIB"), "G1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure,
+                         ::testing::Values(FailCase{"DoesNotExist", nullptr, nullptr},
+                                           FailCase{"IsADirectory", "", nullptr},
+                                           FailCase{"EmptyFile", "empty.imsl", ""},
+                                           FailCase{"OnlyEmptyLines", "blank.imsl", "\n\r\n\n\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocationTest, DocumentIsReadOnly) {
+  CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->IsModified());
+  for (UINT id : {static_cast<UINT>(ID_FILE_SAVE), static_cast<UINT>(ID_FILE_SAVE_AS)}) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    EXPECT_TRUE(ui.DoUpdate(&main, true));
+    EXPECT_FALSE(ui.m_bEnabled) << id;
+  }
+  CCmdUI windowNew;
+  windowNew.m_nID = ID_WINDOW_NEW;
+  EXPECT_TRUE(windowNew.DoUpdate(&main, true));
+  EXPECT_FALSE(windowNew.m_bEnabled);
+}
+
+TEST_F(LocationTest, FrameHoldsTheTreeAndTheDetailList) {
+  CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(doc->GetViewCount(), 2);
+  auto* frame = dynamic_cast<CImsFrame*>(doc->GetView(0)->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(dynamic_cast<CImsView*>(frame->m_pLeftPane), nullptr);
+  EXPECT_NE(frame->m_pRightPane, nullptr);
+  EXPECT_EQ(frame->GetActiveView(), frame->m_pLeftPane);
+  EXPECT_EQ(frame->m_bSavePlacement, 1);
+}
+
+}  // namespace
+}  // namespace plugintest

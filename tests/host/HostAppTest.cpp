@@ -1,0 +1,150 @@
+// HostAppTest.cpp - the host application's start-up: its profile, its plug-ins called in
+// their own module, shut down once, and the IMS service status.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "HostApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/imside-host-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    transcript.SetEcho(false);
+    SaveRuntimeVariable();
+  }
+  void TearDown() override {
+    if (hadRuntime) {
+      setenv("IMSRT_MODULE_DIR", savedRuntime.c_str(), 1);
+    } else {
+      unsetenv("IMSRT_MODULE_DIR");
+    }
+    fs::remove_all(dir);
+  }
+  // ImsStatus reads IMSRT_MODULE_DIR; the test puts it back as it was.
+  void SaveRuntimeVariable() {
+    const char* v = std::getenv("IMSRT_MODULE_DIR");
+    hadRuntime = v != nullptr;
+    savedRuntime = v ? v : "";
+  }
+  HostSettings Settings() {
+    HostSettings s;
+    s.profilePath = (dir / "imside.ini").string();
+    s.pluginDir = TEST_PLUGIN_DIR;
+    s.logDir = (dir / "logs").string();
+    return s;
+  }
+  fs::path dir;
+  Transcript transcript;
+  bool hadRuntime = false;
+  std::string savedRuntime;
+};
+
+TEST_F(HostAppTest, NewProfileSwitchesLocationsOn) {
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  EXPECT_EQ(app.GetProfileInt("Ide", "Enable IMSL", 0), 1u);
+  std::ifstream in(dir / "imside.ini");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Enable IMSL=1"), std::string::npos) << text;
+}
+
+TEST_F(HostAppTest, ExistingProfileKeepsTheUsersChoice) {
+  std::ofstream(dir / "imside.ini") << "[Ide]\nEnable IMSL=0\n";
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  EXPECT_EQ(app.GetProfileInt("Ide", "Enable IMSL", 1), 0u);
+}
+
+TEST_F(HostAppTest, TemporaryProfileGoesAwayWithTheHost) {
+  HostSettings s = Settings();
+  s.profilePath.clear();
+  std::string path;
+  {
+    HostApp app(s, &transcript);
+    std::string error;
+    ASSERT_TRUE(app.Initialize(&error)) << error;
+    path = app.GetProfile()->Path();
+    EXPECT_TRUE(fs::exists(path));
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(fs::path(path).parent_path()));
+}
+
+TEST_F(HostAppTest, PluginsAreStartedInTheirModuleAndShutDownOnce) {
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  app.StartPlugins();
+  app.StartPlugins();  // once only
+  ASSERT_EQ(app.Plugins().size(), 1u);
+  EXPECT_EQ(app.PluginProblems().size(), 5u);
+  auto calls = reinterpret_cast<const char* (*)()>(dlsym(app.Plugins()[0].handle, "TestModuleCalls"));
+  ASSERT_NE(calls, nullptr);
+  auto endsWith = [](const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  std::string started = calls();
+  EXPECT_TRUE(endsWith(started, "ready@a_good.so;menus@a_good.so;templates@a_good.so;")) << started;
+  app.Shutdown();
+  app.Shutdown();
+  std::string stopped = calls();
+  EXPECT_EQ(stopped, started + "release@a_good.so;");
+}
+
+TEST_F(HostAppTest, ImsStatusFollowsTheRuntimeUntilAScriptSetsIt) {
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  fs::create_directory(dir / "rt");
+  setenv("IMSRT_MODULE_DIR", (dir / "rt").c_str(), 1);
+  EXPECT_LT(app.ImsStatus(), 0) << "no catalog routine there";
+  std::ofstream(dir / "rt" / "zqimsgen.so") << "";
+  EXPECT_EQ(app.ImsStatus(), 0);
+  app.SetImsStatus(-4);
+  EXPECT_EQ(app.ImsStatus(), -4);
+}
+
+TEST_F(HostAppTest, WithdrawnServicesAreNotHandedOut) {
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  for (const GUID* iid : {&IID_HostBuildService, &IID_HostImsService, &IID_HostLocationService}) {
+    void* service = nullptr;
+    ASSERT_EQ(app.QueryService(*iid, &service), 1);
+    static_cast<IUnknown*>(service)->Release();
+    app.SetServiceOffered(*iid, false);
+    EXPECT_EQ(app.QueryService(*iid, &service), 0);
+    EXPECT_EQ(service, nullptr);
+  }
+  void* project = nullptr;
+  EXPECT_EQ(app.QueryService(IID_HostProjectService, &project), 1);
+  static_cast<IUnknown*>(project)->Release();
+}
+
+TEST_F(HostAppTest, ProgramsThatDoNotStartAreShownWithTheirReason) {
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  transcript.TakeSinceLastCheck();
+  app.OnProgramNotStarted("IMSUTILCMD  ", "program 'IMSUTILCMD' not found");
+  app.OnProgramStarted("zqims.exe IMSUTIL", 0, "");
+  EXPECT_EQ(transcript.TakeSinceLastCheck(),
+            "launch failed: IMSUTILCMD   | program 'IMSUTILCMD' not found\nlaunch: zqims.exe IMSUTIL\n");
+  EXPECT_TRUE(app.StartedPrograms().empty()) << "a recorded start is not waited for";
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// LaunchProgramTest.cpp - starting tool programs for real: the words of the command line, the
+// look-up on PATH, a session of its own, standard input from /dev/null, output in the log.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "PluginFixture.h"
+
+namespace plugintest {
+namespace {
+
+const std::string kProbe = std::string(IMSPROBE_DIR) + "/imsprobe";
+
+class LaunchTest : public PluginTest {
+ protected:
+  void SetUp() override {
+    PluginTest::SetUp();
+    app.startPrograms = true;
+    const char* path = std::getenv("PATH");
+    savedPath = path ? path : "";
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath.c_str(), 1);
+    PluginTest::TearDown();
+  }
+
+  // Waits for the one started program and reads what it wrote: "key=value" lines.
+  std::map<std::string, std::string> WaitForProbe() {
+    std::map<std::string, std::string> out;
+    EXPECT_EQ(app.started.size(), 1u);
+    if (app.started.size() != 1) return out;
+    const TestApp::Start& s = app.started[0];
+    EXPECT_GT(s.pid, 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(s.pid, &status, 0), s.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream log(s.logPath);
+    EXPECT_TRUE(log.good()) << s.logPath;
+    for (std::string line; std::getline(log, line);) {
+      auto eq = line.find('=');
+      out[eq == std::string::npos ? line : line.substr(0, eq)] = eq == std::string::npos ? "" : line.substr(eq + 1);
+    }
+    return out;
+  }
+
+  std::string savedPath;
+};
+
+TEST_F(LaunchTest, StartsTheProgramInASessionOfItsOwn) {
+  Frg().LaunchProgram(kProbe.c_str(), "one  two   three");
+  ASSERT_TRUE(app.failed.empty()) << app.failed[0].reason;
+  EXPECT_EQ(app.started[0].commandLine, kProbe + " one  two   three");
+  auto probe = WaitForProbe();
+  EXPECT_EQ(probe["argc"], "4") << "the command line splits at runs of blanks";
+  EXPECT_EQ(probe["argv[0]"], "<" + kProbe + ">");
+  EXPECT_EQ(probe["argv[1]"], "<one>");
+  EXPECT_EQ(probe["argv[2]"], "<two>");
+  EXPECT_EQ(probe["argv[3]"], "<three>");
+  EXPECT_EQ(probe["pid"], std::to_string(app.started[0].pid));
+  EXPECT_EQ(probe["sid"], probe["pid"]) << "the program leads a new session";
+  EXPECT_NE(probe["sid"], std::to_string(getsid(0)));
+  EXPECT_EQ(probe["stdin"], "/dev/null");
+  EXPECT_EQ(probe["IMSLIB"], "<unset>");
+  EXPECT_EQ(probe.count("stderr line"), 1u) << "standard error goes to the same log";
+}
+
+TEST_F(LaunchTest, ProgramsInheritTheLocationEnvironment) {
+  StartPlugin();
+  app.startPrograms = true;
+  ASSERT_NE(Open(WriteFile("one.imsl", "/data/ims one\n/data/two\n")), nullptr);
+  Frg().LaunchProgram(kProbe.c_str(), nullptr);
+  auto probe = WaitForProbe();
+  EXPECT_EQ(probe["argc"], "1");
+  EXPECT_EQ(probe["IMSLIB"], "/data/ims one");
+}
+
+struct LookupCase {
+  const char* name;
+  const char* program;
+  bool found;
+};
+class Lookup : public LaunchTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(Lookup, FirstWordIsLookedUpOnPathWithoutItsExe) {
+  setenv("PATH", (std::string("/nonexistent-dir::") + IMSPROBE_DIR).c_str(), 1);
+  std::string program = std::string(GetParam().program) + " arg";
+  Frg().LaunchProgram(program.c_str(), nullptr);
+  if (!GetParam().found) {
+    ASSERT_EQ(app.failed.size(), 1u);
+    EXPECT_TRUE(app.started.empty());
+    std::string first = GetParam().program;
+    EXPECT_EQ(app.failed[0].commandLine, program);
+    EXPECT_EQ(app.failed[0].reason, "program '" + first + "' not found");
+    return;
+  }
+  ASSERT_TRUE(app.failed.empty()) << app.failed[0].reason;
+  auto probe = WaitForProbe();
+  EXPECT_EQ(probe["argv[0]"], std::string("<") + GetParam().program + ">") << "the word stays as written";
+  EXPECT_EQ(probe["argv[1]"], "<arg>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Lookup,
+                         ::testing::Values(LookupCase{"Plain", "imsprobe", true},
+                                           LookupCase{"WithExe", "imsprobe.exe", true},
+                                           LookupCase{"WithUpperExe", "imsprobe.EXE", true},
+                                           LookupCase{"OtherCase", "IMSPROBE.EXE", false},
+                                           LookupCase{"NotThere", "zqims.exe", false},
+                                           LookupCase{"NoSuchPath", "/no/such/imsprobe", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LaunchTest, FilesThatCannotRunAreNotStarted) {
+  std::string plain = WriteFile("plain", "not a program\n");
+  for (const std::string& program : {plain, dir.string()}) {
+    app.failed.clear();
+    Frg().LaunchProgram(program.c_str(), "x");
+    ASSERT_EQ(app.failed.size(), 1u) << program;
+    EXPECT_EQ(app.failed[0].reason, "program '" + program + "' not found");
+  }
+  EXPECT_TRUE(app.started.empty());
+}
+
+TEST_F(LaunchTest, EmptyCommandLineIsReported) {
+  Frg().LaunchProgram("", nullptr);
+  Frg().LaunchProgram("   ", "  ");
+  ASSERT_EQ(app.failed.size(), 2u);
+  EXPECT_EQ(app.failed[0].reason, "the command line is empty");
+  EXPECT_EQ(app.failed[1].commandLine, "      ");
+  EXPECT_TRUE(app.started.empty());
+}
+
+TEST_F(LaunchTest, LogThatCannotBeWrittenIsReported) {
+  app.logPathOverride = (dir / "no" / "such" / "run.log").string();
+  Frg().LaunchProgram(kProbe.c_str(), nullptr);
+  EXPECT_TRUE(app.started.empty());
+  ASSERT_EQ(app.failed.size(), 1u);
+  EXPECT_EQ(app.failed[0].reason, std::strerror(ENOENT));
+}
+
+TEST_F(LaunchTest, RecordedStartsRunNothing) {
+  app.startPrograms = false;
+  Frg().LaunchProgram(kProbe.c_str(), "a");
+  ASSERT_EQ(app.started.size(), 1u);
+  EXPECT_EQ(app.started[0].pid, 0);
+  EXPECT_EQ(app.started[0].commandLine, kProbe + " a");
+  EXPECT_EQ(app.logs, 0);
+}
+
+}  // namespace
+}  // namespace plugintest

@@ -1,0 +1,21 @@
+// imsprobe.cpp - a program for the launcher's tests: writes what it was started with (its
+// words, its session, its standard input, the IMS environment) to its standard output.
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  std::printf("argc=%d\n", argc);
+  for (int i = 0; i < argc; ++i) std::printf("argv[%d]=<%s>\n", i, argv[i]);
+  std::printf("pid=%d\n", static_cast<int>(getpid()));
+  std::printf("sid=%d\n", static_cast<int>(getsid(0)));
+  struct stat in {}, null {};
+  bool devNull = fstat(0, &in) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(in.st_mode) &&
+                 in.st_rdev == null.st_rdev;
+  std::printf("stdin=%s\n", devNull ? "/dev/null" : "other");
+  const char* lib = std::getenv("IMSLIB");
+  std::printf("IMSLIB=%s\n", lib ? lib : "<unset>");
+  std::fprintf(stderr, "stderr line\n");
+  return 0;
+}
