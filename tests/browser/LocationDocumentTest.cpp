@@ -160,7 +160,11 @@ TEST_F(LocationTest, ASecondOpenBringsTheFirstToTheFrontWithoutReadingAFile) {
   EXPECT_EQ(doc->GetTitle(), "IMS Location - FIRST.IMSL");
   EXPECT_EQ(Frg().m_pDocTemplate->GetDocuments().size(), 1u);
   EXPECT_EQ(main.GetChildFrames().size(), 1u);
-  EXPECT_NE(dynamic_cast<CImsView*>(CWnd::GetFocus()), nullptr) << "the category tree has the focus";
+  CWnd* focus = CWnd::GetFocus();
+  ASSERT_NE(focus, nullptr);
+  // The tree view passes the focus on to its tree control.
+  CWnd* treeView = doc->GetView(0);
+  EXPECT_TRUE(focus == treeView || treeView->IsChild(focus)) << "the category tree has the focus";
   EXPECT_EQ(location.calls, std::vector<int>{1});
 }
 
