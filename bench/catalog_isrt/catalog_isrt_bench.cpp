@@ -40,7 +40,7 @@ std::string Call(Entry entry, unsigned char* block, const char* code, char selec
   return std::string(reinterpret_cast<char*>(block + 15), 2);
 }
 
-double RunRoutine(Entry entry, const std::string& dir, long count) {
+void SetUpRoutine(Entry entry, const std::string& dir) {
   setenv("IMSLIB", dir.c_str(), 1);
   setenv("IMSDAT", dir.c_str(), 1);
   unsigned char block[448] = {};
@@ -49,8 +49,12 @@ double RunRoutine(Entry entry, const std::string& dir, long count) {
     std::exit(1);
   }
   Call(entry, block, "CANC", '7', 1);
+}
+
+double RunRoutine(Entry entry, long from, long to) {
+  unsigned char block[448] = {};
   const auto start = Clock::now();
-  for (long i = 0; i < count; ++i) {
+  for (long i = from; i < to; ++i) {
     const std::string record = RecordFor(i);
     std::string status = Call(entry, block, "OPEN", '7', 1);
     if (status == "00") {
@@ -66,20 +70,30 @@ double RunRoutine(Entry entry, const std::string& dir, long count) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double RunBare(const std::string& dir, long count) {
+struct Bare {
   sqlite3* db = nullptr;
+  sqlite3_stmt* insert = nullptr;
+};
+
+Bare OpenBare(const std::string& dir) {
+  Bare bare;
   const std::string path = dir + "/bare.db";
-  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::exit(1);
-  sqlite3_exec(db,
+  if (sqlite3_open(path.c_str(), &bare.db) != SQLITE_OK) std::exit(1);
+  sqlite3_exec(bare.db,
                "PRAGMA synchronous=FULL;"
                "CREATE TABLE entries(file INTEGER NOT NULL, key BLOB NOT NULL, record BLOB NOT"
                " NULL, PRIMARY KEY(file, key)) WITHOUT ROWID;",
                nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO entries(file, key, record) VALUES(7, ?1, ?2)", -1, &insert,
-                     nullptr);
+  sqlite3_prepare_v2(bare.db, "INSERT INTO entries(file, key, record) VALUES(7, ?1, ?2)", -1,
+                     &bare.insert, nullptr);
+  return bare;
+}
+
+double RunBare(Bare& bare, long from, long to) {
+  sqlite3* db = bare.db;
+  sqlite3_stmt* insert = bare.insert;
   const auto start = Clock::now();
-  for (long i = 0; i < count; ++i) {
+  for (long i = from; i < to; ++i) {
     const std::string record = RecordFor(i);
     sqlite3_bind_blob(insert, 1, record.data(), 8, SQLITE_TRANSIENT);
     sqlite3_bind_blob(insert, 2, record.data(), 256, SQLITE_TRANSIENT);
@@ -89,10 +103,7 @@ double RunBare(const std::string& dir, long count) {
     }
     sqlite3_reset(insert);
   }
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  sqlite3_finalize(insert);
-  sqlite3_close(db);
-  return seconds;
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -117,8 +128,18 @@ int main(int argc, char** argv) {
   }
   const std::string routineDir = dir + "/routine";
   std::filesystem::create_directories(routineDir);
-  const double routine = RunRoutine(entry, routineDir, count);
-  const double bare = RunBare(dir, count);
+  SetUpRoutine(entry, routineDir);
+  Bare db = OpenBare(dir);
+  // The two take turns in ten rounds, so that neither gains from the file system's state.
+  double routine = 0, bare = 0;
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    const long from = count * round / kRounds, to = count * (round + 1) / kRounds;
+    bare += RunBare(db, from, to);
+    routine += RunRoutine(entry, from, to);
+  }
+  sqlite3_finalize(db.insert);
+  sqlite3_close(db.db);
   std::printf("records:                  %ld\n", count);
   std::printf("IMSCATIO conversations:   %.3f s  (%.1f us each)\n", routine, routine * 1e6 / count);
   std::printf("bare SQLite inserts:      %.3f s  (%.1f us each)\n", bare, bare * 1e6 / count);
