@@ -1,0 +1,179 @@
+// DesktopWindow.cpp - runs the desktop window, forwards the model's keys, and renders the
+// script's screenshots through Qt's offscreen platform.
+#include "DesktopWindow.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+
+#include "MainWindow.h"
+#include "ModelKeys.h"
+#include "QtFrontEnd.h"
+#include "QtText.h"
+#include "WindowMirror.h"
+#include "script/ScriptRunner.h"
+
+namespace {
+// Keys of the mirrored windows go to the model as the script's `key` step sends them.
+class KeyForwarder : public QObject {
+ public:
+  KeyForwarder(HostApp& app, WindowMirror& mirror, QtFrontEnd& frontEnd, QWidget* main)
+      : m_app(app), m_mirror(mirror), m_frontEnd(frontEnd), m_main(main) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || !widget->isWidgetType()) return false;
+    QWidget* top = widget->window();
+    if (top != m_main && !m_mirror.WindowFor(top)) return false;
+    bool shift = false;
+    UINT vk = VirtualKeyFromQt(*static_cast<QKeyEvent*>(event), &shift);
+    if (!vk || (vk == VK_F10 && !shift)) return false;
+    QWidget* focus = QApplication::focusWidget();
+    bool textInput = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+                     (qobject_cast<QComboBox*>(focus) && static_cast<QComboBox*>(focus)->isEditable());
+    if (vk == VK_DELETE && textInput) return false;  // the edit deletes its own characters
+    CWnd* fallback = m_frontEnd.ModalWindows().empty() ? m_app.MainFrame() : m_frontEnd.ModalWindows().back();
+    bool taken = SendKeyToModel(vk, shift, fallback);
+    // Tab the model did not take moves the focus to the next pane or control.
+    if (vk == VK_TAB) return taken;
+    return true;
+  }
+
+ private:
+  HostApp& m_app;
+  WindowMirror& m_mirror;
+  QtFrontEnd& m_frontEnd;
+  QWidget* m_main;
+};
+
+// The offscreen platform's notices (no size hints, no runtime directory) are no news to a
+// script; real failures still show.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::fprintf(stderr, "imside: %s\n", message.toLocal8Bit().constData());
+}
+
+bool HaveDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (platform && *platform) || (x && *x) || (wayland && *wayland);
+}
+
+bool ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
+  if (words.empty() || words[0] != "screenshot") return false;
+  if (words.size() != 2) runner.Fail(2, "screenshot FILE");
+  std::string error;
+  if (!RenderScreenshot(runner.App(), runner.ModalWindow(), words[1], &error)) runner.Fail(2, error);
+  return true;
+}
+
+// The step is there whenever the desktop is linked into the host.
+struct RegisterSteps {
+  RegisterSteps() { RegisterDesktopSteps(); }
+} s_registerSteps;
+}  // namespace
+
+void RegisterDesktopSteps() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ScriptRunner::AddStepHandler(&ScreenshotStep);
+}
+
+void UseUiFontMetrics() {
+  BaseUnits base = BaseUnitsForFont(QApplication::font());
+  CDC::s_charWidth = base.x;
+  CDC::s_lineHeight = QFontMetrics(QApplication::font()).lineSpacing();
+}
+
+int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv) {
+  if (!HaveDisplay()) {
+    std::fprintf(stderr,
+                 "imside: no display to open the window on; run a script with --script FILE "
+                 "(or set QT_QPA_PLATFORM=offscreen)\n");
+    return 2;
+  }
+  // The IMS run-time and its tools write their log where the output pane shows it.
+  const char* imsLog = std::getenv("IMSLOG");
+  if (!imsLog || !*imsLog) setenv("IMSLOG", app.ProgramLogPath("imslog").c_str(), 1);
+
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("imside"));
+  UseUiFontMetrics();
+  app.StartPlugins();
+  int status = 0;
+  {
+    WindowMirror mirror;
+    MainWindow window(app, mirror, true);
+    QtFrontEnd frontEnd(&mirror, &window);
+    AfxSetFrontEnd(&frontEnd);
+    KeyForwarder keys(app, mirror, frontEnd, &window);
+    qapp.installEventFilter(&keys);
+    window.resize(1100, 750);
+    window.show();
+    for (const std::string& file : files)
+      if (!app.OpenDocumentFile(file.c_str())) app.GetTranscript()->Line("error: cannot open " + file);
+    window.RefreshMenus();
+    status = QApplication::exec();
+    qapp.removeEventFilter(&keys);
+    app.Shutdown();
+    AfxSetFrontEnd(nullptr);
+  }
+  return status;
+}
+
+bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error) {
+  if (!QApplication::instance()) {
+    // Screenshots need no display: they are drawn on Qt's offscreen platform.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "imside";
+    static char* argv[] = {name, nullptr};
+    qInstallMessageHandler(&QuietMessages);
+    // Kept to the end of the process: Qt's own globals are gone before static destructors.
+    new QApplication(argc, argv);
+  }
+  auto* qapp = qobject_cast<QApplication*>(QApplication::instance());
+  if (!qapp) {
+    *error = "screenshots need the Qt widgets application";
+    return false;
+  }
+  int charWidth = CDC::s_charWidth;
+  int lineHeight = CDC::s_lineHeight;
+  UseUiFontMetrics();
+  bool ok = false;
+  {
+    WindowMirror mirror;
+    std::unique_ptr<QWidget> shown;
+    if (modal) {
+      shown.reset(mirror.MirrorTopLevel(modal, nullptr, {}));
+    } else {
+      auto window = std::make_unique<MainWindow>(app, mirror, false);
+      CRect r = app.MainFrame() ? app.MainFrame()->GetRect() : CRect(0, 0, 800, 600);
+      window->resize(r.Width(), r.Height());
+      shown = std::move(window);
+    }
+    shown->show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    QPixmap picture = shown->grab();
+    ok = picture.save(ToQt(path), "PNG");
+    if (!ok) *error = "cannot write the screenshot " + path;
+    shown->hide();
+    shown.reset();
+    QApplication::processEvents();  // the mirror's deferred deletions
+  }
+  CDC::s_charWidth = charWidth;
+  CDC::s_lineHeight = lineHeight;
+  return ok;
+}
