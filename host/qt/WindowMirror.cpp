@@ -284,13 +284,19 @@ void WindowMirror::Place(CWnd* window, QWidget* widget) {
   CWnd* parent = window->GetParent();
   QWidget* parentWidget = widget->parentWidget();
   if (!parent || !parentWidget || WidgetFor(parent) != parentWidget) return;
+  CRect r = window->GetRect();
   if (auto* splitter = qobject_cast<QSplitter*>(parentWidget)) {
-    splitter->addWidget(widget);
+    // The pane's size as the model made it; the person's own sizes later go back to the model.
+    bool horizontal = splitter->orientation() == Qt::Horizontal;
+    widget->setProperty("imsidePaneSize", horizontal ? r.Width() : r.Height());
+    if (splitter->indexOf(widget) < 0) splitter->addWidget(widget);
     return;
   }
-  CRect r = window->GetRect();
   if (UsesDialogUnits(window)) {
-    widget->setGeometry(DialogRectToPixels(r, m_units));
+    QRect pixels = DialogRectToPixels(r, m_units);
+    // A combo box's template height includes its drop-down list; the field is one line.
+    if (qobject_cast<QComboBox*>(widget)) pixels.setHeight(std::min(pixels.height(), widget->sizeHint().height()));
+    widget->setGeometry(pixels);
     return;
   }
   CRect client;
@@ -314,13 +320,8 @@ void WindowMirror::SyncSplitter(CWnd* splitter) {
   auto* widget = qobject_cast<QSplitter*>(WidgetFor(splitter));
   auto* model = dynamic_cast<CSplitterWnd*>(splitter);
   if (!widget || !model) return;
-  bool horizontal = widget->orientation() == Qt::Horizontal;
   QList<int> sizes;
-  for (int i = 0; i < widget->count(); ++i) {
-    CWnd* pane = WindowFor(widget->widget(i));
-    if (!pane) return;
-    sizes.push_back(horizontal ? pane->GetRect().Width() : pane->GetRect().Height());
-  }
+  for (int i = 0; i < widget->count(); ++i) sizes.push_back(widget->widget(i)->property("imsidePaneSize").toInt());
   // Qt scales the model's sizes to the splitter's own size, keeping their proportions.
   widget->setSizes(sizes);
 }
@@ -421,8 +422,10 @@ void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
       break;
     case WindowChange::Rect:
       if (m_updating) break;
-      if (window->GetParent() && window->GetParent()->GetKind() == "splitter") SyncSplitter(window->GetParent());
-      else if (!widget->property("imsideFills").toBool() && widget->parentWidget() &&
+      if (window->GetParent() && window->GetParent()->GetKind() == "splitter") {
+        Place(window, widget);
+        SyncSplitter(window->GetParent());
+      } else if (!widget->property("imsideFills").toBool() && widget->parentWidget() &&
                WidgetFor(window->GetParent()) == widget->parentWidget())
         Place(window, widget);
       break;
