@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QTreeView>
 
+#include "ControlMirrors.h"
 #include "QtText.h"
 #include "afx_menu.h"
 
@@ -180,6 +181,7 @@ void WindowMirror::Forget(CWnd* window) {
 QWidget* WindowMirror::CreateWidget(CWnd* window, QWidget* parent) {
   const CString& kind = window->GetKind();
   QString text = ToQt(window->GetWindowTextValue());
+  if (QWidget* control = CreateControlWidget(*this, window, parent)) return control;
   if (kind == "splitter") {
     auto* splitter = dynamic_cast<CSplitterWnd*>(window);
     auto* widget = new QSplitter(splitter && splitter->GetColumnCount() < 2 ? Qt::Vertical : Qt::Horizontal, parent);
@@ -394,6 +396,7 @@ void WindowMirror::OnWindowCreated(CWnd* window) {
 void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
   QWidget* widget = WidgetFor(window);
   if (!widget) return;
+  if (SyncControlWidget(window, widget, what)) return;
   QString text = ToQt(window->GetWindowTextValue());
   switch (what) {
     case WindowChange::Text:

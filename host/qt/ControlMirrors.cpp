@@ -1,0 +1,278 @@
+// ControlMirrors.cpp - tree and report list widgets over the framework's controls.
+#include "ControlMirrors.h"
+
+#if __has_include("afx_ctrl_list.h") && __has_include("afx_ctrl_tree.h")
+#define IMSIDE_HAVE_CONTROLS 1
+#endif
+
+#ifdef IMSIDE_HAVE_CONTROLS
+#include <algorithm>
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include "QtText.h"
+#include "ReportListModel.h"
+#include "WindowMirror.h"
+#include "afx_ctrl_list.h"
+#include "afx_ctrl_tree.h"
+#if __has_include("ide_listctrl.h")
+#include "ide_listctrl.h"
+#define IMSIDE_HAVE_IDE_LIST 1
+#endif
+
+namespace {
+int s_syncing = 0;  // changes the widgets make in the model are not mirrored back
+
+struct Syncing {
+  Syncing() { ++s_syncing; }
+  ~Syncing() { --s_syncing; }
+};
+
+QIcon IconOf(const CImageList* images, int index) {
+  const CImageList::Image* image = images ? images->GetImage(index) : nullptr;
+  if (!image || image->width <= 0 || image->height <= 0) return {};
+  QImage picture(image->width, image->height, QImage::Format_ARGB32);
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x)
+      picture.setPixel(x, y, image->pixels[static_cast<std::size_t>(y * image->width + x)]);
+  return QIcon(QPixmap::fromImage(picture));
+}
+
+// The category tree.
+class TreeWidget : public QTreeWidget {
+ public:
+  TreeWidget(CTreeCtrl* tree, QWidget* parent) : QTreeWidget(parent), m_tree(tree) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+      if (s_syncing || !item) return;
+      Syncing guard;
+      m_tree->UserClick(ItemOf(item));
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+      if (!s_syncing) m_tree->Expand(ItemOf(item), TVE_EXPAND);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+      if (!s_syncing) m_tree->Expand(ItemOf(item), TVE_COLLAPSE);
+    });
+    Rebuild();
+  }
+
+  void Rebuild() {
+    Syncing guard;
+    clear();
+    const CImageList* images = m_tree->GetImageList(TVSIL_NORMAL);
+    if (images) setIconSize(QSize(images->GetImageSize().cx, images->GetImageSize().cy));
+    for (HTREEITEM item = m_tree->GetRootItem(); item; item = m_tree->GetNextSiblingItem(item))
+      addTopLevelItem(Build(item, images));
+    SyncSelection();
+  }
+
+  void SyncSelection() {
+    Syncing guard;
+    HTREEITEM selected = m_tree->GetSelectedItem();
+    QTreeWidgetItemIterator it(this);
+    for (; *it; ++it)
+      if (ItemOf(*it) == selected) {
+        setCurrentItem(*it);
+        return;
+      }
+    setCurrentItem(nullptr);
+  }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    // The model finds the item from the point: give it the point of the item's own row.
+    CPoint point(event->pos().x(), 0);
+    QTreeWidgetItem* under = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
+    CRect rect;
+    if (under && m_tree->GetItemRect(ItemOf(under), &rect, false)) {
+      point = CPoint(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+    } else {
+      point.y = static_cast<int>(m_tree->VisibleItems().size()) * CTreeCtrl::s_itemHeight + 1;
+    }
+    if (under && event->reason() != QContextMenuEvent::Keyboard) setCurrentItem(under);
+    m_tree->UserRightClick(point);
+  }
+
+ private:
+  static HTREEITEM ItemOf(QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<HTREEITEM>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+  }
+  QTreeWidgetItem* Build(HTREEITEM item, const CImageList* images) {
+    auto* q = new QTreeWidgetItem(QStringList{ToQt(m_tree->GetItemText(item))});
+    q->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+    int image = 0, selectedImage = 0;
+    if (m_tree->GetItemImage(item, image, selectedImage)) q->setIcon(0, IconOf(images, image));
+    for (HTREEITEM child = m_tree->GetChildItem(item); child; child = m_tree->GetNextSiblingItem(child))
+      q->addChild(Build(child, images));
+    q->setExpanded((m_tree->GetItemState(item) & TVIS_EXPANDED) != 0);
+    return q;
+  }
+  CTreeCtrl* m_tree;
+};
+
+// The report list.
+class ListWidget : public QTreeView {
+ public:
+  ListWidget(CListCtrl* list, QWidget* parent) : QTreeView(parent), m_list(list) {
+    ReportListSource source;
+    source.rowCount = [this] { return m_list->GetItemCount(); };
+    source.columnCount = [this] { return m_list->GetColumnCount(); };
+    source.title = [this](int column) { return ToQt(m_list->GetColumnTitle(column)); };
+    source.format = [this](int column) { return m_list->GetColumnFormat(column); };
+    source.cell = [this](int row, int column) { return ToQt(Cell(row, column)); };
+    m_model = new ReportListModel(source, this);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(m_list->GetStyle() & LVS_SINGLESEL ? SingleSelection : ExtendedSelection);
+    setSelectionBehavior(SelectRows);
+    setModel(m_model);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(true);
+    header()->setStretchLastSection(false);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+      Syncing guard;
+      m_list->UserColumnClick(column);
+    });
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+      if (!s_syncing) m_list->SetColumnWidth(column, size);
+    });
+    connect(header(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
+      if (s_syncing) return;
+      std::vector<int> order;
+      for (int visual = 0; visual < header()->count(); ++visual) order.push_back(header()->logicalIndex(visual));
+      m_list->SetColumnOrder(order);
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UserSelection(); });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+      Syncing guard;
+      m_list->UserClick(index.row(), CListCtrl::Click::Double);
+    });
+    Reload();
+  }
+
+  void Reload() {
+    Syncing guard;
+    m_model->Reload();
+    for (int c = 0; c < m_list->GetColumnCount(); ++c) header()->resizeSection(c, m_list->GetColumnWidth(c));
+    std::vector<int> order = m_list->GetColumnOrder();
+    for (int visual = 0; visual < static_cast<int>(order.size()); ++visual) {
+      int from = header()->visualIndex(order[static_cast<std::size_t>(visual)]);
+      if (from >= 0 && from != visual) header()->moveSection(from, visual);
+    }
+#ifdef IMSIDE_HAVE_IDE_LIST
+    if (auto* ide = dynamic_cast<CIdeListCtrl*>(m_list)) {
+      int sorted = -1;
+      for (int c = 0; c < m_list->GetColumnCount(); ++c)
+        if (m_list->GetColumnSubItem(c) == ide->GetSortColumn()) sorted = c;
+      header()->setSortIndicatorShown(sorted >= 0);
+      if (sorted >= 0) header()->setSortIndicator(sorted, ide->IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+#endif
+    SyncSelection();
+  }
+
+  void SyncSelection() {
+    Syncing guard;
+    QItemSelection selection;
+    int columns = m_model->columnCount();
+    if (columns == 0) return;
+    for (int row = m_list->GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list->GetNextItem(row, LVNI_SELECTED))
+      selection.select(m_model->index(row, 0), m_model->index(row, columns - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    int focused = m_list->GetNextItem(-1, LVNI_FOCUSED);
+    if (focused >= 0) selectionModel()->setCurrentIndex(m_model->index(focused, 0), QItemSelectionModel::NoUpdate);
+    viewport()->update();
+  }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    Syncing guard;
+    int row = -1;
+    if (event->reason() == QContextMenuEvent::Keyboard) row = m_list->GetNextItem(-1, LVNI_FOCUSED);
+    else if (QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos())); index.isValid()) row = index.row();
+    m_list->UserClick(row, CListCtrl::Click::Right);
+    SyncSelection();
+  }
+
+ private:
+  CString Cell(int row, int column) const {
+#ifdef IMSIDE_HAVE_IDE_LIST
+    if (auto* ide = dynamic_cast<const CIdeListCtrl*>(m_list)) {
+      CString text;
+      LONG key = 0;
+      bool hasKey = false;
+      if (ide->GetCallbackCell(row, m_list->GetColumnSubItem(column), &text, &key, &hasKey)) return text;
+    }
+#endif
+    return m_list->GetItemText(row, column);
+  }
+  void UserSelection() {
+    if (s_syncing) return;
+    Syncing guard;
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    QModelIndex current = selectionModel()->currentIndex();
+    // The focused row comes last, so that the model gives it the focus.
+    if (current.isValid()) {
+      auto it = std::find(rows.begin(), rows.end(), current.row());
+      if (it != rows.end()) {
+        rows.erase(it);
+        rows.push_back(current.row());
+      }
+    }
+    m_list->UserSelect(rows);
+  }
+
+  CListCtrl* m_list;
+  ReportListModel* m_model;
+};
+}  // namespace
+
+QWidget* CreateControlWidget(WindowMirror&, CWnd* window, QWidget* parent) {
+  if (auto* tree = dynamic_cast<CTreeCtrl*>(window)) return new TreeWidget(tree, parent);
+  if (auto* list = dynamic_cast<CListCtrl*>(window)) return new ListWidget(list, parent);
+  return nullptr;
+}
+
+bool SyncControlWidget(CWnd*, QWidget* widget, WindowChange what) {
+  if (auto* tree = dynamic_cast<TreeWidget*>(widget)) {
+    if (what == WindowChange::Content) {
+      // Not inside the tree's own signal: rebuild once it has returned.
+      if (s_syncing) QMetaObject::invokeMethod(tree, [tree] { tree->Rebuild(); }, Qt::QueuedConnection);
+      else tree->Rebuild();
+    } else if (what == WindowChange::Selection) {
+      if (!s_syncing) tree->SyncSelection();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (auto* list = dynamic_cast<ListWidget*>(widget)) {
+    if (what == WindowChange::Content) {
+      list->Reload();
+    } else if (what == WindowChange::Selection) {
+      if (!s_syncing) list->SyncSelection();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+#else
+
+QWidget* CreateControlWidget(WindowMirror&, CWnd*, QWidget*) { return nullptr; }
+bool SyncControlWidget(CWnd*, QWidget*, WindowChange) { return false; }
+
+#endif
