@@ -1,15 +1,127 @@
-// ImsDetailView.h - CImsDetailView, the detail list of the location window.
+// ImsDetailView.h - CImsDetailView, the detail list of the location window: the entries of
+// the category chosen in the tree, or a text saying why there is nothing to list.
 #pragma once
 
 #include "afx_frame.h"
+#include "afx_menu.h"
+#include "ide_listctrl.h"
+#include "ImsCategories.h"
+#include "ImsEntries.h"
+
+class CImsDoc;
+struct CatalogRequest;
+
+// How a column shows its field.
+enum ImsColumnKind : int { ColumnText = 0, ColumnNumber = 1, ColumnDateTime = 3, ColumnLocation = 6 };
+
+// The field a column shows, read from an entry of the column's category.
+struct ImsFieldValue {
+  const CString* text = nullptr;  // ColumnText
+  LONG number = 0;                // ColumnNumber, ColumnLocation
+  FILETIME time;                  // ColumnDateTime
+};
+using ImsFieldReader = ImsFieldValue (*)(const ImsEntry& entry);
+
+struct ImsColumnDesc {
+  const char* title;
+  int width;  // pixels; 0 leaves the column out
+  int kind;   // ImsColumnKind
+  ImsFieldReader source;
+};
 
 class CImsDetailView : public CView {
  public:
   CImsDetailView();
   ~CImsDetailView() override;
 
-  void OnDraw(CDC* dc) override;
+  // Used by the tree and the commands.
+  void SetRequestedCategory(UINT category) { m_nRequestedCategory = category; }
+  UINT GetCategory() const { return m_nCategory; }
+  // The entry behind list row `row`; null for a negative row or outside the list categories.
+  ImsEntry* GetEntry(int row);
+  // New entries go to location 1: allowed while no build runs and that location is writable.
+  bool CanAddEntry();
+  bool GetCellText(int entry, int column, CString& text, int* kind, LONG* sortKey);
+  static BOOL GetColumnTextCallback(void* context, int entry, int column, CString* text, LONG* sortKey);
+  CIdeListCtrl& GetList() { return m_list; }
+  bool IsShowingText() const { return m_bShowText != 0; }
+  // The text drawn while the list is hidden.
+  const CString& CurrentText() const;
 
+  // Catalog loading: fills the collection of the current category and m_locationWritable.
+  void LoadCategory();
+  void LoadDbdGens(CatalogRequest& request, int location, int writable);
+  void LoadPsbGens(CatalogRequest& request, int location, int writable);
+  void LoadMfsGens(CatalogRequest& request, int location, int writable);
+  void LoadTransactions(CatalogRequest& request, int location, int writable);
+  void LoadPrinters(CatalogRequest& request, int location, int writable);
+  void LoadDatabases(CatalogRequest& request, int location, int writable);
+
+  // CView
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+  void OnDraw(CDC* dc) override;
+  void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+
+  // Window messages and notifications.
+  int OnCreate(CREATESTRUCT* cs);
+  void OnSize(UINT type, int cx, int cy);
+  void OnDestroy();
+  void OnSetFocus(CWnd* old);
+  void OnContextMenu(CWnd* window, CPoint point);
+  void OnDblClkList(NMHDR* header, LRESULT* result);
+  void OnColumnClickList(NMHDR* header, LRESULT* result);
+  void OnReloadList(NMHDR* header, LRESULT* result);
+  LRESULT OnCommandHelp(WPARAM, LPARAM);
+  LRESULT OnHelpHitTest(WPARAM, LPARAM);
+  void OnNextPane();
+
+  const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classCImsDetailView;
   const CRuntimeClass* GetRuntimeClass() const override;
+
+  // Members, in the order the view keeps them.
+  DbdGenArray m_dbdGens;
+  PsbGenArray m_psbGens;
+  MfsGenArray m_mfsGens;
+  TransactionArray m_transactions;
+  PrinterArray m_printers;
+  DatabaseArray m_databases;
+  CIdeListCtrl m_list;
+  UINT m_nCategory = 0;
+  UINT m_nRequestedCategory = 0;
+  CMenu m_menuItemDbd;
+  CMenu m_menuItemPsb;
+  CMenu m_menuItemMfs;
+  CMenu m_menuItemRest;
+  CMenu m_menuNoItemGens;
+  CMenu m_menuNoItemRest;
+  CMenu m_menuItemPrinter;
+  int m_dbdMapSettings[5] = {2, 2, 2, 2, 0};
+  CString m_strNoView;
+  CString m_strNoIms;
+  CString m_strBuilding;
+  BOOL m_bShowText = TRUE;
+  CArray<DWORD> m_locationWritable;
+
+ private:
+  void ClearColumns();
+  void SelectCategory(UINT category);
+  CString GetSettingsKey() const;
+  void SaveColumnSettings();
+  void RestoreColumnSettings();
+  void FillList();
+  // The entries of a list category, their number, and the one at `index` (or null).
+  int EntryCount(UINT category) const;
+  ImsEntry* EntryAt(UINT category, int index);
+  CImsDoc* GetImsDoc() const;
+  bool IsBuildRunning() const;
+  // Sends a command through the frame's routing (the active view first).
+  void RouteCommand(UINT id);
 };
+
+// The one live detail view, or null.
+extern CImsDetailView* g_pImsDetailView;
+
+// The column table of a list category (null and 0 for others).
+const ImsColumnDesc* ImsColumnTable(UINT category, int* count);
