@@ -1,11 +1,6 @@
 // ControlMirrors.cpp - tree and report list widgets over the framework's controls.
 #include "ControlMirrors.h"
 
-#if __has_include("afx_ctrl_list.h") && __has_include("afx_ctrl_tree.h")
-#define IMSIDE_HAVE_CONTROLS 1
-#endif
-
-#ifdef IMSIDE_HAVE_CONTROLS
 #include <algorithm>
 
 #include <QContextMenuEvent>
@@ -19,10 +14,7 @@
 #include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
-#if __has_include("ide_listctrl.h")
 #include "ide_listctrl.h"
-#define IMSIDE_HAVE_IDE_LIST 1
-#endif
 
 namespace {
 int s_syncing = 0;  // changes the widgets make in the model are not mirrored back
@@ -32,14 +24,25 @@ struct Syncing {
   ~Syncing() { --s_syncing; }
 };
 
-QIcon IconOf(const CImageList* images, int index) {
+QPixmap PixmapOf(const CImageList* images, int index) {
   const CImageList::Image* image = images ? images->GetImage(index) : nullptr;
   if (!image || image->width <= 0 || image->height <= 0) return {};
   QImage picture(image->width, image->height, QImage::Format_ARGB32);
   for (int y = 0; y < image->height; ++y)
     for (int x = 0; x < image->width; ++x)
       picture.setPixel(x, y, image->pixels[static_cast<std::size_t>(y * image->width + x)]);
-  return QIcon(QPixmap::fromImage(picture));
+  return QPixmap::fromImage(picture);
+}
+
+// An item's image, and its selected image for when the item is selected.
+QIcon IconOf(const CImageList* images, int image, int selectedImage) {
+  QIcon icon;
+  QPixmap normal = PixmapOf(images, image);
+  if (normal.isNull()) return icon;
+  icon.addPixmap(normal, QIcon::Normal);
+  QPixmap selected = PixmapOf(images, selectedImage);
+  icon.addPixmap(selected.isNull() ? normal : selected, QIcon::Selected);
+  return icon;
 }
 
 // The category tree.
@@ -70,6 +73,9 @@ class TreeWidget : public QTreeWidget {
     if (images) setIconSize(QSize(images->GetImageSize().cx, images->GetImageSize().cy));
     for (HTREEITEM item = m_tree->GetRootItem(); item; item = m_tree->GetNextSiblingItem(item))
       addTopLevelItem(Build(item, images));
+    // Expansion holds only for items that are in the tree.
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+      (*it)->setExpanded((m_tree->GetItemState(ItemOf(*it)) & TVIS_EXPANDED) != 0);
     SyncSelection();
   }
 
@@ -108,10 +114,9 @@ class TreeWidget : public QTreeWidget {
     auto* q = new QTreeWidgetItem(QStringList{ToQt(m_tree->GetItemText(item))});
     q->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
     int image = 0, selectedImage = 0;
-    if (m_tree->GetItemImage(item, image, selectedImage)) q->setIcon(0, IconOf(images, image));
+    if (m_tree->GetItemImage(item, image, selectedImage)) q->setIcon(0, IconOf(images, image, selectedImage));
     for (HTREEITEM child = m_tree->GetChildItem(item); child; child = m_tree->GetNextSiblingItem(child))
       q->addChild(Build(child, images));
-    q->setExpanded((m_tree->GetItemState(item) & TVIS_EXPANDED) != 0);
     return q;
   }
   CTreeCtrl* m_tree;
@@ -139,8 +144,11 @@ class ListWidget : public QTreeView {
     header()->setSectionsMovable(true);
     header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-      Syncing guard;
-      m_list->UserColumnClick(column);
+      {
+        Syncing guard;
+        m_list->UserColumnClick(column);
+      }
+      SyncSortIndicator();
     });
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
       if (!s_syncing) m_list->SetColumnWidth(column, size);
@@ -168,16 +176,18 @@ class ListWidget : public QTreeView {
       int from = header()->visualIndex(order[static_cast<std::size_t>(visual)]);
       if (from >= 0 && from != visual) header()->moveSection(from, visual);
     }
-#ifdef IMSIDE_HAVE_IDE_LIST
-    if (auto* ide = dynamic_cast<CIdeListCtrl*>(m_list)) {
-      int sorted = -1;
-      for (int c = 0; c < m_list->GetColumnCount(); ++c)
-        if (m_list->GetColumnSubItem(c) == ide->GetSortColumn()) sorted = c;
-      header()->setSortIndicatorShown(sorted >= 0);
-      if (sorted >= 0) header()->setSortIndicator(sorted, ide->IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
-    }
-#endif
+    SyncSortIndicator();
     SyncSelection();
+  }
+
+  // The heading of the list's sort column shows the direction.
+  void SyncSortIndicator() {
+    auto* ide = dynamic_cast<CIdeListCtrl*>(m_list);
+    int sorted = -1;
+    for (int c = 0; ide && c < m_list->GetColumnCount(); ++c)
+      if (m_list->GetColumnSubItem(c) == ide->GetSortColumn()) sorted = c;
+    header()->setSortIndicatorShown(sorted >= 0);
+    if (sorted >= 0) header()->setSortIndicator(sorted, ide->IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
   }
 
   void SyncSelection() {
@@ -205,14 +215,12 @@ class ListWidget : public QTreeView {
 
  private:
   CString Cell(int row, int column) const {
-#ifdef IMSIDE_HAVE_IDE_LIST
     if (auto* ide = dynamic_cast<const CIdeListCtrl*>(m_list)) {
       CString text;
       LONG key = 0;
       bool hasKey = false;
       if (ide->GetCallbackCell(row, m_list->GetColumnSubItem(column), &text, &key, &hasKey)) return text;
     }
-#endif
     return m_list->GetItemText(row, column);
   }
   void UserSelection() {
@@ -270,9 +278,3 @@ bool SyncControlWidget(CWnd*, QWidget* widget, WindowChange what) {
   return false;
 }
 
-#else
-
-QWidget* CreateControlWidget(WindowMirror&, CWnd*, QWidget*) { return nullptr; }
-bool SyncControlWidget(CWnd*, QWidget*, WindowChange) { return false; }
-
-#endif

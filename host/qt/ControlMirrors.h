@@ -10,8 +10,7 @@
 class CWnd;
 class WindowMirror;
 
-// A widget for a tree or list control, or null when `window` is neither (or this build's
-// framework has no such controls).
+// A widget for a tree or list control, or null when `window` is neither.
 QWidget* CreateControlWidget(WindowMirror& mirror, CWnd* window, QWidget* parent);
 // Brings a control's widget in step with the model; false when `widget` is not one of them.
 bool SyncControlWidget(CWnd* window, QWidget* widget, WindowChange what);

@@ -196,6 +196,7 @@ void MainWindow::OnWindowDestroyed(CWnd* window) {
   if (!sub) return;
   if (auto* doc = dynamic_cast<DocumentWindow*>(sub.data())) doc->Detach();
   // The window may be inside its own close event.
+  m_mirror.Forget(window);
   m_area->removeSubWindow(sub);
   sub->hide();
   sub->deleteLater();

@@ -173,8 +173,11 @@ void WindowMirror::Forget(CWnd* window) {
     }
   }
   if (auto* view = dynamic_cast<ViewWidget*>(widget.data())) view->Detach();
-  // The widget may be inside its own signal (a button that ends the dialog).
+  // The widget may be inside its own signal (a button that ends the dialog). Hiding it moves
+  // Qt's focus; the model's windows around it may be going away too, so it is not told.
+  ++m_updating;
   widget->hide();
+  --m_updating;
   widget->deleteLater();
 }
 
@@ -374,11 +377,15 @@ bool WindowMirror::eventFilter(QObject* object, QEvent* event) {
       if (QWidget* c = WidgetFor(child); c && c->property("imsideFills").toBool()) c->setGeometry(widget->rect());
     // The model lays out and draws for the size the person sees.
     bool root = !widget->parentWidget() || WidgetFor(window->GetParent()) != widget->parentWidget();
-    if (!UsesDialogUnits(window) && !m_updating && (!root || dynamic_cast<CMDIChildWnd*>(window))) {
-      ++m_updating;
-      QPoint pos = root ? QPoint() : widget->pos();
-      window->MoveWindow(pos.x(), pos.y(), widget->width(), widget->height(), true);
-      --m_updating;
+    QPoint pos = root ? QPoint() : widget->pos();
+    CRect shown(pos.x(), pos.y(), pos.x() + widget->width(), pos.y() + widget->height());
+    if (!UsesDialogUnits(window) && window != m_resizing && window->GetRect() != shown &&
+        (!root || dynamic_cast<CMDIChildWnd*>(window))) {
+      // The model's own layout of the children (a view sizing its control) is mirrored.
+      CWnd* outer = m_resizing;
+      m_resizing = window;
+      window->MoveWindow(shown, true);
+      m_resizing = outer;
     }
   }
   return false;
@@ -424,7 +431,7 @@ void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
       }
       break;
     case WindowChange::Rect:
-      if (m_updating) break;
+      if (window == m_resizing) break;
       if (window->GetParent() && window->GetParent()->GetKind() == "splitter") {
         Place(window, widget);
         SyncSplitter(window->GetParent());

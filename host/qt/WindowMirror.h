@@ -57,4 +57,5 @@ class WindowMirror : public QObject, public IWindowObserver {
   std::map<const CWnd*, QPointer<QWidget>> m_widgets;
   BaseUnits m_units;
   int m_updating = 0;  // changes the mirror itself makes in the model are not mirrored back
+  CWnd* m_resizing = nullptr;  // the window the mirror is giving its shown size
 };

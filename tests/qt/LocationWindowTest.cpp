@@ -1,0 +1,157 @@
+// LocationWindowTest.cpp - the location window in the desktop: the category tree with its
+// images, the detail list with its columns, and what a person does in them.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+#include "MainWindow.h"
+#include "QtTestSupport.h"
+#include "WindowMirror.h"
+#include "afx_ctrl_list.h"
+#include "afx_ctrl_tree.h"
+#include "afx_menu.h"
+
+namespace {
+std::string WriteLocationFile(const std::string& name) {
+  std::string dir = TestDir() + "/" + name + "-catalog";
+  std::filesystem::create_directories(dir);
+  std::string path = TestDir() + "/" + name + ".imsl";
+  std::ofstream(path) << dir << "\n";
+  return path;
+}
+
+template <class T>
+T* FindModel(CWnd* root) {
+  if (auto* t = dynamic_cast<T*>(root)) return t;
+  for (CWnd* child : root->GetChildren())
+    if (T* found = FindModel<T>(child)) return found;
+  return nullptr;
+}
+
+struct LocationWindow : ::testing::Test {
+  void SetUp() override {
+    window = std::make_unique<MainWindow>(TestHost(), mirror, false);
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_NE(TestHost().OpenDocumentFile(WriteLocationFile("tree").c_str()), nullptr);
+    SpinEvents();
+    CWnd* frame = TestHost().MainFrame()->MDIGetActive();
+    ASSERT_NE(frame, nullptr);
+    tree = FindModel<CTreeCtrl>(frame);
+    list = FindModel<CListCtrl>(frame);
+    ASSERT_TRUE(tree && list);
+    treeWidget = qobject_cast<QTreeWidget*>(mirror.WidgetFor(tree));
+    listWidget = qobject_cast<QTreeView*>(mirror.WidgetFor(list));
+    ASSERT_TRUE(treeWidget && listWidget);
+  }
+  void TearDown() override {
+    for (CMDIChildWnd* child : TestHost().MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+    SpinEvents();
+    window.reset();
+  }
+  WindowMirror mirror;
+  std::unique_ptr<MainWindow> window;
+  CTreeCtrl* tree = nullptr;
+  CListCtrl* list = nullptr;
+  QTreeWidget* treeWidget = nullptr;
+  QTreeView* listWidget = nullptr;
+};
+}  // namespace
+
+TEST_F(LocationWindow, TheTreeShowsTheCategoriesWithTheirImages) {
+  EXPECT_TRUE(treeWidget->isVisible());
+  EXPECT_EQ(treeWidget->size(), treeWidget->parentWidget()->size()) << "the tree fills its pane";
+  ASSERT_GT(treeWidget->topLevelItemCount(), 0);
+  int items = 0;
+  for (QTreeWidgetItemIterator it(treeWidget); *it; ++it) {
+    ++items;
+    EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
+  }
+  EXPECT_EQ(items, tree->GetCount());
+}
+
+namespace {
+// A person who looks at each popup menu and closes it.
+class PopupRecorder : public IFrontEnd {
+ public:
+  int RunModal(CWnd* window) override {
+    window->EndModalLoop(IDCANCEL);
+    return IDCANCEL;
+  }
+  int MessageBox(const char*, const char*, UINT) override { return IDCANCEL; }
+  bool RunFileDialog(FileDialogRequest&) override { return false; }
+  UINT TrackPopupMenu(CMenu* popup, UINT, CPoint, CWnd*) override {
+    QStringList items;
+    for (const CMenu::Item& it : popup->Items()) items << QString::fromStdString(it.text.str());
+    menus << items.join(QStringLiteral(" | "));
+    return 0;
+  }
+  void SetWaitCursor(bool) override {}
+  QStringList menus;
+};
+
+QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->text(0) == text) return *it;
+  return nullptr;
+}
+}  // namespace
+
+TEST_F(LocationWindow, ChoosingACategoryShowsItsColumnsAndHeadingsTalkToTheList) {
+  EXPECT_TRUE(listWidget->isHidden()) << "no category yet: the view shows its text";
+  QTreeWidgetItem* transactions = ItemNamed(treeWidget, QStringLiteral("Transactions"));
+  ASSERT_NE(transactions, nullptr);
+  treeWidget->setCurrentItem(transactions);
+  SpinEvents();
+  ASSERT_NE(tree->GetSelectedItem(), nullptr);
+  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "Transactions");
+  EXPECT_FALSE(listWidget->isHidden());
+
+  QHeaderView* header = listWidget->header();
+  ASSERT_EQ(header->count(), list->GetColumnCount());
+  ASSERT_GT(list->GetColumnCount(), 2);
+  for (int c = 0; c < list->GetColumnCount(); ++c) {
+    EXPECT_EQ(listWidget->model()->headerData(c, Qt::Horizontal).toString().toStdString(), list->GetColumnTitle(c).str());
+    EXPECT_EQ(header->sectionSize(c), list->GetColumnWidth(c)) << c;
+  }
+
+  // A heading click sorts by that column in the list; the view shows which.
+  emit header->sectionClicked(1);
+  SpinEvents();
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  EXPECT_EQ(header->sortIndicatorSection(), 1);
+
+  // Widths and order the person gives the columns are the list's, so its settings keep them.
+  header->resizeSection(0, 123);
+  EXPECT_EQ(list->GetColumnWidth(0), 123);
+  header->moveSection(0, 2);
+  std::vector<int> order = list->GetColumnOrder();
+  ASSERT_GT(order.size(), 2u);
+  EXPECT_EQ(order[2], 0);
+  EXPECT_EQ(order[0], 1);
+}
+
+TEST_F(LocationWindow, ARightClickInTheTreeAsksTheModelForItsMenu) {
+  PopupRecorder person;
+  AfxSetFrontEnd(&person);
+  QTreeWidgetItem* catalog = ItemNamed(treeWidget, QStringLiteral("DB Catalog"));
+  ASSERT_NE(catalog, nullptr);
+  QPoint at = treeWidget->visualItemRect(catalog).center();
+
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, treeWidget->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(treeWidget->viewport(), &click);
+  SpinEvents();
+  AfxSetFrontEnd(nullptr);
+  ASSERT_EQ(person.menus.size(), 1);
+  EXPECT_EQ(person.menus[0], QStringLiteral("Add &New Database..."));
+  EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "DB Catalog");
+  EXPECT_EQ(treeWidget->currentItem(), catalog);
+}
