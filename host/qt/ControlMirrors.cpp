@@ -53,20 +53,28 @@ class TreeWidget : public QTreeWidget {
     setColumnCount(1);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-      if (s_syncing || !item) return;
+      if (s_syncing || !item || !m_tree) return;
       Syncing guard;
       m_tree->UserClick(ItemOf(item));
     });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-      if (!s_syncing) m_tree->Expand(ItemOf(item), TVE_EXPAND);
+      if (!s_syncing && m_tree) m_tree->Expand(ItemOf(item), TVE_EXPAND);
     });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
-      if (!s_syncing) m_tree->Expand(ItemOf(item), TVE_COLLAPSE);
+      if (!s_syncing && m_tree) m_tree->Expand(ItemOf(item), TVE_COLLAPSE);
     });
     Rebuild();
   }
 
+  // The tree is going away: its items are dropped with it.
+  void Detach() {
+    Syncing guard;
+    m_tree = nullptr;
+    clear();
+  }
+
   void Rebuild() {
+    if (!m_tree) return;
     Syncing guard;
     clear();
     const CImageList* images = m_tree->GetImageList(TVSIL_NORMAL);
@@ -80,6 +88,7 @@ class TreeWidget : public QTreeWidget {
   }
 
   void SyncSelection() {
+    if (!m_tree) return;
     Syncing guard;
     HTREEITEM selected = m_tree->GetSelectedItem();
     QTreeWidgetItemIterator it(this);
@@ -93,6 +102,7 @@ class TreeWidget : public QTreeWidget {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!m_tree) return;
     // The model finds the item from the point: give it the point of the item's own row.
     CPoint point(event->pos().x(), 0);
     QTreeWidgetItem* under = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
@@ -127,11 +137,11 @@ class ListWidget : public QTreeView {
  public:
   ListWidget(CListCtrl* list, QWidget* parent) : QTreeView(parent), m_list(list) {
     ReportListSource source;
-    source.rowCount = [this] { return m_list->GetItemCount(); };
-    source.columnCount = [this] { return m_list->GetColumnCount(); };
-    source.title = [this](int column) { return ToQt(m_list->GetColumnTitle(column)); };
-    source.format = [this](int column) { return m_list->GetColumnFormat(column); };
-    source.cell = [this](int row, int column) { return ToQt(Cell(row, column)); };
+    source.rowCount = [this] { return m_list ? m_list->GetItemCount() : 0; };
+    source.columnCount = [this] { return m_list ? m_list->GetColumnCount() : 0; };
+    source.title = [this](int column) { return m_list ? ToQt(m_list->GetColumnTitle(column)) : QString(); };
+    source.format = [this](int column) { return m_list ? m_list->GetColumnFormat(column) : 0; };
+    source.cell = [this](int row, int column) { return m_list ? ToQt(Cell(row, column)) : QString(); };
     m_model = new ReportListModel(source, this);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -144,6 +154,7 @@ class ListWidget : public QTreeView {
     header()->setSectionsMovable(true);
     header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+      if (!m_list) return;
       {
         Syncing guard;
         m_list->UserColumnClick(column);
@@ -151,23 +162,31 @@ class ListWidget : public QTreeView {
       SyncSortIndicator();
     });
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-      if (!s_syncing) m_list->SetColumnWidth(column, size);
+      if (!s_syncing && m_list) m_list->SetColumnWidth(column, size);
     });
     connect(header(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
-      if (s_syncing) return;
+      if (s_syncing || !m_list) return;
       std::vector<int> order;
       for (int visual = 0; visual < header()->count(); ++visual) order.push_back(header()->logicalIndex(visual));
       m_list->SetColumnOrder(order);
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UserSelection(); });
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+      if (!m_list) return;
       Syncing guard;
       m_list->UserClick(index.row(), CListCtrl::Click::Double);
     });
     Reload();
   }
 
+  // The list is going away: the widget (deleted later) no longer asks it anything.
+  void Detach() {
+    m_list = nullptr;
+    m_model->Reload();
+  }
+
   void Reload() {
+    if (!m_list) return;
     Syncing guard;
     m_model->Reload();
     for (int c = 0; c < m_list->GetColumnCount(); ++c) header()->resizeSection(c, m_list->GetColumnWidth(c));
@@ -182,6 +201,7 @@ class ListWidget : public QTreeView {
 
   // The heading of the list's sort column shows the direction.
   void SyncSortIndicator() {
+    if (!m_list) return;
     auto* ide = dynamic_cast<CIdeListCtrl*>(m_list);
     int sorted = -1;
     for (int c = 0; ide && c < m_list->GetColumnCount(); ++c)
@@ -191,6 +211,7 @@ class ListWidget : public QTreeView {
   }
 
   void SyncSelection() {
+    if (!m_list) return;
     Syncing guard;
     QItemSelection selection;
     int columns = m_model->columnCount();
@@ -205,6 +226,7 @@ class ListWidget : public QTreeView {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!m_list) return;
     Syncing guard;
     int row = -1;
     if (event->reason() == QContextMenuEvent::Keyboard) row = m_list->GetNextItem(-1, LVNI_FOCUSED);
@@ -224,7 +246,7 @@ class ListWidget : public QTreeView {
     return m_list->GetItemText(row, column);
   }
   void UserSelection() {
-    if (s_syncing) return;
+    if (s_syncing || !m_list) return;
     Syncing guard;
     std::vector<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
@@ -250,6 +272,11 @@ QWidget* CreateControlWidget(WindowMirror&, CWnd* window, QWidget* parent) {
   if (auto* tree = dynamic_cast<CTreeCtrl*>(window)) return new TreeWidget(tree, parent);
   if (auto* list = dynamic_cast<CListCtrl*>(window)) return new ListWidget(list, parent);
   return nullptr;
+}
+
+void DetachControlWidget(QWidget* widget) {
+  if (auto* tree = dynamic_cast<TreeWidget*>(widget)) tree->Detach();
+  if (auto* list = dynamic_cast<ListWidget*>(widget)) list->Detach();
 }
 
 bool SyncControlWidget(CWnd*, QWidget* widget, WindowChange what) {

@@ -14,3 +14,5 @@ class WindowMirror;
 QWidget* CreateControlWidget(WindowMirror& mirror, CWnd* window, QWidget* parent);
 // Brings a control's widget in step with the model; false when `widget` is not one of them.
 bool SyncControlWidget(CWnd* window, QWidget* widget, WindowChange what);
+// The control is going away: its widget (deleted later) stops asking it anything.
+void DetachControlWidget(QWidget* widget);

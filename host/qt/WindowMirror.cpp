@@ -142,6 +142,7 @@ QWidget* WindowMirror::Mirror(CWnd* window, QWidget* parent) {
   for (CWnd* child : window->GetChildren()) Mirror(child, widget);
   if (window->GetKind() == "splitter") SyncSplitter(window);
   SetTabOrder(window);
+  if (CWnd* parent = window->GetParent()) FocusThroughView(parent);
   return widget;
 }
 
@@ -158,6 +159,11 @@ QWidget* WindowMirror::MirrorTopLevel(CWnd* window, QWidget* parent, std::functi
   return top;
 }
 
+void WindowMirror::Detach(QWidget* widget) {
+  if (auto* view = dynamic_cast<ViewWidget*>(widget)) view->Detach();
+  if (widget) DetachControlWidget(widget);
+}
+
 void WindowMirror::Forget(CWnd* window) {
   auto it = m_widgets.find(window);
   if (it == m_widgets.end()) return;
@@ -166,13 +172,13 @@ void WindowMirror::Forget(CWnd* window) {
   if (!widget) return;
   for (auto i = m_widgets.begin(); i != m_widgets.end();) {
     if (!i->second || widget->isAncestorOf(i->second)) {
-      if (auto* view = dynamic_cast<ViewWidget*>(i->second.data())) view->Detach();
+      Detach(i->second.data());
       i = m_widgets.erase(i);
     } else {
       ++i;
     }
   }
-  if (auto* view = dynamic_cast<ViewWidget*>(widget.data())) view->Detach();
+  Detach(widget.data());
   // The widget may be inside its own signal (a button that ends the dialog). Hiding it moves
   // Qt's focus; the model's windows around it may be going away too, so it is not told.
   ++m_updating;
@@ -350,10 +356,25 @@ void WindowMirror::SetTabOrder(CWnd* parent) {
   }
 }
 
+void WindowMirror::FocusThroughView(CWnd* window) {
+  // A view that holds a control (the tree, the list) passes the focus on to it, so that Tab
+  // goes from pane to pane.
+  auto* view = dynamic_cast<ViewWidget*>(WidgetFor(window));
+  if (!view) return;
+  for (CWnd* child : window->GetChildren())
+    if (QWidget* w = WidgetFor(child); w && w->focusPolicy() != Qt::NoFocus) {
+      view->setFocusProxy(w);
+      return;
+    }
+}
+
 void WindowMirror::ModelFocus(CWnd* window) {
   if (m_updating) return;
   ++m_updating;
-  if (auto* view = dynamic_cast<CView*>(window)) {
+  // A control inside a view (the tree, the list) makes that view the active one.
+  CView* view = nullptr;
+  for (CWnd* w = window; w && !view; w = w->GetParent()) view = dynamic_cast<CView*>(w);
+  if (view) {
     CFrameWnd* frame = view->GetParentFrame();
     if (auto* child = dynamic_cast<CMDIChildWnd*>(frame)) {
       auto* main = dynamic_cast<CMDIFrameWnd*>(child->GetParent());

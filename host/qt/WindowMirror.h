@@ -53,6 +53,8 @@ class WindowMirror : public QObject, public IWindowObserver {
   void SyncSplitter(CWnd* splitter);
   void SetTabOrder(CWnd* parent);
   void ModelFocus(CWnd* window);
+  void FocusThroughView(CWnd* window);
+  static void Detach(QWidget* widget);
 
   std::map<const CWnd*, QPointer<QWidget>> m_widgets;
   BaseUnits m_units;

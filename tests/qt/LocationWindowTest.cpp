@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "MainWindow.h"
+#include "ModelKeys.h"
 #include "QtTestSupport.h"
 #include "WindowMirror.h"
 #include "afx_ctrl_list.h"
@@ -154,4 +155,19 @@ TEST_F(LocationWindow, ARightClickInTheTreeAsksTheModelForItsMenu) {
   EXPECT_EQ(person.menus[0], QStringLiteral("Add &New Database..."));
   EXPECT_EQ(tree->GetItemText(tree->GetSelectedItem()), "DB Catalog");
   EXPECT_EQ(treeWidget->currentItem(), catalog);
+}
+
+TEST_F(LocationWindow, TabMovesTheFocusBetweenThePanesThroughTheModel) {
+  treeWidget->setCurrentItem(ItemNamed(treeWidget, QStringLiteral("Transactions")));
+  treeWidget->setFocus();
+  SpinEvents();
+  ASSERT_TRUE(tree->HasFocus());
+  SendKeyToModel(VK_TAB, false, TestHost().MainFrame());
+  SpinEvents();
+  EXPECT_TRUE(list->HasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), listWidget);
+  SendKeyToModel(VK_TAB, false, TestHost().MainFrame());
+  SpinEvents();
+  EXPECT_TRUE(tree->HasFocus());
+  EXPECT_EQ(QApplication::focusWidget(), treeWidget);
 }

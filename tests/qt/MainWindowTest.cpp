@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -155,4 +157,37 @@ TEST(Screenshot, AModalWindowIsShotAtItsTemplatesSize) {
 
   EXPECT_FALSE(RenderScreenshot(app, &dialog, TestDir() + "/no-such-dir/x.png", &error));
   EXPECT_NE(error.find("no-such-dir"), std::string::npos);
+}
+
+TEST(MainWindow, TheOutputPaneShowsStartedProgramsTheirLogsAndTheImsLog) {
+  HostApp& app = TestHost();
+  std::string log = TestDir() + "/dbdmap.log";
+  std::ofstream(log) << "DBDMAP PAYROLL: 3 segments\n";
+  std::string imsLog = TestDir() + "/ims.log";
+  std::ofstream(imsLog) << "IMS0001I stage 1 extract started\n";
+  setenv("IMSLOG", imsLog.c_str(), 1);
+  pid_t pid = fork();
+  if (pid == 0) _exit(3);
+  ASSERT_GT(pid, 0);
+  app.OnProgramStarted("DBDMAP PAYROLL", pid, log.c_str());
+
+  WindowMirror mirror;
+  MainWindow window(app, mirror, true);
+  for (int i = 0; i < 100 && !window.OutputText().contains(QStringLiteral("ended:")); ++i) {
+    SpinEvents(10);
+    window.Poll();
+  }
+  QString output = window.OutputText();
+  EXPECT_TRUE(output.contains(QStringLiteral("started: DBDMAP PAYROLL"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("DBDMAP PAYROLL: 3 segments"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("ended: DBDMAP PAYROLL (exit status 3)"))) << output.toStdString();
+  EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0001I stage 1 extract started")));
+
+  // What the IMS run-time writes later shows as it comes; so do the host's own events.
+  std::ofstream(imsLog, std::ios::app) << "IMS0002I 12 transactions\n";
+  app.GetTranscript()->Line("location: open");
+  window.Poll();
+  EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0002I 12 transactions")));
+  EXPECT_TRUE(window.OutputText().contains(QStringLiteral("location: open")));
+  unsetenv("IMSLOG");
 }

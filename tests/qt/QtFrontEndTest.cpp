@@ -357,3 +357,20 @@ TEST(Keys, GoToTheModelAsTheScriptSendsThem) {
       EXPECT_EQ(UnpackPoint(m.lParam), CPoint(-1, -1));
     }
 }
+
+TEST(QtFrontEnd, TheWaitCursorShowsWhileTheModelAsksForIt) {
+  WindowMirror mirror;
+  QtFrontEnd frontEnd(&mirror, nullptr);
+  AfxSetFrontEnd(&frontEnd);
+  {
+    CWaitCursor outer;
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+      CWaitCursor inner;
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr) << "still busy after the inner scope";
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  AfxSetFrontEnd(nullptr);
+}
