@@ -5,14 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPixmap>
-#include <QPlainTextEdit>
 
 #include "MainWindow.h"
 #include "ModelKeys.h"
@@ -22,40 +17,6 @@
 #include "script/ScriptRunner.h"
 
 namespace {
-// Keys of the mirrored windows go to the model as the script's `key` step sends them.
-class KeyForwarder : public QObject {
- public:
-  KeyForwarder(HostApp& app, WindowMirror& mirror, QtFrontEnd& frontEnd, QWidget* main)
-      : m_app(app), m_mirror(mirror), m_frontEnd(frontEnd), m_main(main) {}
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget || !widget->isWidgetType()) return false;
-    QWidget* top = widget->window();
-    if (top != m_main && !m_mirror.WindowFor(top)) return false;
-    bool shift = false;
-    UINT vk = VirtualKeyFromQt(*static_cast<QKeyEvent*>(event), &shift);
-    if (!vk || (vk == VK_F10 && !shift)) return false;
-    QWidget* focus = QApplication::focusWidget();
-    bool textInput = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
-                     (qobject_cast<QComboBox*>(focus) && static_cast<QComboBox*>(focus)->isEditable());
-    if (vk == VK_DELETE && textInput) return false;  // the edit deletes its own characters
-    CWnd* fallback = m_frontEnd.ModalWindows().empty() ? m_app.MainFrame() : m_frontEnd.ModalWindows().back();
-    bool taken = SendKeyToModel(vk, shift, fallback);
-    // Tab the model did not take moves the focus to the next pane or control.
-    if (vk == VK_TAB) return taken;
-    return true;
-  }
-
- private:
-  HostApp& m_app;
-  WindowMirror& m_mirror;
-  QtFrontEnd& m_frontEnd;
-  QWidget* m_main;
-};
-
 // The offscreen platform's notices (no size hints, no runtime directory) are no news to a
 // script; real failures still show.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -118,7 +79,9 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
     MainWindow window(app, mirror, true);
     QtFrontEnd frontEnd(&mirror, &window);
     AfxSetFrontEnd(&frontEnd);
-    KeyForwarder keys(app, mirror, frontEnd, &window);
+    ModelKeyFilter keys(mirror, &window, [&app, &frontEnd]() -> CWnd* {
+      return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
+    });
     qapp.installEventFilter(&keys);
     window.resize(1100, 750);
     window.show();

@@ -1,7 +1,13 @@
 // ModelKeys.cpp - Qt key events sent to the model as the script's `key` step sends them.
 #include "ModelKeys.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "WindowMirror.h"
 
 UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift) {
   *shift = (event.modifiers() & Qt::ShiftModifier) != 0;
@@ -32,4 +38,25 @@ bool SendKeyToModel(UINT vk, bool shift, CWnd* fallback) {
   }
   target->SendMessage(WM_KEYDOWN, vk, modifiers);
   return false;
+}
+
+ModelKeyFilter::ModelKeyFilter(WindowMirror& mirror, QWidget* main, std::function<CWnd*()> fallback)
+    : m_mirror(mirror), m_main(main), m_fallback(std::move(fallback)) {}
+
+bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return false;
+  QWidget* top = widget->window();
+  if (top != m_main && !m_mirror.WindowFor(top)) return false;
+  bool shift = false;
+  UINT vk = VirtualKeyFromQt(*static_cast<QKeyEvent*>(event), &shift);
+  if (!vk || (vk == VK_F10 && !shift)) return false;
+  QWidget* focus = QApplication::focusWidget();
+  auto* combo = qobject_cast<QComboBox*>(focus);
+  bool textField = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || (combo && combo->isEditable());
+  if (vk == VK_DELETE && textField) return false;  // the field deletes its own characters
+  bool taken = SendKeyToModel(vk, shift, m_fallback ? m_fallback() : nullptr);
+  if (vk == VK_TAB) return taken;
+  return true;
 }

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -170,4 +172,40 @@ TEST_F(LocationWindow, TabMovesTheFocusBetweenThePanesThroughTheModel) {
   SpinEvents();
   EXPECT_TRUE(tree->HasFocus());
   EXPECT_EQ(QApplication::focusWidget(), treeWidget);
+}
+
+TEST_F(LocationWindow, KeysOfTheWindowGoToTheModel) {
+  ModelKeyFilter keys(mirror, window.get(), [] { return TestHost().MainFrame(); });
+  qApp->installEventFilter(&keys);
+  treeWidget->setCurrentItem(ItemNamed(treeWidget, QStringLiteral("Transactions")));
+  treeWidget->setFocus();
+  SpinEvents();
+  auto press = [](QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(to, &event);
+    SpinEvents();
+  };
+
+  press(treeWidget, Qt::Key_Tab);
+  EXPECT_TRUE(list->HasFocus()) << "the model's next-pane key";
+  press(listWidget, Qt::Key_Tab);
+  EXPECT_TRUE(tree->HasFocus());
+
+  PopupRecorder person;
+  AfxSetFrontEnd(&person);
+  press(treeWidget, Qt::Key_F10, Qt::ShiftModifier);
+  press(treeWidget, Qt::Key_Menu);
+  AfxSetFrontEnd(nullptr);
+  EXPECT_EQ(person.menus, (QStringList{"Add &New Transaction... | &Import stage 1 file...",
+                                       "Add &New Transaction... | &Import stage 1 file..."}));
+
+  // Delete in a text field deletes its characters.
+  auto* field = new QLineEdit(QStringLiteral("PAYROLL"), window.get());
+  field->show();
+  field->setFocus();
+  field->setCursorPosition(0);
+  press(field, Qt::Key_Delete);
+  EXPECT_EQ(field->text(), QStringLiteral("AYROLL"));
+  delete field;
+  qApp->removeEventFilter(&keys);
 }
