@@ -58,6 +58,12 @@ void UseUiFontMetrics() {
   CDC::s_lineHeight = QFontMetrics(QApplication::font()).lineSpacing();
 }
 
+std::string EnsureImsLog(HostApp& app) {
+  const char* imsLog = std::getenv("IMSLOG");
+  if (!imsLog || !*imsLog) setenv("IMSLOG", app.ProgramLogPath("imslog").c_str(), 1);
+  return std::getenv("IMSLOG");
+}
+
 int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv) {
   if (!HaveDisplay()) {
     std::fprintf(stderr,
@@ -65,9 +71,7 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
                  "(or set QT_QPA_PLATFORM=offscreen)\n");
     return 2;
   }
-  // The IMS run-time and its tools write their log where the output pane shows it.
-  const char* imsLog = std::getenv("IMSLOG");
-  if (!imsLog || !*imsLog) setenv("IMSLOG", app.ProgramLogPath("imslog").c_str(), 1);
+  EnsureImsLog(app);
 
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("imside"));

@@ -18,5 +18,9 @@ bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::s
 // Adds the `screenshot FILE` step to the script front end (once).
 void RegisterDesktopSteps();
 
+// The IMS run-time and its tools write their log where the output pane shows it: IMSLOG
+// names a file of the host's own unless it is set already. Returns the log's path.
+std::string EnsureImsLog(HostApp& app);
+
 // Sets the model's text measure to the UI font's base units.
 void UseUiFontMetrics();

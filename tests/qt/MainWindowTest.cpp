@@ -191,3 +191,13 @@ TEST(MainWindow, TheOutputPaneShowsStartedProgramsTheirLogsAndTheImsLog) {
   EXPECT_TRUE(window.OutputText().contains(QStringLiteral("location: open")));
   unsetenv("IMSLOG");
 }
+
+TEST(MainWindow, TheHostNamesAnImsLogOfItsOwnUnlessOneIsSet) {
+  HostApp& app = TestHost();
+  unsetenv("IMSLOG");
+  std::string own = EnsureImsLog(app);
+  EXPECT_EQ(own.rfind(TestDir() + "/logs/", 0), 0u) << own;
+  setenv("IMSLOG", "/tmp/their-ims.log", 1);
+  EXPECT_EQ(EnsureImsLog(app), "/tmp/their-ims.log");
+  unsetenv("IMSLOG");
+}
