@@ -143,16 +143,9 @@ class ListWidget : public QTreeView {
     source.format = [this](int column) { return m_list ? m_list->GetColumnFormat(column) : 0; };
     source.cell = [this](int row, int column) { return m_list ? ToQt(Cell(row, column)) : QString(); };
     m_model = new ReportListModel(source, this);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
-    setSelectionMode(m_list->GetStyle() & LVS_SINGLESEL ? SingleSelection : ExtendedSelection);
-    setSelectionBehavior(SelectRows);
+    ConfigureReportView(this);
+    if (m_list->GetStyle() & LVS_SINGLESEL) setSelectionMode(SingleSelection);
     setModel(m_model);
-    header()->setSectionsClickable(true);
-    header()->setSectionsMovable(true);
-    header()->setStretchLastSection(false);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
       if (!m_list) return;
       {
@@ -185,7 +178,15 @@ class ListWidget : public QTreeView {
     m_model->Reload();
   }
 
+  // The list changed: reload once the model has finished (filling a list changes it row by row).
+  void ScheduleReload() {
+    if (m_reloadPending) return;
+    m_reloadPending = true;
+    QMetaObject::invokeMethod(this, [this] { Reload(); }, Qt::QueuedConnection);
+  }
+
   void Reload() {
+    m_reloadPending = false;
     if (!m_list) return;
     Syncing guard;
     m_model->Reload();
@@ -210,7 +211,15 @@ class ListWidget : public QTreeView {
     if (sorted >= 0) header()->setSortIndicator(sorted, ide->IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
   }
 
+  // Selecting rows one by one is one change for the view.
+  void ScheduleSelectionSync() {
+    if (m_reloadPending || m_selectionPending) return;
+    m_selectionPending = true;
+    QMetaObject::invokeMethod(this, [this] { SyncSelection(); }, Qt::QueuedConnection);
+  }
+
   void SyncSelection() {
+    m_selectionPending = false;
     if (!m_list) return;
     Syncing guard;
     QItemSelection selection;
@@ -265,6 +274,8 @@ class ListWidget : public QTreeView {
 
   CListCtrl* m_list;
   ReportListModel* m_model;
+  bool m_reloadPending = false;
+  bool m_selectionPending = false;
 };
 }  // namespace
 
@@ -294,9 +305,9 @@ bool SyncControlWidget(CWnd*, QWidget* widget, WindowChange what) {
   }
   if (auto* list = dynamic_cast<ListWidget*>(widget)) {
     if (what == WindowChange::Content) {
-      list->Reload();
+      list->ScheduleReload();
     } else if (what == WindowChange::Selection) {
-      if (!s_syncing) list->SyncSelection();
+      if (!s_syncing) list->ScheduleSelectionSync();
     } else {
       return false;
     }

@@ -4,21 +4,28 @@
 #include <QHeaderView>
 
 ReportListModel::ReportListModel(ReportListSource source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(std::move(source)) {}
+    : QAbstractTableModel(parent), m_source(std::move(source)) {
+  m_rows = m_source.rowCount ? m_source.rowCount() : 0;
+  m_columns = m_source.columnCount ? m_source.columnCount() : 0;
+}
 
 int ReportListModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid() || !m_source.rowCount) return 0;
-  return m_source.rowCount();
+  return parent.isValid() ? 0 : m_rows;
 }
 
 int ReportListModel::columnCount(const QModelIndex& parent) const {
-  if (parent.isValid() || !m_source.columnCount) return 0;
-  return m_source.columnCount();
+  return parent.isValid() ? 0 : m_columns;
 }
 
 QVariant ReportListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole && m_source.cell) return m_source.cell(index.row(), index.column());
+  if (role == Qt::DisplayRole && m_source.cell) {
+    // The list may have shrunk since the last reload, which is on its way.
+    int rows = m_source.rowCount ? m_source.rowCount() : 0;
+    int columns = m_source.columnCount ? m_source.columnCount() : 0;
+    if (index.row() >= rows || index.column() >= columns) return {};
+    return m_source.cell(index.row(), index.column());
+  }
   if (role == Qt::TextAlignmentRole && m_source.format) {
     int format = m_source.format(index.column());
     Qt::Alignment horizontal = format == 1 ? Qt::AlignRight : format == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -28,7 +35,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal) return {};
+  if (orientation != Qt::Horizontal || section >= (m_source.columnCount ? m_source.columnCount() : 0)) return {};
   if (role == Qt::DisplayRole && m_source.title) return m_source.title(section);
   if (role == Qt::TextAlignmentRole && m_source.format) {
     int format = m_source.format(section);
@@ -40,6 +47,8 @@ QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, i
 
 void ReportListModel::Reload() {
   beginResetModel();
+  m_rows = m_source.rowCount ? m_source.rowCount() : 0;
+  m_columns = m_source.columnCount ? m_source.columnCount() : 0;
   endResetModel();
 }
 
@@ -50,6 +59,11 @@ void ReportListModel::RowsChanged(int first, int last) {
 
 QTreeView* CreateReportView(QWidget* parent) {
   auto* view = new QTreeView(parent);
+  ConfigureReportView(view);
+  return view;
+}
+
+void ConfigureReportView(QTreeView* view) {
   view->setRootIsDecorated(false);
   view->setItemsExpandable(false);
   // Every row one line high: the view need not measure rows it does not show.
@@ -63,5 +77,4 @@ QTreeView* CreateReportView(QWidget* parent) {
   header->setSectionsMovable(true);
   header->setStretchLastSection(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
-  return view;
 }

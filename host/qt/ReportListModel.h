@@ -26,15 +26,19 @@ class ReportListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // The rows or columns changed as a whole (a new category, a sort).
+  // The rows or columns changed as a whole (a new category, a sort): the counts are read again.
   void Reload();
   // The texts of rows first..last changed.
   void RowsChanged(int first, int last);
 
  private:
   ReportListSource m_source;
+  // The counts as of the last reload: a view sees one consistent list until it is told.
+  int m_rows = 0;
+  int m_columns = 0;
 };
 
-// A view for a report list: one line a row, no tree decoration, headings that can be clicked
-// (sorting is the list's own business) and moved.
+// Sets a view up for a report list: one line a row, no tree decoration, whole rows selected,
+// headings that can be clicked (sorting is the list's own business), moved and resized.
+void ConfigureReportView(QTreeView* view);
 QTreeView* CreateReportView(QWidget* parent);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -208,4 +209,46 @@ TEST_F(LocationWindow, KeysOfTheWindowGoToTheModel) {
   EXPECT_EQ(field->text(), QStringLiteral("AYROLL"));
   delete field;
   qApp->removeEventFilter(&keys);
+}
+
+TEST_F(LocationWindow, RowsAndSelectionsGoBothWays) {
+  treeWidget->setCurrentItem(ItemNamed(treeWidget, QStringLiteral("Transactions")));
+  SpinEvents();
+  for (const char* name : {"TRANA", "TRANB", "TRANC"}) list->InsertItem(list->GetItemCount(), name);
+  SpinEvents();
+  ASSERT_EQ(listWidget->model()->rowCount(), 3);
+  EXPECT_EQ(listWidget->model()->index(1, 0).data().toString(), QStringLiteral("TRANB"));
+
+  // The person selects two rows: the list has them, the last one focused.
+  QItemSelection rows;
+  rows.select(listWidget->model()->index(0, 0), listWidget->model()->index(0, 0));
+  rows.select(listWidget->model()->index(2, 0), listWidget->model()->index(2, 0));
+  listWidget->selectionModel()->setCurrentIndex(listWidget->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+  listWidget->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_EQ(list->GetSelectedCount(), 2);
+  EXPECT_TRUE(list->GetItemState(0, LVIS_SELECTED));
+  EXPECT_TRUE(list->GetItemState(2, LVIS_SELECTED | LVIS_FOCUSED) == (LVIS_SELECTED | LVIS_FOCUSED));
+
+  // The model selects: the view follows.
+  list->SetItemState(-1, 0, LVIS_SELECTED);
+  list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  SpinEvents();
+  QModelIndexList shown = listWidget->selectionModel()->selectedRows();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].row(), 1);
+}
+
+TEST_F(LocationWindow, FillingTheListRowByRowIsOneChangeForTheView) {
+  treeWidget->setCurrentItem(ItemNamed(treeWidget, QStringLiteral("Transactions")));
+  SpinEvents();
+  int resets = 0;
+  QObject::connect(listWidget->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+  for (int i = 0; i < 2000; ++i) {
+    int row = list->InsertItem(list->GetItemCount(), ("TRAN" + std::to_string(i)).c_str());
+    list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+  }
+  SpinEvents();
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(listWidget->model()->rowCount(), 2000);
+  EXPECT_EQ(listWidget->selectionModel()->selectedRows().size(), 2000);
 }
