@@ -1,0 +1,318 @@
+// ControlMirrors.cpp - tree and report list widgets over the framework's controls.
+#include "ControlMirrors.h"
+
+#include <algorithm>
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPixmap>
+#include <QTreeWidget>
+
+#include "QtText.h"
+#include "ReportListModel.h"
+#include "WindowMirror.h"
+#include "afx_ctrl_list.h"
+#include "afx_ctrl_tree.h"
+#include "ide_listctrl.h"
+
+namespace {
+int s_syncing = 0;  // changes the widgets make in the model are not mirrored back
+
+struct Syncing {
+  Syncing() { ++s_syncing; }
+  ~Syncing() { --s_syncing; }
+};
+
+QPixmap PixmapOf(const CImageList* images, int index) {
+  const CImageList::Image* image = images ? images->GetImage(index) : nullptr;
+  if (!image || image->width <= 0 || image->height <= 0) return {};
+  QImage picture(image->width, image->height, QImage::Format_ARGB32);
+  for (int y = 0; y < image->height; ++y)
+    for (int x = 0; x < image->width; ++x)
+      picture.setPixel(x, y, image->pixels[static_cast<std::size_t>(y * image->width + x)]);
+  return QPixmap::fromImage(picture);
+}
+
+// An item's image, and its selected image for when the item is selected.
+QIcon IconOf(const CImageList* images, int image, int selectedImage) {
+  QIcon icon;
+  QPixmap normal = PixmapOf(images, image);
+  if (normal.isNull()) return icon;
+  icon.addPixmap(normal, QIcon::Normal);
+  QPixmap selected = PixmapOf(images, selectedImage);
+  icon.addPixmap(selected.isNull() ? normal : selected, QIcon::Selected);
+  return icon;
+}
+
+// The category tree.
+class TreeWidget : public QTreeWidget {
+ public:
+  TreeWidget(CTreeCtrl* tree, QWidget* parent) : QTreeWidget(parent), m_tree(tree) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+      if (s_syncing || !item || !m_tree) return;
+      Syncing guard;
+      m_tree->UserClick(ItemOf(item));
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+      if (!s_syncing && m_tree) m_tree->Expand(ItemOf(item), TVE_EXPAND);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+      if (!s_syncing && m_tree) m_tree->Expand(ItemOf(item), TVE_COLLAPSE);
+    });
+    Rebuild();
+  }
+
+  // The tree is going away: its items are dropped with it.
+  void Detach() {
+    Syncing guard;
+    m_tree = nullptr;
+    clear();
+  }
+
+  void Rebuild() {
+    if (!m_tree) return;
+    Syncing guard;
+    clear();
+    const CImageList* images = m_tree->GetImageList(TVSIL_NORMAL);
+    if (images) setIconSize(QSize(images->GetImageSize().cx, images->GetImageSize().cy));
+    for (HTREEITEM item = m_tree->GetRootItem(); item; item = m_tree->GetNextSiblingItem(item))
+      addTopLevelItem(Build(item, images));
+    // Expansion holds only for items that are in the tree.
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+      (*it)->setExpanded((m_tree->GetItemState(ItemOf(*it)) & TVIS_EXPANDED) != 0);
+    SyncSelection();
+  }
+
+  void SyncSelection() {
+    if (!m_tree) return;
+    Syncing guard;
+    HTREEITEM selected = m_tree->GetSelectedItem();
+    QTreeWidgetItemIterator it(this);
+    for (; *it; ++it)
+      if (ItemOf(*it) == selected) {
+        setCurrentItem(*it);
+        return;
+      }
+    setCurrentItem(nullptr);
+  }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!m_tree) return;
+    // The model finds the item from the point: give it the point of the item's own row.
+    CPoint point(event->pos().x(), 0);
+    QTreeWidgetItem* under = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
+    CRect rect;
+    if (under && m_tree->GetItemRect(ItemOf(under), &rect, false)) {
+      point = CPoint(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
+    } else {
+      point.y = static_cast<int>(m_tree->VisibleItems().size()) * CTreeCtrl::s_itemHeight + 1;
+    }
+    if (under && event->reason() != QContextMenuEvent::Keyboard) setCurrentItem(under);
+    m_tree->UserRightClick(point);
+  }
+
+ private:
+  static HTREEITEM ItemOf(QTreeWidgetItem* item) {
+    return item ? reinterpret_cast<HTREEITEM>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+  }
+  QTreeWidgetItem* Build(HTREEITEM item, const CImageList* images) {
+    auto* q = new QTreeWidgetItem(QStringList{ToQt(m_tree->GetItemText(item))});
+    q->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+    int image = 0, selectedImage = 0;
+    if (m_tree->GetItemImage(item, image, selectedImage)) q->setIcon(0, IconOf(images, image, selectedImage));
+    for (HTREEITEM child = m_tree->GetChildItem(item); child; child = m_tree->GetNextSiblingItem(child))
+      q->addChild(Build(child, images));
+    return q;
+  }
+  CTreeCtrl* m_tree;
+};
+
+// The report list.
+class ListWidget : public QTreeView {
+ public:
+  ListWidget(CListCtrl* list, QWidget* parent) : QTreeView(parent), m_list(list) {
+    ReportListSource source;
+    source.rowCount = [this] { return m_list ? m_list->GetItemCount() : 0; };
+    source.columnCount = [this] { return m_list ? m_list->GetColumnCount() : 0; };
+    source.title = [this](int column) { return m_list ? ToQt(m_list->GetColumnTitle(column)) : QString(); };
+    source.format = [this](int column) { return m_list ? m_list->GetColumnFormat(column) : 0; };
+    source.cell = [this](int row, int column) { return m_list ? ToQt(Cell(row, column)) : QString(); };
+    m_model = new ReportListModel(source, this);
+    ConfigureReportView(this);
+    if (m_list->GetStyle() & LVS_SINGLESEL) setSelectionMode(SingleSelection);
+    setModel(m_model);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+      if (!m_list) return;
+      {
+        Syncing guard;
+        m_list->UserColumnClick(column);
+      }
+      SyncSortIndicator();
+    });
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+      if (!s_syncing && m_list) m_list->SetColumnWidth(column, size);
+    });
+    connect(header(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
+      if (s_syncing || !m_list) return;
+      std::vector<int> order;
+      for (int visual = 0; visual < header()->count(); ++visual) order.push_back(header()->logicalIndex(visual));
+      m_list->SetColumnOrder(order);
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UserSelection(); });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+      if (!m_list) return;
+      Syncing guard;
+      m_list->UserClick(index.row(), CListCtrl::Click::Double);
+    });
+    Reload();
+  }
+
+  // The list is going away: the widget (deleted later) no longer asks it anything.
+  void Detach() {
+    m_list = nullptr;
+    m_model->Reload();
+  }
+
+  // The list changed: reload once the model has finished (filling a list changes it row by row).
+  void ScheduleReload() {
+    if (m_reloadPending) return;
+    m_reloadPending = true;
+    QMetaObject::invokeMethod(this, [this] { Reload(); }, Qt::QueuedConnection);
+  }
+
+  void Reload() {
+    m_reloadPending = false;
+    if (!m_list) return;
+    Syncing guard;
+    m_model->Reload();
+    for (int c = 0; c < m_list->GetColumnCount(); ++c) header()->resizeSection(c, m_list->GetColumnWidth(c));
+    std::vector<int> order = m_list->GetColumnOrder();
+    for (int visual = 0; visual < static_cast<int>(order.size()); ++visual) {
+      int from = header()->visualIndex(order[static_cast<std::size_t>(visual)]);
+      if (from >= 0 && from != visual) header()->moveSection(from, visual);
+    }
+    SyncSortIndicator();
+    SyncSelection();
+  }
+
+  // The heading of the list's sort column shows the direction.
+  void SyncSortIndicator() {
+    if (!m_list) return;
+    auto* ide = dynamic_cast<CIdeListCtrl*>(m_list);
+    int sorted = -1;
+    for (int c = 0; ide && c < m_list->GetColumnCount(); ++c)
+      if (m_list->GetColumnSubItem(c) == ide->GetSortColumn()) sorted = c;
+    header()->setSortIndicatorShown(sorted >= 0);
+    if (sorted >= 0) header()->setSortIndicator(sorted, ide->IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+  }
+
+  // Selecting rows one by one is one change for the view.
+  void ScheduleSelectionSync() {
+    if (m_reloadPending || m_selectionPending) return;
+    m_selectionPending = true;
+    QMetaObject::invokeMethod(this, [this] { SyncSelection(); }, Qt::QueuedConnection);
+  }
+
+  void SyncSelection() {
+    m_selectionPending = false;
+    if (!m_list) return;
+    Syncing guard;
+    QItemSelection selection;
+    int columns = m_model->columnCount();
+    if (columns == 0) return;
+    for (int row = m_list->GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list->GetNextItem(row, LVNI_SELECTED))
+      selection.select(m_model->index(row, 0), m_model->index(row, columns - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    int focused = m_list->GetNextItem(-1, LVNI_FOCUSED);
+    if (focused >= 0) selectionModel()->setCurrentIndex(m_model->index(focused, 0), QItemSelectionModel::NoUpdate);
+    viewport()->update();
+  }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (!m_list) return;
+    Syncing guard;
+    int row = -1;
+    if (event->reason() == QContextMenuEvent::Keyboard) row = m_list->GetNextItem(-1, LVNI_FOCUSED);
+    else if (QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos())); index.isValid()) row = index.row();
+    m_list->UserClick(row, CListCtrl::Click::Right);
+    SyncSelection();
+  }
+
+ private:
+  CString Cell(int row, int column) const {
+    if (auto* ide = dynamic_cast<const CIdeListCtrl*>(m_list)) {
+      CString text;
+      LONG key = 0;
+      bool hasKey = false;
+      if (ide->GetCallbackCell(row, m_list->GetColumnSubItem(column), &text, &key, &hasKey)) return text;
+    }
+    return m_list->GetItemText(row, column);
+  }
+  void UserSelection() {
+    if (s_syncing || !m_list) return;
+    Syncing guard;
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    QModelIndex current = selectionModel()->currentIndex();
+    // The focused row comes last, so that the model gives it the focus.
+    if (current.isValid()) {
+      auto it = std::find(rows.begin(), rows.end(), current.row());
+      if (it != rows.end()) {
+        rows.erase(it);
+        rows.push_back(current.row());
+      }
+    }
+    m_list->UserSelect(rows);
+  }
+
+  CListCtrl* m_list;
+  ReportListModel* m_model;
+  bool m_reloadPending = false;
+  bool m_selectionPending = false;
+};
+}  // namespace
+
+QWidget* CreateControlWidget(WindowMirror&, CWnd* window, QWidget* parent) {
+  if (auto* tree = dynamic_cast<CTreeCtrl*>(window)) return new TreeWidget(tree, parent);
+  if (auto* list = dynamic_cast<CListCtrl*>(window)) return new ListWidget(list, parent);
+  return nullptr;
+}
+
+void DetachControlWidget(QWidget* widget) {
+  if (auto* tree = dynamic_cast<TreeWidget*>(widget)) tree->Detach();
+  if (auto* list = dynamic_cast<ListWidget*>(widget)) list->Detach();
+}
+
+bool SyncControlWidget(CWnd*, QWidget* widget, WindowChange what) {
+  if (auto* tree = dynamic_cast<TreeWidget*>(widget)) {
+    if (what == WindowChange::Content) {
+      // Not inside the tree's own signal: rebuild once it has returned.
+      if (s_syncing) QMetaObject::invokeMethod(tree, [tree] { tree->Rebuild(); }, Qt::QueuedConnection);
+      else tree->Rebuild();
+    } else if (what == WindowChange::Selection) {
+      if (!s_syncing) tree->SyncSelection();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (auto* list = dynamic_cast<ListWidget*>(widget)) {
+    if (what == WindowChange::Content) {
+      list->ScheduleReload();
+    } else if (what == WindowChange::Selection) {
+      if (!s_syncing) list->ScheduleSelectionSync();
+    } else {
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+

@@ -1,0 +1,26 @@
+// DesktopWindow.h - the host's desktop window and its screenshots.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+
+class QWidget;
+
+// Runs the desktop window over `app` until it closes, after opening `files`.
+int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
+
+// Renders the model's topmost window (`modal`, else the main window) to a PNG file. Creates a
+// QApplication on the offscreen platform when none exists. False with a reason on failure.
+bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error);
+
+// Adds the `screenshot FILE` step to the script front end (once).
+void RegisterDesktopSteps();
+
+// The IMS run-time and its tools write their log where the output pane shows it: IMSLOG
+// names a file of the host's own unless it is set already. Returns the log's path.
+std::string EnsureImsLog(HostApp& app);
+
+// Sets the model's text measure to the UI font's base units.
+void UseUiFontMetrics();

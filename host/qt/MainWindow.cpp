@@ -1,0 +1,264 @@
+// MainWindow.cpp - the host's main window over the model's main frame.
+#include "MainWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "QtFrontEnd.h"
+#include "QtText.h"
+#include "WindowMirror.h"
+
+namespace {
+// A document window: closing it asks the model's frame to close.
+class DocumentWindow : public QMdiSubWindow {
+ public:
+  explicit DocumentWindow(CWnd* frame) : m_frame(frame) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  void Detach() { m_frame = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (m_frame) m_frame->SendMessage(WM_CLOSE);
+  }
+
+ private:
+  CWnd* m_frame;
+};
+}  // namespace
+
+MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(app), m_mirror(mirror), m_live(live) {
+  setWindowTitle(QStringLiteral("imside"));
+  m_area = new QMdiArea(this);
+  m_area->setViewMode(QMdiArea::TabbedView);
+  m_area->setTabsClosable(true);
+  m_area->setDocumentMode(true);
+  setCentralWidget(m_area);
+  connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (m_syncing || !sub) return;
+    for (auto& [frame, window] : m_documents)
+      if (window == sub)
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(frame); child && m_app.MainFrame()->MDIGetActive() != child) {
+          m_syncing = true;
+          child->MDIActivate();
+          m_syncing = false;
+        }
+  });
+
+  auto* dock = new QDockWidget(QStringLiteral("Output"), this);
+  dock->setObjectName(QStringLiteral("output"));
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  auto* tabs = new QTabWidget(dock);
+  m_output = new QPlainTextEdit(tabs);
+  m_output->setReadOnly(true);
+  m_output->setMaximumBlockCount(20000);
+  m_imsLog = new QPlainTextEdit(tabs);
+  m_imsLog->setReadOnly(true);
+  m_imsLog->setMaximumBlockCount(20000);
+  QFont fixed(QStringLiteral("Monospace"));
+  fixed.setStyleHint(QFont::TypeWriter);
+  m_output->setFont(fixed);
+  m_imsLog->setFont(fixed);
+  tabs->addTab(m_output, QStringLiteral("Programs"));
+  tabs->addTab(m_imsLog, QStringLiteral("IMS Log"));
+  dock->setWidget(tabs);
+  addDockWidget(Qt::BottomDockWidgetArea, dock);
+  resizeDocks({dock}, {150}, Qt::Vertical);
+
+  m_status = new QLabel(this);
+  statusBar()->addPermanentWidget(m_status);
+
+  AfxAddWindowObserver(this);
+  if (CMDIFrameWnd* main = m_app.MainFrame())
+    for (CMDIChildWnd* child : main->GetChildFrames()) AddDocumentWindow(child);
+  SyncActiveDocument();
+  RefreshMenus();
+  Poll();
+
+  if (m_live) {
+    QPointer<QPlainTextEdit> output = m_output;
+    m_app.GetTranscript()->AddSink([output](const std::string& line) {
+      if (output) output->appendPlainText(ToQt(line));
+    });
+    m_poll = new QTimer(this);
+    connect(m_poll, &QTimer::timeout, this, &MainWindow::Poll);
+    m_poll->start(500);
+  }
+}
+
+MainWindow::~MainWindow() {
+  AfxRemoveWindowObserver(this);
+  for (auto& [frame, window] : m_documents)
+    if (auto* doc = dynamic_cast<DocumentWindow*>(window.data())) doc->Detach();
+}
+
+void MainWindow::RefreshMenus() {
+  m_app.IdlePass();
+  QMenuBar* bar = menuBar();
+  const CMenu& model = *m_app.MainMenu();
+  QList<QAction*> actions = bar->actions();
+  bool same = actions.size() == model.GetMenuItemCount();
+  for (int i = 0; same && i < actions.size(); ++i)
+    same = actions[i]->menu() && actions[i]->text() == ToQt(model.Items()[static_cast<std::size_t>(i)].text);
+  if (!same) {
+    bar->clear();
+    for (const CMenu::Item& item : model.Items()) {
+      if (!item.popup) continue;
+      QMenu* menu = bar->addMenu(ToQt(item.text));
+      connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+        if (action->data().isValid()) Command(action->data().toUInt());
+      });
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        // The enable states as the model's update handlers say now.
+        m_app.IdlePass();
+        int index = static_cast<int>(menuBar()->actions().indexOf(menu->menuAction()));
+        const CMenu& now = *m_app.MainMenu();
+        if (index >= 0 && index < now.GetMenuItemCount() && now.Items()[static_cast<std::size_t>(index)].popup)
+          FillMenu(menu, *now.Items()[static_cast<std::size_t>(index)].popup);
+      });
+    }
+  }
+  actions = bar->actions();
+  for (int i = 0; i < actions.size() && i < model.GetMenuItemCount(); ++i)
+    if (const auto& popup = model.Items()[static_cast<std::size_t>(i)].popup) FillMenu(actions[i]->menu(), *popup);
+}
+
+void MainWindow::FillMenu(QMenu* menu, const CMenu& model) {
+  for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) sub->deleteLater();
+  menu->clear();
+  FillQtMenu(menu, model);
+}
+
+void MainWindow::Command(UINT id) {
+  if (CMDIFrameWnd* main = m_app.MainFrame()) main->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  if (m_app.ExitRequested()) close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (m_poll) m_poll->stop();
+  event->accept();
+}
+
+QMdiSubWindow* MainWindow::DocumentWindowFor(CWnd* frame) const {
+  auto it = m_documents.find(frame);
+  return it == m_documents.end() ? nullptr : it->second.data();
+}
+
+void MainWindow::AddDocumentWindow(CWnd* frame) {
+  if (m_documents.count(frame)) return;
+  auto* sub = new DocumentWindow(frame);
+  QWidget* content = m_mirror.Mirror(frame, nullptr);
+  sub->setWidget(content);
+  sub->setWindowTitle(ToQt(frame->GetWindowTextValue()));
+  m_area->addSubWindow(sub);
+  m_documents[frame] = sub;
+  sub->showMaximized();
+}
+
+void MainWindow::SyncActiveDocument() {
+  CMDIFrameWnd* main = m_app.MainFrame();
+  if (!main || m_syncing) return;
+  if (QMdiSubWindow* sub = DocumentWindowFor(main->MDIGetActive()); sub && m_area->activeSubWindow() != sub) {
+    m_syncing = true;
+    m_area->setActiveSubWindow(sub);
+    m_syncing = false;
+  }
+}
+
+void MainWindow::OnWindowCreated(CWnd* window) {
+  if (window->GetParent() && window->GetParent() == m_app.MainFrame() && dynamic_cast<CMDIChildWnd*>(window))
+    AddDocumentWindow(window);
+}
+
+void MainWindow::OnWindowChanged(CWnd* window, WindowChange what) {
+  if (window == m_app.MainFrame() && what == WindowChange::Active) SyncActiveDocument();
+  if (what == WindowChange::Text)
+    if (QMdiSubWindow* sub = DocumentWindowFor(window)) sub->setWindowTitle(ToQt(window->GetWindowTextValue()));
+  if (what == WindowChange::Active && DocumentWindowFor(window)) SyncActiveDocument();
+}
+
+void MainWindow::OnWindowDestroyed(CWnd* window) {
+  auto it = m_documents.find(window);
+  if (it == m_documents.end()) return;
+  QPointer<QMdiSubWindow> sub = it->second;
+  m_documents.erase(it);
+  if (!sub) return;
+  if (auto* doc = dynamic_cast<DocumentWindow*>(sub.data())) doc->Detach();
+  // The window may be inside its own close event.
+  m_mirror.Forget(window);
+  m_area->removeSubWindow(sub);
+  sub->hide();
+  sub->deleteLater();
+}
+
+QString MainWindow::StatusText() const { return m_status->text(); }
+QString MainWindow::OutputText() const { return m_output->toPlainText(); }
+QString MainWindow::ImsLogText() const { return m_imsLog->toPlainText(); }
+
+void MainWindow::AppendOutput(const QString& text) {
+  if (text.isEmpty()) return;
+  QString t = text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
+  m_output->appendPlainText(t);
+}
+
+QString MainWindow::ReadNew(Tail& tail) {
+  if (tail.path.empty()) return {};
+  std::FILE* f = std::fopen(tail.path.c_str(), "rb");
+  if (!f) return {};
+  QByteArray data;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long size = std::ftell(f);
+    if (size < tail.offset) tail.offset = 0;  // the file was started again
+    if (size > tail.offset && std::fseek(f, static_cast<long>(tail.offset), SEEK_SET) == 0) {
+      data.resize(static_cast<qsizetype>(size - tail.offset));
+      std::size_t n = std::fread(data.data(), 1, static_cast<std::size_t>(data.size()), f);
+      data.resize(static_cast<qsizetype>(n));
+      tail.offset += static_cast<long long>(n);
+    }
+  }
+  std::fclose(f);
+  return QString::fromUtf8(data);
+}
+
+void MainWindow::Poll() {
+  m_status->setText(m_app.LocationOpen() ? QStringLiteral("IMS Location open") : QStringLiteral("No IMS Location open"));
+  if (!m_live) return;
+  m_app.ReapPrograms();
+  for (const HostApp::StartedProgram& p : m_app.StartedPrograms()) {
+    auto known = m_programLogs.find(p.pid);
+    if (known == m_programLogs.end()) {
+      known = m_programLogs.emplace(p.pid, Tail{p.logPath, 0}).first;
+      AppendOutput(QStringLiteral("started: %1 (process %2, log %3)")
+                       .arg(ToQt(p.commandLine)).arg(p.pid).arg(ToQt(p.logPath)));
+    }
+    AppendOutput(ReadNew(known->second));
+    if (p.finished && !m_reported[p.pid]) {
+      m_reported[p.pid] = true;
+      QString how = WIFEXITED(p.status) ? QStringLiteral("exit status %1").arg(WEXITSTATUS(p.status))
+                                        : QStringLiteral("ended by signal %1").arg(WTERMSIG(p.status));
+      AppendOutput(QStringLiteral("ended: %1 (%2)").arg(ToQt(p.commandLine), how));
+    }
+  }
+  const char* imsLog = std::getenv("IMSLOG");
+  std::string path = imsLog ? imsLog : "";
+  if (path != m_imsLogTail.path) {
+    m_imsLogTail = Tail{path, 0};
+    m_imsLog->clear();
+  }
+  QString added = ReadNew(m_imsLogTail);
+  if (!added.isEmpty()) {
+    m_imsLog->moveCursor(QTextCursor::End);
+    m_imsLog->insertPlainText(added);
+  }
+}

@@ -1,0 +1,72 @@
+// MainWindow.h - the host's main window: its menu bar with the plug-ins' menus, one window per
+// open document, the output pane (transcript, started programs and their logs, the IMS log)
+// and the status bar.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "HostApp.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class QTimer;
+class WindowMirror;
+
+class MainWindow : public QMainWindow, private IWindowObserver {
+ public:
+  // `live`: the window a person uses (output pane fed by the transcript, programs and logs
+  // watched); otherwise a still picture of the model, as screenshots take it.
+  MainWindow(HostApp& app, WindowMirror& mirror, bool live);
+  ~MainWindow() override;
+
+  // Runs the update handlers and rebuilds every menu of the menu bar.
+  void RefreshMenus();
+  // Looks at the location state, started programs and the logs once.
+  void Poll();
+
+  QMdiArea* DocumentArea() const { return m_area; }
+  QString StatusText() const;
+  QString OutputText() const;
+  QString ImsLogText() const;
+  // The document window of a model frame, or null.
+  QMdiSubWindow* DocumentWindowFor(CWnd* frame) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct Tail {
+    std::string path;
+    long long offset = 0;
+  };
+  void FillMenu(QMenu* menu, const CMenu& model);
+  void Command(UINT id);
+  void AddDocumentWindow(CWnd* frame);
+  void SyncActiveDocument();
+  void AppendOutput(const QString& text);
+  static QString ReadNew(Tail& tail);
+
+  void OnWindowCreated(CWnd* window) override;
+  void OnWindowChanged(CWnd* window, WindowChange what) override;
+  void OnWindowDestroyed(CWnd* window) override;
+
+  HostApp& m_app;
+  WindowMirror& m_mirror;
+  bool m_live;
+  QMdiArea* m_area = nullptr;
+  QPlainTextEdit* m_output = nullptr;
+  QPlainTextEdit* m_imsLog = nullptr;
+  QLabel* m_status = nullptr;
+  QTimer* m_poll = nullptr;
+  std::map<CWnd*, QPointer<QMdiSubWindow>> m_documents;
+  std::map<int, Tail> m_programLogs;  // by process id
+  std::map<int, bool> m_reported;     // process id -> its end was shown
+  Tail m_imsLogTail;
+  bool m_syncing = false;
+};

@@ -1,0 +1,62 @@
+// ModelKeys.cpp - Qt key events sent to the model as the script's `key` step sends them.
+#include "ModelKeys.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "WindowMirror.h"
+
+UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift) {
+  *shift = (event.modifiers() & Qt::ShiftModifier) != 0;
+  switch (event.key()) {
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Backtab: *shift = true; return VK_TAB;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_F1: return VK_F1;
+    case Qt::Key_F10: return VK_F10;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Menu: return VK_APPS;
+    default: return 0;
+  }
+}
+
+bool SendKeyToModel(UINT vk, bool shift, CWnd* fallback) {
+  CWnd* target = CWnd::GetFocus();
+  if (!target) target = fallback;
+  if (!target) return false;
+  LPARAM modifiers = shift ? 1 : 0;
+  for (CWnd* w = target; w; w = w->GetParent())
+    if (w->PreTranslateMessage(WM_KEYDOWN, vk, modifiers)) return true;
+  if ((shift && vk == VK_F10) || vk == VK_APPS) {
+    target->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), PackPoint(CPoint(-1, -1)));
+    return true;
+  }
+  target->SendMessage(WM_KEYDOWN, vk, modifiers);
+  return false;
+}
+
+ModelKeyFilter::ModelKeyFilter(WindowMirror& mirror, QWidget* main, std::function<CWnd*()> fallback)
+    : m_mirror(mirror), m_main(main), m_fallback(std::move(fallback)) {}
+
+bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return false;
+  QWidget* top = widget->window();
+  if (top != m_main && !m_mirror.WindowFor(top)) return false;
+  bool shift = false;
+  UINT vk = VirtualKeyFromQt(*static_cast<QKeyEvent*>(event), &shift);
+  if (!vk || (vk == VK_F10 && !shift)) return false;
+  QWidget* focus = QApplication::focusWidget();
+  auto* combo = qobject_cast<QComboBox*>(focus);
+  bool textField = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || (combo && combo->isEditable());
+  if (vk == VK_DELETE && textField) return false;  // the field deletes its own characters
+  bool taken = SendKeyToModel(vk, shift, m_fallback ? m_fallback() : nullptr);
+  if (vk == VK_TAB) return taken;
+  return true;
+}

@@ -1,0 +1,38 @@
+// ModelKeys.h - keys from the desktop window to the model, the way the script's `key` step
+// sends them: the focused window's chain may take the key first (accelerators, dialogs), then
+// Shift+F10 and the menu key ask for a context menu, anything else is a key-down message.
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+#include "afx_wnd.h"
+
+class QKeyEvent;
+class QWidget;
+class WindowMirror;
+
+// The model's virtual key for a Qt key event (Tab, Delete, F1, F10, Enter, Escape, the menu
+// key), 0 for keys the model does not take; `shift` tells whether Shift was held.
+UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift);
+// Sends `vk` to the focused window (else `fallback`). True when the model took it before
+// normal dispatch or as a context menu request.
+bool SendKeyToModel(UINT vk, bool shift, CWnd* fallback);
+
+// Sends the keys of the main window and of the mirrored modal windows to the model. Tab the
+// model does not take moves Qt's focus; Delete in a text field stays with the field; F10
+// alone opens the menu bar.
+class ModelKeyFilter : public QObject {
+ public:
+  // `fallback` names the window that gets keys while no model window has the focus.
+  ModelKeyFilter(WindowMirror& mirror, QWidget* main, std::function<CWnd*()> fallback);
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  WindowMirror& m_mirror;
+  QWidget* m_main;
+  std::function<CWnd*()> m_fallback;
+};

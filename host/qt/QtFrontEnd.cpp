@@ -1,0 +1,214 @@
+// QtFrontEnd.cpp - modal runs, message boxes, file dialogs, popup menus and the wait cursor
+// in Qt.
+#include "QtFrontEnd.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "QtText.h"
+#include "WindowMirror.h"
+#include "afx_menu.h"
+#include "afx_wnd.h"
+
+namespace {
+// File dialog flags the model passes.
+enum : DWORD {
+  kOverwritePrompt = 0x0002,
+  kAllowMultiSelect = 0x0200,
+};
+}  // namespace
+
+QStringList FileFilterToQt(const CString& filter) {
+  QStringList out;
+  QStringList parts = ToQt(filter).split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i].trimmed();
+    QString patterns = parts[i + 1].trimmed();
+    if (name.isEmpty() && patterns.isEmpty()) break;
+    if (patterns.isEmpty()) patterns = QStringLiteral("*");
+    QStringList list = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // "*.*" names every file, also those without a dot.
+    for (QString& p : list) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+    }
+    // Qt reads the patterns from the last parentheses: keep the name's own text before them.
+    int open = name.lastIndexOf(QLatin1Char('('));
+    if (open > 0 && name.endsWith(QLatin1Char(')'))) name = name.left(open).trimmed();
+    out << name + QStringLiteral(" (") + list.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return out;
+}
+
+std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, const QString& caption, UINT style, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(caption.isEmpty() ? QStringLiteral("imside") : caption);
+  box->setText(text);
+  switch (style & 0xF0) {
+    case MB_ICONSTOP: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+  }
+  switch (style & 0xF) {
+    case MB_OKCANCEL:
+      box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box->setDefaultButton(QMessageBox::Ok);
+      box->setEscapeButton(QMessageBox::Cancel);
+      break;
+    case MB_YESNOCANCEL:
+      box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box->setDefaultButton(QMessageBox::Yes);
+      box->setEscapeButton(QMessageBox::Cancel);
+      break;
+    case MB_YESNO:
+      box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box->setDefaultButton(QMessageBox::Yes);
+      box->setEscapeButton(QMessageBox::No);
+      break;
+    default:
+      box->setStandardButtons(QMessageBox::Ok);
+      box->setDefaultButton(QMessageBox::Ok);
+      box->setEscapeButton(QMessageBox::Ok);
+      break;
+  }
+  return box;
+}
+
+int MessageBoxAnswer(const QMessageBox& box) {
+  QAbstractButton* clicked = box.clickedButton();
+  switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    case QMessageBox::Cancel: return IDCANCEL;
+    default: break;
+  }
+  // Closed without a button: the box's escape answer.
+  QAbstractButton* escape = box.escapeButton();
+  if (escape && box.standardButton(escape) == QMessageBox::No) return IDNO;
+  if (escape && box.standardButton(escape) == QMessageBox::Ok) return IDOK;
+  return IDCANCEL;
+}
+
+std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest& request, QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  if (request.open)
+    dialog->setFileMode((request.flags & kAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  else
+    dialog->setFileMode(QFileDialog::AnyFile);
+  if (!request.open && !(request.flags & kOverwritePrompt)) dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  QStringList filters = FileFilterToQt(request.filter);
+  if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  if (!request.defaultExt.IsEmpty()) dialog->setDefaultSuffix(ToQt(request.defaultExt));
+  if (!request.fileName.IsEmpty()) dialog->selectFile(ToQt(request.fileName));
+  return dialog;
+}
+
+void FillQtMenu(QMenu* qmenu, const CMenu& menu) {
+  for (const CMenu::Item& item : menu.Items()) {
+    if (item.flags & MF_SEPARATOR) {
+      qmenu->addSeparator();
+      continue;
+    }
+    QString text = ToQt(item.text);
+    if (item.popup) {
+      QMenu* sub = qmenu->addMenu(text);
+      FillQtMenu(sub, *item.popup);
+      continue;
+    }
+    QAction* action = qmenu->addAction(text);
+    action->setData(item.id);
+    action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
+    if (item.flags & MF_CHECKED) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+  }
+}
+
+QtFrontEnd::QtFrontEnd(WindowMirror* mirror, QWidget* parent) : m_mirror(mirror), m_parent(parent) {}
+
+QtFrontEnd::~QtFrontEnd() {
+  while (m_waitCursor > 0) SetWaitCursor(false);
+}
+
+QWidget* QtFrontEnd::DialogParent() const {
+  if (!m_modalWidgets.empty()) return m_modalWidgets.back();
+  return m_parent;
+}
+
+int QtFrontEnd::RunModal(CWnd* window) {
+  QWidget* top = m_mirror->MirrorTopLevel(window, DialogParent(), [window] {
+    if (window->IsModalLoopRunning()) window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  top->setWindowModality(Qt::ApplicationModal);
+  m_modal.push_back(window);
+  m_modalWidgets.push_back(top);
+  top->show();
+  QEventLoop loop;
+  QTimer poll;
+  // The model ends its loop from any handler; look after every round of events.
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, window] {
+    if (!window->IsModalLoopRunning()) loop.quit();
+  });
+  poll.start(10);
+  if (window->IsModalLoopRunning()) loop.exec();
+  poll.stop();
+  m_modal.pop_back();
+  m_modalWidgets.pop_back();
+  m_mirror->Forget(window);
+  return window->GetModalResult();
+}
+
+int QtFrontEnd::MessageBox(const char* text, const char* caption, UINT style) {
+  auto box = CreateMessageBox(QString::fromUtf8(text ? text : ""), QString::fromUtf8(caption ? caption : ""), style,
+                              DialogParent());
+  box->exec();
+  return MessageBoxAnswer(*box);
+}
+
+bool QtFrontEnd::RunFileDialog(FileDialogRequest& request) {
+  auto dialog = CreateFileDialog(request, DialogParent());
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+  request.result = FromQt(dialog->selectedFiles().front());
+  return true;
+}
+
+UINT QtFrontEnd::TrackPopupMenu(CMenu* popup, UINT, CPoint point, CWnd* owner) {
+  QMenu menu(DialogParent());
+  FillQtMenu(&menu, *popup);
+  QWidget* anchor = m_mirror->WidgetFor(owner);
+  if (!anchor) anchor = QApplication::focusWidget();
+  QPoint global;
+  if (point == CPoint(-1, -1)) {
+    // From the keyboard: at the window that has the focus.
+    QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : anchor;
+    global = at ? at->mapToGlobal(at->rect().center()) : QPoint();
+  } else if (anchor && owner) {
+    CRect screen;
+    owner->GetWindowRect(&screen);
+    global = anchor->mapToGlobal(QPoint(point.x - screen.left, point.y - screen.top));
+  } else {
+    global = QPoint(point.x, point.y);
+  }
+  QAction* chosen = menu.exec(global);
+  return chosen ? chosen->data().toUInt() : 0;
+}
+
+void QtFrontEnd::SetWaitCursor(bool on) {
+  if (on) {
+    ++m_waitCursor;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (m_waitCursor > 0) {
+    --m_waitCursor;
+    QApplication::restoreOverrideCursor();
+  }
+}

@@ -1,0 +1,63 @@
+// WindowMirror.h - Qt widgets that mirror a subtree of the framework's windows: frames and
+// plain windows as containers, static splitters, views painted from what their drawing
+// records, and the dialog controls, kept in step through the window observers.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "DialogUnits.h"
+#include "afx_frame.h"
+
+class WindowMirror : public QObject, public IWindowObserver {
+ public:
+  WindowMirror();
+  ~WindowMirror() override;
+  WindowMirror(const WindowMirror&) = delete;
+  WindowMirror& operator=(const WindowMirror&) = delete;
+
+  // Builds the widgets of `window` and its children under `parent`; windows created later
+  // below `window` join the mirror as they appear.
+  QWidget* Mirror(CWnd* window, QWidget* parent);
+  // A top-level window for a modal window (dialog, property sheet) at its template's size;
+  // `onClose` runs when the person closes it with the title bar.
+  QWidget* MirrorTopLevel(CWnd* window, QWidget* parent, std::function<void()> onClose);
+  // Drops the widgets of `window` and its subtree.
+  void Forget(CWnd* window);
+
+  QWidget* WidgetFor(const CWnd* window) const;
+  CWnd* WindowFor(const QWidget* widget) const;
+
+  BaseUnits Units() const { return m_units; }
+  // Whether `window`'s rectangle is in dialog units (it is a control of a dialog).
+  static bool UsesDialogUnits(const CWnd* window);
+  // The control kinds a dialog template uses, each with its own widget.
+  static bool IsControlKind(const CString& kind);
+
+  // IWindowObserver
+  void OnWindowCreated(CWnd* window) override;
+  void OnWindowChanged(CWnd* window, WindowChange what) override;
+  void OnWindowDestroyed(CWnd* window) override;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  QWidget* CreateWidget(CWnd* window, QWidget* parent);
+  void Place(CWnd* window, QWidget* widget);
+  void SyncState(CWnd* window, QWidget* widget);
+  void SyncSplitter(CWnd* splitter);
+  void SetTabOrder(CWnd* parent);
+  void ModelFocus(CWnd* window);
+  void FocusThroughView(CWnd* window);
+  static void Detach(QWidget* widget);
+
+  std::map<const CWnd*, QPointer<QWidget>> m_widgets;
+  BaseUnits m_units;
+  int m_updating = 0;  // changes the mirror itself makes in the model are not mirrored back
+  CWnd* m_resizing = nullptr;  // the window the mirror is giving its shown size
+};

@@ -1,0 +1,203 @@
+// MainWindowTest.cpp - the main window over the host: menus with their enable states,
+// document windows, the status bar, and screenshots.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+
+#include "DesktopWindow.h"
+#include "DialogUnits.h"
+#include "MainWindow.h"
+#include "QtTestSupport.h"
+#include "WindowMirror.h"
+#include "script/ScriptRunner.h"
+
+namespace {
+QMenu* FindMenu(QWidget* in, const QString& title) {
+  const QList<QAction*> actions = in->actions();
+  for (QAction* a : actions)
+    if (a->menu() && a->text() == title) return a->menu();
+  return nullptr;
+}
+
+QAction* FindAction(QMenu* menu, const QString& text) {
+  if (!menu) return nullptr;
+  const QList<QAction*> actions = menu->actions();
+  for (QAction* a : actions)
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+std::string WriteLocation(const std::string& name) {
+  std::string dir = TestDir() + "/" + name + "-catalog";
+  std::filesystem::create_directories(dir);
+  std::string path = TestDir() + "/" + name + ".imsl";
+  std::ofstream(path) << dir << "\n";
+  return path;
+}
+
+void CloseAllDocuments(HostApp& app) {
+  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  SpinEvents();
+}
+}  // namespace
+
+TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
+  HostApp& app = TestHost();
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  QStringList titles;
+  for (QAction* a : window.menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Build", "&Tools", "&Window", "&Help"}));
+
+  // The plug-in's menu merged into Tools, enabled while its update handler says so.
+  QMenu* ims = FindMenu(FindMenu(window.menuBar(), "&Tools"), "&IMS");
+  ASSERT_NE(ims, nullptr);
+  QStringList items;
+  for (QAction* a : ims->actions()) items << a->text();
+  EXPECT_EQ(items, (QStringList{"&Database Utility...", "&Import Stage 1 File...", "&Remote Test", "&Trace Print..."}));
+  EXPECT_TRUE(FindAction(ims, "&Trace Print...")->isEnabled());
+
+  QMenu* build = FindMenu(window.menuBar(), "&Build");
+  EXPECT_TRUE(FindAction(build, "&Build")->isEnabled());
+  EXPECT_FALSE(FindAction(build, "&Stop Build")->isEnabled());
+  EXPECT_FALSE(FindAction(FindMenu(window.menuBar(), "&File"), "&Close")->isEnabled());
+
+  // Opening a menu asks the update handlers again.
+  app.SetBuilding(true);
+  emit build->aboutToShow();
+  EXPECT_FALSE(FindAction(build, "&Build")->isEnabled());
+  EXPECT_TRUE(FindAction(build, "&Stop Build")->isEnabled());
+  app.SetBuilding(false);
+
+  // Choosing an item sends its command through the main frame.
+  emit build->triggered(FindAction(build, "&Build"));
+  EXPECT_TRUE(app.IsBuilding());
+  app.SetBuilding(false);
+}
+
+TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
+  HostApp& app = TestHost();
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  window.resize(900, 600);
+  window.show();
+  EXPECT_EQ(window.StatusText(), QStringLiteral("No IMS Location open"));
+
+  ASSERT_NE(app.OpenDocumentFile(WriteLocation("payroll").c_str()), nullptr);
+  SpinEvents();
+  QList<QMdiSubWindow*> windows = window.DocumentArea()->subWindowList();
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("IMS Location - PAYROLL.IMSL"));
+  window.Poll();
+  EXPECT_EQ(window.StatusText(), QStringLiteral("IMS Location open"));
+
+  // The splitter gives the tree a third and the list two thirds.
+  auto* splitter = windows[0]->findChild<QSplitter*>();
+  ASSERT_NE(splitter, nullptr);
+  ASSERT_EQ(splitter->count(), 2);
+  QList<int> sizes = splitter->sizes();
+  double share = static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]);
+  EXPECT_NEAR(share, 0.33, 0.03);
+  // The model's panes have the sizes the person sees.
+  CWnd* left = mirror.WindowFor(splitter->widget(0));
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->GetRect().Width(), splitter->widget(0)->width());
+
+  // Closing the document window closes the document in the model.
+  windows[0]->close();
+  SpinEvents();
+  EXPECT_TRUE(window.DocumentArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  window.Poll();
+  EXPECT_EQ(window.StatusText(), QStringLiteral("No IMS Location open"));
+  CloseAllDocuments(app);
+}
+
+TEST(Screenshot, TheStepWritesAPngOfTheWindowsSize) {
+  HostApp& app = TestHost();
+  RegisterDesktopSteps();
+  std::string path = TestDir() + "/main.png";
+  std::string location = WriteLocation("screens");
+  std::istringstream script("open \"" + location + "\"\nscreenshot \"" + path + "\"\nclose\n");
+  ScriptRunner runner(app, *app.GetTranscript(), script, "test");
+  EXPECT_EQ(runner.Run(), 0);
+  QImage image(QString::fromStdString(path), "PNG");
+  ASSERT_FALSE(image.isNull());
+  CRect frame = app.MainFrame()->GetRect();
+  EXPECT_EQ(image.size(), QSize(frame.Width(), frame.Height()));
+  // The shot is a picture of the window: not one flat colour.
+  EXPECT_NE(image.pixel(5, 5), image.pixel(image.width() / 2, image.height() / 2));
+  CloseAllDocuments(app);
+}
+
+TEST(Screenshot, AModalWindowIsShotAtItsTemplatesSize) {
+  HostApp& app = TestHost();
+  CWnd dialog;
+  dialog.Create("dialog", "Trace Print", WS_VISIBLE, CRect(0, 0, 200, 90), nullptr, 900);
+  CWnd ok;
+  ok.Create("defbutton", "OK", WS_CHILD | WS_VISIBLE, CRect(140, 70, 190, 84), &dialog, IDOK);
+  std::string path = TestDir() + "/dialog.png";
+  std::string error;
+  ASSERT_TRUE(RenderScreenshot(app, &dialog, path, &error)) << error;
+  QImage image(QString::fromStdString(path), "PNG");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.size(), DialogRectToPixels(CRect(0, 0, 200, 90), BaseUnitsForFont(QApplication::font())).size());
+
+  EXPECT_FALSE(RenderScreenshot(app, &dialog, TestDir() + "/no-such-dir/x.png", &error));
+  EXPECT_NE(error.find("no-such-dir"), std::string::npos);
+}
+
+TEST(MainWindow, TheOutputPaneShowsStartedProgramsTheirLogsAndTheImsLog) {
+  HostApp& app = TestHost();
+  std::string log = TestDir() + "/dbdmap.log";
+  std::ofstream(log) << "DBDMAP PAYROLL: 3 segments\n";
+  std::string imsLog = TestDir() + "/ims.log";
+  std::ofstream(imsLog) << "IMS0001I stage 1 extract started\n";
+  setenv("IMSLOG", imsLog.c_str(), 1);
+  pid_t pid = fork();
+  if (pid == 0) _exit(3);
+  ASSERT_GT(pid, 0);
+  app.OnProgramStarted("DBDMAP PAYROLL", pid, log.c_str());
+
+  WindowMirror mirror;
+  MainWindow window(app, mirror, true);
+  for (int i = 0; i < 100 && !window.OutputText().contains(QStringLiteral("ended:")); ++i) {
+    SpinEvents(10);
+    window.Poll();
+  }
+  QString output = window.OutputText();
+  EXPECT_TRUE(output.contains(QStringLiteral("started: DBDMAP PAYROLL"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("DBDMAP PAYROLL: 3 segments"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("ended: DBDMAP PAYROLL (exit status 3)"))) << output.toStdString();
+  EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0001I stage 1 extract started")));
+
+  // What the IMS run-time writes later shows as it comes; so do the host's own events.
+  std::ofstream(imsLog, std::ios::app) << "IMS0002I 12 transactions\n";
+  app.GetTranscript()->Line("location: open");
+  window.Poll();
+  EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0002I 12 transactions")));
+  EXPECT_TRUE(window.OutputText().contains(QStringLiteral("location: open")));
+  unsetenv("IMSLOG");
+}
+
+TEST(MainWindow, TheHostNamesAnImsLogOfItsOwnUnlessOneIsSet) {
+  HostApp& app = TestHost();
+  unsetenv("IMSLOG");
+  std::string own = EnsureImsLog(app);
+  EXPECT_EQ(own.rfind(TestDir() + "/logs/", 0), 0u) << own;
+  setenv("IMSLOG", "/tmp/their-ims.log", 1);
+  EXPECT_EQ(EnsureImsLog(app), "/tmp/their-ims.log");
+  unsetenv("IMSLOG");
+}
