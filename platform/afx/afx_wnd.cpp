@@ -89,6 +89,10 @@ bool CWnd::DestroyWindow() {
   std::vector<CWnd*> children = m_children;
   for (CWnd* child : children) child->DestroyWindow();
   if (s_focus == this) s_focus = nullptr;
+  // A frame must not keep a view that is going away as its active view.
+  for (CWnd* w = m_pParent; w; w = w->m_pParent)
+    if (auto* frame = dynamic_cast<CFrameWnd*>(w); frame && frame->GetActiveView() == this)
+      frame->SetActiveView(nullptr, false);
   if (m_pParent) {
     auto& siblings = m_pParent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());

@@ -181,3 +181,16 @@ TEST_F(DocTemplateTest, NoTemplateForTheExtensionOpensNothing) {
 }
 
 }  // namespace
+
+TEST_F(DocTemplateTest, ADestroyedViewIsNoLongerTheFramesActiveView) {
+  app.AddDocTemplate(MakeTemplate(701));
+  CDocument* doc = app.OpenDocumentFile("/data/one.imsl");
+  ASSERT_NE(doc, nullptr);
+  CView* view = doc->GetView(0);
+  CFrameWnd* frame = view->GetParentFrame();
+  ASSERT_EQ(frame->GetActiveView(), view);
+  view->DestroyWindow();  // the view deletes itself
+  EXPECT_EQ(frame->GetActiveView(), nullptr);
+  frame->SetActiveView(nullptr);  // must not reach the deleted view
+  doc->OnCloseDocument();
+}
