@@ -192,5 +192,6 @@ TEST_F(DocTemplateTest, ADestroyedViewIsNoLongerTheFramesActiveView) {
   view->DestroyWindow();  // the view deletes itself
   EXPECT_EQ(frame->GetActiveView(), nullptr);
   frame->SetActiveView(nullptr);  // must not reach the deleted view
-  doc->OnCloseDocument();
+  doc->OnCloseDocument();          // no view is left: the frame goes on its own
+  frame->DestroyWindow();
 }
