@@ -1,18 +1,117 @@
-// ImsCatalogAccess.cpp - the catalog service interface for other components.
-// The catalog gateway is not in place yet: every request fails.
+// ImsCatalogAccess.cpp - the catalog service interface for other components: each method is
+// one gateway request on the caller's block, under the plug-in's catalog lock, callable from
+// any thread.
+#include "ImsCatalogAccess.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "CatalogGateway.h"
 #include "QvImsFrg.h"
 
-#define IMS_NOT_YET(...) { return 0; }
-std::int32_t CQvImsFrg::CatalogAccessPart::OpenForRead(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::OpenForUpdate(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::GetUnique(CatalogRequest*, std::int32_t, const char*) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::GetFirstMember(CatalogRequest*, std::int32_t, const char*) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::GetNextMember(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::GetNext(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::CreateCatalogFile(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::ReorganizeFile(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::DeleteRecord(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::InsertRecord(CatalogRequest*, std::int32_t) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::ReplaceRecord(CatalogRequest*, std::int32_t, const char*) IMS_NOT_YET()
-std::int32_t CQvImsFrg::CatalogAccessPart::CloseFile(CatalogRequest*, std::int32_t) IMS_NOT_YET()
+UINT FileTypeToCategory(std::int32_t fileType) {
+  switch (fileType) {
+    case 1: return IMS_CAT_DBD_GENS;
+    case 2: return IMS_CAT_MFS_GENS;
+    case 3: return IMS_CAT_PSB_GENS;
+    case 4: return IMS_CAT_TRANSACTION;
+    case 5: return IMS_CAT_PRINTER;
+    case 6: return IMS_CAT_DATABASE;
+    case 7: return IMS_CAT_SYSTEM;
+    default: return 0;
+  }
+}
+
+namespace {
+
+// A file type that names no catalog file must not be reported as a request that succeeded:
+// the caller gets result 0 and a failure status and message in its block, and nothing is
+// sent to the catalog routine.
+std::int32_t RejectFileType(CatalogRequest* request, std::int32_t fileType) {
+  char message[80];
+  const int length = std::snprintf(message, sizeof message,
+                                   "File type %d is not a catalog file (1 to 7).", static_cast<int>(fileType));
+  std::memset(request->MessageText, ' ', sizeof request->MessageText);
+  std::memcpy(request->MessageText, message, static_cast<std::size_t>(std::max(0, std::min(length, 79))));
+  request->Status[0] = '0' + IMS_STATUS_BAD_FILE_TYPE / 10;
+  request->Status[1] = '0' + IMS_STATUS_BAD_FILE_TYPE % 10;
+  return 0;
+}
+
+// The steps of every catalog method: the plug-in's module current, the catalog lock, the file
+// type's category, one gateway request. Nothing escapes to the caller but the result.
+template <class Operation>
+std::int32_t RunCatalogMethod(CatalogRequest* request, std::int32_t fileType, Operation operation) {
+  if (request == nullptr) return 0;
+  try {
+    CModuleSwitch module(ImsModule());
+    CatalogLock lock;
+    const UINT category = FileTypeToCategory(fileType);
+    if (category == 0) return RejectFileType(request, fileType);
+    return operation(category) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+std::int32_t CQvImsFrg::CatalogAccessPart::OpenForRead(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::OpenForRead(request, category, 0); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::OpenForUpdate(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) {
+    return (::OpenForUpdate(request, category, 1, 0) & 0xFFFFu) == 0;
+  });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::GetUnique(CatalogRequest* request, std::int32_t fileType,
+                                                     const char* key) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::GetUnique(request, category, key); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::GetFirstMember(CatalogRequest* request, std::int32_t fileType,
+                                                          const char* key) {
+  return RunCatalogMethod(request, fileType,
+                          [&](UINT category) { return ::GetFirstMember(request, category, key); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::GetNextMember(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::GetNextMember(request, category); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::GetNext(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::GetNext(request, category); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::CreateCatalogFile(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType,
+                          [&](UINT category) { return ::CreateCatalogFile(request, category); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::ReorganizeFile(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType,
+                          [&](UINT category) { return ::ReorganizeFile(request, category, 1); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::DeleteRecord(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::DeleteRecord(request, category); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::InsertRecord(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::InsertRecord(request, category); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::ReplaceRecord(CatalogRequest* request, std::int32_t fileType,
+                                                         const char* key) {
+  return RunCatalogMethod(request, fileType,
+                          [&](UINT category) { return ::ReplaceRecord(request, category, key); });
+}
+
+std::int32_t CQvImsFrg::CatalogAccessPart::CloseFile(CatalogRequest* request, std::int32_t fileType) {
+  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::CloseFile(request, category); });
+}
+
 std::int32_t CQvImsFrg::FileDetailsPart::ShowFileDetails(const char*) { return 1; }

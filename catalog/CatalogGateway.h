@@ -1,0 +1,73 @@
+// CatalogGateway.h - the plug-in's one way to the IMS catalog: the catalog lock and one
+// operation per request kind of the catalog routine IMSCATIO.
+//
+// A conversation is a sequence of requests on one CatalogRequest under one CatalogLock:
+// an open, reads or one write, and the close. The operations take the category
+// (IMS_CAT_...) of the catalog file; the category decides the file selector. They report
+// failures through their results and never show a message: showing the routine's
+// MessageText is the caller's choice.
+#pragma once
+
+#include "CatalogRequest.h"
+#include "ImsCategories.h"
+#include "afx_sync.h"
+
+// Serialises every catalog conversation of the process on the plug-in object's critical
+// section (re-entrant for its owning thread) and resolves the catalog routine for the
+// conversation. When the routine cannot be resolved, every request made under this lock
+// fails without a call.
+class CatalogLock {
+ public:
+  CatalogLock();
+  ~CatalogLock();
+  CatalogLock(const CatalogLock&) = delete;
+  CatalogLock& operator=(const CatalogLock&) = delete;
+
+ private:
+  CSingleLock m_lock;
+};
+
+// Status the gateway answers, in the block as well, when no catalog routine could be
+// resolved for the conversation; the block's MessageText then says so.
+inline constexpr int IMS_STATUS_NO_ROUTINE = 99;
+// The read-only answer to "OPEN".
+inline constexpr int IMS_STATUS_READ_ONLY = 84;
+// Low 16 bits of OpenForUpdate's result when the host refused catalog access.
+inline constexpr DWORD IMS_OPEN_REFUSED = 0xFFFF;
+
+// The file selector of a category, or 0 when the category names no catalog file.
+char CatalogSelector(UINT category);
+
+// Sends the request the block holds: writes the header and the selector, calls the routine
+// and answers its status as a number. A category outside IMS_CAT_DBD_GENS..IMS_CAT_SYSTEM
+// answers 0 at once, without a call.
+int CallCatalog(CatalogRequest* request, UINT category);
+
+// "OPEN" of location `number` (1 for the first), or "OINP" over all locations when it is 0.
+// 1 on success; a read-only answer (84) counts as success for a location, not for "OINP".
+int OpenForRead(CatalogRequest* request, UINT category, WORD number);
+// "OPEN" of location `number` for update. Answers the status in the low 16 bits
+// (IMS_OPEN_REFUSED without a call when the host's IMS service refuses access). On a
+// read-only answer the file is closed again at once unless bit 0 of `options` is set.
+DWORD OpenForUpdate(CatalogRequest* request, UINT category, WORD number, UINT options);
+// "CFIL": creates the file after a failed open of location 1.
+int CreateCatalogFile(CatalogRequest* request, UINT category);
+// "GU  ": the record named by `key` (upper-cased, at most 8 characters); a null or empty key
+// reads the first record of the file.
+int GetUnique(CatalogRequest* request, UINT category, const char* key);
+// "GN  ": the record after the one returned last.
+int GetNext(CatalogRequest* request, UINT category);
+// "GMBF": a member record selected by `key`; a null or empty key selects the first member.
+int GetFirstMember(CatalogRequest* request, UINT category, const char* key);
+// "GMBR": the member after the one returned last.
+int GetNextMember(CatalogRequest* request, UINT category);
+// "ISRT": adds the record in RecordArea.
+int InsertRecord(CatalogRequest* request, UINT category);
+// "REPL": replaces the record `key` (its first 8 characters, upper-cased) with RecordArea.
+int ReplaceRecord(CatalogRequest* request, UINT category, const char* key);
+// "DLET": deletes the record whose key the block holds (from the "GU  " before it).
+int DeleteRecord(CatalogRequest* request, UINT category);
+// "RORG" of location `number`, then "CANC" when it succeeded. Needs no open.
+int ReorganizeFile(CatalogRequest* request, UINT category, WORD number);
+// "CLOS", then "CANC" when it succeeded.
+int CloseFile(CatalogRequest* request, UINT category);

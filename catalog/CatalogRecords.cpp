@@ -1,0 +1,51 @@
+// CatalogRecords.cpp - field conversions of the catalog records.
+#include "CatalogRecords.h"
+
+#include <cstring>
+
+CString TrimmedField(const char* field, int width) {
+  int length = width;
+  while (length > 0 && field[length - 1] == ' ') --length;
+  return CString(field, length);
+}
+
+int ParseFixedInt(const char* field, int width) {
+  int pos = 0;
+  while (pos < width && (field[pos] == ' ' || (field[pos] >= '\t' && field[pos] <= '\r'))) ++pos;
+  bool negative = false;
+  if (pos < width && (field[pos] == '-' || field[pos] == '+')) {
+    negative = field[pos] == '-';
+    ++pos;
+  }
+  // Fields are at most a few digits wide; a wider one saturates instead of overflowing.
+  long long value = 0;
+  for (; pos < width && field[pos] >= '0' && field[pos] <= '9'; ++pos) {
+    value = value * 10 + (field[pos] - '0');
+    if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+void ParseCatalogDateTime(const char* dateTime, SYSTEMTIME* target) {
+  target->wYear = static_cast<WORD>(ParseFixedInt(dateTime, 4));
+  target->wMonth = static_cast<WORD>(ParseFixedInt(dateTime + 4, 2));
+  target->wDay = static_cast<WORD>(ParseFixedInt(dateTime + 6, 2));
+  target->wHour = static_cast<WORD>(ParseFixedInt(dateTime + 8, 2));
+  target->wMinute = static_cast<WORD>(ParseFixedInt(dateTime + 10, 2));
+  target->wSecond = static_cast<WORD>(ParseFixedInt(dateTime + 12, 2));
+  target->wMilliseconds = static_cast<WORD>(ParseFixedInt(dateTime + 14, 2) * 10);
+  target->wDayOfWeek = 0;
+}
+
+void CatalogTimeToFileTime(const char* date, const char* time, FILETIME* target) {
+  char dateTime[16];
+  std::memcpy(dateTime, date, 8);
+  std::memcpy(dateTime + 8, time, 8);
+  SYSTEMTIME calendar;
+  ParseCatalogDateTime(dateTime, &calendar);
+  if (!SystemTimeToFileTime(&calendar, target)) *target = FILETIME{};
+}
+
+CString YesNoText(char flag) { return flag == 'Y' ? "Yes" : "No"; }
+
+CString DbFormatText(char format) { return format == '8' ? "Large database format" : "Standard format"; }

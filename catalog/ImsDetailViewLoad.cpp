@@ -1,0 +1,190 @@
+// ImsDetailViewLoad.cpp - CImsDetailView's catalog loading: every location's catalog file of
+// the current category read into the category's collection.
+#include <algorithm>
+#include <cstring>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
+#include "ImsDetailView.h"
+#include "ImsDoc.h"
+
+namespace {
+
+// The categories whose file a load creates in location 1 when it is missing, so that new
+// entries can be added there; generated-object files come only from the generators.
+bool CreatedWhenMissing(UINT category) {
+  return category == IMS_CAT_TRANSACTION || category == IMS_CAT_PRINTER || category == IMS_CAT_DATABASE;
+}
+
+// Adds entries at the end of a collection, built in place. The collection is grown in
+// doubling steps and trimmed to the entries added at the end, so that a list of a hundred
+// thousand entries is not moved over and over while it is read.
+template <class Entry>
+class EntryAppender {
+ public:
+  explicit EntryAppender(CArray<Entry>& collection) : m_collection(collection), m_nUsed(collection.GetSize()) {}
+  ~EntryAppender() { m_collection.SetSize(m_nUsed); }
+  EntryAppender(const EntryAppender&) = delete;
+  EntryAppender& operator=(const EntryAppender&) = delete;
+
+  // The next entry, empty; valid until the next call.
+  Entry& Next() {
+    if (m_nUsed == m_collection.GetSize()) m_collection.SetSize(m_nUsed + std::max(m_nUsed, 64));
+    return m_collection[m_nUsed++];
+  }
+
+ private:
+  CArray<Entry>& m_collection;
+  int m_nUsed;
+};
+
+FILETIME LastGen(const char* record, int date, int time) {
+  FILETIME result;
+  CatalogTimeToFileTime(record + date, record + time, &result);
+  return result;
+}
+
+}  // namespace
+
+void CImsDetailView::LoadCategory() {
+  // Emptied keeping its storage: the reload that follows needs about as much again.
+  switch (m_nCategory) {
+    case IMS_CAT_DBD_GENS: m_dbdGens.SetSize(0); break;
+    case IMS_CAT_MFS_GENS: m_mfsGens.SetSize(0); break;
+    case IMS_CAT_PSB_GENS: m_psbGens.SetSize(0); break;
+    case IMS_CAT_TRANSACTION: m_transactions.SetSize(0); break;
+    case IMS_CAT_PRINTER: m_printers.SetSize(0); break;
+    case IMS_CAT_DATABASE: m_databases.SetSize(0); break;
+    default: return;
+  }
+  auto* doc = dynamic_cast<CImsDoc*>(GetDocument());
+  if (doc == nullptr || doc->m_locations.GetSize() == 0) return;
+
+  m_locationWritable.RemoveAll();
+  CatalogLock lock;
+  const UINT category = m_nCategory;
+  for (int n = 1; n <= doc->m_locations.GetSize() && n <= 0xFFFF; ++n) {
+    CatalogRequest request{};
+    const DWORD status = OpenForUpdate(&request, category, static_cast<WORD>(n), 1) & 0xFFFFu;
+    LONG bWritable = 0;
+    if (status == 0) {
+      bWritable = 1;
+    } else if (status == IMS_STATUS_READ_ONLY) {
+      bWritable = 0;
+    } else if (n == 1 && CreatedWhenMissing(category) && status != IMS_OPEN_REFUSED &&
+               CreateCatalogFile(&request, category)) {
+      bWritable = 1;
+    } else {
+      m_locationWritable.Add(0);
+      continue;
+    }
+    m_locationWritable.Add(static_cast<DWORD>(bWritable));
+    switch (category) {
+      case IMS_CAT_DBD_GENS: LoadDbdGens(&request, n, bWritable); break;
+      case IMS_CAT_MFS_GENS: LoadMfsGens(&request, n, bWritable); break;
+      case IMS_CAT_PSB_GENS: LoadPsbGens(&request, n, bWritable); break;
+      case IMS_CAT_TRANSACTION: LoadTransactions(&request, n, bWritable); break;
+      case IMS_CAT_PRINTER: LoadPrinters(&request, n, bWritable); break;
+      case IMS_CAT_DATABASE: LoadDatabases(&request, n, bWritable); break;
+      default: break;
+    }
+    CloseFile(&request, category);
+  }
+}
+
+void CImsDetailView::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  if (!GetFirstMember(request, IMS_CAT_DBD_GENS, nullptr)) return;
+  std::memcpy(request->Key, request->RecordArea + DbdGenMemberRecord::Name, sizeof request->Key);
+  EntryAppender<DbdGenEntry> entries(m_dbdGens);
+  do {
+    const char* record = request->RecordArea;
+    DbdGenEntry& entry = entries.Next();
+    entry.m_strName = TrimmedField(record + DbdGenMemberRecord::Name, 8);
+    entry.m_nLocation = nLocation;
+    entry.m_bWritable = bWritable;
+    entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
+  } while (GetNextMember(request, IMS_CAT_DBD_GENS));
+}
+
+void CImsDetailView::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  if (!GetFirstMember(request, IMS_CAT_PSB_GENS, nullptr)) return;
+  std::memcpy(request->Key, request->RecordArea + PsbGenMemberRecord::Name, sizeof request->Key);
+  EntryAppender<PsbGenEntry> entries(m_psbGens);
+  do {
+    const char* record = request->RecordArea;
+    PsbGenEntry& entry = entries.Next();
+    entry.m_strName = TrimmedField(record + PsbGenMemberRecord::Name, 8);
+    entry.m_nLocation = nLocation;
+    entry.m_bWritable = bWritable;
+    entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
+  } while (GetNextMember(request, IMS_CAT_PSB_GENS));
+}
+
+void CImsDetailView::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  if (!GetFirstMember(request, IMS_CAT_MFS_GENS, nullptr)) return;
+  EntryAppender<MfsGenEntry> entries(m_mfsGens);
+  do {
+    const char* record = request->RecordArea;
+    MfsGenEntry& entry = entries.Next();
+    entry.m_strName = TrimmedField(record + MfsGenMemberRecord::Name, 8);
+    entry.m_nLocation = nLocation;
+    entry.m_bWritable = bWritable;
+    entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
+    entry.m_nMidLength = ParseFixedInt(record + MfsGenMemberRecord::MidLength, 8);
+    entry.m_ftLastGen = LastGen(record, MfsGenMemberRecord::GenDate, MfsGenMemberRecord::GenTime);
+  } while (GetNextMember(request, IMS_CAT_MFS_GENS));
+}
+
+void CImsDetailView::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  if (!GetFirstMember(request, IMS_CAT_TRANSACTION, nullptr)) return;
+  EntryAppender<TransactionEntry> entries(m_transactions);
+  do {
+    const char* record = request->RecordArea;
+    TransactionEntry& entry = entries.Next();
+    entry.m_nLocation = nLocation;
+    entry.m_bWritable = bWritable;
+    entry.m_strProgramType = TrimmedField(record + TransactionRecord::ProgramType, 4);
+    entry.m_strTransactionName = TrimmedField(record + TransactionRecord::TransactionName, 8);
+    entry.m_strPsbName = TrimmedField(record + TransactionRecord::PsbName, 8);
+    entry.m_strProgramName = TrimmedField(record + TransactionRecord::ProgramName, 8);
+    entry.m_nSpaSize = ParseFixedInt(record + TransactionRecord::SpaSize, 5);
+    entry.m_nProcessingLimit = ParseFixedInt(record + TransactionRecord::ProcessingLimit, 4);
+    entry.m_nMaxSegmentNumber = ParseFixedInt(record + TransactionRecord::MaxSegmentNumber, 5);
+    entry.m_ftLastGen = LastGen(record, TransactionRecord::GenDate, TransactionRecord::GenTime);
+  } while (GetNextMember(request, IMS_CAT_TRANSACTION));
+}
+
+void CImsDetailView::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  if (!GetFirstMember(request, IMS_CAT_PRINTER, nullptr)) return;
+  EntryAppender<PrinterEntry> entries(m_printers);
+  do {
+    const char* record = request->RecordArea;
+    PrinterEntry& entry = entries.Next();
+    entry.m_strName = TrimmedField(record + PrinterRecord::Name, 8);
+    entry.m_nLocation = nLocation;
+    entry.m_bWritable = bWritable;
+    if (record[PrinterRecord::Type] == 'M')
+      entry.m_strType = CString("3270 model ") + TrimmedField(record + PrinterRecord::Type + 1, 1);
+    else
+      entry.m_strType = "Printer";
+    entry.m_ftLastGen = LastGen(record, PrinterRecord::GenDate, PrinterRecord::GenTime);
+  } while (GetNextMember(request, IMS_CAT_PRINTER));
+}
+
+void CImsDetailView::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  std::memset(request->Key, ' ', sizeof request->Key);
+  if (!GetUnique(request, IMS_CAT_DATABASE, "")) return;
+  EntryAppender<DatabaseEntry> entries(m_databases);
+  do {
+    const char* record = request->RecordArea;
+    DatabaseEntry& entry = entries.Next();
+    entry.m_strName = TrimmedField(record + DatabaseRecord::Name, 8);
+    entry.m_nLocation = nLocation;
+    entry.m_bWritable = bWritable;
+    entry.m_strType = TrimmedField(record + DatabaseRecord::Type, 1);
+    entry.m_strKeyCompression = YesNoText(record[DatabaseRecord::KeyCompression]);
+    entry.m_strDataCompression = TrimmedField(record + DatabaseRecord::DataCompression, 3);
+    entry.m_strFormat = DbFormatText(record[DatabaseRecord::Format]);
+    entry.m_ftLastGen = LastGen(record, DatabaseRecord::GenDate, DatabaseRecord::GenTime);
+  } while (GetNext(request, IMS_CAT_DATABASE));
+}
