@@ -1,17 +1,56 @@
-// ImsDetailView.h - CImsDetailView, the detail list of the location window.
+// ImsDetailView.h - CImsDetailView, the detail list of the location window: the entries of
+// the category chosen in the tree, or a text saying why there is nothing to list.
 #pragma once
 
-#include "CatalogEntries.h"
 #include "afx_frame.h"
+#include "afx_menu.h"
+#include "ide_listctrl.h"
+#include "CatalogEntries.h"
+#include "ImsCategories.h"
 
+class CImsDoc;
 struct CatalogRequest;
+
+// How a column shows its field.
+enum ImsColumnKind : int { ColumnText = 0, ColumnNumber = 1, ColumnDateTime = 3, ColumnLocation = 6 };
+
+// The field a column shows, read from an entry of the column's category.
+struct ImsFieldValue {
+  const CString* text = nullptr;  // ColumnText
+  LONG number = 0;                // ColumnNumber, ColumnLocation
+  FILETIME time;                  // ColumnDateTime
+};
+using ImsFieldReader = ImsFieldValue (*)(const void* entry);
+
+struct ImsColumnDesc {
+  const char* title;
+  int width;  // pixels; 0 leaves the column out
+  int kind;   // ImsColumnKind
+  ImsFieldReader source;
+};
 
 class CImsDetailView : public CView {
  public:
   CImsDetailView();
   ~CImsDetailView() override;
 
-  void OnDraw(CDC* dc) override;
+  // Used by the tree and the commands.
+  void SetRequestedCategory(UINT category) { m_nRequestedCategory = category; }
+  UINT GetCategory() const { return m_nCategory; }
+  // The entry behind list row `row` (a DbdGenEntry, ..., DatabaseEntry as the current category
+  // says); null for a negative row or outside the list categories.
+  void* GetEntry(int row);
+  // The same, typed: null unless `Entry` is the current category's entry type.
+  template <class Entry>
+  Entry* GetEntryAs(int row);
+  // New entries go to location 1: allowed while no build runs and that location is writable.
+  bool CanAddEntry();
+  bool GetCellText(int entry, int column, CString& text, int* kind, LONG* sortKey);
+  static BOOL GetColumnTextCallback(void* context, int entry, int column, CString* text, LONG* sortKey);
+  CIdeListCtrl& GetList() { return m_list; }
+  bool IsShowingText() const { return m_bShowText != 0; }
+  // The text drawn while the list is hidden.
+  const CString& CurrentText() const;
 
   // Catalog loading (ImsDetailViewLoad.cpp).
   // Refills the collection of the current category from the catalog file of every location
@@ -26,19 +65,86 @@ class CImsDetailView : public CView {
   void LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable);
   void LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable);
 
-  // The entries of the six list categories; a row's item data is its entry's index.
+  // CView
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+  void OnDraw(CDC* dc) override;
+  void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+
+  // Window messages and notifications.
+  int OnCreate(CREATESTRUCT* cs);
+  void OnSize(UINT type, int cx, int cy);
+  void OnDestroy();
+  void OnSetFocus(CWnd* old);
+  void OnContextMenu(CWnd* window, CPoint point);
+  void OnDblClkList(NMHDR* header, LRESULT* result);
+  void OnColumnClickList(NMHDR* header, LRESULT* result);
+  void OnReloadList(NMHDR* header, LRESULT* result);
+  LRESULT OnCommandHelp(WPARAM, LPARAM);
+  LRESULT OnHelpHitTest(WPARAM, LPARAM);
+  void OnNextPane();
+
+  const MessageMap* GetMessageMap() const override;
+  static const CRuntimeClass classCImsDetailView;
+  const CRuntimeClass* GetRuntimeClass() const override;
+
+  // Members, in the order the view keeps them.
   DbdGenArray m_dbdGens;
   PsbGenArray m_psbGens;
   MfsGenArray m_mfsGens;
   TransactionArray m_transactions;
   PrinterArray m_printers;
   DatabaseArray m_databases;
-  // Current category (IMS_CAT_...); 0 before the first selection.
+  CIdeListCtrl m_list;
   UINT m_nCategory = 0;
-  // One value per location of the document: 1 when the current category's file there is
-  // writable (opened for update, or created in location 1), else 0.
+  UINT m_nRequestedCategory = 0;
+  CMenu m_menuItemDbd;
+  CMenu m_menuItemPsb;
+  CMenu m_menuItemMfs;
+  CMenu m_menuItemRest;
+  CMenu m_menuNoItemGens;
+  CMenu m_menuNoItemRest;
+  CMenu m_menuItemPrinter;
+  int m_dbdMapSettings[5] = {2, 2, 2, 2, 0};
+  CString m_strNoView;
+  CString m_strNoIms;
+  CString m_strBuilding;
+  BOOL m_bShowText = TRUE;
   CArray<DWORD> m_locationWritable;
 
-  static const CRuntimeClass classCImsDetailView;
-  const CRuntimeClass* GetRuntimeClass() const override;
+ private:
+  void ClearColumns();
+  void SelectCategory(UINT category);
+  CString GetSettingsKey() const;
+  void SaveColumnSettings();
+  void RestoreColumnSettings();
+  void FillList();
+  // The entries of a list category, their number, and the one at `index` (or null).
+  int EntryCount(UINT category) const;
+  void* EntryAt(UINT category, int index);
+  CImsDoc* GetImsDoc() const;
+  bool IsBuildRunning() const;
+  // Sends a command through the frame's routing (the active view first).
+  void RouteCommand(UINT id);
 };
+
+namespace ims_detail {
+template <class Entry> constexpr UINT kCategoryOf = 0;
+template <> inline constexpr UINT kCategoryOf<DbdGenEntry> = IMS_CAT_DBD_GENS;
+template <> inline constexpr UINT kCategoryOf<MfsGenEntry> = IMS_CAT_MFS_GENS;
+template <> inline constexpr UINT kCategoryOf<PsbGenEntry> = IMS_CAT_PSB_GENS;
+template <> inline constexpr UINT kCategoryOf<TransactionEntry> = IMS_CAT_TRANSACTION;
+template <> inline constexpr UINT kCategoryOf<PrinterEntry> = IMS_CAT_PRINTER;
+template <> inline constexpr UINT kCategoryOf<DatabaseEntry> = IMS_CAT_DATABASE;
+}  // namespace ims_detail
+
+template <class Entry>
+Entry* CImsDetailView::GetEntryAs(int row) {
+  return ims_detail::kCategoryOf<Entry> == m_nCategory ? static_cast<Entry*>(GetEntry(row)) : nullptr;
+}
+
+// The one live detail view, or null.
+extern CImsDetailView* g_pImsDetailView;
+
+// The column table of a list category (null and 0 for others).
+const ImsColumnDesc* ImsColumnTable(UINT category, int* count);

@@ -10,6 +10,7 @@
 
 #include "HostApp.h"
 #include "afx_module.h"
+#include "script/BrowserSteps.h"
 #include "script/DialogSteps.h"
 #include "script/ScriptRunner.h"
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
       }
       in = &file;
     }
+    RegisterBrowserSteps();
     RegisterDialogSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();

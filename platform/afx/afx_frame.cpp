@@ -277,6 +277,14 @@ bool CView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
   return m_pDocument && m_pDocument->OnCmdMsg(id, code, extra, info);
 }
 
+void AfxMouseActivate(CWnd* window) {
+  CView* view = nullptr;
+  for (CWnd* w = window; w && !view; w = w->GetParent()) view = dynamic_cast<CView*>(w);
+  if (view)
+    if (CFrameWnd* frame = view->GetParentFrame(); frame && frame->GetActiveView() != view) frame->SetActiveView(view);
+  if (window && !window->HasFocus()) window->SetFocus();
+}
+
 // ---- CSplitterWnd ----
 
 const CRuntimeClass CSplitterWnd::classCSplitterWnd =

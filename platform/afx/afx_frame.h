@@ -153,6 +153,10 @@ class CView : public CWnd {
   CDocument* m_pDocument = nullptr;
 };
 
+// What a mouse click does before the click itself: the view holding `window` becomes the
+// active view of its frame, and `window` gets the keyboard focus.
+void AfxMouseActivate(CWnd* window);
+
 // A splitter with a fixed grid of panes.
 class CSplitterWnd : public CWnd {
  public:

@@ -32,6 +32,7 @@ const std::vector<CWnd*>& CWnd::AllWindows() { return Windows(); }
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  *m_pAlive = false;
   if (s_focus == this) s_focus = nullptr;
   if (m_bCreated) {
     m_bCreated = false;
@@ -244,9 +245,10 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   call.id = message;
   const MsgCall* saved = m_pCurrentMsg;
   m_pCurrentMsg = &call;
+  std::shared_ptr<bool> alive = m_pAlive;
   LRESULT result = 0;
-  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
-  m_pCurrentMsg = saved;
+  if (!OnWndMsg(message, wParam, lParam, &result) && *alive) result = DefWindowProc(message, wParam, lParam);
+  if (*alive) m_pCurrentMsg = saved;
   return result;
 }
 
@@ -269,9 +271,10 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   return false;
 }
 
-bool CWnd::OnCommand(WPARAM wParam, LPARAM) {
+bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
-  int code = static_cast<std::int16_t>(HIWORD(wParam));
+  // Menus and accelerators (no control behind the message) are plain commands.
+  int code = lParam == 0 ? CN_COMMAND : static_cast<std::int16_t>(HIWORD(wParam));
   return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
@@ -366,4 +369,16 @@ bool CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   AfxNotifyWindowCreated(this);
   parent->OnChildReplaced(old, this);
   return true;
+}
+
+CWnd* AfxQueryHelp(CWnd* from, UINT message, LRESULT* answer) {
+  for (CWnd* w = from; w; w = w->GetParent()) {
+    LRESULT r = w->SendMessage(message, 0, 0);
+    if (r != 0) {
+      if (answer) *answer = r;
+      return w;
+    }
+  }
+  if (answer) *answer = 0;
+  return nullptr;
 }

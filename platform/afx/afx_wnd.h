@@ -2,6 +2,7 @@
 // focus, children) and message dispatch through the message maps.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "afx_cmdtarget.h"
@@ -183,7 +184,15 @@ class CWnd : public CCmdTarget {
   bool m_bModalRunning = false;
   int m_nModalResult = -1;
   const MsgCall* m_pCurrentMsg = nullptr;
+  // False once the window object is gone: a handler may delete its own window (a frame that
+  // closes), and the dispatch must not touch it afterwards.
+  std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
+
+// Asks `from` and then each of its parents with a help message (WM_COMMANDHELP for F1,
+// WM_HELPHITTEST for Shift+F1) until one answers nonzero. Returns that window with its
+// answer, or null when none answered (the host's own help then applies).
+CWnd* AfxQueryHelp(CWnd* from, UINT message, LRESULT* answer);
 
 // Typed message-map entries for the window messages the plug-in handles.
 template <class T>

@@ -1,0 +1,182 @@
+// browser_list_bench.cpp - what the location window costs for a transaction file of
+// 100,000 entries: selecting "Transactions" in the tree (catalog load, list fill, refresh),
+// then sorting by "SPA Size" and by "Last Gen", each against LoadCategory alone in the same
+// run (goals: select-and-fill at most 1.5 times the load, a sort at most 0.5 times); and the
+// peak memory of the list above the host's idle size (goal: at most 64 MiB).
+//
+//   bench_browser_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "ImsDetailView.h"
+#include "ImsView.h"
+#include "catalog_store.h"
+
+namespace store = imsrt::store;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A transaction with varied SPA sizes and generation dates, so that both sorts move rows.
+store::Record TransactionFor(long i) {
+  char text[80];
+  long spa = (i * 7919) % 32768;
+  int day = static_cast<int>(1 + (i * 31) % 28);
+  int month = static_cast<int>(1 + (i * 7) % 12);
+  int second = static_cast<int>(i % 60);
+  std::snprintf(text, sizeof text, "MPP T%07ldPSB%05ldPGM%05ld0010%05ld00010%04d%02d%02d%02d%02d%02d00", i, i % 100000,
+                i % 100000, spa, 2000 + static_cast<int>(i % 26), month, day, static_cast<int>(i % 24),
+                static_cast<int>(i % 60), second);
+  store::Record record = store::BlankRecord();
+  std::memcpy(record.data(), text, std::strlen(text));
+  return record;
+}
+
+void Fill(const std::string& dir, long count) {
+  store::Error error;
+  auto catalog = store::Location::Open(dir, store::Location::Mode::Write, true, &error);
+  if (!catalog || !catalog->CreateFile(store::File::Transactions, &error) || !catalog->Begin(&error)) {
+    std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
+    std::exit(1);
+  }
+  for (long i = 0; i < count; ++i)
+    if (!catalog->Insert(store::File::Transactions, TransactionFor(i), &error)) {
+      std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
+      std::exit(1);
+    }
+  if (!catalog->Commit(&error)) std::exit(1);
+}
+
+// Resident and peak resident size in KiB.
+long StatusKiB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  std::size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
+  return -1;
+}
+
+// Starts a new peak at the current resident size.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+template <class F>
+double Seconds(F&& f) {
+  auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Accepts every popup and message as dismissed; the bench only selects and clicks.
+class SilentFrontEnd : public IFrontEnd {
+ public:
+  int RunModal(CWnd* window) override {
+    window->EndModalLoop(IDCANCEL);
+    return IDCANCEL;
+  }
+  int MessageBox(const char*, const char*, UINT) override { return IDOK; }
+  bool RunFileDialog(FileDialogRequest&) override { return false; }
+  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
+  void SetWaitCursor(bool) override {}
+};
+
+HTREEITEM ItemNamed(CTreeCtrl& tree, const char* text) {
+  for (HTREEITEM item : tree.VisibleItems())
+    if (tree.GetItemText(item) == text) return item;
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
+  std::string pattern = (std::filesystem::temp_directory_path() / "browser-list-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::string base = pattern;
+  std::filesystem::create_directories(base + "/loc1");
+  Fill(base + "/loc1", entries);
+  const std::string imsl = base + "/bench.imsl";
+  std::ofstream(imsl) << base << "/loc1\n";
+
+  Transcript transcript;
+  transcript.SetEcho(false);
+  HostSettings settings;
+  settings.pluginDir = IMSIDE_PLUGIN_DIR;
+  settings.startPrograms = false;
+  HostApp app(settings, &transcript);
+  std::string error;
+  if (!app.Initialize(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  SilentFrontEnd frontEnd;
+  AfxSetFrontEnd(&frontEnd);
+  app.SetImsStatus(0);
+  app.StartPlugins();
+  if (!app.OpenDocumentFile(imsl.c_str()) || !g_pImsTreeView || !g_pImsDetailView) {
+    std::fprintf(stderr, "cannot open %s\n", imsl.c_str());
+    return 1;
+  }
+  CTreeCtrl& tree = g_pImsTreeView->GetTree();
+  CImsDetailView& view = *g_pImsDetailView;
+  CIdeListCtrl& list = view.GetList();
+  HTREEITEM transactions = ItemNamed(tree, "Transactions");
+  HTREEITEM root = ItemNamed(tree, "IMS System");
+  if (!transactions || !root) {
+    std::fprintf(stderr, "the tree offers no Transactions item\n");
+    return 1;
+  }
+
+  // Idle: the window open on the root, nothing listed; the catalog routine loaded once.
+  tree.UserClick(transactions);
+  tree.UserClick(root);
+  view.m_transactions.RemoveAll();
+  const long idleKiB = StatusKiB("VmRSS:");
+  ResetPeak();
+
+  std::vector<double> selects, loads, spaSorts, genSorts;
+  for (int r = 0; r < rounds; ++r) {
+    selects.push_back(Seconds([&] { tree.UserClick(transactions); }));
+    if (list.GetItemCount() != entries) {
+      std::fprintf(stderr, "the list shows %d rows, not %ld\n", list.GetItemCount(), entries);
+      return 1;
+    }
+    // Sort by SPA Size (column 4), then by Last Gen (column 7); each first click sorts up.
+    spaSorts.push_back(Seconds([&] { list.UserColumnClick(4); }));
+    genSorts.push_back(Seconds([&] { list.UserColumnClick(7); }));
+    loads.push_back(Seconds([&] { view.LoadCategory(); }));
+    tree.UserClick(root);  // leave the category: the next click selects it afresh, unsorted
+    view.m_list.SetSortColumn(-1);
+  }
+  const long peakKiB = StatusKiB("VmHWM:");
+
+  const double select = Median(selects), load = Median(loads), spa = Median(spaSorts), gen = Median(genSorts);
+  std::printf("entries                       %ld transactions in one location\n", entries);
+  std::printf("LoadCategory alone (median)   %.1f ms\n", load * 1e3);
+  std::printf("select and fill (median)      %.1f ms  ratio %.2f  (goal: at most 1.5)\n", select * 1e3,
+              select / load);
+  std::printf("sort by SPA Size (median)     %.1f ms  ratio %.2f  (goal: at most 0.5)\n", spa * 1e3, spa / load);
+  std::printf("sort by Last Gen (median)     %.1f ms  ratio %.2f  (goal: at most 0.5)\n", gen * 1e3, gen / load);
+  std::printf("peak memory above idle        %.1f MiB  (idle %.1f MiB; goal: at most 64)\n",
+              (peakKiB - idleKiB) / 1024.0, idleKiB / 1024.0);
+  app.Shutdown();
+  AfxSetFrontEnd(nullptr);
+  std::filesystem::remove_all(base);
+  return 0;
+}

@@ -1,0 +1,248 @@
+// BrowserSteps.cpp - script steps for the tree and the report list of the active document
+// window, the help keys, and their transcript lines.
+#include "BrowserSteps.h"
+
+#include <cstdlib>
+
+#include "ScriptRunner.h"
+#include "afx_ctrl_tree.h"
+#include "afx_frame.h"
+#include "ide_listctrl.h"
+
+namespace {
+template <class Control>
+Control* FindControl(CWnd* window) {
+  for (CWnd* child : window->GetChildren()) {
+    if (auto* c = dynamic_cast<Control*>(child)) return c;
+    if (Control* inner = FindControl<Control>(child)) return inner;
+  }
+  return nullptr;
+}
+
+CMDIChildWnd* DocumentWindow(ScriptRunner& r) {
+  CMDIChildWnd* child = r.App().MainFrame() ? r.App().MainFrame()->MDIGetActive() : nullptr;
+  if (!child) r.Fail(2, "no document window is open");
+  return child;
+}
+
+CTreeCtrl* Tree(ScriptRunner& r) {
+  CTreeCtrl* tree = FindControl<CTreeCtrl>(DocumentWindow(r));
+  if (!tree) r.Fail(2, "the document window has no tree");
+  return tree;
+}
+
+CListCtrl* List(ScriptRunner& r) {
+  CListCtrl* list = FindControl<CListCtrl>(DocumentWindow(r));
+  if (!list) r.Fail(2, "the document window has no list");
+  return list;
+}
+
+int Number(ScriptRunner& r, const std::string& word, const char* what) {
+  char* end = nullptr;
+  long v = std::strtol(word.c_str(), &end, 10);
+  if (word.empty() || !end || *end || v < 0) r.Fail(2, std::string(what) + " must be a number from 0: '" + word + "'");
+  return static_cast<int>(v);
+}
+
+int Row(ScriptRunner& r, CListCtrl* list, const std::string& word) {
+  int row = Number(r, word, "ROW");
+  if (row >= list->GetItemCount())
+    r.Fail(2, "the list has no row " + word + " (" + std::to_string(list->GetItemCount()) + " rows)");
+  return row;
+}
+
+HTREEITEM FindItem(CTreeCtrl* tree, HTREEITEM parent, const std::string& text) {
+  for (HTREEITEM item = tree->GetChildItem(parent); item; item = tree->GetNextSiblingItem(item)) {
+    if (StripAccessKeys(tree->GetItemText(item)).str() == text) return item;
+    if (HTREEITEM inner = FindItem(tree, item, text)) return inner;
+  }
+  return nullptr;
+}
+
+std::string Join(const std::vector<std::string>& words, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < words.size(); ++i) out += (i > from ? " " : "") + words[i];
+  return out;
+}
+
+CView* ViewOf(CWnd* control) {
+  for (CWnd* w = control; w; w = w->GetParent())
+    if (auto* v = dynamic_cast<CView*>(w)) return v;
+  return nullptr;
+}
+
+bool TreeStep(ScriptRunner& r, const std::vector<std::string>& w) {
+  if (w.size() < 2) r.Fail(2, "tree select TEXT | tree rightclick TEXT | tree rightclick-empty");
+  CTreeCtrl* tree = Tree(r);
+  if (w[1] == "rightclick-empty") {
+    int rows = static_cast<int>(tree->VisibleItems().size());
+    tree->UserRightClick(CPoint(4, rows * CTreeCtrl::s_itemHeight + CTreeCtrl::s_itemHeight / 2));
+    return true;
+  }
+  if ((w[1] != "select" && w[1] != "rightclick") || w.size() < 3)
+    r.Fail(2, "tree select TEXT | tree rightclick TEXT | tree rightclick-empty");
+  std::string text = Join(w, 2);
+  HTREEITEM item = FindItem(tree, TVI_ROOT, text);
+  if (!item) r.Fail(2, "the tree has no item '" + text + "'");
+  if (w[1] == "select") {
+    tree->UserClick(item);
+    return true;
+  }
+  CRect rect;
+  if (!tree->GetItemRect(item, &rect, true)) r.Fail(2, "the tree item '" + text + "' is not shown");
+  tree->UserRightClick(CPoint(rect.left + 2, rect.top + rect.Height() / 2));
+  return true;
+}
+
+bool ListStep(ScriptRunner& r, const std::vector<std::string>& w) {
+  const char* usage =
+      "list select ROW ... | list focus ROW | list doubleclick ROW | list rightclick ROW | list rightclick-empty | "
+      "list columnclick COL";
+  if (w.size() < 2) r.Fail(2, usage);
+  CListCtrl* list = List(r);
+  const std::string& what = w[1];
+  if (what == "select") {
+    std::vector<int> rows;
+    for (std::size_t i = 2; i < w.size(); ++i) rows.push_back(Row(r, list, w[i]));
+    list->UserSelect(rows);
+  } else if (what == "rightclick-empty" && w.size() == 2) {
+    list->UserClick(-1, CListCtrl::Click::Right);
+  } else if (w.size() != 3) {
+    r.Fail(2, usage);
+  } else if (what == "focus") {
+    list->UserFocus(Row(r, list, w[2]));
+  } else if (what == "doubleclick") {
+    list->UserClick(Row(r, list, w[2]), CListCtrl::Click::Double);
+  } else if (what == "rightclick") {
+    list->UserClick(Row(r, list, w[2]), CListCtrl::Click::Right);
+  } else if (what == "columnclick") {
+    int column = Number(r, w[2], "COL");
+    if (column >= list->GetColumnCount()) r.Fail(2, "the list has no column " + w[2]);
+    list->UserColumnClick(column);
+  } else {
+    r.Fail(2, usage);
+  }
+  return true;
+}
+
+bool ActivateStep(ScriptRunner& r, const std::vector<std::string>& w) {
+  if (w.size() != 2 || (w[1] != "tree" && w[1] != "list")) r.Fail(2, "activate tree|list");
+  CWnd* control = w[1] == "tree" ? static_cast<CWnd*>(Tree(r)) : static_cast<CWnd*>(List(r));
+  CView* view = ViewOf(control);
+  CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
+  if (!frame) r.Fail(2, "the " + w[1] + " is not in a view");
+  frame->SetActiveView(view);
+  return true;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
+void ShowList(ScriptRunner& r) {
+  CListCtrl* list = List(r);
+  if (!list->IsWindowVisible()) {
+    std::string text = "list: hidden";
+    if (CView* view = ViewOf(list->GetParent())) {
+      CDC dc;
+      view->Paint(&dc);
+      for (const CDC::TextOp& op : dc.TextOps()) text += "\ntext: " + Escape(op.text.str());
+    }
+    r.Out().Line(text);
+    return;
+  }
+  std::vector<int> order = list->GetColumnOrder();
+  std::string text = "list: " + std::to_string(list->GetColumnCount()) + " columns, " +
+                     std::to_string(list->GetItemCount()) + " rows";
+  if (auto* ide = dynamic_cast<CIdeListCtrl*>(list); ide && ide->GetSortColumn() >= 0)
+    text += ", sorted by column " + std::to_string(ide->GetSortColumn()) +
+            (ide->IsSortAscending() ? " ascending" : " descending");
+  text += "\ncolumns:";
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    int c = order[i];
+    text += (i ? " | " : " ") + list->GetColumnTitle(c).str() + " " + std::to_string(list->GetColumnWidth(c));
+    int format = list->GetColumnFormat(c);
+    if (format == LVCFMT_RIGHT) text += " right";
+    if (format == LVCFMT_CENTER) text += " center";
+  }
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    text += "\nrow " + std::to_string(row) + ":";
+    for (std::size_t i = 0; i < order.size(); ++i) text += (i ? " | " : " ") + list->GetItemText(row, order[i]).str();
+    UINT state = list->GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED);
+    if (state == (LVIS_SELECTED | LVIS_FOCUSED)) text += "   [selected, focused]";
+    else if (state == LVIS_SELECTED) text += "   [selected]";
+    else if (state == LVIS_FOCUSED) text += "   [focused]";
+  }
+  r.Out().Line(text);
+}
+
+void ShowItems(CTreeCtrl* tree, HTREEITEM parent, int depth, std::string* text) {
+  for (HTREEITEM item = tree->GetChildItem(parent); item; item = tree->GetNextSiblingItem(item)) {
+    int image = 0, selected = 0;
+    tree->GetItemImage(item, image, selected);
+    *text += "\n" + std::string(static_cast<std::size_t>(depth) * 2, ' ') + tree->GetItemText(item).str() + " [" +
+             std::to_string(image) + "/" + std::to_string(selected) + "]";
+    UINT state = tree->GetItemState(item);
+    if (tree->ItemHasChildren(item)) text->append(state & TVIS_EXPANDED ? " expanded" : " collapsed");
+    if (state & TVIS_SELECTED) text->append(" selected");
+    ShowItems(tree, item, depth + 1, text);
+  }
+}
+
+void ShowTree(ScriptRunner& r) {
+  CTreeCtrl* tree = Tree(r);
+  std::string text = tree->GetCount() ? "tree:" : "tree: empty";
+  ShowItems(tree, TVI_ROOT, 1, &text);
+  r.Out().Line(text);
+}
+
+// F1 asks the focused window and its parents; Shift+F1 asks them for a help context.
+void HelpKey(ScriptRunner& r, bool contextHelp) {
+  CWnd* from = CWnd::GetFocus();
+  if (!from) from = r.App().MainFrame();
+  LRESULT answer = 0;
+  CWnd* answered = AfxQueryHelp(from, contextHelp ? WM_HELPHITTEST : WM_COMMANDHELP, &answer);
+  if (contextHelp) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lX", static_cast<unsigned long>(answer));
+    r.Out().Line(answered ? std::string("help: context ") + buf : std::string("help: context none"));
+  } else if (answered) {
+    r.Out().Line("help: F1 answered by " + answered->GetKind().str() + " " + std::to_string(answered->GetDlgCtrlID()));
+  } else {
+    r.Out().Line("help: F1 not answered: host help");
+  }
+}
+
+bool BrowserStep(ScriptRunner& r, const std::vector<std::string>& w) {
+  const std::string& step = w[0];
+  if (step == "tree") return TreeStep(r, w);
+  if (step == "list") return ListStep(r, w);
+  if (step == "activate") return ActivateStep(r, w);
+  if (step == "refresh" && w.size() == 1) {
+    CIdeListCtrl::RefreshAllLists();
+    return true;
+  }
+  if (step == "show" && w.size() == 2 && w[1] == "list") {
+    ShowList(r);
+    return true;
+  }
+  if (step == "show" && w.size() == 2 && w[1] == "tree") {
+    ShowTree(r);
+    return true;
+  }
+  if (step == "key" && w.size() == 2 && (w[1] == "F1" || w[1] == "SHIFT+F1") && !r.ModalWindow()) {
+    HelpKey(r, w[1] == "SHIFT+F1");
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void RegisterBrowserSteps() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ScriptRunner::AddStepHandler(&BrowserStep);
+}

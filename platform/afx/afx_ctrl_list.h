@@ -1,0 +1,159 @@
+// afx_ctrl_list.h - CListCtrl in report form: columns with title, width, alignment and order;
+// rows with cell texts, item data, and selected and focused state; the selection walk.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "afx_wnd.h"
+
+using DWORD_PTR = std::uintptr_t;
+using POSITION = void*;
+
+enum : DWORD {
+  LVS_REPORT = 0x0001,
+  LVS_SINGLESEL = 0x0004,
+  LVS_SHOWSELALWAYS = 0x0008,
+};
+enum : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8 };
+enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
+enum : UINT { LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4, LVIF_STATE = 0x8 };
+enum : UINT { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
+enum : int { LVNI_ALL = 0, LVNI_FOCUSED = 1, LVNI_SELECTED = 2 };
+
+struct LVCOLUMN {
+  UINT mask = 0;
+  int fmt = LVCFMT_LEFT;
+  int cx = 0;
+  const char* pszText = nullptr;
+  int cchTextMax = 0;
+  int iSubItem = 0;
+};
+
+struct LVITEM {
+  UINT mask = 0;
+  int iItem = 0;
+  int iSubItem = 0;
+  UINT state = 0;
+  UINT stateMask = 0;
+  const char* pszText = nullptr;
+  int cchTextMax = 0;
+  int iImage = 0;
+  LPARAM lParam = 0;
+};
+
+// What a list tells its parent about a row or a column (LVN_ITEMCHANGED, LVN_COLUMNCLICK,
+// NM_DBLCLK, NM_CLICK, NM_RCLICK).
+struct NMLISTVIEW {
+  NMHDR hdr;
+  int iItem = -1;
+  int iSubItem = 0;
+  UINT uNewState = 0;
+  UINT uOldState = 0;
+  UINT uChanged = 0;
+  CPoint ptAction;
+  LPARAM lParam = 0;
+};
+using NMITEMACTIVATE = NMLISTVIEW;
+
+using PFNLVCOMPARE = int (*)(LPARAM item1, LPARAM item2, LPARAM sortData);
+
+class CListCtrl : public CWnd {
+ public:
+  CListCtrl();
+  ~CListCtrl() override;
+
+  // Creates the control as window kind "listview".
+  bool Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+  using CWnd::Create;
+
+  // Columns, by index (the order they were inserted in); the display order is separate.
+  int InsertColumn(int index, const LVCOLUMN* column);
+  int InsertColumn(int index, const char* heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+  bool DeleteColumn(int index);
+  int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+  bool GetColumn(int index, LVCOLUMN* column) const;
+  CString GetColumnTitle(int index) const;
+  int GetColumnFormat(int index) const;
+  int GetColumnSubItem(int index) const;
+  int GetColumnWidth(int index) const;
+  bool SetColumnWidth(int index, int width);
+  // The display order: element i is the index of the column shown in position i.
+  std::vector<int> GetColumnOrder() const { return m_order; }
+  bool SetColumnOrder(const std::vector<int>& order);
+
+  // Rows.
+  int InsertItem(const LVITEM* item);
+  int InsertItem(int index, const char* text);
+  int InsertItem(UINT mask, int index, const char* text, UINT state, UINT stateMask, int image, LPARAM data);
+  bool DeleteItem(int index);
+  bool DeleteAllItems();
+  int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+  bool SetItemText(int row, int column, const char* text);
+  virtual CString GetItemText(int row, int column) const;
+  LPARAM GetItemData(int row) const;
+  bool SetItemData(int row, LPARAM data);
+  // Selected and focused state. `row` -1 sets the state of every row. At most one row is
+  // focused: focusing a row takes the focus from the others.
+  bool SetItemState(int row, UINT state, UINT mask);
+  UINT GetItemState(int row, UINT mask) const;
+  int GetSelectedCount() const;
+  // The selection walk in row order.
+  POSITION GetFirstSelectedItemPosition() const;
+  int GetNextSelectedItem(POSITION& pos) const;
+  // The next row after `start` (-1: from the top) with all of `flags` (LVNI_SELECTED,
+  // LVNI_FOCUSED); -1 when there is none.
+  int GetNextItem(int start, int flags) const;
+  bool EnsureVisible(int, bool) { return true; }
+
+  // Sorts the rows by `compare` over their item data (states and texts move with the rows).
+  bool SortItems(PFNLVCOMPARE compare, LPARAM data);
+
+  // A row's rectangle and the row under a client point (for front ends and scripts).
+  static int s_headerHeight;
+  static int s_rowHeight;
+  CRect GetRowRect(int row) const;
+  int HitTestRow(CPoint point) const;
+
+  // What a person does, for front ends and scripts. Each activates the view first.
+  // Selects exactly `rows` (none: clears the selection); the last one gets the focus.
+  void UserSelect(const std::vector<int>& rows);
+  // Moves the focus to `row` without changing the selection.
+  void UserFocus(int row);
+  // A click on `row` (-1: empty space below the rows). Left: selects the row alone. Right:
+  // keeps a selection that holds the row, else selects it alone; on empty space clears the
+  // selection; then NM_RCLICK and, unless the parent answers nonzero, the context menu
+  // message with the screen point. Double: selects the row and sends NM_DBLCLK.
+  enum class Click { Left, Right, Double };
+  void UserClick(int row, Click click);
+  // A click on the heading of the column with index `column`: LVN_COLUMNCLICK.
+  void UserColumnClick(int column);
+
+  CString DescribeState() const override;
+
+ protected:
+  struct Row {
+    LPARAM data = 0;
+    UINT state = 0;
+    std::string cells;  // the cell texts, each ended by '\0', in column index order
+  };
+  struct Column {
+    CString title;
+    int format = LVCFMT_LEFT;
+    int width = 0;
+    int subItem = 0;
+    int textMax = 0;
+  };
+  // Puts the rows in `order` (element i is the old position of the new row i).
+  void ReorderRows(const std::vector<int>& order);
+  const Row* RowAt(int row) const;
+  static std::string CellOf(const std::string& cells, int column);
+  static void SetCell(std::string* cells, int column, const char* text);
+  static void InsertCell(std::string* cells, int column);
+  static void RemoveCell(std::string* cells, int column);
+  void NotifyItemChanged(int row, UINT oldState, UINT newState);
+
+  std::vector<Column> m_columns;
+  std::vector<int> m_order;
+  std::vector<Row> m_rows;
+};

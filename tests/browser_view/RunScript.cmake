@@ -1,0 +1,22 @@
+# Runs one host script in a fresh temporary directory and compares its transcript with the
+# expected file. The script finds its location directories under $IMSIDE_TEST_DIR.
+string(RANDOM LENGTH 8 _tag)
+set(_dir /tmp/imside-browser-${_tag})
+file(MAKE_DIRECTORY ${_dir}/loc1 ${_dir}/loc2)
+file(WRITE ${_dir}/two.imsl "${_dir}/loc1\n${_dir}/loc2\n")
+set(ENV{IMSIDE_TEST_DIR} ${_dir})
+set(ENV{LC_ALL} C)
+file(READ ${SCRIPT} _text)
+string(REPLACE "@DIR@" "${_dir}" _text "${_text}")
+file(WRITE ${_dir}/run.script "${_text}")
+execute_process(COMMAND ${IMSIDE} --script ${_dir}/run.script
+                OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
+file(REMOVE_RECURSE ${_dir})
+string(REPLACE "${_dir}" "@DIR@" _out "${_out}")
+file(READ ${EXPECTED} _expected)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "imside ended with ${_rc}: ${_err}\n${_out}")
+endif()
+if(NOT _out STREQUAL _expected)
+  message(FATAL_ERROR "transcript differs from ${EXPECTED}:\n${_out}")
+endif()
