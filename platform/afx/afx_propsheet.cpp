@@ -187,13 +187,14 @@ void CPropertySheet::Layout() {
 int CPropertySheet::DoModal() {
   if (m_pages.empty() || m_bCreated) return -1;
   if (!Create("propertysheet", m_strCaption, WS_VISIBLE, CRect(0, 0, 0, 0), m_pParentWnd, 0)) return -1;
-  CreateButtons();
   m_nActive = -1;
   UINT start = m_psh.nStartPage < m_pages.size() ? m_psh.nStartPage : 0;
   if (!SetActivePage(static_cast<int>(start))) {
     DestroyWindow();
     return -1;
   }
+  // The buttons follow the pages in the tab order.
+  CreateButtons();
   Layout();
   int result = RunModalLoop();
   DestroyWindow();
