@@ -150,7 +150,7 @@ void CPropertySheet::CreateButtons() {
       {IDOK, "OK", "defbutton", true},
       {IDCANCEL, "Cancel", "button", true},
       {ID_APPLY_NOW, "&Apply", "button", !(m_psh.dwFlags & PSH_NOAPPLYNOW)},
-      {IDHELP, "Help", "button", (m_psh.dwFlags & PSH_HASHELP) != 0},
+      {IDHELP, "Help", "button", WantsHelpButton()},
   };
   for (const Spec& s : specs) {
     if (!s.wanted) continue;
@@ -159,6 +159,13 @@ void CPropertySheet::CreateButtons() {
     if (s.id == ID_APPLY_NOW) button->EnableWindow(false);
     m_buttons.push_back(std::move(button));
   }
+}
+
+bool CPropertySheet::WantsHelpButton() const {
+  if (m_psh.dwFlags & PSH_HASHELP) return true;
+  for (const CPropertyPage* page : m_pages)
+    if (page->m_psp.dwFlags & PSP_HASHELP) return true;
+  return false;
 }
 
 void CPropertySheet::Layout() {
