@@ -219,8 +219,8 @@ TEST_F(Stage1Sheet, TitlePagesButtonsAndInitialState) {
     EXPECT_EQ(sheet.GetPage(1), &sheet.m_pageImport);
     EXPECT_EQ(sheet.GetPage(0)->GetPageCaption().str(), "Stage 1 extract");
     EXPECT_EQ(sheet.GetPage(1)->GetPageCaption().str(), "Import");
-    EXPECT_EQ(sheet.m_pageExtract.GetHelpId(), 0xB000u);
-    EXPECT_EQ(sheet.m_pageImport.GetHelpId(), 0xC000u);
+    // The host's help query over each page answers the page's own identifier.
+    EXPECT_EQ(sheet.m_pageExtract.SendMessage(WM_COMMANDHELP, 0, 0), 0xB000);
     EXPECT_EQ(sheet.m_pageExtract.GetResourceModule(), ImsModule());
     EXPECT_EQ(sheet.m_pageImport.GetResourceModule(), ImsModule());
     // No Apply; OK is there but kept out of sight by the extract page's update rule.
@@ -238,6 +238,7 @@ TEST_F(Stage1Sheet, TitlePagesButtonsAndInitialState) {
     EXPECT_EQ(Button(import, IDC_ADD_AND_REPLACE)->GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(Button(import, IDC_DELETE_EXISTING)->GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(import.m_editTransFile.GetLimitText(), 260);
+    EXPECT_EQ(import.SendMessage(WM_COMMANDHELP, 0, 0), 0xC000);
     EXPECT_FALSE(sheet.GetDlgItem(IDOK)->IsWindowVisible());
   });
   EXPECT_TRUE(m_front.messages.empty());
