@@ -256,11 +256,15 @@ TEST_F(Stage1Sheet, EnterAndOkDoNotCloseTheSheet) {
     Type(sheet.m_pageImport, IDC_IMPORT_TRANS_FILE, "y.dat");
     Key(VK_RETURN);
     EXPECT_TRUE(sheet.IsModalLoopRunning());
+    // Enter on a focused page button pushes it.
+    Button(sheet.m_pageImport, IDC_IMPORT)->SetFocus();
+    Key(VK_RETURN);
+    EXPECT_TRUE(sheet.IsModalLoopRunning());
     Key(VK_ESCAPE);
     EXPECT_FALSE(sheet.IsModalLoopRunning());
   });
   EXPECT_EQ(m_result, IDCANCEL);
-  EXPECT_TRUE(m_front.messages.empty());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{WithName(IDS_FILE_NOT_FOUND, "y.dat")});
   EXPECT_TRUE(g_calls.empty());
 }
 
