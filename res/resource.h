@@ -39,6 +39,8 @@ inline constexpr unsigned IDR_MENU_ITEM_PRINTER = 626;
 inline constexpr unsigned IDR_MENU_ITEM_PSB = 631;
 inline constexpr unsigned IDR_TREE_MENU = 636;
 inline constexpr unsigned IDR_DETAILS_MENU = 647;
+inline constexpr unsigned IDD_STAGE1_EXTRACT = 650;
+inline constexpr unsigned IDD_STAGE1_IMPORT = 651;
 inline constexpr unsigned IDS_SHEET_STAGE1 = 652;
 inline constexpr unsigned IDS_STAGE1_NAME_REQUIRED = 653;
 inline constexpr unsigned IDS_TRANS_NAME_REQUIRED = 654;
@@ -48,6 +50,8 @@ inline constexpr unsigned IDS_EXTRACT_DONE = 657;
 inline constexpr unsigned IDS_EXTRACT_ERRORS = 658;
 inline constexpr unsigned IDS_IMPORT_DONE = 659;
 inline constexpr unsigned IDS_IMPORT_ERRORS = 660;
+inline constexpr unsigned IDS_NAME_TOO_LONG = 665;
+inline constexpr unsigned IDS_STAGE1_RUNTIME_MISSING = 666;
 inline constexpr unsigned IDR_IMS_LOCATION = 661;       // the document string
 inline constexpr unsigned IDS_LOCATION_TITLE = 662;
 inline constexpr unsigned IDS_NOT_GENNED = 664;
@@ -75,3 +79,16 @@ inline constexpr unsigned IDC_DB_TYPE = 14992;
 // Child windows.
 inline constexpr unsigned IDC_IMS_TREE = 638;
 inline constexpr unsigned IDC_IMS_LIST = 637;
+
+// Controls of the stage 1 extract (650) and import (651) pages.
+inline constexpr unsigned IDC_STAGE1_FILE = 14969;
+inline constexpr unsigned IDC_STAGE1_BROWSE = 14970;
+inline constexpr unsigned IDC_EXTRACT_TRANS_FILE = 14971;
+inline constexpr unsigned IDC_EXTRACT_TRANS_BROWSE = 14972;
+inline constexpr unsigned IDC_EXTRACT = 14973;
+inline constexpr unsigned IDC_IMPORT_TRANS_FILE = 14974;
+inline constexpr unsigned IDC_IMPORT_TRANS_BROWSE = 14975;
+inline constexpr unsigned IDC_ADD_ONLY = 14976;
+inline constexpr unsigned IDC_ADD_AND_REPLACE = 14977;
+inline constexpr unsigned IDC_DELETE_EXISTING = 14978;
+inline constexpr unsigned IDC_IMPORT = 14979;
