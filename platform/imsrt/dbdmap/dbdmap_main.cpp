@@ -58,9 +58,7 @@ int main(int argc, char** argv) {
     else if (word.keyword == "TRAILFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Trailing;
     else if (word.keyword == "INITTRAILFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Both;
     else if (word.keyword == "ECHO" && word.hasParentheses) {
-      echo.on = !word.arguments.empty() && (word.arguments[0] == "MSGS" || word.arguments[0] == "msgs");
-      if (word.arguments.size() > 1) echo.level = gen::ParseInt(word.arguments[1], 0, 99).value_or(4);
-      if (word.arguments.size() > 2) echo.limit = gen::ParseInt(word.arguments[2], 0, 99999).value_or(50);
+      echo.Configure(word);
     } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
       // The run-time the plug-in names last; this is it.
     } else if (name.empty() && !word.hasParentheses) {

@@ -70,4 +70,10 @@ void Echo::Message(int severity, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+void Echo::Configure(const UtilityWord& word) {
+  on = !word.arguments.empty() && (word.arguments[0] == "MSGS" || word.arguments[0] == "msgs");
+  if (word.arguments.size() > 1) level = ParseInt(word.arguments[1], 0, 99).value_or(4);
+  if (word.arguments.size() > 2) limit = ParseInt(word.arguments[2], 0, 99999).value_or(50);
+}
+
 }  // namespace imsrt::gen

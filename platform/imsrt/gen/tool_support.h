@@ -35,6 +35,8 @@ struct Echo {
   int limit = 50;
   int written = 0;
   void Message(int severity, const std::string& text);
+  // Takes the arguments of an ECHO(...) word.
+  void Configure(const UtilityWord& word);
 };
 
 }  // namespace imsrt::gen

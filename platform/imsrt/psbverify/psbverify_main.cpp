@@ -45,9 +45,7 @@ int main(int argc, char** argv) {
     if (word.keyword == "IMSLIBNO" && word.arguments.size() == 1 && gen::ParseInt(word.arguments[0], 1, 999)) {
       locationNumber = *gen::ParseInt(word.arguments[0], 1, 999);
     } else if (word.keyword == "ECHO" && word.hasParentheses) {
-      echo.on = !word.arguments.empty() && (word.arguments[0] == "MSGS" || word.arguments[0] == "msgs");
-      if (word.arguments.size() > 1) echo.level = gen::ParseInt(word.arguments[1], 0, 99).value_or(4);
-      if (word.arguments.size() > 2) echo.limit = gen::ParseInt(word.arguments[2], 0, 99999).value_or(50);
+      echo.Configure(word);
     } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
       // The run-time the plug-in names last; this is it.
     } else if (name.empty() && !word.hasParentheses) {
