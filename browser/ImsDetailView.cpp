@@ -34,6 +34,12 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
       Message(WM_COMMANDHELP, &CImsDetailView::OnCommandHelp),
       Message(WM_HELPHITTEST, &CImsDetailView::OnHelpHitTest),
       Command(ID_IMS_NEXT_PANE, &CImsDetailView::OnNextPane),
+      Command(ID_IMS_ADD_NEW, &CImsDetailView::OnAddNewEntry),
+      UpdateCommand(ID_IMS_ADD_NEW, &CImsDetailView::OnUpdateAddNewEntry),
+      Command(ID_IMS_PROPERTIES, &CImsDetailView::OnProperties),
+      UpdateCommand(ID_IMS_PROPERTIES, &CImsDetailView::OnUpdateProperties),
+      Command(ID_IMS_COPY_ENTRY, &CImsDetailView::OnCopyEntry),
+      UpdateCommand(ID_IMS_COPY_ENTRY, &CImsDetailView::OnUpdateCopyEntry),
   });
   return &map;
 }

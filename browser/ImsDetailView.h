@@ -65,6 +65,17 @@ class CImsDetailView : public CView {
   void LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable);
   void LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable);
 
+  // Entry sheets (ImsDetailViewSheets.cpp): Add New Entry, and Properties or Copy Entry of
+  // the selected rows, each in its property sheet; the list is reloaded afterwards.
+  void AddNewEntry();
+  void EditSelectedEntries(bool bCopy);
+  void OnAddNewEntry();
+  void OnUpdateAddNewEntry(CCmdUI* pCmdUI);
+  void OnProperties();
+  void OnUpdateProperties(CCmdUI* pCmdUI);
+  void OnCopyEntry();
+  void OnUpdateCopyEntry(CCmdUI* pCmdUI);
+
   // CView
   void OnInitialUpdate() override;
   void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;

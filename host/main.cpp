@@ -11,6 +11,7 @@
 #include "HostApp.h"
 #include "afx_module.h"
 #include "script/BrowserSteps.h"
+#include "script/DialogSteps.h"
 #include "script/ScriptRunner.h"
 
 int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
       in = &file;
     }
     RegisterBrowserSteps();
+    RegisterDialogSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();

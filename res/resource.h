@@ -55,6 +55,22 @@ inline constexpr unsigned IDS_IMS_PROPERTIES = 667;
 inline constexpr unsigned IDS_EDIT_PCB = 668;
 inline constexpr unsigned IDS_EDIT_DBD = 669;
 inline constexpr unsigned IDS_GEN_DATE = 670;
+inline constexpr unsigned IDS_NOT_SAVED_READ_ONLY = 671;
+inline constexpr unsigned IDS_NOT_SAVED_REFUSED = 672;
+inline constexpr unsigned IDS_NOT_SAVED_OPEN_FAILED = 673;
+
+// Dialog templates and their controls.
+inline constexpr unsigned IDD_IMS_LTERM_PAGE = 615;
+inline constexpr unsigned IDD_IMS_DATABASE_PAGE = 617;
+inline constexpr unsigned IDC_DB_DATA_COMPRESSION = 14965;
+inline constexpr unsigned IDC_DB_LARGE_FORMAT = 14966;
+inline constexpr unsigned IDC_DB_ROUTINE_SPIN = 14967;
+inline constexpr unsigned IDC_LTERM_MODEL = 14968;
+inline constexpr unsigned IDC_LTERM_NAME = 14985;
+inline constexpr unsigned IDC_DB_KEY_COMPRESSION = 14986;
+inline constexpr unsigned IDC_DB_ROUTINE_NUMBER = 14990;
+inline constexpr unsigned IDC_DB_DBD_NAME = 14991;
+inline constexpr unsigned IDC_DB_TYPE = 14992;
 
 // Child windows.
 inline constexpr unsigned IDC_IMS_TREE = 638;

@@ -329,6 +329,48 @@ void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
 
+bool CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+  if (!parent) return false;
+  CWnd* old = nullptr;
+  for (CWnd* child : parent->m_children)
+    if (child->m_nID == id) {
+      old = child;
+      break;
+    }
+  if (!old) return false;
+  if (old == this) return true;
+  if (m_bCreated) DestroyWindow();
+  m_strKind = old->m_strKind;
+  m_strText = old->m_strText;
+  m_nID = old->m_nID;
+  m_dwStyle = old->m_dwStyle;
+  m_styleWords = old->m_styleWords;
+  m_rect = old->m_rect;
+  m_bVisible = old->m_bVisible;
+  m_bEnabled = old->m_bEnabled;
+  AdoptControlState(*old);
+  // Take the old control's place: same position among the siblings (the tab order).
+  std::replace(parent->m_children.begin(), parent->m_children.end(), old, this);
+  m_pParent = parent;
+  for (CWnd* child : old->m_children) {
+    child->m_pParent = this;
+    m_children.push_back(child);
+  }
+  old->m_children.clear();
+  old->m_pParent = nullptr;
+  bool hadFocus = s_focus == old;
+  if (hadFocus) s_focus = this;
+  m_bCreated = true;
+  Windows().push_back(this);
+  // The old control leaves the model first, so that observers never see two with one id.
+  old->m_bCreated = false;
+  Forget(old);
+  AfxNotifyWindowDestroyed(old);
+  AfxNotifyWindowCreated(this);
+  parent->OnChildReplaced(old, this);
+  return true;
+}
+
 CWnd* AfxQueryHelp(CWnd* from, UINT message, LRESULT* answer) {
   for (CWnd* w = from; w; w = w->GetParent()) {
     LRESULT r = w->SendMessage(message, 0, 0);

@@ -11,6 +11,7 @@
 class CFrameWnd;
 class CMenu;
 struct CCreateContext;
+struct DialogControlTemplate;
 
 // Window styles the model keeps (the framework reads only a few of them).
 enum : DWORD {
@@ -148,6 +149,17 @@ class CWnd : public CCmdTarget {
   const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classCWnd;
   const CRuntimeClass* GetRuntimeClass() const override;
+
+  // Dialog controls: a control made from a template line takes its items and settings from
+  // it; binding a control object to an existing control (SubclassDlgItem) moves the
+  // existing control's state into the object, which takes its place among the children.
+  virtual void InitFromTemplate(const DialogControlTemplate& /*item*/) {}
+  virtual void AdoptControlState(CWnd& /*from*/) {}
+  // Binds this object to the child `id` of `parent`; the child it replaces is destroyed when
+  // the parent owns it (else left unattached). False when there is no such child.
+  bool SubclassDlgItem(UINT id, CWnd* parent);
+  // Called by SubclassDlgItem for the replaced child: the parent drops (and deletes) it.
+  virtual void OnChildReplaced(CWnd* /*old*/, CWnd* /*replacement*/) {}
 
   // Control state for front ends and scripts ("checked", "selection=2", ...); empty for
   // plain windows.

@@ -26,6 +26,7 @@ namespace {
 class TestFrontEnd : public IFrontEnd {
  public:
   int RunModal(CWnd* window) override {
+    modals.push_back(window->GetWindowTextValue().str());
     window->EndModalLoop(IDCANCEL);
     return IDCANCEL;
   }
@@ -60,6 +61,7 @@ class TestFrontEnd : public IFrontEnd {
   std::vector<CPoint> popupPoints;
   std::vector<CWnd*> popupOwners;
   std::vector<std::string> messages;
+  std::vector<std::string> modals;
   std::string choose;
   int wait = 0;
   bool waitSeen = false;
@@ -578,12 +580,14 @@ TEST_F(BrowserTest, LayoutIsSavedUnderTheOldKeyBeforeTheNewColumnsComeIn) {
 TEST_F(BrowserTest, DoubleClickRunsTheCategorysCommand) {
   struct Case {
     const char* item;
-    std::vector<UINT> commands;
+    std::vector<UINT> commands;  // reaching the end of the routing unhandled
+    std::vector<std::string> sheets;
   };
+  // The view handles Properties itself: a database shows its sheet, a transaction has none.
   const std::vector<Case> cases = {
-      {"DBD Gens", {ID_IMS_SHOW_DETAILS}}, {"PSB Gens", {ID_IMS_SHOW_DETAILS}},
-      {"Transactions", {ID_IMS_PROPERTIES}}, {"DB Catalog", {ID_IMS_PROPERTIES}},
-      {"MFS Gens", {}},                      {"Printers/LTERMs", {}},
+      {"DBD Gens", {ID_IMS_SHOW_DETAILS}, {}}, {"PSB Gens", {ID_IMS_SHOW_DETAILS}, {}},
+      {"Transactions", {}, {}},                {"DB Catalog", {}, {"Database Properties"}},
+      {"MFS Gens", {}, {}},                    {"Printers/LTERMs", {}, {}},
   };
   Open(1);
   Detail().m_dbdGens.Add(Named<DbdGenEntry>("DBD1"));
@@ -595,8 +599,10 @@ TEST_F(BrowserTest, DoubleClickRunsTheCategorysCommand) {
   for (const Case& c : cases) {
     Select(c.item);
     m_recorder.commands.clear();
+    m_frontEnd.modals.clear();
     List().UserClick(0, CListCtrl::Click::Double);
     EXPECT_EQ(m_recorder.commands, c.commands) << c.item;
+    EXPECT_EQ(m_frontEnd.modals, c.sheets) << c.item;
     EXPECT_EQ(Frame()->GetActiveView(), g_pImsDetailView);
     EXPECT_EQ(List().GetNextItem(-1, LVNI_SELECTED | LVNI_FOCUSED), 0);
   }
@@ -632,16 +638,15 @@ TEST_F(BrowserTest, ListContextMenusFollowCategoryAndSelection) {
         "&Reorganize (disabled)"}},
       // Items removed for the previous menus come back.
       {"DBD Gens", {0}, true,
-       {"&Edit (disabled)", "&Delete (disabled)", "-", "&Show Entry Details... (disabled)",
+       {"&Edit", "&Delete (disabled)", "-", "&Show Entry Details... (disabled)",
         "DBD &Map... (disabled)", "-", "&Reorganize (disabled)"}},
       {"PSB Gens", {0, 1}, true,
        {"&Delete (disabled)", "-", "&Show Entry Details... (disabled)", "-", "&Reorganize (disabled)"}},
       {"MFS Gens", {0}, true, {"&Delete (disabled)", "-", "&Reorganize (disabled)"}},
       {"Printers/LTERMs", {0}, true,
-       {"Add &New Entry... (disabled)", "&Delete (disabled)", "-", "&Properties (disabled)"}},
+       {"Add &New Entry... (disabled)", "&Delete (disabled)", "-", "&Properties"}},
       {"DB Catalog", {0}, true,
-       {"Add &New Entry... (disabled)", "&Copy Entry (disabled)", "&Delete (disabled)", "-",
-        "&Properties (disabled)"}},
+       {"Add &New Entry... (disabled)", "&Copy Entry (disabled)", "&Delete (disabled)", "-", "&Properties"}},
   };
   Open(1);
   for (const char* n : {"A", "B"}) {

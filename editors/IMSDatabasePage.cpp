@@ -1,0 +1,152 @@
+// IMSDatabasePage.cpp - the database properties page: the record mapping, the DBD name list,
+// the enable rule of the routine number and the save.
+#include "IMSDatabasePage.h"
+
+#include <cstring>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
+#include "IMSEntrySave.h"
+#include "QvImsFrg.h"
+#include "afx_ctrl_button.h"
+#include "afx_ddx.h"
+#include "ide_app.h"
+#include "resource.h"
+
+namespace {
+// The database type list's record letters, in list order.
+constexpr char kTypeLetters[] = {'D', 'N', 'H', 'F', 'U', 'R'};
+constexpr int kTypeCount = 6;
+}  // namespace
+
+CIMSDatabasePage::CIMSDatabasePage(WORD nLocation) : CIdePropertyPage(IDD_IMS_DATABASE_PAGE), m_nLocation(nLocation) {
+  std::memset(&m_request, 0, sizeof m_request);
+  std::memset(m_request.RecordArea, ' ', sizeof m_request.RecordArea);
+}
+
+const MessageMap* CIMSDatabasePage::GetMessageMap() const {
+  static const MessageMap map(CIdePropertyPage::ClassMessageMap(), {
+      UpdateCommand(IDC_DB_DATA_COMPRESSION, &CIMSDatabasePage::OnUpdateDataCompression),
+  });
+  return &map;
+}
+
+AfxModule* CIMSDatabasePage::GetResourceModule() const { return ImsModule(); }
+
+char CIMSDatabasePage::TypeLetter(int index) { return index >= 0 && index < kTypeCount ? kTypeLetters[index] : ' '; }
+
+int CIMSDatabasePage::TypeIndex(char letter) {
+  for (int i = 0; i < kTypeCount; ++i)
+    if (kTypeLetters[i] == letter) return i;
+  return -1;
+}
+
+void CIMSDatabasePage::FillFromRecord(const char* record) {
+  m_strDbdName = TrimmedField(record + DatabaseRecord::Name, 8);
+  if (int index = TypeIndex(record[DatabaseRecord::Type]); index >= 0) m_nDatabaseType = index;
+  m_bKeyCompression = record[DatabaseRecord::KeyCompression] == 'Y';
+  int routine = ParseFixedInt(record + DatabaseRecord::DataCompression, 3);
+  m_bDataCompression = routine != 0;
+  m_nRoutineNumber = routine != 0 ? routine : 1;
+  m_bLargeFormat = record[DatabaseRecord::Format] == '8';
+}
+
+void CIMSDatabasePage::FillFromSystemDefaults(const char* record) {
+  if (int index = TypeIndex(record[SystemRecord::DefaultDatabaseType]); index >= 0) m_nDatabaseType = index;
+  m_bKeyCompression = record[SystemRecord::DefaultKeyCompression] == 'Y';
+  int routine = ParseFixedInt(record + SystemRecord::DefaultDataCompression, 3);
+  m_bDataCompression = routine != 0;
+  m_nRoutineNumber = routine != 0 ? routine : 1;
+  m_bLargeFormat = record[SystemRecord::DefaultFormat] == '8';
+}
+
+void CIMSDatabasePage::BuildRecord(char* record) const {
+  std::memset(record, ' ', sizeof m_request.RecordArea);
+  CString name = m_strDbdName.Left(8);
+  name.MakeUpper();
+  std::memcpy(record + DatabaseRecord::Name, name.c_str(), static_cast<std::size_t>(name.GetLength()));
+  record[DatabaseRecord::Type] = TypeLetter(m_nDatabaseType);
+  // Bytes 9-16 stay blank whatever the stored record held there.
+  record[DatabaseRecord::KeyCompression] = m_bKeyCompression ? 'Y' : 'N';
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", m_bDataCompression ? m_nRoutineNumber % 1000 : 0);
+  std::memcpy(record + DatabaseRecord::DataCompression, digits, 3);
+  record[DatabaseRecord::Format] = m_bLargeFormat ? '8' : 'N';
+}
+
+void CIMSDatabasePage::DoDataExchange(CDataExchange* pDX) {
+  CIdePropertyPage::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_DB_ROUTINE_SPIN, m_spinRoutine);
+  DDX_Control(pDX, IDC_DB_DBD_NAME, m_comboDbdName);
+  DDX_Control(pDX, IDC_DB_ROUTINE_NUMBER, m_editRoutine);
+  DDX_Text(pDX, IDC_DB_DBD_NAME, m_strDbdName);
+  DDV_MaxChars(pDX, m_strDbdName, 8);
+  DDX_Text(pDX, IDC_DB_ROUTINE_NUMBER, m_nRoutineNumber);
+  DDV_MinMaxInt(pDX, m_nRoutineNumber, 1, 127);
+  DDX_Check(pDX, IDC_DB_KEY_COMPRESSION, m_bKeyCompression);
+  DDX_CBIndex(pDX, IDC_DB_TYPE, m_nDatabaseType);
+  DDX_Check(pDX, IDC_DB_LARGE_FORMAT, m_bLargeFormat);
+  DDX_Check(pDX, IDC_DB_DATA_COMPRESSION, m_bDataCompression);
+}
+
+BOOL CIMSDatabasePage::OnInitDialog() {
+  CIdePropertyPage::OnInitDialog();
+  m_shown = Current();
+  if (m_bExistingEntry) m_comboDbdName.EnableWindow(FALSE);
+  else FillDbdNames();
+  m_spinRoutine.SetRange(1, 127);
+  return TRUE;
+}
+
+void CIMSDatabasePage::FillDbdNames() {
+  CatalogLock lock;
+  if (!OpenForRead(&m_request, IMS_CAT_DBD_GENS, 0)) return;
+  for (int ok = GetFirstMember(&m_request, IMS_CAT_DBD_GENS, nullptr); ok;
+       ok = GetNextMember(&m_request, IMS_CAT_DBD_GENS)) {
+    CString name = StringFromSpaceTerm(m_request.RecordArea + DbdGenMemberRecord::Name, 8);
+    // The whole name decides: a name that begins another one is a name of its own.
+    if (!name.IsEmpty() && m_comboDbdName.FindStringExact(-1, name) == CB_ERR) m_comboDbdName.AddString(name);
+  }
+  CloseFile(&m_request, IMS_CAT_DBD_GENS);
+}
+
+void CIMSDatabasePage::OnUpdateDataCompression(CCmdUI*) {
+  m_editRoutine.EnableWindow(IsDlgButtonChecked(IDC_DB_DATA_COMPRESSION) == BST_CHECKED);
+}
+
+CIMSDatabasePage::Fields CIMSDatabasePage::Current() const {
+  return {m_strDbdName, m_nRoutineNumber, m_bKeyCompression, m_nDatabaseType, m_bLargeFormat, m_bDataCompression};
+}
+
+// Saving on OK: open the database file of the page's location for the write, read and
+// check the fields, then replace the stored entry or insert the new one. A refused write
+// shows the catalog's message and keeps the page open with the user's input.
+//
+// When the file cannot be opened for the write (a read-only location, catalog access
+// refused, an open that fails), an entry that was only looked at closes as it is; a new
+// entry, or a changed one, keeps the page open with a message that nothing was saved and
+// why, so no change is lost without a word.
+BOOL CIMSDatabasePage::OnKillActive() {
+  CatalogLock lock;
+  DWORD status = OpenForUpdate(&m_request, IMS_CAT_DATABASE, m_nLocation, 0) & 0xFFFF;
+  if (status != 0) {
+    if (!UpdateData(TRUE)) return FALSE;
+    if (m_bExistingEntry && Current() == m_shown) return CIdePropertyPage::OnKillActive();
+    AppMessageBox(NotSavedMessage(m_request, status, m_nLocation), MB_OK | MB_ICONEXCLAMATION, 0);
+    return FALSE;
+  }
+  if (!UpdateData(TRUE)) {
+    CloseFile(&m_request, IMS_CAT_DATABASE);
+    return FALSE;
+  }
+  BuildRecord(m_request.RecordArea);
+  int saved = m_bExistingEntry ? ReplaceRecord(&m_request, IMS_CAT_DATABASE, m_strDbdName)
+                               : InsertRecord(&m_request, IMS_CAT_DATABASE);
+  if (saved) {
+    CloseFile(&m_request, IMS_CAT_DATABASE);
+    return CIdePropertyPage::OnKillActive();
+  }
+  AppMessageBox(TrimmedField(m_request.MessageText, static_cast<int>(sizeof m_request.MessageText)), 0, 0);
+  CloseFile(&m_request, IMS_CAT_DATABASE);
+  return FALSE;
+}

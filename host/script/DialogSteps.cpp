@@ -1,0 +1,164 @@
+// DialogSteps.cpp - script steps that act on the controls of the modal window showing now
+// (dialog or property sheet), the way a person types, picks, checks and clicks.
+#include "DialogSteps.h"
+
+#include <cstdlib>
+
+#include "ScriptRunner.h"
+#include "afx_ctrl_button.h"
+#include "afx_ctrl_combo.h"
+#include "afx_ctrl_edit.h"
+#include "afx_dialog.h"
+#include "afx_menu.h"
+#include "afx_propsheet.h"
+
+namespace {
+bool ParseNumber(const std::string& s, long* v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  *v = std::strtol(s.c_str(), &end, 10);
+  return end && *end == '\0';
+}
+
+// A control of a visible part of the window first: a sheet's hidden pages may hold
+// controls with the same id.
+CWnd* FindVisible(CWnd* window, UINT id) {
+  for (CWnd* child : window->GetChildren()) {
+    if (!child->IsVisibleFlag()) continue;
+    if (child->GetDlgCtrlID() == id) return child;
+    if (CWnd* inner = FindVisible(child, id)) return inner;
+  }
+  return nullptr;
+}
+
+CWnd* Control(ScriptRunner& r, const std::string& step, const std::string& idText) {
+  CWnd* modal = r.ModalWindow();
+  if (!modal) r.Fail(2, "nothing modal is showing: '" + step + "' cannot be done");
+  long id = 0;
+  if (!ParseNumber(idText, &id)) r.Fail(2, step + ": a control id is expected, not '" + idText + "'");
+  CWnd* control = FindVisible(modal, static_cast<UINT>(id));
+  if (!control) control = modal->GetDlgItem(static_cast<UINT>(id));
+  if (!control) r.Fail(2, "the window has no control " + idText);
+  return control;
+}
+
+// What a person cannot reach, a script cannot either.
+CWnd* UsableControl(ScriptRunner& r, const std::string& step, const std::string& idText) {
+  CWnd* control = Control(r, step, idText);
+  if (!control->IsWindowVisible()) r.Fail(2, "control " + idText + " is hidden: '" + step + "' cannot be done");
+  if (!control->IsWindowEnabled()) r.Fail(2, "control " + idText + " is disabled: '" + step + "' cannot be done");
+  return control;
+}
+
+// The focus as Tab brings it (an edit's text selected), or as a click puts it (the
+// selection left as it is).
+void Focus(CWnd* control, bool asByTab = true) {
+  auto* dialog = dynamic_cast<CDialog*>(control->GetParent());
+  if (dialog && asByTab) dialog->GotoDlgCtrl(control);
+  else control->SetFocus();
+}
+
+bool DialogStep(ScriptRunner& r, const std::vector<std::string>& w) {
+  const std::string& step = w[0];
+  if (step == "idle") {
+    AfxIdleUpdateDialogs();
+    return false;  // the host's own idle pass follows
+  }
+  if (step == "set" || step == "insert") {
+    if (w.size() != 3) r.Fail(2, step + " ID TEXT");
+    CWnd* control = UsableControl(r, step, w[1]);
+    if (auto* edit = dynamic_cast<CEdit*>(control)) {
+      Focus(edit, false);
+      bool typed = step == "set" ? edit->TypeOver(w[2].c_str()) : edit->Type(w[2].c_str());
+      if (!typed) r.Fail(2, "control " + w[1] + " is read-only");
+      return true;
+    }
+    auto* combo = dynamic_cast<CComboBox*>(control);
+    if (step == "set" && combo && combo->HasEdit()) {
+      Focus(combo, false);
+      combo->Type(w[2].c_str());
+      return true;
+    }
+    r.Fail(2, "control " + w[1] + " is not " + (step == "set" ? "an edit or an editable combo box" : "an edit"));
+  }
+  if (step == "caret") {
+    long pos = 0;
+    if (w.size() != 3 || !ParseNumber(w[2], &pos)) r.Fail(2, "caret ID POS");
+    CWnd* control = UsableControl(r, step, w[1]);
+    if (auto* edit = dynamic_cast<CEdit*>(control)) {
+      Focus(edit, false);
+      edit->SetSel(static_cast<int>(pos), static_cast<int>(pos));
+    } else if (auto* combo = dynamic_cast<CComboBox*>(control); combo && combo->HasEdit()) {
+      Focus(combo, false);
+      combo->SetEditSel(static_cast<int>(pos), static_cast<int>(pos));
+    } else {
+      r.Fail(2, "control " + w[1] + " has no caret");
+    }
+    return true;
+  }
+  if (step == "pick") {
+    if (w.size() != 3) r.Fail(2, "pick ID INDEX|TEXT");
+    CWnd* control = UsableControl(r, step, w[1]);
+    auto* combo = dynamic_cast<CComboBox*>(control);
+    if (!combo) r.Fail(2, "control " + w[1] + " is not a combo box");
+    long index = 0;
+    if (!ParseNumber(w[2], &index)) index = combo->FindStringExact(-1, w[2].c_str());
+    if (index < 0 || index >= combo->GetCount()) r.Fail(2, "combo box " + w[1] + " has no item '" + w[2] + "'");
+    Focus(combo);
+    combo->Pick(static_cast<int>(index));
+    return true;
+  }
+  if (step == "check") {
+    if (w.size() != 3 || (w[2] != "0" && w[2] != "1")) r.Fail(2, "check ID 0|1");
+    auto* button = dynamic_cast<CButton*>(UsableControl(r, step, w[1]));
+    if (!button || (!button->IsCheckBox() && !button->IsRadio()))
+      r.Fail(2, "control " + w[1] + " is not a check box or radio button");
+    int wanted = w[2] == "1" ? BST_CHECKED : BST_UNCHECKED;
+    if (button->GetCheck() == wanted) return true;
+    if (button->IsRadio() && wanted == BST_UNCHECKED) {
+      // A person clears a radio button by choosing another; the script may clear it directly.
+      button->SetCheck(BST_UNCHECKED);
+      AfxIdleUpdateDialogs();
+      return true;
+    }
+    Focus(button);
+    button->Click();
+    return true;
+  }
+  if (step == "click") {
+    if (w.size() != 2) r.Fail(2, "click ID");
+    auto* button = dynamic_cast<CButton*>(UsableControl(r, step, w[1]));
+    if (!button) r.Fail(2, "control " + w[1] + " is not a button");
+    button->Click();
+    return true;
+  }
+  if (step == "page") {
+    if (w.size() != 2) r.Fail(2, "page N|TEXT");
+    auto* sheet = dynamic_cast<CPropertySheet*>(r.ModalWindow());
+    if (!sheet) r.Fail(2, "no property sheet is showing");
+    long index = -1;
+    if (!ParseNumber(w[1], &index)) {
+      index = -1;
+      for (int i = 0; i < sheet->GetPageCount(); ++i)
+        if (StripAccessKeys(sheet->GetPage(i)->GetPageCaption()).str() == w[1]) index = i;
+    }
+    if (index < 0 || index >= sheet->GetPageCount()) r.Fail(2, "the sheet has no page '" + w[1] + "'");
+    // A page that refuses to be left keeps the sheet on it, as the person sees.
+    sheet->SetActivePage(static_cast<int>(index));
+    return true;
+  }
+  if (step == "focus") {
+    if (w.size() != 2) r.Fail(2, "focus ID");
+    Focus(UsableControl(r, step, w[1]));
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+void RegisterDialogSteps() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ScriptRunner::AddStepHandler(&DialogStep);
+}

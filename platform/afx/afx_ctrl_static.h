@@ -1,0 +1,6 @@
+// afx_ctrl_static.h - CStatic: labels and group boxes of dialogs (text only).
+#pragma once
+
+#include "afx_wnd.h"
+
+class CStatic : public CWnd {};
