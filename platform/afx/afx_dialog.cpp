@@ -9,6 +9,7 @@
 #include "afx_ctrl_button.h"
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
+#include "afx_ctrl_list.h"
 #include "afx_ctrl_spin.h"
 #include "afx_ctrl_static.h"
 #include "afx_ddx.h"
@@ -25,6 +26,7 @@ std::map<std::string, AfxControlFactory>& Factories() {
       {"button", &Make<CButton>},   {"defbutton", &Make<CButton>}, {"checkbox", &Make<CButton>},
       {"radio", &Make<CButton>},    {"groupbox", &Make<CStatic>},  {"label", &Make<CStatic>},
       {"edit", &Make<CEdit>},       {"combobox", &Make<CComboBox>}, {"spin", &Make<CSpinButtonCtrl>},
+      {"listview", &Make<CListCtrl>},
   };
   return factories;
 }
