@@ -56,7 +56,8 @@ void LoadDbdSegments(const CString& name, WORD location, DbdGenArray* rows) {
   if (GetUnique(&request, IMS_CAT_DBD_GENS, name)) {
     do {
       const char* r = request.RecordArea;
-      if (TrimmedField(r + DbdSegmentRecord::Name, 8).CompareNoCase(name) != 0) break;
+      // Catalog names have at most 8 characters: a longer name is looked up by its first 8.
+      if (TrimmedField(r + DbdSegmentRecord::Name, 8).CompareNoCase(name.Left(8)) != 0) break;
       DbdGenEntry row;
       row.m_strName = TrimmedField(r + DbdSegmentRecord::Name, 8);
       row.m_nLocation = location;

@@ -46,7 +46,8 @@ void LoadPsbPcbs(const CString& name, WORD location, PsbGenArray* rows) {
   if (GetUnique(&request, IMS_CAT_PSB_GENS, name)) {
     do {
       const char* r = request.RecordArea;
-      if (TrimmedField(r + PsbPcbRecord::Name, 8).CompareNoCase(name) != 0) break;
+      // Catalog names have at most 8 characters: a longer name is looked up by its first 8.
+      if (TrimmedField(r + PsbPcbRecord::Name, 8).CompareNoCase(name.Left(8)) != 0) break;
       PsbGenEntry row;
       row.m_strName = TrimmedField(r + PsbPcbRecord::Name, 8);
       row.m_nLocation = location;
