@@ -1,0 +1,3 @@
+// commands_test.cpp - placeholder
+#include <gtest/gtest.h>
+TEST(Commands, Placeholder) {}
