@@ -2,12 +2,14 @@
 // (dialog or property sheet), the way a person types, picks, checks and clicks.
 #include "DialogSteps.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "ScriptRunner.h"
 #include "afx_ctrl_button.h"
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
+#include "afx_ctrl_list.h"
 #include "afx_dialog.h"
 #include "afx_menu.h"
 #include "afx_propsheet.h"
@@ -64,6 +66,19 @@ bool DialogStep(ScriptRunner& r, const std::vector<std::string>& w) {
     AfxIdleUpdateDialogs();
     return false;  // the host's own idle pass follows
   }
+  if (step == "key" && w.size() == 2 && (w[1] == "F1" || w[1] == "SHIFT+F1") && r.ModalWindow()) {
+    // Help over a modal window: its focused control and that control's parents are asked.
+    CWnd* from = CWnd::GetFocus();
+    if (!from || (from != r.ModalWindow() && !r.ModalWindow()->IsChild(from))) from = r.ModalWindow();
+    LRESULT answer = 0;
+    CWnd* answered = AfxQueryHelp(from, w[1] == "F1" ? WM_COMMANDHELP : WM_HELPHITTEST, &answer);
+    char text[96];
+    if (!answered) std::snprintf(text, sizeof text, "help: %s not answered: host help", w[1].c_str());
+    else if (w[1] == "F1") std::snprintf(text, sizeof text, "help: F1 answered by %s 0x%lX", answered->GetKind().c_str(), static_cast<unsigned long>(answer));
+    else std::snprintf(text, sizeof text, "help: context 0x%lX", static_cast<unsigned long>(answer));
+    r.Out().Line(text);
+    return true;
+  }
   if (step == "set" || step == "insert") {
     if (w.size() != 3) r.Fail(2, step + " ID TEXT");
     CWnd* control = UsableControl(r, step, w[1]);
@@ -99,8 +114,19 @@ bool DialogStep(ScriptRunner& r, const std::vector<std::string>& w) {
   if (step == "pick") {
     if (w.size() != 3) r.Fail(2, "pick ID INDEX|TEXT");
     CWnd* control = UsableControl(r, step, w[1]);
+    if (auto* list = dynamic_cast<CListCtrl*>(control)) {
+      // A row by number, or the row whose first cell is TEXT.
+      long row = -1;
+      if (!ParseNumber(w[2], &row))
+        for (int i = 0; i < list->GetItemCount() && row < 0; ++i)
+          if (list->GetItemText(i, 0).str() == w[2]) row = i;
+      if (row < 0 || row >= list->GetItemCount()) r.Fail(2, "list " + w[1] + " has no row '" + w[2] + "'");
+      list->SetFocus();
+      list->UserSelect({static_cast<int>(row)});
+      return true;
+    }
     auto* combo = dynamic_cast<CComboBox*>(control);
-    if (!combo) r.Fail(2, "control " + w[1] + " is not a combo box");
+    if (!combo) r.Fail(2, "control " + w[1] + " is not a combo box or list");
     long index = 0;
     if (!ParseNumber(w[2], &index)) index = combo->FindStringExact(-1, w[2].c_str());
     if (index < 0 || index >= combo->GetCount()) r.Fail(2, "combo box " + w[1] + " has no item '" + w[2] + "'");

@@ -12,6 +12,7 @@
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_spin.h"
 #include "afx_ctrl_static.h"
+#include "afx_ctrl_tree.h"
 #include "afx_ddx.h"
 #include "afx_module.h"
 
@@ -26,7 +27,7 @@ std::map<std::string, AfxControlFactory>& Factories() {
       {"button", &Make<CButton>},   {"defbutton", &Make<CButton>}, {"checkbox", &Make<CButton>},
       {"radio", &Make<CButton>},    {"groupbox", &Make<CStatic>},  {"label", &Make<CStatic>},
       {"edit", &Make<CEdit>},       {"combobox", &Make<CComboBox>}, {"spin", &Make<CSpinButtonCtrl>},
-      {"listview", &Make<CListCtrl>},
+      {"listview", &Make<CListCtrl>}, {"treeview", &Make<CTreeCtrl>},
   };
   return factories;
 }
@@ -51,7 +52,7 @@ DWORD AfxControlStyle(const DialogControlTemplate& item) {
   DWORD style = WS_CHILD | WS_VISIBLE;
   const CString& k = item.kind;
   if (k == "edit" || k == "combobox" || k == "button" || k == "defbutton" || k == "checkbox" || k == "listview" ||
-      k == "listbox" || k == "treeview")
+      k == "treeview")
     style |= WS_TABSTOP;
   if (k == "radio" && item.HasStyle("group")) style |= WS_TABSTOP;
   if (item.HasStyle("tabstop")) style |= WS_TABSTOP;

@@ -150,7 +150,7 @@ void CPropertySheet::CreateButtons() {
       {IDOK, "OK", "defbutton", true},
       {IDCANCEL, "Cancel", "button", true},
       {ID_APPLY_NOW, "&Apply", "button", !(m_psh.dwFlags & PSH_NOAPPLYNOW)},
-      {IDHELP, "Help", "button", (m_psh.dwFlags & PSH_HASHELP) != 0},
+      {IDHELP, "Help", "button", WantsHelpButton()},
   };
   for (const Spec& s : specs) {
     if (!s.wanted) continue;
@@ -159,6 +159,13 @@ void CPropertySheet::CreateButtons() {
     if (s.id == ID_APPLY_NOW) button->EnableWindow(false);
     m_buttons.push_back(std::move(button));
   }
+}
+
+bool CPropertySheet::WantsHelpButton() const {
+  if (m_psh.dwFlags & PSH_HASHELP) return true;
+  for (const CPropertyPage* page : m_pages)
+    if (page->m_psp.dwFlags & PSP_HASHELP) return true;
+  return false;
 }
 
 void CPropertySheet::Layout() {
@@ -187,13 +194,14 @@ void CPropertySheet::Layout() {
 int CPropertySheet::DoModal() {
   if (m_pages.empty() || m_bCreated) return -1;
   if (!Create("propertysheet", m_strCaption, WS_VISIBLE, CRect(0, 0, 0, 0), m_pParentWnd, 0)) return -1;
-  CreateButtons();
   m_nActive = -1;
   UINT start = m_psh.nStartPage < m_pages.size() ? m_psh.nStartPage : 0;
   if (!SetActivePage(static_cast<int>(start))) {
     DestroyWindow();
     return -1;
   }
+  // The buttons follow the pages in the tab order.
+  CreateButtons();
   Layout();
   int result = RunModalLoop();
   DestroyWindow();

@@ -104,6 +104,8 @@ class CPropertySheet : public CWnd {
  protected:
   void CreateButtons();
   void Layout();
+  // Help shows when the sheet or one of its pages asks for it.
+  bool WantsHelpButton() const;
   std::vector<CPropertyPage*> m_pages;
   std::vector<std::unique_ptr<CWnd>> m_buttons;
   int m_nActive = -1;

@@ -36,3 +36,19 @@ int CIdePropertySheet::DoModal() {
   CModuleSwitch use(m_pModule);
   return CPropertySheet::DoModal();
 }
+
+const MessageMap* CIdeDialog::ClassMessageMap() {
+  static const MessageMap map(CDialog::ClassMessageMap(), {
+      Message(WM_COMMANDHELP, &CIdeDialog::OnHelpQuery),
+      Message(WM_HELPHITTEST, &CIdeDialog::OnHelpQuery),
+  });
+  return &map;
+}
+
+const MessageMap* CIdePropertyPage::ClassMessageMap() {
+  static const MessageMap map(CPropertyPage::ClassMessageMap(), {
+      Message(WM_COMMANDHELP, &CIdePropertyPage::OnHelpQuery),
+      Message(WM_HELPHITTEST, &CIdePropertyPage::OnHelpQuery),
+  });
+  return &map;
+}

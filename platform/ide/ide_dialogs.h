@@ -18,6 +18,10 @@ class CIdeDialog : public CDialog {
   virtual AfxModule* GetResourceModule() const { return m_pModule; }
   const DialogTemplate* FindTemplate() const override;
   int DoModal() override;
+  // F1 and Shift+F1 over the dialog answer its help identifier.
+  LRESULT OnHelpQuery(WPARAM, LPARAM) { return static_cast<LRESULT>(GetHelpId()); }
+  static const MessageMap* ClassMessageMap();
+  const MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
 
  private:
   AfxModule* m_pModule;
@@ -30,6 +34,9 @@ class CIdePropertyPage : public CPropertyPage {
   virtual AfxModule* GetResourceModule() const { return m_pModule; }
   const DialogTemplate* FindTemplate() const override;
   BOOL OnInitDialog() override;
+  LRESULT OnHelpQuery(WPARAM, LPARAM) { return static_cast<LRESULT>(GetHelpId()); }
+  static const MessageMap* ClassMessageMap();
+  const MessageMap* GetMessageMap() const override { return ClassMessageMap(); }
 
  private:
   AfxModule* m_pModule;

@@ -5,6 +5,7 @@
 #include "afx_ctrl_button.h"
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
+#include "afx_ctrl_list.h"
 #include "afx_ctrl_spin.h"
 #include "afx_ddx.h"
 #include "afx_dialog.h"
@@ -253,6 +254,20 @@ TEST_F(DialogTest, ASecondRunStartsFromTheMembersAgain) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.m_nInits, 2);
+}
+
+TEST_F(DialogTest, ControlKindsMakeTheirControlObjects) {
+  CDialog dlg(103);
+  fe.modal.push_back([&](CWnd* w) {
+    auto* list = dynamic_cast<CListCtrl*>(w->GetDlgItem(30));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetKind(), "listview");
+    EXPECT_EQ(CWnd::GetFocus(), list);
+    // A kind the framework does not know is kept as a plain window of that kind.
+    ASSERT_NE(w->GetDlgItem(31), nullptr);
+    EXPECT_EQ(w->GetDlgItem(31)->GetKind(), "unknownkind");
+  });
+  dlg.DoModal();
 }
 
 TEST_F(DialogTest, AMissingTemplateEndsAtOnce) {

@@ -104,9 +104,11 @@ TEST_F(SheetTest, OkAsksOnlyTheActivePageAndEndsOnlyWhenItAgrees) {
 
 TEST_F(SheetTest, CancelAsksNoPageAndEscapeCancels) {
   CPropertySheet sheet("Settings", nullptr, 1);
+  second.m_psp.dwFlags |= PSP_HASHELP;
   sheet.AddPage(&first);
   sheet.AddPage(&second);
   fe.modal.push_back([&](CWnd* w) {
+    EXPECT_NE(w->GetDlgItem(IDHELP), nullptr);  // a page with help brings the Help button
     EXPECT_EQ(sheet.GetActivePage(), &second);  // the start page
     EXPECT_EQ(CWnd::GetFocus(), second.GetDlgItem(21));
     w->PreTranslateMessage(WM_KEYDOWN, VK_ESCAPE, 0);

@@ -69,6 +69,10 @@ END
 DIALOG 101 0 0 120 60 "First page"
   CONTROL edit 20 "" 4 4 60 12
 END
+DIALOG 103 0 0 160 80 "Details"
+  CONTROL listview 30 "" 4 4 150 60 STYLE "border"
+  CONTROL unknownkind 31 "" 4 66 10 10
+END
 DIALOG 102 0 0 160 80 "Second page"
   CONTROL edit 21 "" 4 4 60 12
   CONTROL checkbox 22 "&Flag" 4 20 60 10

@@ -1,0 +1,538 @@
+// editors_test.cpp - the database and printer/LTERM pages in their sheets, opened by the
+// detail view's Add New Entry, Properties and Copy Entry, over real catalogs in temporary
+// location directories through the catalog routine (its trace shows the requests).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "HostApp.h"
+#include "IMSDatabasePage.h"
+#include "IMSLtermPage.h"
+#include "ImsDetailView.h"
+#include "ImsView.h"
+#include "afx_ctrl_button.h"
+#include "afx_ctrl_combo.h"
+#include "afx_ctrl_edit.h"
+#include "catalog_store.h"
+#include "resource.h"
+
+namespace store = imsrt::store;
+
+namespace {
+
+// Each modal run hands the sheet to the next of the test's actions (none left: Cancel);
+// message boxes are recorded and answered OK.
+class SheetFrontEnd : public IFrontEnd {
+ public:
+  int RunModal(CWnd* window) override {
+    captions.push_back(window->GetWindowTextValue().str());
+    std::size_t run = captions.size() - 1;
+    if (run < actions.size() && actions[run]) actions[run](*dynamic_cast<CPropertySheet*>(window));
+    stillOpen.push_back(window->IsModalLoopRunning());
+    if (window->IsModalLoopRunning()) window->EndModalLoop(IDCANCEL);
+    return window->GetModalResult();
+  }
+  int MessageBox(const char* text, const char*, UINT) override {
+    messages.emplace_back(text ? text : "");
+    return IDOK;
+  }
+  bool RunFileDialog(FileDialogRequest&) override { return false; }
+  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
+  void SetWaitCursor(bool) override {}
+
+  std::vector<std::function<void(CPropertySheet&)>> actions;
+  std::vector<std::string> captions;
+  std::vector<bool> stillOpen;
+  std::vector<std::string> messages;
+};
+
+store::Record Rec(const std::string& text) {
+  store::Record record = store::BlankRecord();
+  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
+  return record;
+}
+
+// A system record with the defaults of a new database.
+std::string SystemRecord(char type, char keyCompression, const char* routine, char format) {
+  std::string text(160, ' ');
+  text[122] = type;
+  text[150] = keyCompression;
+  std::memcpy(&text[151], routine, 3);
+  text[154] = format;
+  return text;
+}
+
+CEdit* Edit(CWnd& w, UINT id) { return dynamic_cast<CEdit*>(w.GetDlgItem(id)); }
+CComboBox* Combo(CWnd& w, UINT id) { return dynamic_cast<CComboBox*>(w.GetDlgItem(id)); }
+CButton* Button(CWnd& w, UINT id) { return dynamic_cast<CButton*>(w.GetDlgItem(id)); }
+void PressOK(CPropertySheet& sheet) { Button(sheet, IDOK)->Click(); }
+
+class EditorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "C", 1);
+    setenv("IMSRT_MODULE_DIR", IMSRT_DIR, 1);
+    char tmpl[] = "/tmp/editors-test-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    m_dir = tmpl;
+    for (int i = 1; i <= 3; ++i) std::filesystem::create_directories(Loc(i));
+    m_imsl = m_dir + "/three.imsl";
+    std::ofstream(m_imsl) << Loc(1) << "\n" << Loc(2) << "\n" << Loc(3) << "\n";
+    m_trace = m_dir + "/trace.txt";
+    m_transcript.SetEcho(false);
+    HostSettings settings;
+    settings.pluginDir = IMSIDE_PLUGIN_DIR;
+    settings.startPrograms = false;
+    m_app = std::make_unique<HostApp>(settings, &m_transcript);
+    std::string error;
+    ASSERT_TRUE(m_app->Initialize(&error)) << error;
+    m_app->MainFrame()->MoveWindow(0, 0, 600, 400);
+    m_app->SetImsStatus(0);
+    AfxSetFrontEnd(&m_fe);
+  }
+  void TearDown() override {
+    unsetenv("IMSCATIO_TRACE");
+    if (m_app) m_app->Shutdown();
+    m_app.reset();
+    AfxSetFrontEnd(nullptr);
+    for (int i = 1; i <= 3; ++i) chmod(Loc(i).c_str(), 0755);
+    std::filesystem::remove_all(m_dir);
+  }
+
+  std::string Loc(int n) const { return m_dir + "/loc" + std::to_string(n); }
+  std::unique_ptr<store::Location> Store(int n) {
+    store::Error error;
+    auto location = store::Location::Open(Loc(n), store::Location::Mode::Write, true, &error);
+    EXPECT_NE(location, nullptr) << error.message;
+    return location;
+  }
+  void Put(int n, store::File file, const std::vector<std::string>& records) {
+    auto location = Store(n);
+    store::Error error;
+    ASSERT_TRUE(location->CreateFile(file, &error)) << error.message;
+    for (const std::string& text : records) ASSERT_TRUE(location->Insert(file, Rec(text), &error)) << error.message;
+  }
+  void PutDbd(int n, const std::string& name) {
+    auto location = Store(n);
+    store::Error error;
+    if (!location->HasFile(store::File::DbdGens)) {
+      ASSERT_TRUE(location->CreateFile(store::File::DbdGens, &error)) << error.message;
+    }
+    ASSERT_TRUE(location->PutObject(store::File::DbdGens, Rec(name), {Rec((name + "        ").substr(0, 8) + " SEG1")}, &error)) << error.message;
+  }
+  // The stored record `key` of a file, as text; empty when there is none.
+  std::string Stored(int n, store::File file, const std::string& key) {
+    store::Error error;
+    auto location = store::Location::Open(Loc(n), store::Location::Mode::Read, false, &error);
+    if (!location || !location->HasFile(file)) return {};
+    std::string padded = (key + "        ").substr(0, 8);
+    auto record = location->Get(file, padded, &error);
+    return record ? std::string(reinterpret_cast<const char*>(record->data()), record->size()) : std::string();
+  }
+
+  void Open() {
+    m_app->WriteProfileInt("Ide", "IMS All Categories", 1);
+    m_app->StartPlugins();
+    ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+    ASSERT_NE(g_pImsDetailView, nullptr);
+  }
+  void Select(const std::string& text) {
+    CTreeCtrl& tree = g_pImsTreeView->GetTree();
+    for (HTREEITEM item : tree.VisibleItems())
+      if (tree.GetItemText(item).str() == text) return tree.UserClick(item);
+    FAIL() << "no tree item " << text;
+  }
+  CImsDetailView& Detail() { return *g_pImsDetailView; }
+  CIdeListCtrl& List() { return Detail().GetList(); }
+  // The row whose first cell is `name` (and, with `location`, whose location column says it).
+  int Row(const std::string& name, int location = 0) {
+    for (int r = 0; r < List().GetItemCount(); ++r) {
+      if (List().GetItemText(r, 0).str() != name) continue;
+      bool found = location == 0;
+      for (int c = 0; c < List().GetColumnCount() && !found; ++c) found = List().GetItemText(r, c).str() == Loc(location);
+      if (found) return r;
+    }
+    return -1;
+  }
+  void Command(UINT id) {
+    CFrameWnd* frame = g_pImsTreeView->GetParentFrame();
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  }
+  bool Enabled(UINT id) {
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(g_pImsTreeView->GetParentFrame(), true);
+    return ui.m_bEnabled;
+  }
+  void TraceOn() {
+    std::filesystem::remove(m_trace);
+    setenv("IMSCATIO_TRACE", m_trace.c_str(), 1);
+  }
+  // The traced requests as "CODE selector key number status", one a line.
+  std::vector<std::string> Trace() {
+    std::vector<std::string> lines;
+    std::ifstream in(m_trace);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove(m_trace);
+    return lines;
+  }
+  static std::string Req(const char* code, char selector, const char* key, int number, const char* status) {
+    return std::string("code=\"") + code + "\" selector=\"" + selector + "\" key=\"" + key +
+           "\" number=" + std::to_string(number) + " status=\"" + status + "\"";
+  }
+
+  std::string m_dir, m_imsl, m_trace;
+  Transcript m_transcript;
+  SheetFrontEnd m_fe;
+  std::unique_ptr<HostApp> m_app;
+};
+
+CIMSDatabasePage& DbPage(CPropertySheet& sheet) { return *dynamic_cast<CIMSDatabasePage*>(sheet.GetActivePage()); }
+CIMSLtermPage& LtPage(CPropertySheet& sheet) { return *dynamic_cast<CIMSLtermPage*>(sheet.GetActivePage()); }
+
+// ---- database Properties ----
+
+TEST_F(EditorsTest, PropertiesAndOkWithoutChangesReplacesTheSameValuesOnce) {
+  //                           name    t blanks   k dc  f
+  Put(1, store::File::Databases, {"CUSTDB  HJUNKJUNKY045N"});
+  Open();
+  Select("DB Catalog");
+  List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);
+  ASSERT_TRUE(Enabled(ID_IMS_PROPERTIES));
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSDatabasePage& page = DbPage(sheet);
+    EXPECT_EQ(sheet.GetWindowTextValue(), std::string("Database Properties"));
+    EXPECT_EQ(sheet.GetDlgItem(ID_APPLY_NOW), nullptr);
+    EXPECT_EQ(page.GetHelpId(), 0x5000u);
+    EXPECT_FALSE(Combo(page, IDC_DB_DBD_NAME)->IsWindowEnabled());  // a stored entry keeps its name
+    EXPECT_EQ(page.GetDlgItemText(IDC_DB_DBD_NAME), std::string("CUSTDB"));
+    EXPECT_EQ(Combo(page, IDC_DB_TYPE)->GetCurSel(), 2);  // Hunt
+    EXPECT_EQ(Button(page, IDC_DB_DATA_COMPRESSION)->GetCheck(), 1);
+    EXPECT_TRUE(Edit(page, IDC_DB_ROUTINE_NUMBER)->IsWindowEnabled());
+    EXPECT_EQ(page.GetDlgItemText(IDC_DB_ROUTINE_NUMBER), std::string("45"));
+    EXPECT_EQ(Button(page, IDC_DB_KEY_COMPRESSION)->GetCheck(), 1);
+    TraceOn();
+    PressOK(sheet);
+    EXPECT_FALSE(sheet.IsModalLoopRunning());
+    EXPECT_EQ(Trace(), (std::vector<std::string>{Req("OPEN", '7', "        ", 1, "00"),
+                                                  Req("REPL", '7', "CUSTDB  ", 1, "00"),
+                                                  Req("CLOS", '7', "CUSTDB  ", 1, "00"),
+                                                  Req("CANC", '7', "CUSTDB  ", 1, "00")}));
+  });
+  Command(ID_IMS_PROPERTIES);
+  EXPECT_EQ(m_fe.captions, std::vector<std::string>{"Database Properties"});
+  EXPECT_TRUE(m_fe.messages.empty());
+  std::string stored = Stored(1, store::File::Databases, "CUSTDB");
+  EXPECT_EQ(stored.substr(0, 22), "CUSTDB  H        Y045N");  // bytes 9-16 blank now
+}
+
+struct CompressionCase {
+  bool on;
+  const char* typed;
+  const char* digits;  // bytes 18-20 after OK
+  bool shownOn;
+  const char* shownNumber;
+};
+
+TEST_F(EditorsTest, DataCompressionIsWrittenAsThreeDigitsAndReadBack) {
+  const CompressionCase cases[] = {
+      {false, "45", "000", false, "1"},
+      {true, "7", "007", true, "7"},
+      {true, "127", "127", true, "127"},
+      {true, "1", "001", true, "1"},
+  };
+  Put(1, store::File::Databases, {"CUSTDB  D        N000N"});
+  Open();
+  Select("DB Catalog");
+  for (const CompressionCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    m_fe.actions.clear();
+    m_fe.captions.clear();
+    m_fe.actions.push_back([&](CPropertySheet& sheet) {
+      CIMSDatabasePage& page = DbPage(sheet);
+      CButton* check = Button(page, IDC_DB_DATA_COMPRESSION);
+      if (check->GetCheck() != (c.on ? 1 : 0)) check->Click();
+      if (!c.on) {
+        check->Click();  // on to type the number, then off again
+        Edit(page, IDC_DB_ROUTINE_NUMBER)->TypeOver(c.typed);
+        check->Click();
+        EXPECT_FALSE(Edit(page, IDC_DB_ROUTINE_NUMBER)->IsWindowEnabled());
+      } else {
+        EXPECT_TRUE(Edit(page, IDC_DB_ROUTINE_NUMBER)->IsWindowEnabled());
+        Edit(page, IDC_DB_ROUTINE_NUMBER)->TypeOver(c.typed);
+      }
+      PressOK(sheet);
+    });
+    m_fe.actions.push_back([&](CPropertySheet& sheet) {
+      CIMSDatabasePage& page = DbPage(sheet);
+      EXPECT_EQ(Button(page, IDC_DB_DATA_COMPRESSION)->GetCheck(), c.shownOn ? 1 : 0);
+      EXPECT_EQ(page.GetDlgItemText(IDC_DB_ROUTINE_NUMBER), std::string(c.shownNumber));
+    });
+    List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);
+    Command(ID_IMS_PROPERTIES);
+    EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(18, 3), c.digits);
+    List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);
+    Command(ID_IMS_PROPERTIES);
+    EXPECT_EQ(m_fe.captions.size(), 2u);
+  }
+  EXPECT_TRUE(m_fe.messages.empty());
+}
+
+TEST_F(EditorsTest, ARoutineNumberOutOfRangeIsRefusedEvenWithCompressionOff) {
+  Put(1, store::File::Databases, {"CUSTDB  D        N000N"});
+  Open();
+  Select("DB Catalog");
+  List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSDatabasePage& page = DbPage(sheet);
+    Button(page, IDC_DB_DATA_COMPRESSION)->Click();
+    Edit(page, IDC_DB_ROUTINE_NUMBER)->TypeOver("200");
+    Button(page, IDC_DB_DATA_COMPRESSION)->Click();
+    TraceOn();
+    PressOK(sheet);
+    EXPECT_TRUE(sheet.IsModalLoopRunning());
+    // Opened for the write, refused by validation, closed again: nothing replaced.
+    EXPECT_EQ(Trace(), (std::vector<std::string>{Req("OPEN", '7', "        ", 1, "00"),
+                                                  Req("CLOS", '7', "        ", 1, "00"),
+                                                  Req("CANC", '7', "        ", 1, "00")}));
+    Button(sheet, IDCANCEL)->Click();
+  });
+  Command(ID_IMS_PROPERTIES);
+  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"Please enter an integer between 1 and 127."});
+  EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(0, 22), "CUSTDB  D        N000N");
+}
+
+TEST_F(EditorsTest, AnUnknownTypeLetterShowsExclusiveUseAndIsSavedAsD) {
+  Put(1, store::File::Databases, {"ODDDB   X        N000N"});
+  Open();
+  Select("DB Catalog");
+  List().UserClick(Row("ODDDB"), CListCtrl::Click::Left);
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    EXPECT_EQ(Combo(DbPage(sheet), IDC_DB_TYPE)->GetWindowTextValue(), std::string("Exclusive use"));
+    PressOK(sheet);
+  });
+  Command(ID_IMS_PROPERTIES);
+  EXPECT_EQ(Stored(1, store::File::Databases, "ODDDB").substr(0, 9), "ODDDB   D");
+}
+
+TEST_F(EditorsTest, PropertiesOfAnEntryInLocationThreeSaveIntoLocationThree) {
+  Put(1, store::File::Databases, {"ONEDB   D        N000N"});
+  Put(3, store::File::Databases, {"THREEDB D        N000N"});
+  Open();
+  Select("DB Catalog");
+  List().UserClick(Row("THREEDB"), CListCtrl::Click::Left);
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    EXPECT_EQ(DbPage(sheet).m_nLocation, 3);
+    Button(DbPage(sheet), IDC_DB_LARGE_FORMAT)->Click();
+    TraceOn();
+    PressOK(sheet);
+    std::vector<std::string> trace = Trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[0], Req("OPEN", '7', "        ", 3, "00"));
+  });
+  Command(ID_IMS_PROPERTIES);
+  EXPECT_EQ(Stored(3, store::File::Databases, "THREEDB").substr(21, 1), "8");
+  EXPECT_EQ(Stored(1, store::File::Databases, "THREEDB"), "");
+}
+
+// ---- a read-only location ----
+
+TEST_F(EditorsTest, AReadOnlyLocationClosesALookButTellsWhyAChangeWasNotSaved) {
+  Put(1, store::File::Databases, {"CUSTDB  D        N000N"});
+  chmod((Loc(1) + "/" + std::filesystem::directory_iterator(Loc(1))->path().filename().string()).c_str(), 0444);
+  chmod(Loc(1).c_str(), 0555);
+  Open();
+  Select("DB Catalog");
+  ASSERT_GE(Row("CUSTDB"), 0);
+  List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);
+  // The Properties command needs a writable entry; a double-click shows the entry anyway.
+  EXPECT_FALSE(Enabled(ID_IMS_PROPERTIES));
+  m_fe.actions.push_back([&](CPropertySheet& sheet) { PressOK(sheet); });
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    Button(DbPage(sheet), IDC_DB_KEY_COMPRESSION)->Click();
+    PressOK(sheet);
+    EXPECT_TRUE(sheet.IsModalLoopRunning());  // the change is still there to see
+  });
+  Detail().EditSelectedEntries(false);
+  EXPECT_EQ(m_fe.stillOpen, std::vector<bool>{false});
+  EXPECT_TRUE(m_fe.messages.empty());
+  List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);  // the OK reloaded the list
+  Detail().EditSelectedEntries(false);
+  EXPECT_EQ(m_fe.captions.size(), 2u);
+  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"Nothing was saved: the catalog of location 1 can only be read."});
+  EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(17, 1), "N");
+}
+
+// ---- new and copied databases ----
+
+TEST_F(EditorsTest, ANewDatabaseStartsFromTheSystemDefaultsAndListsEachDbdOnce) {
+  Put(1, store::File::System, {SystemRecord('H', 'Y', "045", '8')});
+  Put(1, store::File::Databases, {});
+  PutDbd(1, "CUSTDBX");
+  PutDbd(1, "CUST");
+  PutDbd(2, "CUST");
+  PutDbd(2, "ORDERS");
+  Open();
+  Select("DB Catalog");
+  ASSERT_TRUE(Enabled(ID_IMS_ADD_NEW));
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSDatabasePage& page = DbPage(sheet);
+    CComboBox* names = Combo(page, IDC_DB_DBD_NAME);
+    EXPECT_TRUE(names->IsWindowEnabled());
+    EXPECT_EQ(names->DescribeState(), std::string("sel=-1 limit=8 items=[CUST|CUSTDBX|ORDERS]"));
+    EXPECT_EQ(Combo(page, IDC_DB_TYPE)->GetCurSel(), 2);
+    EXPECT_EQ(Button(page, IDC_DB_KEY_COMPRESSION)->GetCheck(), 1);
+    EXPECT_EQ(Button(page, IDC_DB_DATA_COMPRESSION)->GetCheck(), 1);
+    EXPECT_EQ(page.GetDlgItemText(IDC_DB_ROUTINE_NUMBER), std::string("45"));
+    EXPECT_EQ(Button(page, IDC_DB_LARGE_FORMAT)->GetCheck(), 1);
+    names->Type("neworder");  // an upper-case box
+    PressOK(sheet);
+  });
+  Command(ID_IMS_ADD_NEW);
+  EXPECT_EQ(Stored(1, store::File::Databases, "NEWORDER").substr(0, 22), "NEWORDERH        Y0458");
+  EXPECT_GE(Row("NEWORDER"), 0);  // the list was reloaded
+}
+
+TEST_F(EditorsTest, WithoutADbdGensFileTheNameListIsEmptyAndTheEmptyNameIsTheCatalogsToRefuse) {
+  Put(1, store::File::Databases, {});
+  Open();
+  Select("DB Catalog");
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSDatabasePage& page = DbPage(sheet);
+    EXPECT_EQ(Combo(page, IDC_DB_DBD_NAME)->GetCount(), 0);
+    TraceOn();
+    PressOK(sheet);
+    std::vector<std::string> trace = Trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[1].substr(0, 36), Req("ISRT", '7', "        ", 1, "").substr(0, 36));
+    EXPECT_TRUE(sheet.IsModalLoopRunning());  // refused: the page stays with the input
+    ASSERT_EQ(m_fe.messages.size(), 1u);
+    EXPECT_FALSE(m_fe.messages[0].empty());
+    Combo(page, IDC_DB_DBD_NAME)->Type("FIRST");
+    m_fe.messages.clear();
+    PressOK(sheet);  // the next OK tries again
+    EXPECT_FALSE(sheet.IsModalLoopRunning());
+  });
+  Command(ID_IMS_ADD_NEW);
+  EXPECT_TRUE(m_fe.messages.empty());
+  EXPECT_NE(Stored(1, store::File::Databases, "FIRST"), "");
+}
+
+TEST_F(EditorsTest, CopyEntryShowsTheSourceWithoutItsNameAndInsertsIntoLocationOne) {
+  Put(1, store::File::Databases, {"ONEDB   N        N000N"});
+  Put(2, store::File::Databases, {"SRCDB   F        Y0078"});
+  Open();
+  Select("DB Catalog");
+  List().UserClick(Row("SRCDB"), CListCtrl::Click::Left);
+  ASSERT_TRUE(Enabled(ID_IMS_COPY_ENTRY));
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSDatabasePage& page = DbPage(sheet);
+    EXPECT_EQ(page.m_nLocation, 1);
+    EXPECT_EQ(page.GetDlgItemText(IDC_DB_DBD_NAME), std::string(""));
+    EXPECT_TRUE(Combo(page, IDC_DB_DBD_NAME)->IsWindowEnabled());
+    EXPECT_EQ(Combo(page, IDC_DB_TYPE)->GetCurSel(), 3);
+    EXPECT_EQ(page.GetDlgItemText(IDC_DB_ROUTINE_NUMBER), std::string("7"));
+    Combo(page, IDC_DB_DBD_NAME)->Type("COPYDB");
+    PressOK(sheet);
+  });
+  Command(ID_IMS_COPY_ENTRY);
+  EXPECT_EQ(Stored(1, store::File::Databases, "COPYDB").substr(0, 22), "COPYDB  F        Y0078");
+  EXPECT_EQ(Stored(2, store::File::Databases, "COPYDB"), "");
+}
+
+// ---- several rows, Cancel ----
+
+TEST_F(EditorsTest, TwoSelectedRowsShowTwoSheetsInListOrderAndCancelDoesNotReload) {
+  Put(1, store::File::Databases, {"ADB     D        N000N", "BDB     D        N000N"});
+  Open();
+  Select("DB Catalog");
+  List().UserSelect({Row("ADB"), Row("BDB")});
+  std::vector<std::string> shown;
+  auto look = [&](CPropertySheet& sheet) { shown.push_back(DbPage(sheet).GetDlgItemText(IDC_DB_DBD_NAME).str()); };
+  m_fe.actions = {look, look};
+  TraceOn();
+  Detail().EditSelectedEntries(false);
+  EXPECT_EQ(shown, (std::vector<std::string>{"ADB", "BDB"}));
+  // Two reads and nothing after the Cancels: no reload.
+  std::vector<std::string> trace = Trace();
+  ASSERT_EQ(trace.size(), 8u);
+  EXPECT_EQ(trace[1], Req("GU  ", '7', "ADB     ", 1, "00"));
+  EXPECT_EQ(trace[5], Req("GU  ", '7', "BDB     ", 1, "00"));
+  EXPECT_EQ(trace.back(), Req("CANC", '7', "BDB     ", 1, "00"));
+  // Add New reloads even after Cancel.
+  TraceOn();
+  Command(ID_IMS_ADD_NEW);
+  trace = Trace();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), Req("GU  ", '7', "        ", 1, "00")), trace.end());
+}
+
+// ---- printers and logical terminals ----
+
+TEST_F(EditorsTest, APrinterListedFromLocationTwoIsShownAndSavedInLocationOne) {
+  Put(1, store::File::Printers, {"PRT1    P2"});
+  Put(2, store::File::Printers, {"PRT1    M3"});
+  Open();
+  Select("Printers/LTERMs");
+  List().UserClick(Row("PRT1", 2), CListCtrl::Click::Left);
+  ASSERT_TRUE(Enabled(ID_IMS_PROPERTIES));
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSLtermPage& page = LtPage(sheet);
+    EXPECT_EQ(sheet.GetWindowTextValue(), std::string("Printer/LTERM Properties"));
+    EXPECT_EQ(page.GetHelpId(), 0x4000u);
+    EXPECT_FALSE(Edit(page, IDC_LTERM_NAME)->IsWindowEnabled());
+    EXPECT_EQ(Combo(page, IDC_LTERM_MODEL)->GetCurSel(), 0);  // location 1's printer
+    Combo(page, IDC_LTERM_MODEL)->Pick(3);
+    PressOK(sheet);
+  });
+  Command(ID_IMS_PROPERTIES);
+  EXPECT_EQ(Stored(1, store::File::Printers, "PRT1").substr(0, 10), "PRT1    M4");
+  EXPECT_EQ(Stored(2, store::File::Printers, "PRT1").substr(0, 10), "PRT1    M3");
+}
+
+TEST_F(EditorsTest, AnUnknownTerminalCodeShowsThePrinterAndIsSavedAsP2) {
+  Put(1, store::File::Printers, {"ODD     XX", "NONE      "});
+  Open();
+  Select("Printers/LTERMs");
+  for (const char* name : {"ODD", "NONE"}) {
+    m_fe.actions.clear();
+    m_fe.captions.clear();
+    m_fe.actions.push_back([&](CPropertySheet& sheet) {
+      EXPECT_EQ(Combo(LtPage(sheet), IDC_LTERM_MODEL)->GetWindowTextValue(), std::string("Printer"));
+      PressOK(sheet);
+    });
+    List().UserClick(Row(name), CListCtrl::Click::Left);
+    Command(ID_IMS_PROPERTIES);
+    EXPECT_EQ(Stored(1, store::File::Printers, name).substr(8, 2), "P2") << name;
+  }
+}
+
+TEST_F(EditorsTest, AnInsertRefusedByTheCatalogShowsItsMessageAndKeepsThePage) {
+  Put(1, store::File::Printers, {"PRT1    P2"});
+  Open();
+  Select("Printers/LTERMs");
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSLtermPage& page = LtPage(sheet);
+    EXPECT_EQ(Combo(page, IDC_LTERM_MODEL)->GetCurSel(), 0);
+    EXPECT_EQ(Edit(page, IDC_LTERM_NAME)->GetLimitText(), 8);
+    Edit(page, IDC_LTERM_NAME)->TypeOver("prt1");
+    PressOK(sheet);
+    EXPECT_TRUE(sheet.IsModalLoopRunning());
+    ASSERT_EQ(m_fe.messages.size(), 1u);
+    EXPECT_NE(m_fe.messages[0].find("PRT1"), std::string::npos) << m_fe.messages[0];
+    EXPECT_EQ(page.GetDlgItemText(IDC_LTERM_NAME), std::string("prt1"));
+    Edit(page, IDC_LTERM_NAME)->TypeOver("prt2");
+    Combo(page, IDC_LTERM_MODEL)->Pick(4);
+    PressOK(sheet);
+    EXPECT_FALSE(sheet.IsModalLoopRunning());
+  });
+  Command(ID_IMS_ADD_NEW);
+  EXPECT_EQ(Stored(1, store::File::Printers, "PRT2").substr(0, 10), "PRT2    M5");
+}
+
+}  // namespace
