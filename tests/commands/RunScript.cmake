@@ -1,0 +1,60 @@
+# Runs one host script over a fresh two-location catalog and compares its transcript with the
+# expected file. @DIR@ in the script names the temporary directory:
+#   loc1  CUSTDB (five segments), CUSTDBX, PAYROLLS, the PSB CUSTDB, three transactions, the
+#         database CUSTDB, the system record's trace file; the source CUSTDB.dbd
+#   loc2  read-only: OTHERDB, the PSB CUSTPSB; the source CUSTPSB.psb
+#   custdb.acb (changed 05/03/2001 14:07:09), PAYROLLSX.acb, REPORT.MFSX, note.mfs
+# Generation times in the transcript read @TIME@.
+string(RANDOM LENGTH 8 _tag)
+set(_dir /tmp/imside-commands-${_tag})
+set(ENV{TZ} UTC)
+set(ENV{LC_ALL} C)
+file(MAKE_DIRECTORY ${_dir}/loc1 ${_dir}/loc2)
+function(imscat)
+  execute_process(COMMAND ${IMSCAT} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "imscat ${ARGN} failed (${rc}):\n${out}${err}")
+  endif()
+endfunction()
+imscat(gen --location ${_dir}/loc1 ${FIXTURES}/CUSTDB.dbd ${FIXTURES}/CUSTDBX.dbd ${FIXTURES}/PAYROLLS.dbd
+       ${FIXTURES}/CUSTDBP.psb)
+imscat(import-transactions --location ${_dir}/loc1 ${FIXTURES}/transactions.txt)
+imscat(put --location ${_dir}/loc1 database CUSTDB --type D)
+imscat(put --location ${_dir}/loc1 system --trace-file TRACE.INPUT.FILE)
+imscat(gen --location ${_dir}/loc2 ${FIXTURES}/OTHERDB.dbd ${FIXTURES}/CUSTPSB.psb)
+imscat(put --location ${_dir}/loc2 database OTHERDB --type N)
+file(COPY ${FIXTURES}/CUSTDB.dbd DESTINATION ${_dir}/loc1)
+file(COPY ${FIXTURES}/CUSTPSB.psb DESTINATION ${_dir}/loc2)
+file(CHMOD_RECURSE ${_dir}/loc2 DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE FILE_PERMISSIONS OWNER_READ)
+foreach(_f custdb.acb PAYROLLSX.acb REPORT.MFSX note.mfs)
+  file(TOUCH ${_dir}/${_f})
+  execute_process(COMMAND touch -d "2002-11-30 08:09:10" ${_dir}/${_f})
+endforeach()
+execute_process(COMMAND touch -d "2001-03-05 14:07:09" ${_dir}/custdb.acb)
+file(WRITE ${_dir}/two.imsl "${_dir}/loc1\n${_dir}/loc2\n")
+
+file(READ ${SCRIPT} _text)
+string(REPLACE "@DIR@" "${_dir}" _text "${_text}")
+file(WRITE ${_dir}/run.script "${_text}")
+execute_process(COMMAND ${IMSIDE} --script ${_dir}/run.script
+                OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _rc)
+file(CHMOD_RECURSE ${_dir}/loc2 DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
+file(CHMOD ${_dir}/loc2 DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(REMOVE_RECURSE ${_dir})
+string(REPLACE "${_dir}" "@DIR@" _out "${_out}")
+string(REGEX REPLACE "[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "@TIME@" _out "${_out}")
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "imside ended with ${_rc}: ${_err}\n${_out}")
+endif()
+# -DUPDATE=ON writes this run's transcript as the expected one (to be read before committing).
+if(UPDATE)
+  file(WRITE ${EXPECTED} "${_out}")
+endif()
+if(NOT EXISTS ${EXPECTED})
+  message(FATAL_ERROR "no expected transcript ${EXPECTED}; this run gave:\n${_out}")
+endif()
+file(READ ${EXPECTED} _expected)
+if(NOT _out STREQUAL _expected)
+  message(FATAL_ERROR "transcript differs from ${EXPECTED}:\n${_out}")
+endif()

@@ -1,0 +1,448 @@
+// commands_test.cpp - the detail view's commands, the gen details, the DBD Map and Trace
+// Print dialogs and the IMS Properties sheet through the framework model: what the scripts
+// cannot reach (a failing catalog routine, kinds and page orders by the table, dialog
+// hand-backs outside their lists).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CatalogGateway.h"
+#include "HostApp.h"
+#include "IMSDBDMapDlg.h"
+#include "IMSGenFileInfo.h"
+#include "IMSTracePrintDlg.h"
+#include "ImsDetailView.h"
+#include "ImsView.h"
+#include "PSBDetails.h"
+#include "QvImsFrg.h"
+#include "afx_ctrl_combo.h"
+#include "afx_propsheet.h"
+#include "catalog_store.h"
+#include "cobol_runtime.h"
+#include "resource.h"
+#include "temp_dir.h"
+
+namespace {
+
+// Runs each modal window through the test's action for it (in order), then ends it with
+// Cancel unless the action ended it; records captions, messages and sheets' pages.
+class FrontEnd : public IFrontEnd {
+ public:
+  std::vector<std::function<void(CWnd*)>> actions;
+  std::vector<std::string> captions;
+  std::vector<std::string> messages;
+  std::vector<std::vector<std::string>> sheetPages;
+
+  int RunModal(CWnd* window) override {
+    captions.push_back(window->GetWindowTextValue().str());
+    if (auto* sheet = dynamic_cast<CPropertySheet*>(window)) {
+      std::vector<std::string> pages;
+      for (int i = 0; i < sheet->GetPageCount(); ++i) pages.push_back(sheet->GetPage(i)->GetPageCaption().str());
+      sheetPages.push_back(pages);
+    }
+    std::size_t run = captions.size() - 1;
+    if (run < actions.size() && actions[run]) actions[run](window);
+    if (window->IsModalLoopRunning()) window->EndModalLoop(IDCANCEL);
+    return window->GetModalResult();
+  }
+  int MessageBox(const char* text, const char*, UINT) override {
+    messages.emplace_back(text ? text : "");
+    return IDOK;
+  }
+  bool RunFileDialog(FileDialogRequest&) override { return false; }
+  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
+  void SetWaitCursor(bool) override {}
+};
+
+// A catalog routine for the tests: records each request and answers from a rule.
+struct FakeRoutine {
+  struct Request {
+    std::string code;
+    char selector;
+    std::string key;
+  };
+  std::vector<Request> requests;
+  // Fills the answer (status, message, record) of one request; the default answers "00".
+  std::function<void(unsigned char* block)> answer;
+};
+FakeRoutine* g_fake = nullptr;
+
+extern "C" void FakeCatalogRoutine(unsigned char* block) {
+  auto* request = reinterpret_cast<CatalogRequest*>(block);
+  g_fake->requests.push_back({std::string(request->FunctionCode, 4), request->FileSelector,
+                              CString(std::string(request->Key, 8)).TrimRight().str()});
+  request->Status[0] = '0';
+  request->Status[1] = '0';
+  if (g_fake->answer) g_fake->answer(block);
+}
+
+void SetStatus(unsigned char* block, const char* status, const char* message = "") {
+  auto* request = reinterpret_cast<CatalogRequest*>(block);
+  std::memcpy(request->Status, status, 2);
+  std::memset(request->MessageText, ' ', sizeof request->MessageText);
+  std::memcpy(request->MessageText, message, std::strlen(message));
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "C", 1);
+    setenv("IMSRT_MODULE_DIR", IMSRT_DIR, 1);
+    unsetenv("IMSCATIO_TRACE");
+    m_imsl = m_temp.path() + "/two.imsl";
+    std::ofstream(m_imsl) << m_temp.Sub("loc1") << "\n" << m_temp.Sub("loc2") << "\n";
+    m_transcript.SetEcho(false);
+    HostSettings settings;
+    settings.pluginDir = IMSIDE_PLUGIN_DIR;
+    settings.startPrograms = false;
+    m_app = std::make_unique<HostApp>(settings, &m_transcript);
+    std::string error;
+    ASSERT_TRUE(m_app->Initialize(&error)) << error;
+    AfxSetFrontEnd(&m_frontEnd);
+    m_app->StartPlugins();
+  }
+  void TearDown() override {
+    RegisterCobolEntry("IMSCATIO", nullptr);
+    g_fake = nullptr;
+    if (m_app) m_app->Shutdown();
+    m_app.reset();
+    AfxSetFrontEnd(nullptr);
+  }
+
+  // Opens the location with the catalog left unread: the lists show what a test puts in.
+  void OpenLocation() {
+    m_app->SetImsStatus(-1);
+    ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+    ASSERT_NE(g_pImsDetailView, nullptr);
+  }
+  void Select(const char* category) {
+    CTreeCtrl& tree = g_pImsTreeView->GetTree();
+    for (HTREEITEM item : tree.VisibleItems())
+      if (tree.GetItemText(item).str() == category) tree.UserClick(item);
+  }
+  void UseFakeRoutine() {
+    g_fake = &m_fake;
+    RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&FakeCatalogRoutine));
+  }
+  std::vector<std::string> Codes() const {
+    std::vector<std::string> codes;
+    for (const auto& r : m_fake.requests) codes.push_back(r.code + " " + r.selector + " " + r.key);
+    return codes;
+  }
+  // The program starts since the last look.
+  std::string Launched() {
+    std::string out, line;
+    std::istringstream lines(m_transcript.TakeSinceLastCheck());
+    while (std::getline(lines, line))
+      if (line.rfind("launch", 0) == 0) out += line + "\n";
+    return out;
+  }
+
+  TempDir m_temp;
+  std::string m_imsl;
+  Transcript m_transcript;
+  FrontEnd m_frontEnd;
+  FakeRoutine m_fake;
+  std::unique_ptr<HostApp> m_app;
+};
+
+DbdGenEntry Dbd(const char* name, LONG location, LONG writable) {
+  DbdGenEntry e;
+  e.m_strName = name;
+  e.m_nLocation = location;
+  e.m_bWritable = writable;
+  return e;
+}
+
+// ---- reorganize ----
+
+TEST_F(CommandsTest, ReorganizeTellsWhenTheCatalogRefusesAndIsSilentOtherwise) {
+  OpenLocation();
+  Select("DBD Gens");
+  CImsDetailView& view = *g_pImsDetailView;
+  view.m_dbdGens.Add(Dbd("CUSTDB", 2, 1));
+  view.OnUpdate(nullptr, 0, nullptr);
+  view.GetList().UserSelect({0});
+  UseFakeRoutine();
+
+  view.SendMessage(WM_COMMAND, ID_IMS_REORGANIZE);
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"RORG 4 ", "CANC 4 "}));
+  EXPECT_TRUE(m_frontEnd.messages.empty());
+
+  m_fake.requests.clear();
+  m_fake.answer = [](unsigned char* block) { SetStatus(block, "30", "RORG: the DBD gens file of location 2 is locked"); };
+  view.SendMessage(WM_COMMAND, ID_IMS_REORGANIZE);
+  // No "CANC" after a failed "RORG", and the catalog's own words for the person.
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"RORG 4 "}));
+  EXPECT_EQ(m_frontEnd.messages, (std::vector<std::string>{"RORG: the DBD gens file of location 2 is locked"}));
+}
+
+TEST_F(CommandsTest, ReorganizeNeedsAFocusedSelectedWritableGensRow) {
+  OpenLocation();
+  Select("DBD Gens");
+  CImsDetailView& view = *g_pImsDetailView;
+  view.m_dbdGens.Add(Dbd("A", 1, 1));
+  view.m_dbdGens.Add(Dbd("B", 2, 0));
+  view.OnUpdate(nullptr, 0, nullptr);
+  auto enabled = [&] {
+    CCmdUI ui;
+    ui.m_nID = ID_IMS_REORGANIZE;
+    ui.DoUpdate(&view, true);
+    return ui.m_bEnabled;
+  };
+  view.GetList().UserSelect({});
+  EXPECT_FALSE(enabled());
+  view.GetList().UserSelect({0});
+  EXPECT_TRUE(enabled());
+  view.GetList().UserSelect({1});
+  EXPECT_FALSE(enabled());
+  // Selected but not focused.
+  view.GetList().UserSelect({0, 1});
+  EXPECT_FALSE(enabled());
+  view.GetList().UserFocus(0);
+  EXPECT_TRUE(enabled());
+}
+
+// ---- DBD Map dialog ----
+
+TEST_F(CommandsTest, DbdMapHandsBackTextsEjectIndexAndSelections) {
+  CModuleSwitch module(ImsModule());
+  struct Case {
+    std::vector<int> selections;
+    std::function<void(CWnd*)> act;
+    std::vector<std::string> texts;  // width, vertical, horizontal, top blanks
+    int eject;
+    std::vector<int> back;
+  };
+  auto pickEject = [](int index) {
+    return [index](CWnd* w) {
+      static_cast<CComboBox*>(w->GetDlgItem(IDC_MAP_EJECT))->Pick(index);
+      w->SendMessage(WM_COMMAND, IDOK);
+    };
+  };
+  auto ok = [](CWnd* w) { w->SendMessage(WM_COMMAND, IDOK); };
+  const std::vector<Case> cases = {
+      {{2, 2, 2, 2, 0}, ok, {"4000", "3", "3", "1"}, 2, {2, 2, 2, 2, 0}},
+      {{2, 2, 2, 2, 0}, pickEject(3), {"4000", "3", "3", "1"}, 3, {2, 2, 2, 3, 0}},
+      // A position outside its list leaves the list without a selection.
+      {{7, 0, 6, 9, 4}, ok, {"", "1", "7", "8"}, -1, {-1, 0, 6, -1, 4}},
+  };
+  for (const Case& c : cases) {
+    m_frontEnd.actions = {c.act};
+    m_frontEnd.captions.clear();
+    CIMSDBDMapDlg dialog(nullptr);
+    dialog.m_strDatabaseName = "CUSTDB";
+    for (int i = 0; i < 5; ++i) dialog.m_nSelections[i] = c.selections[static_cast<std::size_t>(i)];
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ((std::vector<std::string>{dialog.m_strWidth.str(), dialog.m_strVertSpaces.str(),
+                                        dialog.m_strHorzSpaces.str(), dialog.m_strTopBlanks.str()}),
+              c.texts);
+    EXPECT_EQ(dialog.m_nEject, c.eject);
+    EXPECT_EQ(std::vector<int>(dialog.m_nSelections, dialog.m_nSelections + 5), c.back);
+    EXPECT_EQ(dialog.m_strDatabaseName, "CUSTDB");
+  }
+}
+
+TEST_F(CommandsTest, DbdMapRemembersOnlyConfirmedSelections) {
+  OpenLocation();
+  Select("DBD Gens");
+  CImsDetailView& view = *g_pImsDetailView;
+  view.m_dbdGens.Add(Dbd("CUSTDB", 1, 1));
+  view.OnUpdate(nullptr, 0, nullptr);
+  view.GetList().UserSelect({0});
+  auto pickWidth = [](int index, UINT button) {
+    return [index, button](CWnd* w) {
+      static_cast<CComboBox*>(w->GetDlgItem(IDC_MAP_WIDTH))->Pick(index);
+      w->SendMessage(WM_COMMAND, button);
+    };
+  };
+  m_frontEnd.actions = {pickWidth(0, IDCANCEL), pickWidth(1, IDOK), pickWidth(0, IDCANCEL)};
+  for (int run = 0; run < 3; ++run) view.SendMessage(WM_COMMAND, ID_IMS_DBD_MAP);
+  EXPECT_EQ(std::vector<int>(view.m_dbdMapSettings, view.m_dbdMapSettings + 5), (std::vector<int>{1, 2, 2, 2, 0}));
+  EXPECT_EQ(Launched(),
+            "launch: DBDMAP CUSTDB ECHO(MSGS,4,50) WIDTH(128) VERTSPACES(3) HORZSPACES(3) TRAILFF TOPBLANKS(1) "
+            "IMSLIBNO(1) imsdev\n");
+}
+
+// ---- Trace Print ----
+
+TEST_F(CommandsTest, TraceInputFileIsProposedUpToItsFirstBlank) {
+  struct Case {
+    std::string stored;  // record bytes 5-48
+    std::string proposed;
+  };
+  const std::string full(44, 'T');
+  const std::vector<Case> cases = {
+      {"TRACE.FILE", "TRACE.FILE"},
+      {"MY TRACE", "MY"},
+      {full, full},
+      {"", ""},
+  };
+  UseFakeRoutine();
+  CModuleSwitch module(ImsModule());
+  for (const Case& c : cases) {
+    m_fake.answer = [&c](unsigned char* block) {
+      auto* request = reinterpret_cast<CatalogRequest*>(block);
+      if (std::string(request->FunctionCode, 4) == "GU  ") {
+        std::memset(request->RecordArea, ' ', sizeof request->RecordArea);
+        std::memcpy(request->RecordArea + 5, c.stored.data(), c.stored.size());
+      }
+    };
+    m_fake.requests.clear();
+    EXPECT_EQ(CIMSTracePrintDlg::ProposedInputFile(), c.proposed) << c.stored;
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"OPEN 3 ", "GU   3 ", "CLOS 3 ", "CANC 3 "}));
+  }
+  // A location that can only be read is closed again at once: nothing is proposed.
+  m_fake.answer = [](unsigned char* block) {
+    if (std::string(reinterpret_cast<CatalogRequest*>(block)->FunctionCode, 4) == "OPEN") SetStatus(block, "84");
+    if (std::string(reinterpret_cast<CatalogRequest*>(block)->FunctionCode, 4) == "GU  ") SetStatus(block, "94");
+  };
+  EXPECT_EQ(CIMSTracePrintDlg::ProposedInputFile(), "");
+}
+
+TEST_F(CommandsTest, TracePrintEjectChoicesAndCancel) {
+  UseFakeRoutine();
+  struct Case {
+    int eject;
+    const char* keyword;
+  };
+  const std::vector<Case> cases = {{0, "NOFF"}, {1, "INITFF"}, {2, "TRAILFF"}, {3, "INITTRAILFF"}};
+  for (const Case& c : cases) {
+    m_transcript.TakeSinceLastCheck();
+    m_frontEnd.actions = {[&c](CWnd* w) {
+      static_cast<CComboBox*>(w->GetDlgItem(IDC_TRACE_EJECT))->Pick(c.eject);
+      w->SendMessage(WM_COMMAND, IDOK);
+    }};
+    m_frontEnd.captions.clear();
+    m_app->MainFrame()->SendMessage(WM_COMMAND, ID_IMS_TRACE_PRINT);
+    EXPECT_EQ(Launched(), std::string("launch: zqimsw.exe TRACELST  ECHO(MSGS,4,50) WIDTH(50) LENGTH(999) ") +
+                              c.keyword + " TOPBLANKS(1) imsdev\n");
+  }
+  m_transcript.TakeSinceLastCheck();
+  m_frontEnd.actions = {nullptr};
+  m_frontEnd.captions.clear();
+  m_app->MainFrame()->SendMessage(WM_COMMAND, ID_IMS_TRACE_PRINT);
+  EXPECT_EQ(m_frontEnd.captions, (std::vector<std::string>{"IMS Trace Print"}));
+  EXPECT_EQ(Launched(), "");
+  // While the host refuses IMS work the command shows nothing.
+  m_app->SetImsStatus(-1);
+  m_frontEnd.captions.clear();
+  m_app->MainFrame()->SendMessage(WM_COMMAND, ID_IMS_TRACE_PRINT);
+  EXPECT_TRUE(m_frontEnd.captions.empty());
+}
+
+// ---- PSB gen details ----
+
+PsbGenEntry Pcb(const char* pcbName, LONG number, bool database, const char* segment) {
+  PsbGenEntry e;
+  e.m_strName = "CUSTPSB";
+  e.m_strPcbName = pcbName;
+  e.m_nPcbNumber = number;
+  e.m_nKeyLength = database ? 22 : kPsbBlankNumber;
+  e.m_bDatabasePcb = database ? 1 : 0;
+  e.m_strSensitiveSegment = segment;
+  return e;
+}
+
+TEST(PsbGrouping, RowsAfterTheFirstOfARunLoseNameNumberAndKeyLength) {
+  PsbGenArray rows;
+  rows.Add(Pcb("TERMPCB", 1, false, ""));
+  rows.Add(Pcb("CUSTPCB", 2, true, "CUSTOMER"));
+  rows.Add(Pcb("CUSTPCB", 2, true, "ORDERS"));
+  rows.Add(Pcb("CUSTPCB", 2, true, "ITEM"));
+  rows.Add(Pcb("STKPCB", 3, true, "PART"));
+  rows.Add(Pcb("STKPCB", 3, true, "BIN"));
+  GroupPsbPcbs(&rows);
+  std::vector<std::string> seen;
+  for (int i = 0; i < rows.GetSize(); ++i)
+    seen.push_back(rows[i].m_strPcbName.str() + "/" + std::to_string(rows[i].m_nPcbNumber) + "/" +
+                   std::to_string(rows[i].m_nKeyLength) + "/" + rows[i].m_strSensitiveSegment.str());
+  EXPECT_EQ(seen, (std::vector<std::string>{"TERMPCB/1/999997/", "CUSTPCB/2/22/CUSTOMER", "/999997/999997/ORDERS",
+                                            "/999997/999997/ITEM", "STKPCB/3/22/PART", "/999997/999997/BIN"}));
+  EXPECT_EQ(PsbRunStart(rows, 3), 1);
+  EXPECT_EQ(PsbRunStart(rows, 5), 4);
+  EXPECT_EQ(PsbRunStart(rows, 0), 0);
+  EXPECT_EQ(PsbDocumentName("CUSTPSB", 2), "PSB CUSTPSB 2.VoVIZUZ");
+}
+
+// ---- generated file details ----
+
+TEST(GenFileKinds, ByExtensionWithoutRegardToCase) {
+  struct Case {
+    const char* path;
+    const char* fileName;
+    const char* directory;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {"/gen/payroll.acb", "payroll.acb", "/gen/", 1},
+      {"/gen/PAYROLL.MFSX", "PAYROLL.MFSX", "/gen/", 2},
+      {"/gen/payroll.mfs", "payroll.mfs", "/gen/", 0},
+      {"/gen/payroll.ACBOLD", "payroll.ACBOLD", "/gen/", 1},
+      {"/gen/payroll.mfsxy", "payroll.mfsxy", "/gen/", 2},
+      {"C:\\gen\\PAYROLL.Acb", "PAYROLL.Acb", "C:\\gen\\", 1},
+      {"/gen.acb/payroll", "payroll", "/gen.acb/", 0},
+      {"payroll.acb", "payroll.acb", "", 1},
+  };
+  for (const Case& c : cases) {
+    CString fileName, directory;
+    int kind = -1;
+    CIMSGenFileInfo::SplitPath(c.path, &fileName, &directory, &kind);
+    EXPECT_EQ(fileName, c.fileName) << c.path;
+    EXPECT_EQ(directory, c.directory) << c.path;
+    EXPECT_EQ(kind, c.kind) << c.path;
+  }
+}
+
+namespace store = imsrt::store;
+store::Record Rec(const std::string& text) {
+  store::Record record = store::BlankRecord();
+  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
+  return record;
+}
+
+TEST_F(CommandsTest, PropertiesSheetPagesFollowTheKindAndTheCatalog) {
+  std::string loc1 = m_temp.path() + "/loc1";
+  {
+    store::Error error;
+    auto catalog = store::Location::Open(loc1, store::Location::Mode::Write, true, &error);
+    ASSERT_TRUE(catalog) << error.message;
+    for (store::File file : {store::File::DbdGens, store::File::PsbGens}) ASSERT_TRUE(catalog->CreateFile(file, &error));
+    ASSERT_TRUE(catalog->PutObject(store::File::DbdGens, Rec("CUSTDB"), {Rec("CUSTDB   ROOT    001010")}, &error));
+    ASSERT_TRUE(catalog->PutObject(store::File::PsbGens, Rec("CUSTDB"), {Rec("CUSTDB  T00001TERMPCB")}, &error));
+    ASSERT_TRUE(catalog->PutObject(store::File::DbdGens, Rec("PAYROLLS"), {Rec("PAYROLLS EMPLOYEE001010")}, &error));
+  }
+  m_app->SetImsStatus(0);
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  UseFakeRoutine();
+  m_fake.answer = nullptr;
+  RegisterCobolEntry("IMSCATIO", nullptr);  // the real routine over the catalog above
+  struct Case {
+    const char* file;
+    std::vector<std::string> pages;
+  };
+  const std::vector<Case> cases = {
+      {"custdb.acb", {"File Details", "DBD Gen Details", "PSB Gen Details"}},
+      {"PAYROLLSXYZ.ACB", {"File Details", "DBD Gen Details"}},
+      {"unknown.acb", {"File Details"}},
+      {"CUSTDB.MFSX", {"File Details"}},
+      {"CUSTDB.mfs", {"File Details"}},
+  };
+  for (const Case& c : cases) {
+    m_frontEnd.sheetPages.clear();
+    m_frontEnd.captions.clear();
+    EXPECT_TRUE(m_app->ShowFileProperties((m_temp.path() + "/" + c.file).c_str()));
+    ASSERT_EQ(m_frontEnd.sheetPages.size(), 1u) << c.file;
+    EXPECT_EQ(m_frontEnd.sheetPages[0], c.pages) << c.file;
+    EXPECT_EQ(m_frontEnd.captions[0], "IMS Properties");
+  }
+}
+
+}  // namespace
