@@ -119,7 +119,9 @@ TEST_P(MissingService, IsStoredAsNullAndTheRestWorks) {
   EXPECT_EQ(app.StartedLines(), (std::vector<std::string>{"zqims.exe IMSUTIL"}));
   app.OnCmdMsg(ID_IMS_IMPORT_STAGE1, CN_COMMAND, nullptr, nullptr);
   app.OnCmdMsg(ID_IMS_TRACE_PRINT, CN_COMMAND, nullptr, nullptr);
-  EXPECT_EQ(ims.queries, c.ims ? 2 : 0);
+  // Both commands ask the status first; the trace print dialog asks it once more when it reads
+  // its proposal from the catalog.
+  EXPECT_EQ(ims.queries, c.ims ? 3 : 0);
   doc->OnCloseDocument();
   const std::vector<int> expectedCalls = c.location ? std::vector<int>{1, 0} : std::vector<int>{};
   EXPECT_EQ(location.calls, expectedCalls);
