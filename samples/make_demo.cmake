@@ -38,11 +38,15 @@ imscat(put --location ${L1} printer COUNTER2 M4)
 imscat(put --location ${L1} database CYCLEDB --type D)
 imscat(put --location ${L1} database CYCLEIX --type D --key-compression Y)
 imscat(put --location ${L1} database STOCKDB --type F --data-compression 045 --large-format Y)
+# The sources stay beside the catalog that was generated from them, so that Edit opens them.
+file(COPY ${SOURCES}/CYCLEDB.dbd ${SOURCES}/CYCLEIX.dbd ${SOURCES}/STOCKDB.dbd ${SOURCES}/CYSVCPSB.psb
+     ${SOURCES}/CYINQPSB.psb DESTINATION ${L1})
 imscat(extract-transactions ${SOURCES}/STAGE1.asm ${DEMO}/transactions.txt)
 imscat(import-transactions --location ${L1} ${DEMO}/transactions.txt)
 
 # Location 2: the team's shared stock catalog, read-only to the developer.
 imscat(gen --location ${L2} ${SOURCES}/STOCKDB.dbd ${SOURCES}/SALESLOG.dbd ${SOURCES}/CYSTKPSB.psb)
+file(COPY ${SOURCES}/STOCKDB.dbd ${SOURCES}/SALESLOG.dbd ${SOURCES}/CYSTKPSB.psb DESTINATION ${L2})
 imscat(put --location ${L2} printer OFFICE M3)
 imscat(put --location ${L2} printer STOREPRT P2)
 imscat(put --location ${L2} database SALESLOG --type N)
