@@ -21,7 +21,8 @@ static RuntimeClassRegistration s_regImsDetailView(&CImsDetailView::classCImsDet
 const CRuntimeClass* CImsDetailView::GetRuntimeClass() const { return &classCImsDetailView; }
 
 const MessageMap* CImsDetailView::GetMessageMap() const {
-  static const MessageMap map(CView::ClassMessageMap(), {
+  // The entry commands and their enable rules come first (ImsDetailViewCommands.cpp).
+  static const MessageMap map(CImsDetailView::CommandMessageMap(), {
       WmCreate(&CImsDetailView::OnCreate),
       WmSize(&CImsDetailView::OnSize),
       WmDestroy(&CImsDetailView::OnDestroy),
@@ -34,12 +35,6 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
       Message(WM_COMMANDHELP, &CImsDetailView::OnCommandHelp),
       Message(WM_HELPHITTEST, &CImsDetailView::OnHelpHitTest),
       Command(ID_IMS_NEXT_PANE, &CImsDetailView::OnNextPane),
-      Command(ID_IMS_ADD_NEW, &CImsDetailView::OnAddNewEntry),
-      UpdateCommand(ID_IMS_ADD_NEW, &CImsDetailView::OnUpdateAddNewEntry),
-      Command(ID_IMS_PROPERTIES, &CImsDetailView::OnProperties),
-      UpdateCommand(ID_IMS_PROPERTIES, &CImsDetailView::OnUpdateProperties),
-      Command(ID_IMS_COPY_ENTRY, &CImsDetailView::OnCopyEntry),
-      UpdateCommand(ID_IMS_COPY_ENTRY, &CImsDetailView::OnUpdateCopyEntry),
   });
   return &map;
 }

@@ -76,6 +76,24 @@ class CImsDetailView : public CView {
   void OnCopyEntry();
   void OnUpdateCopyEntry(CCmdUI* pCmdUI);
 
+  // Commands on the selected entries and their enable rules (ImsDetailViewCommands.cpp).
+  // The command table, linked in front of CView's.
+  static const MessageMap* CommandMessageMap();
+  void OnDelete();
+  void OnUpdateDelete(CCmdUI* pCmdUI);
+  void OnReorganize();
+  void OnUpdateReorganize(CCmdUI* pCmdUI);
+  void OnShowEntryDetails();
+  void OnDbdMap();
+  void OnVerifyPsb();
+  void OnZeroLoad();
+  // Show Entry Details, DBD Map and Verify PSB Entry: enabled while no build runs.
+  void OnUpdateNoBuild(CCmdUI* pCmdUI);
+  // Shows the catalog routine's message of a failed request (trailing blanks removed).
+  void ShowCatalogMessage(const CatalogRequest* request);
+  // Whether the entry of `row` was read from a location whose file could be updated.
+  bool IsEntryWritable(int row);
+
   // CView
   void OnInitialUpdate() override;
   void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
@@ -135,6 +153,10 @@ class CImsDetailView : public CView {
   void* EntryAt(UINT category, int index);
   CImsDoc* GetImsDoc() const;
   bool IsBuildRunning() const;
+  // The name and location of the first selected row's entry of type Entry; false when
+  // there is no such row.
+  template <class Entry>
+  bool FirstSelected(CString* name, LONG* location);
   // Sends a command through the frame's routing (the active view first).
   void RouteCommand(UINT id);
 };

@@ -113,5 +113,3 @@ std::int32_t CQvImsFrg::CatalogAccessPart::ReplaceRecord(CatalogRequest* request
 std::int32_t CQvImsFrg::CatalogAccessPart::CloseFile(CatalogRequest* request, std::int32_t fileType) {
   return RunCatalogMethod(request, fileType, [&](UINT category) { return ::CloseFile(request, category); });
 }
-
-std::int32_t CQvImsFrg::FileDetailsPart::ShowFileDetails(const char*) { return 1; }

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ImsInterfaces.h"
+#include "SourceDocument.h"
+#include "afx_filedialog.h"
 #include "afx_frontend.h"
 #include "ide_fragment.h"
 
@@ -114,6 +117,8 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_HOST_TOOLS_OPTIONS, &HostApp::OnToolsOptions),
       Command(ID_HOST_WINDOW_NEXT, &HostApp::OnWindowNext),
       Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
+      Command(ID_HOST_FILE_PROPERTIES, &HostApp::OnFileProperties),
+      UpdateCommand(ID_HOST_FILE_PROPERTIES, &HostApp::OnUpdateFileProperties),
   });
   return &map;
 }
@@ -166,6 +171,8 @@ bool HostApp::Initialize(std::string* error) {
     const char* tmp = std::getenv("TMPDIR");
     m_settings.logDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/imside-logs-" + std::to_string(getpid());
   }
+  m_sourceTemplate = std::make_unique<CMultiDocTemplate>(0, AFX_RUNTIME_CLASS(SourceDocument),
+                                                         AFX_RUNTIME_CLASS(SourceFrame), AFX_RUNTIME_CLASS(SourceView));
   m_mainFrame = std::make_unique<HostMainFrame>(this);
   m_mainFrame->Create("mainframe", "imside", WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
   m_pMainWnd = m_mainFrame.get();
@@ -233,6 +240,7 @@ void HostApp::Shutdown() {
     });
   // The templates are the plug-ins' classes: drop them while the modules are still there.
   DeleteDocTemplates();
+  m_sourceTemplate.reset();
   if (m_mainFrame) m_mainFrame->DestroyWindow();
   m_pMainWnd = nullptr;
   ReapPrograms();
@@ -273,8 +281,76 @@ bool HostApp::OnIdle(long) {
 }
 
 CDocument* HostApp::OpenDocument(const char* name) {
-  m_transcript->Line(std::string("document: ") + (name ? name : ""));
+  std::string documentName = name ? name : "";
+  m_transcript->Line("document: " + documentName);
+  SourceRequest request;
+  std::string path;
+  if (ParseSourceDocumentName(documentName, &request)) path = FindSourceFile(request, LocationDirectories());
+  CDocument* doc = nullptr;
+  if (!path.empty() && m_sourceTemplate) doc = m_sourceTemplate->OpenDocumentFile(path.c_str(), true);
+  if (!doc) {
+    std::string text = "No component opens the document " + documentName + ".";
+    if (!path.empty()) text += "\nThe file " + path + " cannot be read.";
+    AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+  }
+  return doc;
+}
+
+std::vector<std::string> HostApp::LocationDirectories() const {
+  std::vector<std::string> dirs;
+  const char* imsdat = std::getenv("IMSDAT");
+  if (!m_locationOpen || !imsdat) return dirs;
+  std::string list = imsdat;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(';', start);
+    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty()) dirs.push_back(dir);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return dirs;
+}
+
+namespace {
+// The first plug-in object that offers the file-details interface, with a reference the
+// caller releases.
+IIMSFileDetails* FindFileDetails(const std::vector<LoadedPlugin>& plugins) {
+  for (const LoadedPlugin& p : plugins)
+    for (CIdeFragment* f : p.fragments) {
+      void* object = nullptr;
+      CModuleSwitch module(p.module);
+      if (f->ExternalQueryInterface(&IID_IIMSFileDetails, &object) == S_OK && object)
+        return static_cast<IIMSFileDetails*>(object);
+    }
   return nullptr;
+}
+}  // namespace
+
+bool HostApp::ShowFileProperties(const char* path) {
+  IIMSFileDetails* details = FindFileDetails(m_plugins);
+  if (!details) {
+    AppMessageBox("No plug-in shows the IMS properties of files.", MB_OK | MB_ICONINFORMATION, 0);
+    return false;
+  }
+  details->ShowFileDetails(path);
+  details->Release();
+  return true;
+}
+
+void HostApp::OnFileProperties() {
+  FileDialogRequest request;
+  request.open = true;
+  request.defaultExt = "acb";
+  request.filter = "Generated IMS Files (*.acb;*.mfsx)|*.acb;*.mfsx|All Files (*.*)|*.*||";
+  request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  if (AfxGetFrontEnd()->RunFileDialog(request)) ShowFileProperties(request.result);
+}
+
+void HostApp::OnUpdateFileProperties(CCmdUI* ui) {
+  IIMSFileDetails* details = FindFileDetails(m_plugins);
+  ui->Enable(details != nullptr);
+  if (details) details->Release();
 }
 
 CString HostApp::ProgramLogPath(const CString& program) {

@@ -103,7 +103,15 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnToolsOptions();
   void OnWindowNext();
   void OnHelpAbout();
+  void OnFileProperties();
+  void OnUpdateFileProperties(CCmdUI* ui);
   const MessageMap* GetMessageMap() const override;
+
+  // Asks the plug-ins, as any host component would, to show the IMS properties of the file
+  // at `path` (IIMSFileDetails). False when no plug-in offers them.
+  bool ShowFileProperties(const char* path);
+  // The directories of the open IMS Location (IMSDAT), or none while no location is open.
+  std::vector<std::string> LocationDirectories() const;
 
   // Location service notification.
   void LocationChanged(bool open);
@@ -147,4 +155,6 @@ class HostApp : public CIdeApp, private IWindowObserver {
 
   struct Services;
   std::unique_ptr<Services> m_services;
+  // Read-only windows for the sources that OpenDocument finds.
+  std::unique_ptr<CMultiDocTemplate> m_sourceTemplate;
 };

@@ -11,6 +11,7 @@
 #include "HostApp.h"
 #include "afx_module.h"
 #include "script/BrowserSteps.h"
+#include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/ScriptRunner.h"
 
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     }
     RegisterBrowserSteps();
     RegisterDialogSteps();
+    RegisterCommandSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();

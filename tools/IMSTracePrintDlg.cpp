@@ -1,7 +1,94 @@
-// IMSTracePrintDlg.cpp - the Trace Print command of the Tools menu.
+// IMSTracePrintDlg.cpp - the Trace Print command of the Tools menu and its dialog on
+// template 634.
+#include "IMSTracePrintDlg.h"
+
+#include <cstring>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
 #include "QvImsFrg.h"
+#include "afx_ctrl_combo.h"
+#include "afx_ctrl_edit.h"
+#include "afx_ddx.h"
+#include "ide_app.h"
+#include "resource.h"
+
+namespace {
+const char kTraceFilter[] = "Trace Files (*.lst)|*.lst|All Files (*.*)|*.*||";
+
+const char* FormFeedKeyword(int eject) {
+  switch (eject) {
+    case 0: return "NOFF";
+    case 1: return "INITFF";
+    case 2: return "TRAILFF";
+    case 3: return "INITTRAILFF";
+    default: return "";
+  }
+}
+}  // namespace
+
+const MessageMap* CIMSTracePrintDlg::GetMessageMap() const {
+  static const MessageMap map(CIdeDialog::ClassMessageMap(), {
+      Command(IDC_TRACE_BROWSE, &CIMSTracePrintDlg::OnBrowse),
+  });
+  return &map;
+}
+
+CIMSTracePrintDlg::CIMSTracePrintDlg(CWnd* pParent) : CIdeDialog(IDD_TRACE_PRINT, pParent) {}
+
+AfxModule* CIMSTracePrintDlg::GetResourceModule() const { return ImsModule(); }
+
+void CIMSTracePrintDlg::DoDataExchange(CDataExchange* pDX) {
+  CIdeDialog::DoDataExchange(pDX);
+  DDX_CBString(pDX, IDC_TRACE_LENGTH, m_strLength);
+  DDX_CBString(pDX, IDC_TRACE_TOP_BLANKS, m_strTopBlanks);
+  DDX_CBString(pDX, IDC_TRACE_WIDTH, m_strWidth);
+  DDX_Text(pDX, IDC_TRACE_INPUT, m_strInputFile);
+  DDX_CBIndex(pDX, IDC_TRACE_EJECT, m_nEject);
+}
+
+CString CIMSTracePrintDlg::ProposedInputFile() {
+  CatalogLock lock;
+  CatalogRequest request;
+  std::memset(&request, ' ', sizeof request);
+  OpenForUpdate(&request, IMS_CAT_SYSTEM, 1, 0);
+  bool read = GetUnique(&request, IMS_CAT_SYSTEM, nullptr) != 0;
+  CString name = read ? StringFromSpaceTerm(request.RecordArea + SystemRecord::TraceInputFile, 44) : CString();
+  CloseFile(&request, IMS_CAT_SYSTEM);
+  return name;
+}
+
+BOOL CIMSTracePrintDlg::OnInitDialog() {
+  CIdeDialog::OnInitDialog();
+  m_strInputFile = ProposedInputFile();
+  if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_TRACE_INPUT))) edit->ReplaceSel(m_strInputFile);
+  struct Start {
+    UINT id;
+    int position;
+  };
+  // Every opening starts from the same layout: width 50, length 999, top blanks 1, eject End.
+  for (Start s : {Start{IDC_TRACE_WIDTH, 0}, Start{IDC_TRACE_LENGTH, 2}, Start{IDC_TRACE_TOP_BLANKS, 0},
+                  Start{IDC_TRACE_EJECT, 2}})
+    if (auto* list = dynamic_cast<CComboBox*>(GetDlgItem(s.id))) list->SetCurSel(s.position);
+  return 1;
+}
+
+void CIMSTracePrintDlg::OnBrowse() {
+  CIdeFileDialog dialog(true, "lst", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kTraceFilter, nullptr);
+  if (dialog.DoModal() != IDOK) return;
+  if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_TRACE_INPUT))) edit->ReplaceSel(dialog.GetPathName());
+}
+
+CString CIMSTracePrintDlg::BuildArguments() const {
+  CString arguments;
+  arguments.Format("%s ECHO(MSGS,4,50) WIDTH(%s) LENGTH(%s) %s TOPBLANKS(%s) imsdev", m_strInputFile.c_str(),
+                   m_strWidth.c_str(), m_strLength.c_str(), FormFeedKeyword(m_nEject), m_strTopBlanks.c_str());
+  return arguments;
+}
 
 void CQvImsFrg::OnTracePrint() {
   if (m_pImsService && m_pImsService->QueryStatus() < 0) return;
-  // The trace print dialog is not built yet; the command does nothing further.
+  CIMSTracePrintDlg dialog(nullptr);
+  if (dialog.DoModal() != IDOK) return;
+  LaunchProgram("zqimsw.exe TRACELST", dialog.BuildArguments());
 }

@@ -31,7 +31,19 @@ CTreeCtrl* Tree(ScriptRunner& r) {
   return tree;
 }
 
+CListCtrl* FindVisibleList(CWnd* window) {
+  for (CWnd* child : window->GetChildren()) {
+    if (!child->IsVisibleFlag()) continue;
+    if (auto* list = dynamic_cast<CListCtrl*>(child)) return list;
+    if (CListCtrl* inner = FindVisibleList(child)) return inner;
+  }
+  return nullptr;
+}
+
 CListCtrl* List(ScriptRunner& r) {
+  // A modal window's list first (a dialog's, or the one on the page a sheet shows).
+  if (CWnd* modal = r.ModalWindow())
+    if (CListCtrl* list = FindVisibleList(modal)) return list;
   CListCtrl* list = FindControl<CListCtrl>(DocumentWindow(r));
   if (!list) r.Fail(2, "the document window has no list");
   return list;

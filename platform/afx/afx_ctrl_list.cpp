@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "afx_frame.h"
+#include "afx_frontend.h"
 
 int CListCtrl::s_headerHeight = 20;
 int CListCtrl::s_rowHeight = 16;
@@ -14,6 +15,23 @@ CListCtrl::~CListCtrl() = default;
 
 bool CListCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
   return CWnd::Create("listview", "", style, rect, parent, id);
+}
+
+const MessageMap* CListCtrl::ClassMessageMap() {
+  static const MessageMap map(CWnd::ClassMessageMap(), {
+      WmSetFocus(&CListCtrl::OnSetFocus),
+  });
+  return &map;
+}
+const MessageMap* CListCtrl::GetMessageMap() const { return ClassMessageMap(); }
+
+void CListCtrl::OnSetFocus(CWnd*) { NotifyParent(NM_SETFOCUS); }
+
+DWORD CListCtrl::SetExtendedStyle(DWORD style) {
+  DWORD old = m_dwExStyle;
+  m_dwExStyle = style;
+  if (old != style) AfxNotifyWindowChanged(this, WindowChange::Style);
+  return old;
 }
 
 // ---- cells ----
@@ -363,6 +381,7 @@ int CListCtrl::HitTestRow(CPoint point) const {
 CString CListCtrl::DescribeState() const {
   CString s;
   s.Format("columns=%d rows=%d selected=%d", GetColumnCount(), GetItemCount(), GetSelectedCount());
+  if (m_dwExStyle & LVS_EX_FULLROWSELECT) s += " fullrow";
   return s;
 }
 

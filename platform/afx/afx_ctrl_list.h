@@ -15,6 +15,8 @@ enum : DWORD {
   LVS_SINGLESEL = 0x0004,
   LVS_SHOWSELALWAYS = 0x0008,
 };
+// Extended styles.
+enum : DWORD { LVS_EX_FULLROWSELECT = 0x00000020 };
 enum : UINT { LVCF_FMT = 0x1, LVCF_WIDTH = 0x2, LVCF_TEXT = 0x4, LVCF_SUBITEM = 0x8 };
 enum : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 enum : UINT { LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4, LVIF_STATE = 0x8 };
@@ -129,9 +131,18 @@ class CListCtrl : public CWnd {
   // A click on the heading of the column with index `column`: LVN_COLUMNCLICK.
   void UserColumnClick(int column);
 
+  // Extended styles (LVS_EX_FULLROWSELECT: a click anywhere in a row selects the whole row).
+  DWORD GetExtendedStyle() const { return m_dwExStyle; }
+  DWORD SetExtendedStyle(DWORD style);
+
   CString DescribeState() const override;
+  // The parent hears of the focus as NM_SETFOCUS.
+  void OnSetFocus(CWnd* old);
+  static const MessageMap* ClassMessageMap();
+  const MessageMap* GetMessageMap() const override;
 
  protected:
+  DWORD m_dwExStyle = 0;
   struct Row {
     LPARAM data = 0;
     UINT state = 0;

@@ -203,6 +203,8 @@ int CPropertySheet::DoModal() {
   // The buttons follow the pages in the tab order.
   CreateButtons();
   Layout();
+  // The active page's update rules see the finished sheet, buttons included, before it shows.
+  if (CPropertyPage* page = GetActivePage()) page->UpdateDialogControls(page, false);
   int result = RunModalLoop();
   DestroyWindow();
   m_buttons.clear();

@@ -583,9 +583,10 @@ TEST_F(BrowserTest, DoubleClickRunsTheCategorysCommand) {
     std::vector<UINT> commands;  // reaching the end of the routing unhandled
     std::vector<std::string> sheets;
   };
-  // The view handles Properties itself: a database shows its sheet, a transaction has none.
+  // The view handles its commands itself: a DBD or PSB shows its details, a database its
+  // sheet; a transaction has none.
   const std::vector<Case> cases = {
-      {"DBD Gens", {ID_IMS_SHOW_DETAILS}, {}}, {"PSB Gens", {ID_IMS_SHOW_DETAILS}, {}},
+      {"DBD Gens", {}, {"DBD Gen Details -  DBD1"}}, {"PSB Gens", {}, {"PSB Gen Details - PSB1"}},
       {"Transactions", {}, {}},                {"DB Catalog", {}, {"Database Properties"}},
       {"MFS Gens", {}, {}},                    {"Printers/LTERMs", {}, {}},
   };
@@ -631,22 +632,16 @@ TEST_F(BrowserTest, ListContextMenusFollowCategoryAndSelection) {
       {"DBD Gens", {}, true, {"&Reorganize (disabled)"}},
       {"Transactions", {}, true, {"Add &New Entry... (disabled)"}},
       {"DBD Gens", {0, 1}, true,
-       {"&Edit (disabled)", "&Delete (disabled)", "-", "&Show Entry Details... (disabled)", "-",
-        "&Reorganize (disabled)"}},
-      {"DBD Gens", {0}, false,
-       {"&Delete (disabled)", "-", "&Show Entry Details... (disabled)", "DBD &Map... (disabled)", "-",
-        "&Reorganize (disabled)"}},
+       {"&Edit (disabled)", "&Delete", "-", "&Show Entry Details...", "-", "&Reorganize"}},
+      {"DBD Gens", {0}, false, {"&Delete", "-", "&Show Entry Details...", "DBD &Map...", "-", "&Reorganize"}},
       // Items removed for the previous menus come back.
       {"DBD Gens", {0}, true,
-       {"&Edit", "&Delete (disabled)", "-", "&Show Entry Details... (disabled)",
-        "DBD &Map... (disabled)", "-", "&Reorganize (disabled)"}},
-      {"PSB Gens", {0, 1}, true,
-       {"&Delete (disabled)", "-", "&Show Entry Details... (disabled)", "-", "&Reorganize (disabled)"}},
-      {"MFS Gens", {0}, true, {"&Delete (disabled)", "-", "&Reorganize (disabled)"}},
-      {"Printers/LTERMs", {0}, true,
-       {"Add &New Entry... (disabled)", "&Delete (disabled)", "-", "&Properties"}},
+       {"&Edit", "&Delete", "-", "&Show Entry Details...", "DBD &Map...", "-", "&Reorganize"}},
+      {"PSB Gens", {0, 1}, true, {"&Delete", "-", "&Show Entry Details...", "-", "&Reorganize"}},
+      {"MFS Gens", {0}, true, {"&Delete", "-", "&Reorganize"}},
+      {"Printers/LTERMs", {0}, true, {"Add &New Entry... (disabled)", "&Delete", "-", "&Properties"}},
       {"DB Catalog", {0}, true,
-       {"Add &New Entry... (disabled)", "&Copy Entry (disabled)", "&Delete (disabled)", "-", "&Properties"}},
+       {"Add &New Entry... (disabled)", "&Copy Entry (disabled)", "&Delete", "-", "&Properties"}},
   };
   Open(1);
   for (const char* n : {"A", "B"}) {

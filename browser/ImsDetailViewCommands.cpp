@@ -1,0 +1,216 @@
+// ImsDetailViewCommands.cpp - the commands of the detail list and the rule that enables each:
+// delete and reorganize entries, show the generation details of a DBD or PSB, and start the
+// DBD map, PSB verify and zero load utilities on a generated DBD or PSB.
+#include <vector>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
+#include "DBDDetailsDlg.h"
+#include "IMSDBDMapDlg.h"
+#include "ImsDetailView.h"
+#include "PSBDetailsDlg.h"
+#include "QvImsFrg.h"
+#include "ide_app.h"
+#include "resource.h"
+
+// Each command sits beside its enable rule. Add New Entry, Properties and Copy Entry open
+// the entry sheets (ImsDetailViewSheets.cpp); zero load has no rule: it is always enabled.
+const MessageMap* CImsDetailView::CommandMessageMap() {
+  static const MessageMap map(CView::ClassMessageMap(), {
+      Command(ID_IMS_ADD_NEW, &CImsDetailView::OnAddNewEntry),
+      UpdateCommand(ID_IMS_ADD_NEW, &CImsDetailView::OnUpdateAddNewEntry),
+      Command(ID_IMS_PROPERTIES, &CImsDetailView::OnProperties),
+      UpdateCommand(ID_IMS_PROPERTIES, &CImsDetailView::OnUpdateProperties),
+      Command(ID_IMS_DELETE, &CImsDetailView::OnDelete),
+      UpdateCommand(ID_IMS_DELETE, &CImsDetailView::OnUpdateDelete),
+      Command(ID_IMS_REORGANIZE, &CImsDetailView::OnReorganize),
+      UpdateCommand(ID_IMS_REORGANIZE, &CImsDetailView::OnUpdateReorganize),
+      Command(ID_IMS_SHOW_DETAILS, &CImsDetailView::OnShowEntryDetails),
+      UpdateCommand(ID_IMS_SHOW_DETAILS, &CImsDetailView::OnUpdateNoBuild),
+      Command(ID_IMS_COPY_ENTRY, &CImsDetailView::OnCopyEntry),
+      UpdateCommand(ID_IMS_COPY_ENTRY, &CImsDetailView::OnUpdateCopyEntry),
+      Command(ID_IMS_DBD_MAP, &CImsDetailView::OnDbdMap),
+      UpdateCommand(ID_IMS_DBD_MAP, &CImsDetailView::OnUpdateNoBuild),
+      Command(ID_IMS_VERIFY_PSB, &CImsDetailView::OnVerifyPsb),
+      UpdateCommand(ID_IMS_VERIFY_PSB, &CImsDetailView::OnUpdateNoBuild),
+      Command(ID_IMS_ZERO_LOAD, &CImsDetailView::OnZeroLoad),
+  });
+  return &map;
+}
+
+namespace {
+bool IsGensCategory(UINT category) {
+  return category == IMS_CAT_DBD_GENS || category == IMS_CAT_MFS_GENS || category == IMS_CAT_PSB_GENS;
+}
+
+// The selected rows in list order.
+std::vector<int> SelectedRows(CListCtrl& list) {
+  std::vector<int> rows;
+  for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+    rows.push_back(row);
+  return rows;
+}
+
+// What every entry type begins with: its name, location and writable flag.
+struct EntryHead {
+  CString name;
+  LONG location = 0;
+  LONG writable = 0;
+};
+template <class Entry>
+bool HeadOf(Entry* entry, EntryHead* head) {
+  if (!entry) return false;
+  head->name = entry->m_strName;
+  head->location = entry->m_nLocation;
+  head->writable = entry->m_bWritable;
+  return true;
+}
+
+// Eject choices of the print dialogs as the utilities' form-feed keywords.
+const char* EjectKeyword(int eject) {
+  switch (eject) {
+    case 0: return "NOFF";
+    case 1: return "INITFF";
+    case 2: return "TRAILFF";
+    case 3: return "INITTRAILFF";
+    default: return "";
+  }
+}
+}  // namespace
+
+bool CImsDetailView::IsEntryWritable(int row) {
+  EntryHead head;
+  bool found = HeadOf(GetEntryAs<DbdGenEntry>(row), &head) || HeadOf(GetEntryAs<PsbGenEntry>(row), &head) ||
+               HeadOf(GetEntryAs<MfsGenEntry>(row), &head) || HeadOf(GetEntryAs<TransactionEntry>(row), &head) ||
+               HeadOf(GetEntryAs<PrinterEntry>(row), &head) || HeadOf(GetEntryAs<DatabaseEntry>(row), &head);
+  return found && head.writable != 0;
+}
+
+template <class Entry>
+bool CImsDetailView::FirstSelected(CString* name, LONG* location) {
+  Entry* entry = GetEntryAs<Entry>(m_list.GetNextItem(-1, LVNI_SELECTED));
+  if (!entry) return false;
+  *name = entry->m_strName;
+  *location = entry->m_nLocation;
+  return true;
+}
+
+void CImsDetailView::ShowCatalogMessage(const CatalogRequest* request) {
+  AppMessageBox(TrimmedField(request->MessageText, sizeof request->MessageText), 0, 0);
+}
+
+// ---- enable rules ----
+
+void CImsDetailView::OnUpdateNoBuild(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsBuildRunning()); }
+
+void CImsDetailView::OnUpdateDelete(CCmdUI* pCmdUI) {
+  bool enable = !IsBuildRunning();
+  for (int row : SelectedRows(m_list))
+    if (enable && !IsEntryWritable(row)) enable = false;
+  pCmdUI->Enable(enable);
+}
+
+void CImsDetailView::OnUpdateReorganize(CCmdUI* pCmdUI) {
+  int row = m_list.GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED);
+  pCmdUI->Enable(!IsBuildRunning() && IsGensCategory(m_nCategory) && row >= 0 && IsEntryWritable(row));
+}
+
+// ---- catalog changes ----
+
+void CImsDetailView::OnDelete() {
+  CWaitCursor wait;
+  UINT category = m_nCategory;
+  for (int row : SelectedRows(m_list)) {
+    if (!IsListCategory(category)) break;
+    EntryHead head;
+    CString key;
+    if (auto* tran = GetEntryAs<TransactionEntry>(row)) {
+      HeadOf(tran, &head);
+      // Message-driven transactions are filed under their transaction, batch ones under
+      // their program.
+      bool batch = tran->m_strProgramType == "BMP" || tran->m_strProgramType == "DLI";
+      key = batch ? tran->m_strProgramName : tran->m_strTransactionName;
+    } else {
+      if (!(HeadOf(GetEntryAs<DbdGenEntry>(row), &head) || HeadOf(GetEntryAs<PsbGenEntry>(row), &head) ||
+            HeadOf(GetEntryAs<MfsGenEntry>(row), &head) || HeadOf(GetEntryAs<PrinterEntry>(row), &head) ||
+            HeadOf(GetEntryAs<DatabaseEntry>(row), &head)))
+        continue;
+      key = head.name;
+    }
+    CatalogLock lock;
+    CatalogRequest request;
+    std::memset(&request, ' ', sizeof request);
+    // A failed open or read shows up as the failed delete, with the catalog's message.
+    OpenForUpdate(&request, category, static_cast<WORD>(head.location), 0);
+    GetUnique(&request, category, key);
+    if (!DeleteRecord(&request, category)) ShowCatalogMessage(&request);
+    CloseFile(&request, category);
+  }
+  OnUpdate(nullptr, 0, nullptr);
+}
+
+void CImsDetailView::OnReorganize() {
+  if (!IsGensCategory(m_nCategory)) return;
+  int row = m_list.GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED);
+  EntryHead head;
+  if (row < 0 || !(HeadOf(GetEntryAs<DbdGenEntry>(row), &head) || HeadOf(GetEntryAs<PsbGenEntry>(row), &head) ||
+                   HeadOf(GetEntryAs<MfsGenEntry>(row), &head)))
+    return;
+  CatalogLock lock;
+  CatalogRequest request;
+  std::memset(&request, ' ', sizeof request);
+  bool done;
+  {
+    CWaitCursor wait;
+    done = ReorganizeFile(&request, m_nCategory, static_cast<WORD>(head.location)) != 0;
+  }
+  // A reorganization that did not happen is worth knowing: the file stays as it was.
+  if (!done) ShowCatalogMessage(&request);
+}
+
+// ---- details and utilities ----
+
+void CImsDetailView::OnShowEntryDetails() {
+  CString name;
+  LONG location = 0;
+  if (FirstSelected<DbdGenEntry>(&name, &location)) {
+    CDBDDetailsDlg dialog(nullptr, name, static_cast<WORD>(location));
+    dialog.DoModal();
+  } else if (FirstSelected<PsbGenEntry>(&name, &location)) {
+    CPSBDetailsDlg dialog(nullptr, name, static_cast<WORD>(location));
+    dialog.DoModal();
+  }
+}
+
+void CImsDetailView::OnDbdMap() {
+  CString name;
+  LONG location = 0;
+  if (!FirstSelected<DbdGenEntry>(&name, &location)) return;
+  CIMSDBDMapDlg dialog(nullptr);
+  dialog.m_strDatabaseName = name;
+  for (int i = 0; i < 5; ++i) dialog.m_nSelections[i] = m_dbdMapSettings[i];
+  if (dialog.DoModal() != IDOK) return;
+  for (int i = 0; i < 5; ++i) m_dbdMapSettings[i] = dialog.m_nSelections[i];
+  CString arguments;
+  arguments.Format("%s ECHO(MSGS,4,50) WIDTH(%s) VERTSPACES(%s) HORZSPACES(%s) %s TOPBLANKS(%s) IMSLIBNO(%d) imsdev",
+                   name.c_str(), dialog.m_strWidth.c_str(), dialog.m_strVertSpaces.c_str(),
+                   dialog.m_strHorzSpaces.c_str(), EjectKeyword(dialog.m_nEject), dialog.m_strTopBlanks.c_str(),
+                   static_cast<int>(location));
+  ImsFrg().LaunchProgram("DBDMAP", arguments);
+}
+
+void CImsDetailView::OnVerifyPsb() {
+  CString name;
+  LONG location = 0;
+  if (!FirstSelected<PsbGenEntry>(&name, &location)) return;
+  CString arguments;
+  arguments.Format("%s ECHO(MSGS,4,50) IMSLIBNO(%d) imsdev", name.c_str(), static_cast<int>(location));
+  ImsFrg().LaunchProgram("PSBVERIFY", arguments);
+}
+
+void CImsDetailView::OnZeroLoad() {
+  CString name;
+  LONG location = 0;
+  if (!FirstSelected<DbdGenEntry>(&name, &location)) return;
+  ImsFrg().LaunchProgram("ZEROLOAD", name + " imsdev");
+}

@@ -1,0 +1,158 @@
+// DBDDetails.cpp - the segments of a generated DBD: the load from the DBD gens file, the
+// list fill, and the "DBD Gen Details" page on template 665 with its Edit menu.
+#include "DBDDetails.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
+#include "QvImsFrg.h"
+#include "ide_app.h"
+#include "resource.h"
+
+namespace {
+struct SegmentColumn {
+  const char* title;
+  int width;
+  int format;
+};
+const SegmentColumn kSegmentColumns[8] = {
+    {"Seg Name", 80, LVCFMT_LEFT}, {"Seg Lvl", 50, LVCFMT_RIGHT},   {"Seg No", 50, LVCFMT_RIGHT},
+    {"Parent", 80, LVCFMT_LEFT},   {"Seg Length", 70, LVCFMT_RIGHT}, {"Key Name", 80, LVCFMT_LEFT},
+    {"Start", 35, LVCFMT_RIGHT},   {"Length", 45, LVCFMT_RIGHT},
+};
+
+void SetNumber(CListCtrl* list, int row, int column, LONG value) {
+  if (value == -1) return;
+  CString text;
+  text.Format("%ld", static_cast<long>(value));
+  list->SetItemText(row, column, text);
+}
+
+bool IsBuildRunning() {
+  HostBuildService* build = ImsFrg().m_pBuildService;
+  return build && build->IsBuilding() != 0;
+}
+}  // namespace
+
+CString BaseNameOf(const char* fileName) {
+  CString name(fileName ? fileName : "");
+  int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+  if (cut >= 0) name = name.Mid(cut + 1);
+  int dot = name.ReverseFind('.');
+  if (dot >= 0) name = name.Left(dot);
+  return name;
+}
+
+CString DbdDocumentName(const CString& dbdName) { return CString("DBD ") + dbdName + ".VoVIZUZ"; }
+
+void LoadDbdSegments(const CString& name, WORD location, DbdGenArray* rows) {
+  CatalogLock lock;
+  rows->RemoveAll();
+  CatalogRequest request;
+  std::memset(&request, ' ', sizeof request);
+  if (!OpenForRead(&request, IMS_CAT_DBD_GENS, location)) return;
+  if (GetUnique(&request, IMS_CAT_DBD_GENS, name)) {
+    do {
+      const char* r = request.RecordArea;
+      // Catalog names have at most 8 characters: a longer name is looked up by its first 8.
+      if (TrimmedField(r + DbdSegmentRecord::Name, 8).CompareNoCase(name.Left(8)) != 0) break;
+      DbdGenEntry row;
+      row.m_strName = TrimmedField(r + DbdSegmentRecord::Name, 8);
+      row.m_nLocation = location;
+      row.m_strSegmentName = TrimmedField(r + DbdSegmentRecord::SegmentName, 8);
+      row.m_nSegmentNumber = ParseFixedInt(r + DbdSegmentRecord::SegmentNumber, 3);
+      row.m_nSegmentLevel = ParseFixedInt(r + DbdSegmentRecord::SegmentLevel, 2);
+      row.m_strParent = TrimmedField(r + DbdSegmentRecord::Parent, 8);
+      row.m_nSegmentLength = ParseFixedInt(r + DbdSegmentRecord::SegmentLength, 5);
+      row.m_strKeyName = TrimmedField(r + DbdSegmentRecord::KeyName, 8);
+      row.m_nKeyLength = ParseFixedInt(r + DbdSegmentRecord::KeyLength, 5);
+      row.m_nKeyStart = ParseFixedInt(r + DbdSegmentRecord::KeyStart, 5);
+      rows->Add(row);
+    } while (GetNext(&request, IMS_CAT_DBD_GENS));
+  }
+  CloseFile(&request, IMS_CAT_DBD_GENS);
+}
+
+void SetUpDbdSegmentColumns(CListCtrl* list) {
+  for (int i = 0; i < 8; ++i)
+    list->InsertColumn(i, kSegmentColumns[i].title, kSegmentColumns[i].format, kSegmentColumns[i].width, i);
+}
+
+void FillDbdSegmentList(CListCtrl* list, const DbdGenArray& rows) {
+  for (int i = 0; i < rows.GetSize(); ++i) {
+    const DbdGenEntry& row = rows[i];
+    list->InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
+    list->SetItemText(i, 0, row.m_strSegmentName);
+    SetNumber(list, i, 1, row.m_nSegmentLevel);
+    SetNumber(list, i, 2, row.m_nSegmentNumber);
+    list->SetItemText(i, 3, row.m_strParent);
+    SetNumber(list, i, 4, row.m_nSegmentLength);
+    list->SetItemText(i, 5, row.m_strKeyName);
+    SetNumber(list, i, 6, row.m_nKeyStart);
+    SetNumber(list, i, 7, row.m_nKeyLength);
+  }
+}
+
+// ---- the page ----
+
+const CRuntimeClass CDBDDetails::classCDBDDetails =
+    MakeRuntimeClass<CDBDDetails>("CDBDDetails", &CWnd::classCWnd, true);
+static RuntimeClassRegistration s_regDbdDetails(&CDBDDetails::classCDBDDetails);
+const CRuntimeClass* CDBDDetails::GetRuntimeClass() const { return &classCDBDDetails; }
+
+const MessageMap* CDBDDetails::GetMessageMap() const {
+  static const MessageMap map(CIdePropertyPage::ClassMessageMap(), {
+      WmContextMenu(&CDBDDetails::OnContextMenu),
+      Command(ID_IMS_EDIT_OBJECT, &CDBDDetails::OnEditObject),
+      UpdateCommand(ID_IMS_EDIT_OBJECT, &CDBDDetails::OnUpdateEditObject),
+  });
+  return &map;
+}
+
+CDBDDetails::CDBDDetails() : CIdePropertyPage(IDD_DBD_DETAILS_PAGE) {}
+
+CDBDDetails::CDBDDetails(const char* fileName, const char*)
+    : CIdePropertyPage(IDD_DBD_DETAILS_PAGE), m_strDbdName(BaseNameOf(fileName)) {}
+
+AfxModule* CDBDDetails::GetResourceModule() const { return ImsModule(); }
+
+BOOL CDBDDetails::OnInitDialog() {
+  CIdePropertyPage::OnInitDialog();
+  m_pList = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_DBD_DETAILS_LIST));
+  if (!m_pList) return TRUE;
+  SetUpDbdSegmentColumns(m_pList);
+  m_pList->DeleteAllItems();
+  LoadDbdSegments(m_strDbdName, m_nLocation, &m_rows);
+  FillDbdSegmentList(m_pList, m_rows);
+  return TRUE;
+}
+
+void CDBDDetails::OnContextMenu(CWnd* window, CPoint point) {
+  if (!ImsFrg().m_pImsService || !m_pList || window != m_pList || m_pList->GetSelectedCount() == 0) return;
+  if (point.x == -1 && point.y == -1) {
+    CRect rect;
+    GetWindowRect(&rect);
+    point = rect.TopLeft();
+  }
+  m_menu.DestroyMenu();
+  if (!m_menu.LoadMenu(IDR_DETAILS_MENU)) return;
+  CMenu* popup = m_menu.GetSubMenu(0);
+  if (!popup) return;
+  CString format, text;
+  format.LoadString(IDS_EDIT_DBD);
+  text.Format(format, m_strDbdName.c_str());
+  popup->ModifyMenu(ID_IMS_EDIT_OBJECT, MF_BYCOMMAND | MF_STRING, ID_IMS_EDIT_OBJECT, text);
+  popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CDBDDetails::OnEditObject() {
+  if (!m_pList || m_pList->GetSelectedCount() == 0) return;
+  HostImsService* ims = ImsFrg().m_pImsService;
+  if (ims && ims->QueryStatus() < 0) return;
+  if (CIdeApp* app = IdeGetApp()) app->OpenDocument(DbdDocumentName(m_strDbdName));
+  if (CPropertySheet* sheet = GetSheet()) sheet->EndDialog(IDOK);
+}
+
+void CDBDDetails::OnUpdateEditObject(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsBuildRunning()); }

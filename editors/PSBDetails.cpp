@@ -1,0 +1,230 @@
+// PSBDetails.cpp - the PCBs of a generated PSB: the load from the PSB gens file, the
+// grouping of a database PCB's sensitive segments, the list fill, the Edit menu, and the
+// "PSB Gen Details" page on template 666.
+#include "PSBDetails.h"
+
+#include <cstring>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
+#include "DBDDetails.h"
+#include "QvImsFrg.h"
+#include "ide_app.h"
+#include "resource.h"
+
+namespace {
+struct PcbColumn {
+  const char* title;
+  int width;
+  int format;
+};
+const PcbColumn kPcbColumns[7] = {
+    {"PCB Name", 80, LVCFMT_LEFT}, {"PCB No", 60, LVCFMT_RIGHT}, {"KeyLen", 60, LVCFMT_RIGHT},
+    {"Opts", 60, LVCFMT_LEFT},     {"Proc Seq", 80, LVCFMT_LEFT}, {"Sen Seg", 80, LVCFMT_LEFT},
+    {"Parent", 80, LVCFMT_LEFT},
+};
+
+void SetNumber(CListCtrl* list, int row, int column, LONG value) {
+  if (value == kPsbBlankNumber) return;
+  CString text;
+  text.Format("%ld", static_cast<long>(value));
+  list->SetItemText(row, column, text);
+}
+
+bool IsBuildRunning() {
+  HostBuildService* build = ImsFrg().m_pBuildService;
+  return build && build->IsBuilding() != 0;
+}
+}  // namespace
+
+void LoadPsbPcbs(const CString& name, WORD location, PsbGenArray* rows) {
+  CatalogLock lock;
+  rows->RemoveAll();
+  CatalogRequest request;
+  std::memset(&request, ' ', sizeof request);
+  if (!OpenForRead(&request, IMS_CAT_PSB_GENS, location)) return;
+  if (GetUnique(&request, IMS_CAT_PSB_GENS, name)) {
+    do {
+      const char* r = request.RecordArea;
+      // Catalog names have at most 8 characters: a longer name is looked up by its first 8.
+      if (TrimmedField(r + PsbPcbRecord::Name, 8).CompareNoCase(name.Left(8)) != 0) break;
+      PsbGenEntry row;
+      row.m_strName = TrimmedField(r + PsbPcbRecord::Name, 8);
+      row.m_nLocation = location;
+      row.m_strPcbName = TrimmedField(r + PsbPcbRecord::PcbName, 8);
+      row.m_nPcbNumber = ParseFixedInt(r + PsbPcbRecord::PcbNumber, 5);
+      if (r[PsbPcbRecord::Kind] == 'D') {
+        row.m_nKeyLength = ParseFixedInt(r + PsbPcbRecord::KeyLength, 5);
+        row.m_strProcOptions = TrimmedField(r + PsbPcbRecord::ProcessingOptions, 4);
+        row.m_strProcSequence = TrimmedField(r + PsbPcbRecord::ProcessingSequence, 8);
+        row.m_strSensitiveSegment = TrimmedField(r + PsbPcbRecord::SensitiveSegment, 8);
+        row.m_strParent = TrimmedField(r + PsbPcbRecord::SensitiveParent, 8);
+        row.m_bDatabasePcb = 1;
+      } else {
+        row.m_nKeyLength = kPsbBlankNumber;
+        row.m_bDatabasePcb = 0;
+      }
+      rows->Add(row);
+    } while (GetNext(&request, IMS_CAT_PSB_GENS));
+  }
+  CloseFile(&request, IMS_CAT_PSB_GENS);
+}
+
+void GroupPsbPcbs(PsbGenArray* rows) {
+  int count = rows->GetSize();
+  for (int i = 1; i < count;) {
+    LONG number = (*rows)[i - 1].m_nPcbNumber;
+    if ((*rows)[i].m_nPcbNumber != number) {
+      ++i;
+      continue;
+    }
+    for (; i < count && (*rows)[i].m_nPcbNumber == number; ++i) {
+      PsbGenEntry& row = (*rows)[i];
+      row.m_strPcbName.Empty();
+      row.m_nPcbNumber = kPsbBlankNumber;
+      row.m_nKeyLength = kPsbBlankNumber;
+    }
+  }
+}
+
+void SetUpPsbPcbColumns(CListCtrl* list) {
+  for (int i = 0; i < 7; ++i) list->InsertColumn(i, kPcbColumns[i].title, kPcbColumns[i].format, kPcbColumns[i].width, i);
+}
+
+void FillPsbPcbList(CListCtrl* list, const PsbGenArray& rows) {
+  for (int i = 0; i < rows.GetSize(); ++i) {
+    const PsbGenEntry& row = rows[i];
+    list->InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
+    list->SetItemText(i, 0, row.m_strPcbName);
+    SetNumber(list, i, 1, row.m_nPcbNumber);
+    SetNumber(list, i, 2, row.m_nKeyLength);
+    list->SetItemText(i, 3, row.m_strProcOptions);
+    list->SetItemText(i, 4, row.m_strProcSequence);
+    list->SetItemText(i, 5, row.m_strSensitiveSegment);
+    list->SetItemText(i, 6, row.m_strParent);
+  }
+}
+
+int PsbRunStart(const PsbGenArray& rows, int row) {
+  while (row > 0 && rows[row].m_nPcbNumber == kPsbBlankNumber) --row;
+  return row;
+}
+
+int FirstSelectedDatabasePcb(CListCtrl* list, const PsbGenArray& rows) {
+  if (!list) return -1;
+  int row = list->GetNextItem(-1, LVNI_SELECTED);
+  if (row < 0) return -1;
+  int index = static_cast<int>(list->GetItemData(row));
+  if (index < 0 || index >= rows.GetSize() || !rows[index].m_bDatabasePcb) return -1;
+  return index;
+}
+
+CString PsbDocumentName(const CString& psbName, LONG pcbNumber) {
+  CString name;
+  name.Format("PSB %s %ld.VoVIZUZ", psbName.c_str(), static_cast<long>(pcbNumber));
+  return name;
+}
+
+void UpdatePsbEditCommand(CCmdUI* pCmdUI, CListCtrl* list, const PsbGenArray& rows) {
+  // The item of a row that is no database PCB stays grayed: it opens nothing.
+  pCmdUI->Enable(!IsBuildRunning() && FirstSelectedDatabasePcb(list, rows) >= 0);
+}
+
+void PsbPcbView::ShowMenu(CWnd* owner, CWnd* window, CPoint point, bool usePcbString) {
+  if (!ImsFrg().m_pImsService || !list || window != list || list->GetSelectedCount() == 0) return;
+  bool enable = !IsBuildRunning();
+  if (point.x == -1 && point.y == -1) {
+    CRect rect;
+    owner->GetWindowRect(&rect);
+    point = rect.TopLeft();
+  }
+  int pcb = FirstSelectedDatabasePcb(list, *rows);
+  CString text;
+  if (pcb >= 0) {
+    CString number;
+    number.Format("%ld", static_cast<long>((*rows)[PsbRunStart(*rows, pcb)].m_nPcbNumber));
+    if (usePcbString) {
+      CString format;
+      format.LoadString(IDS_EDIT_PCB);
+      text.Format(format, number.c_str(), psbName->c_str());
+    } else {
+      text = CString("&Edit PCB #") + number + " from PSB " + *psbName;
+    }
+  }
+  menu->DestroyMenu();
+  if (!menu->LoadMenu(IDR_DETAILS_MENU)) return;
+  CMenu* popup = menu->GetSubMenu(0);
+  if (!popup) return;
+  if (pcb >= 0) {
+    popup->ModifyMenu(ID_IMS_EDIT_OBJECT, MF_BYCOMMAND | MF_STRING, ID_IMS_EDIT_OBJECT, text);
+    if (!enable) popup->EnableMenuItem(ID_IMS_EDIT_OBJECT, MF_BYCOMMAND | MF_GRAYED);
+  } else {
+    popup->EnableMenuItem(ID_IMS_EDIT_OBJECT, MF_BYCOMMAND | MF_GRAYED);
+  }
+  popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, owner);
+}
+
+bool PsbPcbView::OpenSelectedPcb(bool requireService, bool* applied) {
+  *applied = false;
+  int pcb = FirstSelectedDatabasePcb(list, *rows);
+  if (pcb < 0) return false;
+  HostImsService* ims = ImsFrg().m_pImsService;
+  if ((requireService && !ims) || (ims && ims->QueryStatus() < 0)) return false;
+  *applied = true;
+  CIdeApp* app = IdeGetApp();
+  return app && app->OpenDocument(PsbDocumentName(*psbName, (*rows)[PsbRunStart(*rows, pcb)].m_nPcbNumber));
+}
+
+// ---- the page ----
+
+const CRuntimeClass CPSBDetails::classCPSBDetails =
+    MakeRuntimeClass<CPSBDetails>("CPSBDetails", &CWnd::classCWnd, true);
+static RuntimeClassRegistration s_regPsbDetails(&CPSBDetails::classCPSBDetails);
+const CRuntimeClass* CPSBDetails::GetRuntimeClass() const { return &classCPSBDetails; }
+
+const MessageMap* CPSBDetails::GetMessageMap() const {
+  static const MessageMap map(CIdePropertyPage::ClassMessageMap(), {
+      WmContextMenu(&CPSBDetails::OnContextMenu),
+      Command(ID_IMS_EDIT_OBJECT, &CPSBDetails::OnEditObject),
+      UpdateCommand(ID_IMS_EDIT_OBJECT, &CPSBDetails::OnUpdateEditObject),
+      Notify(NM_DBLCLK, IDC_PSB_DETAILS_LIST, &CPSBDetails::OnDblClkList),
+  });
+  return &map;
+}
+
+CPSBDetails::CPSBDetails() : CIdePropertyPage(IDD_PSB_DETAILS_PAGE) {}
+
+CPSBDetails::CPSBDetails(const char* fileName, const char*)
+    : CIdePropertyPage(IDD_PSB_DETAILS_PAGE), m_strPsbName(BaseNameOf(fileName)) {}
+
+AfxModule* CPSBDetails::GetResourceModule() const { return ImsModule(); }
+
+BOOL CPSBDetails::OnInitDialog() {
+  CIdePropertyPage::OnInitDialog();
+  m_pList = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_PSB_DETAILS_LIST));
+  if (!m_pList) return TRUE;
+  m_pList->SetExtendedStyle(m_pList->GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  SetUpPsbPcbColumns(m_pList);
+  m_pList->DeleteAllItems();
+  LoadPsbPcbs(m_strPsbName, m_nLocation, &m_rows);
+  GroupPsbPcbs(&m_rows);
+  FillPsbPcbList(m_pList, m_rows);
+  return TRUE;
+}
+
+void CPSBDetails::OnContextMenu(CWnd* window, CPoint point) { View().ShowMenu(this, window, point, true); }
+
+void CPSBDetails::OnEditObject() {
+  bool applied = false;
+  View().OpenSelectedPcb(false, &applied);
+  if (applied && GetSheet()) GetSheet()->EndDialog(IDOK);
+}
+
+void CPSBDetails::OnUpdateEditObject(CCmdUI* pCmdUI) { UpdatePsbEditCommand(pCmdUI, m_pList, m_rows); }
+
+void CPSBDetails::OnDblClkList(NMHDR*, LRESULT* result) {
+  *result = 0;
+  if (IsBuildRunning()) return;
+  bool applied = false;
+  if (View().OpenSelectedPcb(true, &applied) && GetSheet()) GetSheet()->EndDialog(IDOK);
+}
