@@ -119,7 +119,8 @@ TEST_P(MissingService, IsStoredAsNullAndTheRestWorks) {
   EXPECT_EQ(app.StartedLines(), (std::vector<std::string>{"zqims.exe IMSUTIL"}));
   app.OnCmdMsg(ID_IMS_IMPORT_STAGE1, CN_COMMAND, nullptr, nullptr);
   app.OnCmdMsg(ID_IMS_TRACE_PRINT, CN_COMMAND, nullptr, nullptr);
-  EXPECT_EQ(ims.queries, c.ims ? 2 : 0);
+  // Each of the three asks for the IMS status first when the service is there.
+  EXPECT_EQ(ims.queries, c.ims ? 3 : 0);
   doc->OnCloseDocument();
   const std::vector<int> expectedCalls = c.location ? std::vector<int>{1, 0} : std::vector<int>{};
   EXPECT_EQ(location.calls, expectedCalls);
