@@ -1,6 +1,7 @@
 // DialogTest.cpp - the framework's dialogs and property sheets in the desktop window: every
 // template of the plug-in laid out from dialog units, the controls acting through the model's
 // rules, sheets with their pages as tabs, and Enter and Escape.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -281,6 +282,12 @@ TEST(Dialogs, ControlsFollowTheModelsRulesAndItsEnableRulesAtOnce) {
     EXPECT_FALSE(count->geometry().intersects(spin->geometry()));
     counted->click();
     EXPECT_FALSE(count->isEnabled());
+    // The model's own check shows, and its enable rule follows in the idle pass.
+    dialog.CheckDlgButton(904, BST_CHECKED);
+    EXPECT_TRUE(counted->isChecked());
+    SpinEvents(150);
+    EXPECT_TRUE(count->isEnabled());
+    dialog.CheckDlgButton(904, BST_UNCHECKED);
 
     // Combo boxes: the model's items and selection; a pick is the model's selection.
     auto* list = run.Widget<QComboBox>(905);
