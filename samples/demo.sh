@@ -15,7 +15,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "demo: the desktop window did not open; running the tour without a display" >&2
 fi
 tour="$root/$build/demo/tour.script"
-sed "s|@DEMO_IMSL@|$imsl|g" "$root/samples/tour.script.in" > "$tour"
+sed -e "s|@DEMO_IMSL@|$imsl|g" -e "s|@DEMO_DIR@|$root/$build/demo|g" "$root/samples/tour.script.in" > "$tour"
 mkdir -p "$root/$build/screenshots"
 cd "$root/$build/demo"
 exec "$imside" --script "$tour"

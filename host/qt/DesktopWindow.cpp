@@ -87,6 +87,9 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
       return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
     });
     qapp.installEventFilter(&keys);
+    // Help answers show in the output pane, as the transcript does.
+    SetHelpSink([&app](const std::string& line) { app.GetTranscript()->Line(line); });
+    mirror.SetHelpRequest([](CWnd* modal) { AskModelForHelp(modal, true); });
     window.resize(1100, 750);
     window.show();
     for (const std::string& file : files)
@@ -94,6 +97,7 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
     window.RefreshMenus();
     status = QApplication::exec();
     qapp.removeEventFilter(&keys);
+    SetHelpSink({});
     app.Shutdown();
     AfxSetFrontEnd(nullptr);
   }

@@ -1,6 +1,8 @@
 // ModelKeys.cpp - Qt key events sent to the model as the script's `key` step sends them.
 #include "ModelKeys.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -25,6 +27,28 @@ UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift) {
   }
 }
 
+namespace {
+std::function<void(const std::string&)>& HelpSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+}  // namespace
+
+void SetHelpSink(std::function<void(const std::string& line)> sink) { HelpSink() = std::move(sink); }
+
+void AskModelForHelp(CWnd* from, bool context) {
+  CWnd* focus = CWnd::GetFocus();
+  if (focus && from && (focus == from || from->IsChild(focus))) from = focus;
+  if (!from) from = focus;
+  LRESULT answer = 0;
+  CWnd* answered = from ? AfxQueryHelp(from, context ? WM_HELPHITTEST : WM_COMMANDHELP, &answer) : nullptr;
+  char text[96];
+  if (!answered) std::snprintf(text, sizeof text, "help: %s not answered: host help", context ? "SHIFT+F1" : "F1");
+  else if (!context) std::snprintf(text, sizeof text, "help: F1 answered by %s 0x%lX", answered->GetKind().c_str(), static_cast<unsigned long>(answer));
+  else std::snprintf(text, sizeof text, "help: context 0x%lX", static_cast<unsigned long>(answer));
+  if (HelpSink()) HelpSink()(text);
+}
+
 bool SendKeyToModel(UINT vk, bool shift, CWnd* fallback) {
   CWnd* target = CWnd::GetFocus();
   if (!target) target = fallback;
@@ -32,6 +56,10 @@ bool SendKeyToModel(UINT vk, bool shift, CWnd* fallback) {
   LPARAM modifiers = shift ? 1 : 0;
   for (CWnd* w = target; w; w = w->GetParent())
     if (w->PreTranslateMessage(WM_KEYDOWN, vk, modifiers)) return true;
+  if (vk == VK_F1) {
+    AskModelForHelp(fallback, shift);
+    return true;
+  }
   if ((shift && vk == VK_F10) || vk == VK_APPS) {
     target->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(target), PackPoint(CPoint(-1, -1)));
     return true;

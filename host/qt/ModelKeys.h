@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QObject>
 
@@ -19,6 +20,11 @@ UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift);
 // Sends `vk` to the focused window (else `fallback`). True when the model took it before
 // normal dispatch or as a context menu request.
 bool SendKeyToModel(UINT vk, bool shift, CWnd* fallback);
+
+// F1 (or Shift+F1 and the title bar's help button: `context`) asks the window that has the
+// focus, else `from`, and its parents for help; the answer goes to the help sink as a line.
+void AskModelForHelp(CWnd* from, bool context);
+void SetHelpSink(std::function<void(const std::string& line)> sink);
 
 // Sends the keys of the main window and of the mirrored modal windows to the model. Tab the
 // model does not take moves Qt's focus; Delete in a text field stays with the field; F10

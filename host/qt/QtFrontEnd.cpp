@@ -12,6 +12,7 @@
 
 #include "QtText.h"
 #include "WindowMirror.h"
+#include "afx_dialog.h"
 #include "afx_menu.h"
 #include "afx_wnd.h"
 
@@ -155,11 +156,18 @@ int QtFrontEnd::RunModal(CWnd* window) {
   top->show();
   QEventLoop loop;
   QTimer poll;
-  // The model ends its loop from any handler; look after every round of events.
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, window] {
-    if (!window->IsModalLoopRunning()) loop.quit();
+  // The model ends its loop from any handler; look after every round of events. Now and
+  // then the idle pass lets the dialogs' update rules see what changed outside any input.
+  int ticks = 0;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &ticks, window] {
+    if (!window->IsModalLoopRunning()) {
+      loop.quit();
+      return;
+    }
+    if (++ticks % 10 == 0) AfxIdleUpdateDialogs();
   });
   poll.start(10);
+  AfxIdleUpdateDialogs();
   if (window->IsModalLoopRunning()) loop.exec();
   poll.stop();
   m_modal.pop_back();

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,11 +18,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QWhatsThis>
 
 #include "ControlMirrors.h"
+#include "DialogControls.h"
 #include "QtText.h"
 #include "afx_menu.h"
+#include "afx_propsheet.h"
 
 namespace {
 // A view: paints what the view's OnDraw records, asks for context menus.
@@ -71,8 +77,18 @@ class TopLevelWidget : public QWidget {
  public:
   TopLevelWidget(QWidget* parent, std::function<void()> onClose)
       : QWidget(parent, Qt::Dialog), m_onClose(std::move(onClose)) {}
+  // The title bar's help button asks the model for help, as Shift+F1 does.
+  std::function<void()> onHelp;
 
  protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+      QWhatsThis::leaveWhatsThisMode();
+      if (onHelp) onHelp();
+      return true;
+    }
+    return QWidget::event(event);
+  }
   void closeEvent(QCloseEvent* event) override {
     // The model decides: the title bar's close button is a Cancel.
     event->ignore();
@@ -95,6 +111,53 @@ bool StateHas(const CWnd* window, const char* word) {
   return false;
 }
 
+// A control's text as it is drawn: "&&" is one "&", a single "&" marks the access key.
+QString DrawnText(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// The UI font is wider than the one dialog templates were drawn for: a text that does not fit
+// its control is drawn condensed, so that it shows whole where the template puts the control.
+void FitText(QWidget* widget) {
+  QString text;
+  int room = widget->width();
+  auto* label = qobject_cast<QLabel*>(widget);
+  if (label) {
+    if (label->wordWrap()) return;
+    text = label->buddy() ? DrawnText(label->text()) : label->text();
+    room -= 2 * label->margin() + 2;
+  } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    text = DrawnText(group->title());
+    room -= 16;
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    text = DrawnText(button->text());
+    if (qobject_cast<QPushButton*>(widget)) {
+      room -= 6;
+    } else {
+      // Beside the indicator of a check box or radio button.
+      QFont plain = widget->font();
+      plain.setStretch(100);
+      QFontMetrics metrics(plain);
+      QFont saved = widget->font();
+      widget->setFont(plain);
+      room -= widget->sizeHint().width() - metrics.horizontalAdvance(text);
+      widget->setFont(saved);
+    }
+  } else {
+    return;
+  }
+  QFont font = widget->font();
+  font.setStretch(100);
+  int needed = QFontMetrics(font).horizontalAdvance(text);
+  if (needed > room && room > 0) font.setStretch(std::clamp(room * 100 / needed, 50, 99));
+  widget->setFont(font);
+}
+
 // A label's "&" marks without a buddy to jump to are shown as plain text.
 QString WithoutAccessKeys(const CString& text) { return ToQt(StripAccessKeys(text)); }
 }  // namespace
@@ -112,8 +175,8 @@ bool WindowMirror::UsesDialogUnits(const CWnd* window) {
 }
 
 bool WindowMirror::IsControlKind(const CString& kind) {
-  static const char* const kinds[] = {"button", "defbutton", "checkbox", "radio",   "groupbox",
-                                      "label",  "edit",      "combobox", "listview"};
+  static const char* const kinds[] = {"button", "defbutton", "checkbox", "radio",    "groupbox", "label",
+                                      "edit",   "combobox",  "spin",     "listview", "treeview"};
   for (const char* k : kinds)
     if (kind == k) return true;
   return false;
@@ -128,7 +191,20 @@ CWnd* WindowMirror::WindowFor(const QWidget* widget) const {
   if (!widget) return nullptr;
   for (const auto& [window, w] : m_widgets)
     if (w.data() == widget) return const_cast<CWnd*>(window);
+  for (const auto& [window, sheet] : m_sheets)
+    if (sheet.top.data() == widget) return const_cast<CWnd*>(window);
   return nullptr;
+}
+
+QWidget* WindowMirror::TopLevelFor(const CWnd* window) const {
+  auto it = m_sheets.find(window);
+  if (it != m_sheets.end()) return it->second.top.data();
+  return WidgetFor(window);
+}
+
+QTabBar* WindowMirror::TabsFor(const CWnd* sheet) const {
+  auto it = m_sheets.find(sheet);
+  return it == m_sheets.end() ? nullptr : it->second.tabs.data();
 }
 
 QWidget* WindowMirror::Mirror(CWnd* window, QWidget* parent) {
@@ -149,19 +225,91 @@ QWidget* WindowMirror::Mirror(CWnd* window, QWidget* parent) {
 QWidget* WindowMirror::MirrorTopLevel(CWnd* window, QWidget* parent, std::function<void()> onClose) {
   auto* top = new TopLevelWidget(parent, std::move(onClose));
   top->setWindowTitle(ToQt(window->GetWindowTextValue()));
-  m_widgets[window] = top;
-  top->installEventFilter(this);
-  CRect r = window->GetRect();
-  QSize size = IsDialogKind(window->GetKind()) ? DialogRectToPixels(r, m_units).size() : QSize(r.Width(), r.Height());
-  top->setFixedSize(size.expandedTo(QSize(1, 1)));
-  for (CWnd* child : window->GetChildren()) Mirror(child, top);
+  if (window->HasStyleWord("contexthelp")) {
+    top->setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    top->onHelp = [this, window] {
+      if (m_helpRequest) m_helpRequest(window);
+    };
+  }
+  QWidget* body = top;
+  if (auto* sheet = dynamic_cast<CPropertySheet*>(window)) {
+    // A sheet: its pages' tabs above the model's own window, which holds the pages and buttons.
+    SheetWidgets& parts = m_sheets[window];
+    parts.top = top;
+    body = new QWidget(top);
+    parts.pane = new QFrame(body);
+    parts.pane->setFrameShape(QFrame::StyledPanel);
+    parts.pane->setFrameShadow(QFrame::Raised);
+    parts.tabs = new QTabBar(top);
+    parts.tabs->setDrawBase(false);
+    parts.tabs->setFocusPolicy(Qt::NoFocus);
+    QTabBar* tabs = parts.tabs;
+    connect(tabs, &QTabBar::currentChanged, this, [this, sheet, tabs](int index) {
+      if (m_tabSync || index < 0) return;
+      // The sheet decides: a page that refuses to be left keeps the sheet on it.
+      if (!sheet->SetActivePage(index)) QMetaObject::invokeMethod(tabs, [this, sheet] { SyncSheet(sheet); }, Qt::QueuedConnection);
+      AfterDialogInput();
+    });
+  }
+  m_widgets[window] = body;
+  body->installEventFilter(this);
+  if (body == top) {
+    CRect r = window->GetRect();
+    QSize size = IsDialogKind(window->GetKind()) ? DialogRectToPixels(r, m_units).size() : QSize(r.Width(), r.Height());
+    top->setFixedSize(size.expandedTo(QSize(1, 1)));
+  }
+  for (CWnd* child : window->GetChildren()) Mirror(child, body);
   SetTabOrder(window);
+  if (body != top) SyncSheet(window);
   return top;
+}
+
+void WindowMirror::SyncSheet(CWnd* window) {
+  auto* sheet = dynamic_cast<CPropertySheet*>(window);
+  auto it = m_sheets.find(window);
+  if (!sheet || it == m_sheets.end() || !it->second.top || !it->second.tabs) return;
+  SheetWidgets& parts = it->second;
+  QWidget* body = WidgetFor(window);
+  if (!body) return;
+  ++m_tabSync;
+  // The tabs are the model's pages, in its order, with its active page.
+  while (parts.tabs->count() > sheet->GetPageCount()) parts.tabs->removeTab(parts.tabs->count() - 1);
+  for (int i = 0; i < sheet->GetPageCount(); ++i) {
+    QString caption = ToQt(sheet->GetPage(i)->GetPageCaption());
+    if (i < parts.tabs->count()) parts.tabs->setTabText(i, caption);
+    else parts.tabs->addTab(caption);
+  }
+  parts.tabs->setCurrentIndex(sheet->GetActiveIndex());
+  --m_tabSync;
+
+  // The pane frames the largest page; the tabs sit on its top edge.
+  QSize size = DialogRectToPixels(window->GetRect(), m_units).size().expandedTo(QSize(1, 1));
+  int pageWidth = 0, pageHeight = 0;
+  for (int i = 0; i < sheet->GetPageCount(); ++i)
+    if (const DialogTemplate* t = sheet->GetPage(i)->FindTemplate()) {
+      pageWidth = std::max(pageWidth, t->rect.Width());
+      pageHeight = std::max(pageHeight, t->rect.Height());
+    }
+  const int margin = 7;  // the sheet's margin around its pages, in dialog units
+  const int gap = 4;     // the pane's own border around them
+  int paneLeft = DialogUnitsToPixelsX(margin - gap, m_units);
+  int paneRight = DialogUnitsToPixelsX(margin + pageWidth + gap, m_units);
+  int paneBottom = DialogUnitsToPixelsY(margin + pageHeight + gap, m_units);
+  int tabsHeight = parts.tabs->sizeHint().height();
+  int top = DialogUnitsToPixelsY(gap, m_units);
+  parts.tabs->setGeometry(paneLeft + 2, top, std::min(parts.tabs->sizeHint().width(), size.width() - paneLeft - 4), tabsHeight);
+  body->setGeometry(0, top + tabsHeight, size.width(), size.height());
+  parts.pane->setGeometry(paneLeft, 0, paneRight - paneLeft, paneBottom);
+  parts.pane->lower();
+  parts.top->setFixedSize(size.width(), top + tabsHeight + size.height());
 }
 
 void WindowMirror::Detach(QWidget* widget) {
   if (auto* view = dynamic_cast<ViewWidget*>(widget)) view->Detach();
-  if (widget) DetachControlWidget(widget);
+  if (widget) {
+    DetachControlWidget(widget);
+    DetachDialogControlWidget(widget);
+  }
 }
 
 void WindowMirror::Forget(CWnd* window) {
@@ -179,18 +327,25 @@ void WindowMirror::Forget(CWnd* window) {
     }
   }
   Detach(widget.data());
+  // A sheet's window is inside the top-level window that shows its tabs.
+  QPointer<QWidget> top = widget;
+  if (auto sheet = m_sheets.find(window); sheet != m_sheets.end()) {
+    if (sheet->second.top) top = sheet->second.top;
+    m_sheets.erase(sheet);
+  }
   // The widget may be inside its own signal (a button that ends the dialog). Hiding it moves
   // Qt's focus; the model's windows around it may be going away too, so it is not told.
   ++m_updating;
-  widget->hide();
+  top->hide();
   --m_updating;
-  widget->deleteLater();
+  top->deleteLater();
 }
 
 QWidget* WindowMirror::CreateWidget(CWnd* window, QWidget* parent) {
   const CString& kind = window->GetKind();
   QString text = ToQt(window->GetWindowTextValue());
   if (QWidget* control = CreateControlWidget(*this, window, parent)) return control;
+  if (QWidget* control = CreateDialogControlWidget(window, parent)) return control;
   if (kind == "splitter") {
     auto* splitter = dynamic_cast<CSplitterWnd*>(window);
     auto* widget = new QSplitter(splitter && splitter->GetColumnCount() < 2 ? Qt::Vertical : Qt::Horizontal, parent);
@@ -204,6 +359,7 @@ QWidget* WindowMirror::CreateWidget(CWnd* window, QWidget* parent) {
     button->setDefault(kind == "defbutton");
     connect(button, &QPushButton::clicked, this, [this, button] {
       if (CWnd* w = WindowFor(button)) w->CommandParent(BN_CLICKED);
+      AfterDialogInput();
     });
     return button;
   }
@@ -230,13 +386,16 @@ QWidget* WindowMirror::CreateWidget(CWnd* window, QWidget* parent) {
       w->CommandParent(BN_CLICKED);
       if (CWnd* again = WindowFor(button); again && !again->DescribeState().IsEmpty())
         button->setChecked(StateHas(again, "checked"));
+      AfterDialogInput();
     });
     return button;
   }
   if (kind == "groupbox") return new QGroupBox(text, parent);
   if (kind == "label") {
     auto* label = new QLabel(WithoutAccessKeys(window->GetWindowTextValue()), parent);
-    label->setWordWrap(true);
+    // A label one line high stays on its line; a taller one wraps its words.
+    CRect r = window->GetRect();
+    label->setWordWrap(DialogUnitsToPixelsY(r.Height(), m_units) >= 2 * label->fontMetrics().height());
     label->setAlignment(Qt::AlignTop | (window->HasStyleWord("center")  ? Qt::AlignHCenter
                                         : window->HasStyleWord("right") ? Qt::AlignRight
                                                                          : Qt::AlignLeft));
@@ -281,6 +440,11 @@ QWidget* WindowMirror::CreateWidget(CWnd* window, QWidget* parent) {
     });
     return combo;
   }
+  if (kind == "treeview") {
+    auto* tree = new QTreeWidget(parent);
+    tree->setHeaderHidden(true);
+    return tree;
+  }
   if (kind == "listview") {
     auto* list = new QTreeView(parent);
     list->setRootIsDecorated(false);
@@ -305,9 +469,22 @@ void WindowMirror::Place(CWnd* window, QWidget* widget) {
   }
   if (UsesDialogUnits(window)) {
     QRect pixels = DialogRectToPixels(r, m_units);
+    // An up-down control at its buddy's edge takes that part of the buddy's rectangle.
+    if (CWnd* buddy = AlignedSpinBuddy(window)) {
+      QRect rest = DialogRectToPixels(buddy->GetRect(), m_units);
+      AlignSpinWithBuddy(window, pixels.width(), &rest, &pixels);
+      if (QWidget* b = WidgetFor(buddy)) b->setGeometry(rest);
+    } else {
+      for (CWnd* sibling : parent->GetChildren())
+        if (sibling != window && AlignedSpinBuddy(sibling) == window) {
+          QRect spin;
+          AlignSpinWithBuddy(sibling, DialogRectToPixels(sibling->GetRect(), m_units).width(), &pixels, &spin);
+        }
+    }
     // A combo box's template height includes its drop-down list; the field is one line.
     if (qobject_cast<QComboBox*>(widget)) pixels.setHeight(std::min(pixels.height(), widget->sizeHint().height()));
     widget->setGeometry(pixels);
+    FitText(widget);
     return;
   }
   CRect client;
@@ -348,6 +525,7 @@ void WindowMirror::SetTabOrder(CWnd* parent) {
       if (QWidget* next = WidgetFor(children[i + 1]); next && next->focusPolicy() != Qt::NoFocus) {
         label->setText(ToQt(children[i]->GetWindowTextValue()));
         label->setBuddy(next);
+        if (UsesDialogUnits(children[i])) FitText(label);
       }
     }
     if (w->focusPolicy() == Qt::NoFocus) continue;
@@ -425,6 +603,16 @@ void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
   QWidget* widget = WidgetFor(window);
   if (!widget) return;
   if (SyncControlWidget(window, widget, what)) return;
+  if (SyncDialogControlWidget(window, widget, what)) return;
+  if (m_sheets.count(window)) {
+    // A sheet's title, active page and size show on its top-level window and tabs.
+    if (what == WindowChange::Text) {
+      if (QWidget* top = TopLevelFor(window)) top->setWindowTitle(ToQt(window->GetWindowTextValue()));
+    } else if (what == WindowChange::Selection || what == WindowChange::Rect) {
+      SyncSheet(window);
+    }
+    if (what != WindowChange::Focus) return;
+  }
   QString text = ToQt(window->GetWindowTextValue());
   switch (what) {
     case WindowChange::Text:
@@ -435,6 +623,7 @@ void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
       else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(text);
       else if (auto* combo = qobject_cast<QComboBox*>(widget)) { if (combo->isEditable()) combo->setEditText(text); }
       else widget->setWindowTitle(text);
+      if (UsesDialogUnits(window)) FitText(widget);
       break;
     case WindowChange::Visible:
     case WindowChange::Enabled:

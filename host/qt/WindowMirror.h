@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QFrame;
+class QTabBar;
+
 #include "DialogUnits.h"
 #include "afx_frame.h"
 
@@ -30,7 +33,14 @@ class WindowMirror : public QObject, public IWindowObserver {
   void Forget(CWnd* window);
 
   QWidget* WidgetFor(const CWnd* window) const;
+  // The model window of a widget, also of a property sheet's top-level window.
   CWnd* WindowFor(const QWidget* widget) const;
+  // The top-level window of a modal window: a property sheet's holds its tabs and its window.
+  QWidget* TopLevelFor(const CWnd* window) const;
+  // A property sheet's page tabs, or null.
+  QTabBar* TabsFor(const CWnd* sheet) const;
+  // Called when a person asks for help with the title bar's help button of `window`.
+  void SetHelpRequest(std::function<void(CWnd* window)> request) { m_helpRequest = std::move(request); }
 
   BaseUnits Units() const { return m_units; }
   // Whether `window`'s rectangle is in dialog units (it is a control of a dialog).
@@ -51,12 +61,21 @@ class WindowMirror : public QObject, public IWindowObserver {
   void Place(CWnd* window, QWidget* widget);
   void SyncState(CWnd* window, QWidget* widget);
   void SyncSplitter(CWnd* splitter);
+  void SyncSheet(CWnd* sheet);
   void SetTabOrder(CWnd* parent);
   void ModelFocus(CWnd* window);
   void FocusThroughView(CWnd* window);
   static void Detach(QWidget* widget);
 
   std::map<const CWnd*, QPointer<QWidget>> m_widgets;
+  struct SheetWidgets {
+    QPointer<QWidget> top;
+    QPointer<QTabBar> tabs;
+    QPointer<QFrame> pane;
+  };
+  std::map<const CWnd*, SheetWidgets> m_sheets;
+  int m_tabSync = 0;  // the tabs follow the model: not a person's choice
+  std::function<void(CWnd*)> m_helpRequest;
   BaseUnits m_units;
   int m_updating = 0;  // changes the mirror itself makes in the model are not mirrored back
   CWnd* m_resizing = nullptr;  // the window the mirror is giving its shown size

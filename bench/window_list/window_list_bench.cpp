@@ -1,0 +1,199 @@
+// window_list_bench.cpp - the location window in the desktop for a transaction file of
+// 100,000 entries: the time from choosing "Transactions" in the tree to the first painted
+// frame of the list that shows them, against LoadCategory alone in the same run (goal: at
+// most 1.5 times). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
+//   bench_window_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "HostApp.h"
+#include "ImsDetailView.h"
+#include "ImsView.h"
+#include "MainWindow.h"
+#include "QtFrontEnd.h"
+#include "WindowMirror.h"
+#include "afx_ctrl_list.h"
+#include "catalog_store.h"
+
+namespace store = imsrt::store;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+store::Record TransactionFor(long i) {
+  char text[80];
+  std::snprintf(text, sizeof text, "MPP T%07ldPSB%05ldPGM%05ld0010%05ld00010%04d%02d%02d%02d%02d%02d00", i, i % 100000,
+                i % 100000, (i * 7919) % 32768, 2000 + static_cast<int>(i % 26), static_cast<int>(1 + (i * 7) % 12),
+                static_cast<int>(1 + (i * 31) % 28), static_cast<int>(i % 24), static_cast<int>(i % 60),
+                static_cast<int>(i % 60));
+  store::Record record = store::BlankRecord();
+  std::memcpy(record.data(), text, std::strlen(text));
+  return record;
+}
+
+void Fill(const std::string& dir, long count) {
+  store::Error error;
+  auto catalog = store::Location::Open(dir, store::Location::Mode::Write, true, &error);
+  if (!catalog || !catalog->CreateFile(store::File::Transactions, &error) || !catalog->Begin(&error)) {
+    std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
+    std::exit(1);
+  }
+  for (long i = 0; i < count; ++i)
+    if (!catalog->Insert(store::File::Transactions, TransactionFor(i), &error)) {
+      std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
+      std::exit(1);
+    }
+  if (!catalog->Commit(&error)) std::exit(1);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Notes the first paint of the list's rows once it is asked to.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch(QTreeView* list, int rows) : m_list(list), m_rows(rows) {}
+  void Arm() { m_painted = false; m_armed = true; }
+  bool Painted() const { return m_painted; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (m_armed && event->type() == QEvent::Paint && m_list->model()->rowCount() == m_rows) {
+      m_painted = true;
+      m_armed = false;
+    }
+    return false;
+  }
+
+ private:
+  QTreeView* m_list;
+  int m_rows;
+  bool m_armed = false;
+  bool m_painted = false;
+};
+
+template <class T>
+T* FindModel(CWnd* root) {
+  if (auto* t = dynamic_cast<T*>(root)) return t;
+  for (CWnd* child : root->GetChildren())
+    if (T* found = FindModel<T>(child)) return found;
+  return nullptr;
+}
+
+QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const char* text) {
+  QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
+  return items.isEmpty() ? nullptr : items.front();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string pattern = (std::filesystem::temp_directory_path() / "window-list-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const std::string base = pattern;
+  std::filesystem::create_directories(base + "/loc1");
+  Fill(base + "/loc1", entries);
+  const std::string imsl = base + "/bench.imsl";
+  std::ofstream(imsl) << base << "/loc1\n";
+
+  int qtArgc = 1;
+  char name[] = "bench_window_list";
+  char* qtArgv[] = {name, nullptr};
+  QApplication qapp(qtArgc, qtArgv);
+  Transcript transcript;
+  transcript.SetEcho(false);
+  HostSettings settings;
+  settings.pluginDir = IMSIDE_PLUGIN_DIR;
+  settings.startPrograms = false;
+  settings.logDir = base + "/logs";
+  HostApp app(settings, &transcript);
+  std::string error;
+  if (!app.Initialize(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  app.SetImsStatus(0);
+  app.StartPlugins();
+  int status = 0;
+  {
+    WindowMirror mirror;
+    MainWindow window(app, mirror, false);
+    QtFrontEnd frontEnd(&mirror, &window);
+    AfxSetFrontEnd(&frontEnd);
+    window.resize(1100, 750);
+    window.show();
+    if (!app.OpenDocumentFile(imsl.c_str()) || !g_pImsDetailView) {
+      std::fprintf(stderr, "cannot open %s\n", imsl.c_str());
+      return 1;
+    }
+    QApplication::processEvents();
+    CWnd* frame = app.MainFrame()->MDIGetActive();
+    auto* tree = frame ? qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame))) : nullptr;
+    auto* list = frame ? qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame))) : nullptr;
+    QTreeWidgetItem* transactions = tree ? ItemNamed(tree, "Transactions") : nullptr;
+    QTreeWidgetItem* root = tree ? ItemNamed(tree, "IMS System") : nullptr;
+    if (!list || !transactions || !root) {
+      std::fprintf(stderr, "the window shows no tree with Transactions, or no list\n");
+      return 1;
+    }
+    PaintWatch watch(list, static_cast<int>(entries));
+    list->viewport()->installEventFilter(&watch);
+    // Warm up: the catalog routine loaded, the list widget laid out once.
+    tree->setCurrentItem(transactions);
+    tree->setCurrentItem(root);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+
+    std::vector<double> shows, loads;
+    for (int r = 0; r < rounds && status == 0; ++r) {
+      watch.Arm();
+      auto start = Clock::now();
+      tree->setCurrentItem(transactions);
+      while (!watch.Painted()) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        if (Clock::now() - start > std::chrono::seconds(60)) {
+          std::fprintf(stderr, "the list was not painted with %ld rows\n", entries);
+          status = 1;
+          break;
+        }
+      }
+      shows.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      auto loadStart = Clock::now();
+      g_pImsDetailView->LoadCategory();
+      loads.push_back(std::chrono::duration<double>(Clock::now() - loadStart).count());
+      // Leave the category: the next choice shows it afresh.
+      tree->setCurrentItem(root);
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    if (status == 0) {
+      const double show = Median(shows), load = Median(loads);
+      std::printf("entries                          %ld transactions in one location\n", entries);
+      std::printf("LoadCategory alone (median)      %.1f ms\n", load * 1e3);
+      std::printf("choose to first painted (median) %.1f ms  ratio %.2f  (goal: at most 1.5)\n", show * 1e3, show / load);
+    }
+    for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+    QApplication::processEvents();
+    AfxSetFrontEnd(nullptr);
+  }
+  app.Shutdown();
+  std::filesystem::remove_all(base);
+  return status;
+}
