@@ -305,5 +305,11 @@ LRESULT CPropertySheet::OnCloseMessage(WPARAM, LPARAM) {
 CString CPropertySheet::DescribeState() const {
   CString state;
   state.Format("page=%d", m_nActive);
+  // The tabs, so that a page not yet shown is seen too.
+  state += " pages=";
+  for (int i = 0; i < GetPageCount(); ++i) {
+    if (i) state += "|";
+    state += GetPage(i)->GetPageCaption();
+  }
   return state;
 }
