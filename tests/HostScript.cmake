@@ -1,0 +1,50 @@
+# HostScript.cmake - what the host-script tests share: a fresh temporary directory that the
+# script names as @DIR@, the run of `imside --script`, and the comparison of the transcript
+# with the expected file. Included by each test folder's RunScript.cmake, which prepares its
+# catalog in the directory first. -DUPDATE=ON writes this run's transcript as the expected
+# one instead (to be read before committing).
+set(ENV{LC_ALL} C)
+
+# A new directory /tmp/imside-PREFIX-XXXXXXXX in VAR.
+function(host_script_dir prefix var)
+  string(RANDOM LENGTH 8 tag)
+  set(dir /tmp/imside-${prefix}-${tag})
+  file(MAKE_DIRECTORY ${dir})
+  set(${var} ${dir} PARENT_SCOPE)
+endfunction()
+
+# Runs SCRIPT with @DIR@ standing for `dir`; sets OUT (with `dir` written as @DIR@ again), ERR
+# and RC in the caller.
+function(host_script_run dir)
+  file(READ ${SCRIPT} text)
+  string(REPLACE "@DIR@" "${dir}" text "${text}")
+  file(WRITE ${dir}/run.script "${text}")
+  execute_process(COMMAND ${IMSIDE} --script ${dir}/run.script OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  string(REPLACE "${dir}" "@DIR@" out "${out}")
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+  set(RC "${rc}" PARENT_SCOPE)
+endfunction()
+
+# Generation stamps change with every run: "mm/dd/yy hh:mm:ss" reads @TIME@.
+function(host_script_mask_times var)
+  string(REGEX REPLACE "[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "@TIME@" out "${${var}}")
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# Fails the test unless imside ended with 0 and `out` is the EXPECTED transcript.
+function(host_script_compare out rc err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "imside ended with ${rc}: ${err}\n${out}")
+  endif()
+  if(UPDATE)
+    file(WRITE ${EXPECTED} "${out}")
+  endif()
+  if(NOT EXISTS ${EXPECTED})
+    message(FATAL_ERROR "no expected transcript ${EXPECTED}; this run gave:\n${out}")
+  endif()
+  file(READ ${EXPECTED} expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "transcript differs from ${EXPECTED}:\n${out}")
+  endif()
+endfunction()
