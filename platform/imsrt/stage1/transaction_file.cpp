@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <algorithm>
 
 #include "stage1.h"
 #include "stage1_internal.h"
@@ -110,15 +110,20 @@ std::string Transaction::Key() const {
   return key;
 }
 
+// Writes the kLineWidth columns of a transaction at `out`.
+void PutTransaction(char* out, const Transaction& t) {
+  PutText(out, kType, t.programType);
+  PutText(out, kName, t.name);
+  PutText(out, kPsb, t.psb);
+  PutText(out, kProgram, t.program);
+  PutNumber(out, kLimit, t.processingLimit);
+  PutNumber(out, kSpa, t.spaSize);
+  PutNumber(out, kSegments, t.maxSegments);
+}
+
 std::string FormatTransactionLine(const Transaction& t) {
   std::string line(kLineWidth, ' ');
-  PutText(line.data(), kType, t.programType);
-  PutText(line.data(), kName, t.name);
-  PutText(line.data(), kPsb, t.psb);
-  PutText(line.data(), kProgram, t.program);
-  PutNumber(line.data(), kLimit, t.processingLimit);
-  PutNumber(line.data(), kSpa, t.spaSize);
-  PutNumber(line.data(), kSegments, t.maxSegments);
+  PutTransaction(line.data(), t);
   return line;
 }
 
@@ -138,8 +143,10 @@ bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* me
     }
     line = line.substr(0, kLineWidth);
   }
-  std::string padded(line);
-  padded.resize(kLineWidth, ' ');
+  char columns[kLineWidth];
+  std::memset(columns, ' ', kLineWidth);
+  std::memcpy(columns, line.data(), std::min(line.size(), kLineWidth));
+  const std::string_view padded(columns, kLineWidth);
 
   Transaction out;
   if (!CheckNameField(padded, kType, "the program type", &out.programType, message)) {
@@ -166,14 +173,13 @@ bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* me
     *message = "the transaction name (columns 5-12) is blank";
     return false;
   }
-  *t = out;
+  *t = std::move(out);
   return true;
 }
 
 store::Record ToRecord(const Transaction& t) {
   store::Record record = store::BlankRecord();
-  std::string line = FormatTransactionLine(t);
-  std::memcpy(record.data(), line.data(), kLineWidth);
+  PutTransaction(reinterpret_cast<char*>(record.data()), t);
   return record;
 }
 
@@ -203,7 +209,8 @@ bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLin
                          std::vector<Problem>* problems, std::string* error) {
   std::string content;
   if (!ReadWholeFile(path, &content, error)) return false;
-  std::unordered_map<std::string, int> seen;  // key -> line
+  NameLines seen(content.size() / (kLineWidth + 1));  // key -> line
+  transactions->reserve(transactions->size() + content.size() / (kLineWidth + 1));
   std::size_t at = 0;
   int number = 0;
   while (at < content.size()) {
@@ -222,15 +229,15 @@ bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLin
       problems->push_back(Problem{number, true, message, std::string(line)});
       continue;
     }
-    auto [it, inserted] = seen.emplace(t.Key(), number);
-    if (!inserted) {
+    int first = 0;
+    if (!seen.Insert(KeyedByProgram(t.programType) ? t.program : t.name, number, &first)) {
       problems->push_back(Problem{number, true,
                                   "the key " + TrimmedKey(t.Key()) +
-                                      " is already used on line " + std::to_string(it->second),
+                                      " is already used on line " + std::to_string(first),
                                   std::string(line)});
       continue;
     }
-    transactions->push_back(TransactionFileLine{number, t});
+    transactions->push_back(TransactionFileLine{number, std::move(t)});
   }
   return true;
 }
@@ -239,9 +246,12 @@ bool WriteTransactionFile(const std::string& path, const std::vector<Transaction
                           std::string* error) {
   std::string content;
   content.reserve(transactions.size() * (kLineWidth + 1));
+  content.resize(transactions.size() * (kLineWidth + 1), ' ');
+  char* out = content.data();
   for (const Transaction& t : transactions) {
-    content += FormatTransactionLine(t);
-    content += '\n';
+    PutTransaction(out, t);
+    out[kLineWidth] = '\n';
+    out += kLineWidth + 1;
   }
   return WriteWholeFile(path, content, error);
 }

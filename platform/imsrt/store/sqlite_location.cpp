@@ -116,8 +116,10 @@ class Query {
 
   bool Ok() const { return stmt_ != nullptr; }
   void Int(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  // The bytes are not copied: they must stay in place while the query lives (its end
+  // clears the bindings).
   void Blob(int index, const void* data, std::size_t size) {
-    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_STATIC);
   }
   void Key(int index, const std::string& key) { Blob(index, key.data(), key.size()); }
   int Step() { return sqlite3_step(stmt_); }
@@ -185,11 +187,18 @@ class SqliteLocation final : public Location {
   bool FilePresent(File file, Error* error) override {
     if (error != nullptr) *error = Error{};
     if (!Usable(file, error)) return false;
+    // Inside a transaction of this connection no other one can take a file away, so a file
+    // found present stays present until the transaction ends.
+    const unsigned bit = 1u << static_cast<int>(file);
+    if (inTransaction_ && (presentInTransaction_ & bit) != 0 && !sqlite3_get_autocommit(db_)) return true;
     Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
     if (!q.Ok()) return false;
     q.Int(1, static_cast<int>(file));
     int rc = q.Step();
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+      if (inTransaction_) presentInTransaction_ |= bit;
+      return true;
+    }
     if (rc != SQLITE_DONE) SqlError(rc, error);
     return false;
   }
@@ -408,6 +417,7 @@ class SqliteLocation final : public Location {
       return SetError(error, status::kSequence, "a transaction is already open on " + path_);
     if (!CheckWritable(std::nullopt, error) || !Exec("BEGIN IMMEDIATE", error)) return false;
     inTransaction_ = true;
+    presentInTransaction_ = 0;
     return true;
   }
 
@@ -415,6 +425,7 @@ class SqliteLocation final : public Location {
     if (!inTransaction_)
       return SetError(error, status::kSequence, "no transaction is open on " + path_);
     inTransaction_ = false;
+    presentInTransaction_ = 0;
     NoteWrite();
     if (sqlite3_get_autocommit(db_))
       return SetError(error, status::kIoError,
@@ -429,6 +440,7 @@ class SqliteLocation final : public Location {
   void Rollback() override {
     if (!inTransaction_) return;
     inTransaction_ = false;
+    presentInTransaction_ = 0;
     NoteWrite();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -664,6 +676,7 @@ class SqliteLocation final : public Location {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool inTransaction_ = false;
+  unsigned presentInTransaction_ = 0;  // files found present in the open transaction
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
