@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,13 +23,15 @@ constexpr std::size_t kLongestUsefulLine = kRecordLength * 8;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string UpperCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 std::string_view TrimRight(std::string_view s) {
+  // Card images end in long runs of blanks: step over them eight at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  while (s.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    if (word != kBlanks) break;
+    s.remove_suffix(8);
+  }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
@@ -43,6 +46,28 @@ std::string_view Trim(std::string_view s) {
 // in an ASCII file may be the middle of a UTF-8 character in a remark.
 bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
+}
+
+// True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
+// eight bytes at a time: a byte below 0x20 or equal to 0x7F.
+bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
+  std::size_t i = 0;
+  if (!ebcdic) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHigh;
+      const std::uint64_t del = word ^ (kOnes * 0x7F);
+      const std::uint64_t is7f = (del - kOnes) & ~del & kHigh;
+      if ((below20 | is7f) != 0) return true;
+    }
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] < 0x20 || IsBinary(bytes[i], ebcdic)) return true;
+  }
+  return false;
 }
 
 bool IsNameStart(char c) {
@@ -62,24 +87,34 @@ bool LooksLikeOperands(std::string_view word) {
 
 class OperandParser {
  public:
-  explicit OperandParser(std::string_view text) : text_(text) {}
+  // `spare` keeps operands left over from earlier statements, so that their storage is
+  // used again when a later statement has more operands.
+  OperandParser(std::string_view text, std::vector<Operand>& spare) : text_(text), spare_(spare) {}
 
-  std::vector<Operand> Parse() {
-    std::vector<Operand> operands;
-    if (text_.empty()) return operands;
-    operands.reserve(4);
-    while (true) {
-      Operand operand;
+  // Parses into `operands`, reusing the elements (and their storage) already there.
+  void Parse(std::vector<Operand>& operands) {
+    std::size_t count = 0;
+    while (!text_.empty()) {
+      if (count == operands.size()) {
+        if (spare_.empty()) {
+          operands.emplace_back();
+        } else {
+          operands.push_back(std::move(spare_.back()));
+          spare_.pop_back();
+        }
+      }
+      Operand& operand = operands[count++];
+      operand.keyword.clear();
       std::size_t nameEnd = pos_;
       if (nameEnd < text_.size() && IsNameStart(text_[nameEnd])) {
         while (nameEnd < text_.size() && IsNameChar(text_[nameEnd])) ++nameEnd;
         if (nameEnd < text_.size() && text_[nameEnd] == '=') {
-          operand.keyword = UpperCopy(text_.substr(pos_, nameEnd - pos_));
+          operand.keyword.assign(text_.data() + pos_, nameEnd - pos_);
+          for (char& c : operand.keyword) c = Upper(c);
           pos_ = nameEnd + 1;
         }
       }
-      operand.value = ParseValue();
-      operands.push_back(std::move(operand));
+      ParseValue(operand.value);
       if (pos_ >= text_.size()) break;
       if (text_[pos_] == ',') {
         ++pos_;
@@ -90,31 +125,43 @@ class OperandParser {
       if (pos_ >= text_.size()) break;
       if (text_[pos_] == ',') ++pos_;
     }
-    return operands;
+    while (operands.size() > count) {
+      spare_.push_back(std::move(operands.back()));
+      operands.pop_back();
+    }
   }
 
  private:
-  // One value up to the ',' or ')' that ends it at this level.
-  Value ParseValue() {
-    Value value;
+  // One value up to the ',' or ')' that ends it at this level, into `value` (whose storage
+  // is reused).
+  void ParseValue(Value& value) {
+    value.text.clear();
+    value.isList = false;
+    value.quoted = false;
     std::size_t start = pos_;
     if (pos_ < text_.size() && text_[pos_] == '(') {
       ++pos_;
       value.isList = true;
+      std::size_t count = 0;
       while (true) {
-        value.items.push_back(ParseValue());
+        if (count == value.items.size()) value.items.emplace_back();
+        ParseValue(value.items[count++]);
         if (pos_ >= text_.size()) break;  // missing ')' (already reported)
         char c = text_[pos_++];
         if (c == ')') break;
       }
+      value.items.erase(value.items.begin() + static_cast<std::ptrdiff_t>(count),
+                        value.items.end());
       if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ')') {
         // Text glued to a list, e.g. "(A)B": keep it as one word.
         SkipWord();
-        value = Value{};
-        value.text = std::string(text_.substr(start, pos_ - start));
+        value.items.clear();
+        value.isList = false;
+        value.text.assign(text_.data() + start, pos_ - start);
       }
-      return value;
+      return;
     }
+    value.items.clear();
     SkipWord();
     std::string_view word = text_.substr(start, pos_ - start);
     if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
@@ -125,9 +172,8 @@ class OperandParser {
         if (word[i] == '\'') ++i;  // a doubled quote stands for one
       }
     } else {
-      value.text = std::string(word);
+      value.text.assign(word.data(), word.size());
     }
-    return value;
   }
 
   // Index of the quote closing the string that opens at `open`, or npos.
@@ -167,12 +213,23 @@ class OperandParser {
   }
 
   std::string_view text_;
+  std::vector<Operand>& spare_;
   std::size_t pos_ = 0;
 };
 
 // Checks quotes and parentheses; returns the problems found (empty when none).
 std::vector<std::string> CheckBalance(std::string_view text) {
   std::vector<std::string> problems;
+  if (text.find('\'') == std::string_view::npos) {
+    // No quoted strings (most statements): the parentheses alone decide.
+    int open = 0;
+    int lowest = 0;
+    for (char c : text) {
+      open += (c == '(') - (c == ')');
+      lowest = std::min(lowest, open);
+    }
+    if (lowest == 0 && open == 0) return problems;
+  }
   int depth = 0;
   bool quote = false;
   bool strayClose = false;
@@ -245,18 +302,14 @@ class StatementReader {
     std::string& cols = cols_;
     cols.clear();
     raw = raw.substr(0, std::min(raw.size(), kLongestUsefulLine));
-    bool plain = true;
+    // Most lines hold neither tabs nor binary bytes: one branch-free pass finds out.
     const bool ebcdic = options_.encoding == Encoding::Ibm1047;
-    for (std::size_t i = 0; i < raw.size() && i < kRecordLength; ++i) {
-      if (static_cast<unsigned char>(raw[i]) < 0x20 ||
-          IsBinary(static_cast<unsigned char>(raw[i]), ebcdic)) {
-        plain = false;
-        break;
-      }
-    }
-    if (plain) {
-      cols.assign(raw.data(), std::min(raw.size(), kRecordLength));
-      cols.resize(kRecordLength, ' ');
+    const std::size_t width = std::min(raw.size(), kRecordLength);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+    if (!HasOddByte(bytes, width, ebcdic)) {
+      cols.resize(kRecordLength);
+      std::memcpy(cols.data(), raw.data(), width);
+      std::memset(cols.data() + width, ' ', kRecordLength - width);
       binaryLine_ = false;
       return cols;
     }
@@ -303,10 +356,13 @@ class StatementReader {
   }
 
   void StartLine(int number, std::string_view body, bool continues) {
-    current_ = Statement{};
+    // The statement's storage is reused from one statement to the next.
     current_.line = number;
+    current_.label.clear();
+    current_.op.clear();
     current_.ok = !binaryLine_;
-    current_.text = std::string(TrimRight(body));
+    const std::string_view text = TrimRight(body);
+    current_.text.assign(text.data(), text.size());
     operands_.clear();
     mode_ = Mode::Operands;
     resume_ = Resume::FirstNonBlank;
@@ -344,8 +400,10 @@ class StatementReader {
       return;
     }
     discard_ = false;
-    current_.label = UpperCopy(label);
-    current_.op = UpperCopy(op);
+    current_.label.assign(label.data(), label.size());
+    for (char& c : current_.label) c = Upper(c);
+    current_.op.assign(op.data(), op.size());
+    for (char& c : current_.op) c = Upper(c);
     active_ = true;
     ScanOperands(body, operandStart, continues);
     if (!continues) Finish();
@@ -384,29 +442,40 @@ class StatementReader {
       while (i < body.size() && body[i] == ' ') ++i;
       if (i == body.size()) return;  // nothing here; operands may follow on the next line
     }
-    for (; i < body.size(); ++i) {
-      char c = body[i];
+    // Copies runs of text at once: up to the quote that closes a string, or outside one up
+    // to the next quote or blank.
+    while (i < body.size()) {
       if (quote_) {
-        if (c == '\'') quote_ = false;
-        operands_ += c;
-        continue;
-      }
-      if (c == '\'') {
-        quote_ = true;
-        operands_ += c;
-        continue;
-      }
-      if (c == ' ') {
-        // The operand field ends; after a comma, a continued statement goes on with more
-        // operands on the next line, otherwise the rest is remarks.
-        if (continues && !operands_.empty() && operands_.back() == ',') {
-          resume_ = Resume::FirstNonBlank;
-        } else {
-          mode_ = Mode::Remarks;
+        const std::size_t close = body.find('\'', i);
+        if (close == std::string_view::npos) {
+          operands_.append(body.data() + i, body.size() - i);
+          i = body.size();
+          break;
         }
-        return;
+        operands_.append(body.data() + i, close + 1 - i);
+        quote_ = false;
+        i = close + 1;
+        continue;
       }
-      operands_ += c;
+      std::size_t stop = i;
+      while (stop < body.size() && body[stop] != ' ' && body[stop] != '\'') ++stop;
+      operands_.append(body.data() + i, stop - i);
+      i = stop;
+      if (i == body.size()) break;
+      if (body[i] == '\'') {
+        quote_ = true;
+        operands_ += '\'';
+        ++i;
+        continue;
+      }
+      // A blank: the operand field ends; after a comma, a continued statement goes on with
+      // more operands on the next line, otherwise the rest is remarks.
+      if (continues && !operands_.empty() && operands_.back() == ',') {
+        resume_ = Resume::FirstNonBlank;
+      } else {
+        mode_ = Mode::Remarks;
+      }
+      return;
     }
     // Operands reach column 71: the word (or quoted string) goes on in column 16.
     resume_ = Resume::Column16;
@@ -419,7 +488,7 @@ class StatementReader {
       Report(current_.line, Severity::Error, problem, current_.text);
       current_.ok = false;
     }
-    current_.operands = OperandParser(operands_).Parse();
+    OperandParser(operands_, spareOperands_).Parse(current_.operands);
     if (options_.skipNoise && (current_.op == "TITLE" || current_.op == "PRINT" ||
                                current_.op == "SPACE" || current_.op == "EJECT")) {
       return;
@@ -446,6 +515,7 @@ class StatementReader {
   bool binaryLine_ = false;
   int binaryReports_ = 0;
   std::string cols_;
+  std::vector<Operand> spareOperands_;
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 // IMS stage 1 system definition source.
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "macro_source.h"
@@ -52,7 +51,8 @@ bool LooksLikeEbcdic(std::string_view source) {
 
 class Extractor {
  public:
-  explicit Extractor(std::vector<Problem>* problems) : problems_(problems) {}
+  Extractor(std::vector<Problem>* problems, std::size_t sourceSize)
+      : problems_(problems), names_(sourceSize / 120) {}
 
   std::vector<Transaction> Run(std::string_view source) {
     if (source.find_first_not_of(" \t\r\n") == std::string_view::npos) {
@@ -64,9 +64,8 @@ class Extractor {
     std::vector<macro::Diagnostic> diagnostics;
     bool anyApplication = false;
     bool anyStatement = false;
-    slots_.reserve(source.size() / 80);
-    keys_.reserve(source.size() / 160);
-    codes_.reserve(source.size() / 160);
+    slots_.reserve(source.size() / 120);
+    live_.reserve(source.size() / 120);
     macro::ForEachStatement(source, options, &diagnostics, [&](Statement& s) {
       anyStatement = true;
       if (s.op == "APPLCTN") {
@@ -94,12 +93,16 @@ class Extractor {
     std::stable_sort(extracted_.begin(), extracted_.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     problems_->insert(problems_->end(), extracted_.begin(), extracted_.end());
-    std::vector<Transaction> out;
-    out.reserve(slots_.size());
-    for (auto& slot : slots_) {
-      if (slot) out.push_back(std::move(*slot));
+    // The transactions left in, in place.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      if (!live_[i]) continue;
+      if (kept != i) slots_[kept] = std::move(slots_[i]);
+      ++kept;
     }
-    return out;
+    slots_.resize(kept);
+    live_.clear();
+    return std::move(slots_);
   }
 
   int Rejected() const { return rejected_; }
@@ -125,7 +128,11 @@ class Extractor {
       Error(s.line, keyword + "= must be a name", s.text);
       return false;
     }
-    std::string name = Upper(v.text);
+    out->assign(v.text);
+    for (char& c : *out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const std::string& name = *out;
     if (name.size() > 8) {
       Error(s.line, keyword + "=" + name + ": the name is longer than 8 characters", s.text);
       return false;
@@ -152,7 +159,8 @@ class Extractor {
       Error(s.line, what + " '" + v.text + "' is not a number", s.text);
       return false;
     }
-    std::string digits = v.text.substr(std::min(v.text.find_first_not_of('0'), v.text.size()));
+    const std::string_view digits =
+        std::string_view(v.text).substr(std::min(v.text.find_first_not_of('0'), v.text.size()));
     if (static_cast<int>(digits.size()) > width) {
       Error(s.line,
             what + " " + v.text + " does not fit its field of " + std::to_string(width) +
@@ -160,7 +168,9 @@ class Extractor {
             s.text);
       return false;
     }
-    *out = digits.empty() ? 0 : std::stoi(digits);
+    int value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    *out = value;
     return true;
   }
 
@@ -213,8 +223,9 @@ class Extractor {
       t.program = app_->psb;
       app_->slot = slots_.size();
       slots_.push_back(t);
-      if (!Claim(s, t.Key(), "program " + t.program)) {
-        slots_.back().reset();
+      live_.push_back(1);
+      if (!Claim(s, t.Key(), "program", t.program)) {
+        live_.back() = 0;
         app_->valid = false;
       }
     }
@@ -222,12 +233,14 @@ class Extractor {
 
   void EndApplication() { app_.reset(); }
 
-  // Records that `key` is taken; false (reported) when an earlier statement took it.
-  bool Claim(const Statement& s, const std::string& key, const std::string& what) {
-    auto [it, inserted] = keys_.emplace(key, s.line);
-    if (!inserted) {
-      Error(s.line, what + " is already defined on line " + std::to_string(it->second) +
-                        "; left out",
+  // Records that `key` is taken; false (reported) when an earlier statement took it. `what`
+  // ("transaction" or "program") and `name` make the message.
+  bool Claim(const Statement& s, const std::string& key, const char* what,
+             const std::string& name) {
+    int first = 0;
+    if (!names_.Insert(key, kRecordKey, s.line, &first)) {
+      Error(s.line, std::string(what) + " " + name + " is already defined on line " +
+                        std::to_string(first) + "; left out",
             s.text);
       return false;
     }
@@ -236,7 +249,8 @@ class Extractor {
 
   void Transact(const Statement& s) {
     // The codes that are valid names; a code that is not is reported and left out alone.
-    std::vector<std::string> codes;
+    std::vector<std::string>& codes = codes_;
+    codes.clear();
     int badCodes = 0;
     bool firstBad = false;
     const Operand* code = s.Find("CODE");
@@ -244,19 +258,15 @@ class Extractor {
       if (s.ok) Error(s.line, "TRANSACT has no CODE=", s.text);
       badCodes = 1;
     } else {
-      std::vector<const Value*> values;
-      if (code->value.isList) {
-        for (const Value& item : code->value.items) values.push_back(&item);
-      } else {
-        values.push_back(&code->value);
-      }
-      for (const Value* v : values) {
+      const bool list = code->value.isList;
+      const std::size_t count = list ? code->value.items.size() : 1;
+      for (std::size_t i = 0; i < count; ++i) {
+        const Value* v = list ? &code->value.items[i] : &code->value;
         if (v->empty()) continue;
-        std::string name;
         if (!s.ok) {
           ++badCodes;  // the reader reported the statement
-        } else if (Name(s, code->keyword, *v, &name)) {
-          codes.push_back(name);
+        } else if (Name(s, code->keyword, *v, &name_)) {
+          codes.push_back(name_);
         } else {
           if (codes.empty()) firstBad = true;
           ++badCodes;
@@ -317,7 +327,7 @@ class Extractor {
       // A batch program is one entry, named by its first transaction code.
       if (app_->hasTransaction) return;
       app_->hasTransaction = true;
-      Transaction& t = *slots_[app_->slot];
+      Transaction& t = slots_[app_->slot];
       base.programType = "BMP";
       base.name = codes.front();
       if (!ClaimCode(s, base.name)) {
@@ -327,23 +337,24 @@ class Extractor {
       t = base;
       return;
     }
+    base.programType = "MPP";
     for (const std::string& name : codes) {
-      Transaction t = base;
-      t.programType = "MPP";
-      t.name = name;
-      if (!ClaimCode(s, name) || !Claim(s, t.Key(), "transaction " + name)) {
+      // A transaction is keyed by its name.
+      if (!ClaimCode(s, name) || !Claim(s, name, "transaction", name)) {
         ++rejected_;
         continue;
       }
-      slots_.push_back(std::move(t));
+      Transaction& t = slots_.emplace_back(base);
+      t.name = name;
+      live_.push_back(1);
     }
   }
 
   bool ClaimCode(const Statement& s, const std::string& code) {
-    auto [it, inserted] = codes_.emplace(code, s.line);
-    if (!inserted) {
+    int first = 0;
+    if (!names_.Insert(code, kCode, s.line, &first)) {
       Error(s.line, "transaction code " + code + " is already defined on line " +
-                        std::to_string(it->second) + "; left out",
+                        std::to_string(first) + "; left out",
             s.text);
       return false;
     }
@@ -354,8 +365,8 @@ class Extractor {
   void FailBatch() {
     if (!app_ || !app_->batch || app_->hasTransaction) return;
     app_->hasTransaction = true;
-    if (slots_[app_->slot]) {
-      slots_[app_->slot].reset();
+    if (live_[app_->slot]) {
+      live_[app_->slot] = 0;
       ++rejected_;
     }
   }
@@ -363,9 +374,15 @@ class Extractor {
   std::vector<Problem>* problems_;
   std::vector<Problem> extracted_;  // this run's problems until they are handed over
   std::optional<App> app_;
-  std::vector<std::optional<Transaction>> slots_;  // in source order
-  std::unordered_map<std::string, int> keys_;   // record key -> line
-  std::unordered_map<std::string, int> codes_;  // transaction code -> line
+  std::vector<std::string> codes_;  // the codes of the TRANSACT being read
+  std::string name_;
+  std::vector<Transaction> slots_;  // in source order
+  std::vector<char> live_;          // per slot: 0 when the transaction was left out
+  // Record keys (kRecordKey) and transaction codes (kCode), each with the line that took it;
+  // a transaction's code and key are mostly the same name, found in one look-up's reach.
+  static constexpr unsigned kRecordKey = 0;
+  static constexpr unsigned kCode = 1;
+  NameLines names_;
   int rejected_ = 0;
 };
 
@@ -373,7 +390,7 @@ class Extractor {
 
 std::vector<Transaction> ExtractFromSource(std::string_view source,
                                            std::vector<Problem>* problems) {
-  Extractor extractor(problems);
+  Extractor extractor(problems, source.size());
   return extractor.Run(source);
 }
 
@@ -395,7 +412,7 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
     return result;
   }
   std::vector<Problem> problems;
-  Extractor extractor(&problems);
+  Extractor extractor(&problems, source.size());
   std::vector<Transaction> transactions = extractor.Run(source);
   for (const Problem& p : problems) {
     LogProblem(log, p);

@@ -18,30 +18,39 @@ std::string TrimmedKey(const std::string& key);
 
 // Names of at most 8 characters, each with the line that first used it, kept without an
 // allocation per name (files of a hundred thousand transactions check every key and code).
+// A name may be recorded once for each of two kinds (0 and 1), which are told apart; both
+// kinds of one name share one slot, so the second look-up finds it in the cache.
 class NameLines {
  public:
   explicit NameLines(std::size_t expected = 0) { Grow(expected * 2 + 16); }
 
   // Records `name` (1-8 characters; a name and the same name padded with blanks count as
-  // one) at `line`. False when it is there already; then `*first` is the line that has it.
-  bool Insert(std::string_view name, int line, int* first) {
+  // one) of `kind` at `line`. False when it is there already; then `*first` is the line
+  // that has it.
+  bool Insert(std::string_view name, unsigned kind, int line, int* first) {
     const std::uint64_t key = Pack(name);
-    if ((used_ + 1) * 2 > keys_.size()) Grow(keys_.size() * 2);
+    if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
     std::size_t at = Slot(key);
-    while (keys_[at] != 0) {
-      if (keys_[at] == key) {
-        *first = lines_[at];
-        return false;
-      }
-      at = (at + 1) & mask_;
+    while (slots_[at].key != 0 && slots_[at].key != key) at = (at + 1) & mask_;
+    Entry& entry = slots_[at];
+    if (entry.key == 0) {
+      entry.key = key;
+      ++used_;
     }
-    keys_[at] = key;
-    lines_[at] = line;
-    ++used_;
+    if (entry.line[kind] != 0) {
+      *first = entry.line[kind];
+      return false;
+    }
+    entry.line[kind] = line;
     return true;
   }
 
  private:
+  struct Entry {
+    std::uint64_t key;  // 0: free
+    int line[2];        // per kind; 0: not recorded
+  };
+
   // The name's 8 bytes, blank padded: never 0, which marks a free slot.
   static std::uint64_t Pack(std::string_view name) {
     char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -50,33 +59,34 @@ class NameLines {
     std::memcpy(&key, bytes, 8);
     return key;
   }
+  // The first six characters are mixed; the last two are added as they are, so that names
+  // numbered in sequence (as decks name their transactions) sit side by side in the table
+  // and a run of them costs few cache misses.
   std::size_t Slot(std::uint64_t key) const {
-    key ^= key >> 31;
-    key *= 0xBF58476D1CE4E5B9ull;
-    key ^= key >> 29;
-    key *= 0x94D049BB133111EBull;
-    key ^= key >> 32;
-    return static_cast<std::size_t>(key) & mask_;
+    std::uint64_t head = key & 0x0000FFFFFFFFFFFFull;
+    const std::uint64_t tail = ((key >> 48) & 0xFF) << 8 | (key >> 56);
+    head ^= head >> 31;
+    head *= 0xBF58476D1CE4E5B9ull;
+    head ^= head >> 29;
+    head *= 0x94D049BB133111EBull;
+    head ^= head >> 32;
+    return static_cast<std::size_t>(head + tail) & mask_;
   }
   void Grow(std::size_t wanted) {
     std::size_t size = 16;
     while (size < wanted) size *= 2;
-    std::vector<std::uint64_t> keys(size, 0);
-    std::vector<int> lines(size, 0);
-    keys_.swap(keys);
-    lines_.swap(lines);
+    std::vector<Entry> old(size, Entry{0, {0, 0}});
+    slots_.swap(old);
     mask_ = size - 1;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == 0) continue;
-      std::size_t at = Slot(keys[i]);
-      while (keys_[at] != 0) at = (at + 1) & mask_;
-      keys_[at] = keys[i];
-      lines_[at] = lines[i];
+    for (const Entry& entry : old) {
+      if (entry.key == 0) continue;
+      std::size_t at = Slot(entry.key);
+      while (slots_[at].key != 0) at = (at + 1) & mask_;
+      slots_[at] = entry;
     }
   }
 
-  std::vector<std::uint64_t> keys_;
-  std::vector<int> lines_;
+  std::vector<Entry> slots_;
   std::size_t used_ = 0;
   std::size_t mask_ = 0;
 };

@@ -1,5 +1,6 @@
 // transaction_file.cpp - transaction records, the lines of the transaction file, and the file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -230,7 +231,7 @@ bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLin
       continue;
     }
     int first = 0;
-    if (!seen.Insert(KeyedByProgram(t.programType) ? t.program : t.name, number, &first)) {
+    if (!seen.Insert(KeyedByProgram(t.programType) ? t.program : t.name, 0, number, &first)) {
       problems->push_back(Problem{number, true,
                                   "the key " + TrimmedKey(t.Key()) +
                                       " is already used on line " + std::to_string(first),
@@ -268,19 +269,28 @@ bool ReadWholeFile(const std::string& path, std::string* content, std::string* e
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  content->clear();
-  char buffer[1 << 16];
+  // Read straight into the string, sized from the file's length (and grown if the file
+  // grows meanwhile).
+  struct stat info{};
+  std::size_t capacity = 1 << 16;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    capacity = static_cast<std::size_t>(info.st_size) + 1;
+  content->resize(capacity);
+  std::size_t have = 0;
   while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (have == content->size()) content->resize(content->size() * 2);
+    ssize_t got = ::read(fd, content->data() + have, content->size() - have);
     if (got < 0) {
       if (errno == EINTR) continue;
       *error = "cannot read " + path + ": " + std::strerror(errno);
       ::close(fd);
+      content->clear();
       return false;
     }
     if (got == 0) break;
-    content->append(buffer, static_cast<std::size_t>(got));
+    have += static_cast<std::size_t>(got);
   }
+  content->resize(have);
   ::close(fd);
   return true;
 }
