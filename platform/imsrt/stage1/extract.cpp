@@ -1,6 +1,7 @@
 // extract.cpp - builds transaction entries from the APPLCTN and TRANSACT statements of
 // IMS stage 1 system definition source.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 
@@ -54,17 +55,19 @@ class Extractor {
   Extractor(std::vector<Problem>* problems, std::size_t sourceSize)
       : problems_(problems), names_(sourceSize / 120) {}
 
-  std::vector<Transaction> Run(std::string_view source) {
+  // Reads the transactions of `source`; they are then taken with Transactions() or, as the
+  // lines of a transaction file, with TakeFileContent().
+  void Run(std::string_view source) {
     if (source.find_first_not_of(" \t\r\n") == std::string_view::npos) {
       problems_->push_back(Problem{0, true, "the stage 1 file is empty", {}});
-      return {};
+      return;
     }
     macro::ReadOptions options;
     if (LooksLikeEbcdic(source)) options.encoding = macro::Encoding::Ibm1047;
     std::vector<macro::Diagnostic> diagnostics;
     bool anyApplication = false;
     bool anyStatement = false;
-    slots_.reserve(source.size() / 120);
+    lines_.reserve(source.size() / 120 * kSlotWidth);
     live_.reserve(source.size() / 120);
     macro::ForEachStatement(source, options, &diagnostics, [&](Statement& s) {
       anyStatement = true;
@@ -95,15 +98,27 @@ class Extractor {
     problems_->insert(problems_->end(), extracted_.begin(), extracted_.end());
     // The transactions left in, in place.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
+    for (std::size_t i = 0; i < live_.size(); ++i) {
       if (!live_[i]) continue;
-      if (kept != i) slots_[kept] = std::move(slots_[i]);
+      if (kept != i) std::memmove(&lines_[kept * kSlotWidth], &lines_[i * kSlotWidth], kSlotWidth);
       ++kept;
     }
-    slots_.resize(kept);
+    lines_.resize(kept * kSlotWidth);
     live_.clear();
-    return std::move(slots_);
   }
+
+  std::size_t Count() const { return lines_.size() / kSlotWidth; }
+
+  std::vector<Transaction> Transactions() const {
+    std::vector<Transaction> out;
+    out.reserve(Count());
+    for (std::size_t i = 0; i < Count(); ++i)
+      out.push_back(TransactionFromLine(std::string_view(&lines_[i * kSlotWidth], kLineWidth)));
+    return out;
+  }
+
+  // The transaction file: one line per transaction, as WriteTransactionFile writes it.
+  std::string TakeFileContent() { return std::move(lines_); }
 
   int Rejected() const { return rejected_; }
 
@@ -221,9 +236,8 @@ class Extractor {
       t.programType = "BMP";
       t.psb = app_->psb;
       t.program = app_->psb;
-      app_->slot = slots_.size();
-      slots_.push_back(t);
-      live_.push_back(1);
+      app_->slot = live_.size();
+      AddSlot(t);
       if (!Claim(s, t.Key(), "program", t.program)) {
         live_.back() = 0;
         app_->valid = false;
@@ -327,14 +341,13 @@ class Extractor {
       // A batch program is one entry, named by its first transaction code.
       if (app_->hasTransaction) return;
       app_->hasTransaction = true;
-      Transaction& t = slots_[app_->slot];
       base.programType = "BMP";
       base.name = codes.front();
       if (!ClaimCode(s, base.name)) {
         FailBatch();
         return;
       }
-      t = base;
+      PutTransaction(&lines_[app_->slot * kSlotWidth], base);
       return;
     }
     base.programType = "MPP";
@@ -344,9 +357,8 @@ class Extractor {
         ++rejected_;
         continue;
       }
-      Transaction& t = slots_.emplace_back(base);
-      t.name = name;
-      live_.push_back(1);
+      base.name = name;
+      AddSlot(base);
     }
   }
 
@@ -376,8 +388,19 @@ class Extractor {
   std::optional<App> app_;
   std::vector<std::string> codes_;  // the codes of the TRANSACT being read
   std::string name_;
-  std::vector<Transaction> slots_;  // in source order
-  std::vector<char> live_;          // per slot: 0 when the transaction was left out
+  // Adds a transaction at the end, as its transaction file line.
+  void AddSlot(const Transaction& t) {
+    lines_.resize(lines_.size() + kSlotWidth);
+    char* line = &lines_[lines_.size() - kSlotWidth];
+    PutTransaction(line, t);
+    line[kLineWidth] = '\n';
+    live_.push_back(1);
+  }
+
+  // The transactions in source order, each as its line of the transaction file.
+  static constexpr std::size_t kSlotWidth = kLineWidth + 1;
+  std::string lines_;
+  std::vector<char> live_;  // per slot: 0 when the transaction was left out
   // Record keys (kRecordKey) and transaction codes (kCode), each with the line that took it;
   // a transaction's code and key are mostly the same name, found in one look-up's reach.
   static constexpr unsigned kRecordKey = 0;
@@ -391,7 +414,8 @@ class Extractor {
 std::vector<Transaction> ExtractFromSource(std::string_view source,
                                            std::vector<Problem>* problems) {
   Extractor extractor(problems, source.size());
-  return extractor.Run(source);
+  extractor.Run(source);
+  return extractor.Transactions();
 }
 
 Result ExtractTransactions(const std::string& stage1Path, const std::string& transactionPath,
@@ -413,14 +437,15 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
   }
   std::vector<Problem> problems;
   Extractor extractor(&problems, source.size());
-  std::vector<Transaction> transactions = extractor.Run(source);
+  extractor.Run(source);
   for (const Problem& p : problems) {
     LogProblem(log, p);
     if (p.error) result.ok = false;
   }
-  result.counts.extracted = static_cast<int>(transactions.size());
+  result.counts.extracted = static_cast<int>(extractor.Count());
   result.counts.rejected = extractor.Rejected();
-  if (!WriteTransactionFile(transactionPath, transactions, &error)) {
+  // The extractor holds the transactions as the file's lines already.
+  if (!WriteWholeFile(transactionPath, extractor.TakeFileContent(), &error)) {
     LogProblem(log, Problem{0, true, error, {}});
     result.ok = false;
     result.completed = false;

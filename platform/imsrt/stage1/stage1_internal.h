@@ -91,6 +91,11 @@ class NameLines {
   std::size_t mask_ = 0;
 };
 
+// Writes the kLineWidth columns of a transaction file line for `transaction` at `out`.
+void PutTransaction(char* out, const Transaction& transaction);
+// The transaction of a line (kLineWidth columns) as PutTransaction wrote it.
+Transaction TransactionFromLine(std::string_view line);
+
 bool ReadWholeFile(const std::string& path, std::string* content, std::string* error);
 // Replaces `path` through a temporary file beside it.
 bool WriteWholeFile(const std::string& path, const std::string& content, std::string* error);

@@ -111,7 +111,6 @@ std::string Transaction::Key() const {
   return key;
 }
 
-// Writes the kLineWidth columns of a transaction at `out`.
 void PutTransaction(char* out, const Transaction& t) {
   PutText(out, kType, t.programType);
   PutText(out, kName, t.name);
@@ -185,7 +184,11 @@ store::Record ToRecord(const Transaction& t) {
 }
 
 Transaction FromRecord(const store::Record& record) {
-  std::string_view line(reinterpret_cast<const char*>(record.data()), kLineWidth);
+  return TransactionFromLine(
+      std::string_view(reinterpret_cast<const char*>(record.data()), kLineWidth));
+}
+
+Transaction TransactionFromLine(std::string_view line) {
   Transaction t;
   t.programType = GetText(line, kType);
   t.name = GetText(line, kName);
