@@ -48,6 +48,14 @@ bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
 }
 
+// True when one of the eight bytes of `word` is `c`.
+bool HasByte(std::uint64_t word, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & kHigh) != 0;
+}
+
 // True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
 // eight bytes at a time: a byte below 0x20 or equal to 0x7F.
 bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
@@ -69,6 +77,20 @@ bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
   }
   return false;
 }
+
+// Characters that end or change the scan of an operand word: , ( ) and the quote.
+struct WordStops {
+  bool stop[256] = {};
+  constexpr WordStops() {
+    stop[static_cast<unsigned char>(',')] = true;
+    stop[static_cast<unsigned char>('(')] = true;
+    stop[static_cast<unsigned char>(')')] = true;
+    stop[static_cast<unsigned char>('\'')] = true;
+  }
+};
+constexpr WordStops kWordStops;
+
+bool IsWordStop(char c) { return kWordStops.stop[static_cast<unsigned char>(c)]; }
 
 bool IsNameStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' || c == '$' ||
@@ -195,6 +217,11 @@ class OperandParser {
     int depth = 0;
     bool quote = false;
     while (pos_ < text_.size()) {
+      if (!quote) {
+        // Plain characters of the word, at once.
+        while (pos_ < text_.size() && !IsWordStop(text_[pos_])) ++pos_;
+        if (pos_ == text_.size()) return;
+      }
       char c = text_[pos_];
       if (quote) {
         if (c == '\'') quote = false;
@@ -224,8 +251,19 @@ std::vector<std::string> CheckBalance(std::string_view text) {
     // No quoted strings (most statements): the parentheses alone decide.
     int open = 0;
     int lowest = 0;
-    for (char c : text) {
-      open += (c == '(') - (c == ')');
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      // Eight characters at a time past those without parentheses.
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (!HasByte(word, '(') && !HasByte(word, ')')) continue;
+      for (std::size_t k = i; k < i + 8; ++k) {
+        open += (text[k] == '(') - (text[k] == ')');
+        lowest = std::min(lowest, open);
+      }
+    }
+    for (; i < text.size(); ++i) {
+      open += (text[i] == '(') - (text[i] == ')');
       lowest = std::min(lowest, open);
     }
     if (lowest == 0 && open == 0) return problems;
@@ -271,9 +309,9 @@ class StatementReader {
 
   // `raw` is one line without its line end, already in Latin-1.
   void Line(int number, std::string_view raw) {
-    const std::string& cols = Columns(number, raw);
+    const std::string_view cols = Columns(number, raw);
     bool continues = cols[kContinueColumn] != ' ';
-    std::string_view body(cols.data(), kStatementColumns);
+    std::string_view body = cols.substr(0, kStatementColumns);
 
     if (active_) {
       ContinuationLine(number, body, continues);
@@ -296,9 +334,10 @@ class StatementReader {
   enum class Mode { Operands, Remarks };
   enum class Resume { FirstNonBlank, Column16 };
 
-  // The line as 80 columns: tabs expanded, binary bytes blanked and reported. The buffer
-  // is reused from line to line.
-  const std::string& Columns(int number, std::string_view raw) {
+  // The line as 80 columns: tabs expanded, binary bytes blanked and reported. A plain line
+  // of 80 columns or more is used where it is; others go through a buffer reused from line
+  // to line.
+  std::string_view Columns(int number, std::string_view raw) {
     std::string& cols = cols_;
     cols.clear();
     raw = raw.substr(0, std::min(raw.size(), kLongestUsefulLine));
@@ -307,6 +346,8 @@ class StatementReader {
     const std::size_t width = std::min(raw.size(), kRecordLength);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw.data());
     if (!HasOddByte(bytes, width, ebcdic)) {
+      binaryLine_ = false;
+      if (width == kRecordLength) return raw.substr(0, kRecordLength);
       cols.resize(kRecordLength);
       std::memcpy(cols.data(), raw.data(), width);
       std::memset(cols.data() + width, ' ', kRecordLength - width);
