@@ -92,16 +92,29 @@ constexpr WordStops kWordStops;
 
 bool IsWordStop(char c) { return kWordStops.stop[static_cast<unsigned char>(c)]; }
 
-bool IsNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' || c == '$' ||
-         c == '_';
-}
+// Characters a name starts with (letters, @ # $ _) and those it goes on with (digits too).
+struct NameClasses {
+  bool start[256] = {};
+  bool part[256] = {};
+  constexpr NameClasses() {
+    for (int c = 0; c < 256; ++c) {
+      start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' ||
+                 c == '$' || c == '_';
+      part[c] = start[c] || (c >= '0' && c <= '9');
+    }
+  }
+};
+constexpr NameClasses kNameClasses;
 
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+bool IsNameStart(char c) { return kNameClasses.start[static_cast<unsigned char>(c)]; }
+bool IsNameChar(char c) { return kNameClasses.part[static_cast<unsigned char>(c)]; }
 
 // A word that cannot be an operation: operands written where the operation belongs.
 bool LooksLikeOperands(std::string_view word) {
-  return word.find_first_of("=(',") != std::string_view::npos;
+  for (char c : word) {
+    if (c == '=' || c == '(' || c == '\'' || c == ',') return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -498,8 +511,9 @@ class StatementReader {
         i = close + 1;
         continue;
       }
-      std::size_t stop = i;
-      while (stop < body.size() && body[stop] != ' ' && body[stop] != '\'') ++stop;
+      // The operand text runs to the next blank or quote.
+      std::size_t stop = std::min(body.find(' ', i), body.find('\'', i));
+      if (stop > body.size()) stop = body.size();
       operands_.append(body.data() + i, stop - i);
       i = stop;
       if (i == body.size()) break;
@@ -530,8 +544,9 @@ class StatementReader {
       current_.ok = false;
     }
     OperandParser(operands_, spareOperands_).Parse(current_.operands);
-    if (options_.skipNoise && (current_.op == "TITLE" || current_.op == "PRINT" ||
-                               current_.op == "SPACE" || current_.op == "EJECT")) {
+    if (options_.skipNoise && current_.op.size() == 5 &&
+        (current_.op == "TITLE" || current_.op == "PRINT" || current_.op == "SPACE" ||
+         current_.op == "EJECT")) {
       return;
     }
     sink_(current_);

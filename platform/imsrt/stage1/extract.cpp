@@ -170,12 +170,14 @@ class Extractor {
       *out = 0;
       return true;
     }
-    if (v.text.find_first_not_of("0123456789") != std::string::npos) {
+    bool digitsOnly = true;
+    for (char c : v.text) digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    if (!digitsOnly) {
       Error(s.line, what + " '" + v.text + "' is not a number", s.text);
       return false;
     }
-    const std::string_view digits =
-        std::string_view(v.text).substr(std::min(v.text.find_first_not_of('0'), v.text.size()));
+    std::string_view digits = v.text;
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
     if (static_cast<int>(digits.size()) > width) {
       Error(s.line,
             what + " " + v.text + " does not fit its field of " + std::to_string(width) +
