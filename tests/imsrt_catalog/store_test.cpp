@@ -343,4 +343,31 @@ TEST_F(StoreTest, ACursorBetweenStepsDoesNotHoldOffOtherWriters) {
   EXPECT_LE(rest, 2900);
 }
 
+// Within a transaction a file found present is not asked for again; a file created in a
+// transaction that is rolled back is gone again, for this connection and for the next one.
+TEST_F(StoreTest, FilePresenceFollowsTheTransaction) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->Begin(&error));
+  ASSERT_TRUE(location->CreateFile(File::Printers, &error)) << error.message;
+  ASSERT_TRUE(location->Insert(File::Printers, Rec("LT1     P2"), &error)) << error.message;
+  ASSERT_TRUE(location->Insert(File::Printers, Rec("LT2     P2"), &error)) << error.message;
+  location->Rollback();
+  EXPECT_FALSE(location->HasFile(File::Printers));
+  EXPECT_FALSE(location->Insert(File::Printers, Rec("LT3     P2"), &error));
+  EXPECT_EQ(error.status, "35");
+  ASSERT_TRUE(location->Begin(&error));
+  EXPECT_FALSE(location->Insert(File::Printers, Rec("LT3     P2"), &error));
+  EXPECT_EQ(error.status, "35") << "nothing is remembered from the rolled-back transaction";
+  ASSERT_TRUE(location->CreateFile(File::Printers, &error));
+  ASSERT_TRUE(location->Insert(File::Printers, Rec("LT3     P2"), &error)) << error.message;
+  ASSERT_TRUE(location->Commit(&error));
+  Error openError;
+  auto again = Location::Open(dir_.path(), Location::Mode::Read, false, &openError);
+  ASSERT_TRUE(again) << openError.message;
+  EXPECT_TRUE(again->Get(File::Printers, "LT3", &error));
+  EXPECT_FALSE(again->Get(File::Printers, "LT1", &error));
+}
+
 }  // namespace
