@@ -455,6 +455,36 @@ TEST_F(CatioTest, SequentialReadsFollowTheConversationsOwnWrites) {
   block.Call(entry_, "CANC", '7');
 }
 
+// The routine remembers its process id; a child made by fork must still tell its parent's
+// conversations from its own and open the catalog afresh.
+TEST_F(CatioTest, AForkedChildHasItsOwnConversations) {
+  Seed(loc1_, File::Databases, {"DB1     D", "DB2     D"});
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00");
+  ASSERT_EQ(block.Call(entry_, "GU", '7'), "00");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failures = 0;
+    CatalogBlock inherited = block;
+    if (inherited.Call(entry_, "GN", '7') != "97") failures |= 1;
+    CatalogBlock own;
+    if (own.Call(entry_, "OPEN", '7', "", 1) != "00") failures |= 2;
+    if (own.Call(entry_, "GU", '7', "DB2") != "00" || own.Record(0, 3) != "DB2") failures |= 4;
+    if (own.Call(entry_, "CLOS", '7') != "00") failures |= 8;
+    own.Call(entry_, "CANC", '7');
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed steps (bits): " << WEXITSTATUS(status);
+  ASSERT_EQ(block.Call(entry_, "GN", '7'), "00") << block.Message();
+  EXPECT_EQ(block.Record(0, 3), "DB2");
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+}
+
 // Runs the worker program; answers its pid and the read end of its output.
 pid_t StartWorker(const std::string& prefix, int count, int* output) {
   int pipes[2];
