@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -51,19 +52,23 @@ std::string GetText(std::string_view line, Field f) {
 // A name field: blank, or a name in its first columns with nothing after it.
 bool CheckNameField(std::string_view line, Field f, const char* what, std::string* value,
                     std::string* message) {
-  std::string text = GetText(line, f);
-  if (!text.empty() && text.front() == ' ') {
+  std::string_view field = line.substr(f.offset, f.width);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  if (!field.empty() && field.front() == ' ') {
     *message = std::string(what) + " must start in column " + std::to_string(f.offset + 1);
     return false;
   }
+  // Upper-cased straight into the transaction; it is only kept when it is a name.
+  std::string& text = *value;
+  text.assign(field.data(), field.size());
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   if (!text.empty() && !IsImsName(text)) {
     *message = std::string(what) + " '" + text + "' is not a valid name";
+    text.clear();
     return false;
   }
-  *value = text;
   return true;
 }
 
@@ -102,7 +107,9 @@ bool IsImsName(std::string_view name) {
 }
 
 bool KeyedByProgram(const std::string& programType) {
-  return programType == "BMP" || programType == "DLI";
+  if (programType.size() != 3) return false;
+  const char* p = programType.data();
+  return (p[0] == 'B' && p[1] == 'M' && p[2] == 'P') || (p[0] == 'D' && p[1] == 'L' && p[2] == 'I');
 }
 
 std::string Transaction::Key() const {
@@ -128,7 +135,19 @@ std::string FormatTransactionLine(const Transaction& t) {
 }
 
 bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* message) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  // Text bytes only: 0x20-0x7E. Checked eight at a time, then byte by byte for the column.
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHigh;
+    const std::uint64_t del = word ^ (kOnes * 0x7F);
+    const std::uint64_t is7f = (del - kOnes) & ~del & kHigh;
+    if (((word & kHigh) | below20 | is7f) != 0) break;
+  }
+  for (; i < line.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(line[i]);
     if (c < 0x20 || c == 0x7F || c >= 0x80) {
       *message = "column " + std::to_string(i + 1) + " holds a byte that is not text";
