@@ -396,6 +396,95 @@ TEST_F(CatioTest, TraceAppendsOneLinePerRequest) {
   EXPECT_EQ(lines[1], "code=\"GU  \" selector=\"7\" key=\"NOSUCH  \" number=0 status=\"23\"");
 }
 
+TEST_F(CatioTest, TraceHasALineForEverySequentialRead) {
+  Seed(loc1_, File::Printers, {"LT1     P2", "LT2     P2"});
+  const std::string trace = dir_.path() + "/trace.log";
+  setenv("IMSCATIO_TRACE", trace.c_str(), 1);
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '2', "", 1), "00");
+  EXPECT_EQ(block.Call(entry_, "GMBF", '2'), "00");
+  EXPECT_EQ(block.Call(entry_, "GMBR", '2'), "00");
+  EXPECT_EQ(block.Call(entry_, "GMBR", '2'), "10");
+  block.Call(entry_, "CLOS", '2');
+  block.Call(entry_, "CANC", '2');
+  unsetenv("IMSCATIO_TRACE");
+  std::ifstream in(trace);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "code=\"GMBR\" selector=\"2\" key=\"        \" number=0 status=\"00\"");
+  EXPECT_EQ(lines[3], "code=\"GMBR\" selector=\"2\" key=\"        \" number=0 status=\"10\"");
+}
+
+// Records are read ahead of the conversation's position; its own writes between two reads
+// must show all the same, and a sequential read that does not fit the conversation fails as
+// before.
+TEST_F(CatioTest, SequentialReadsFollowTheConversationsOwnWrites) {
+  std::vector<std::string> seed;
+  for (int i = 0; i < 300; i += 2) {
+    char name[16];
+    std::snprintf(name, sizeof name, "DB%03d   D", i);
+    seed.push_back(name);
+  }
+  Seed(loc1_, File::Databases, seed);
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00");
+  ASSERT_EQ(block.Call(entry_, "GU", '7'), "00");
+  EXPECT_EQ(block.Record(0, 8), "DB000   ");
+  block.SetRecord("DB001   D");
+  ASSERT_EQ(block.Call(entry_, "ISRT", '7'), "00") << block.Message();
+  ASSERT_EQ(block.Call(entry_, "DLET", '7', "DB002"), "00") << block.Message();
+  ASSERT_EQ(block.Call(entry_, "GN", '7'), "00");
+  EXPECT_EQ(block.Record(0, 8), "DB001   ");
+  ASSERT_EQ(block.Call(entry_, "GN", '7'), "00");
+  EXPECT_EQ(block.Record(0, 8), "DB004   ");
+
+  EXPECT_EQ(block.Call(entry_, "GN", '2'), "95");
+  EXPECT_NE(block.Message().find("databases"), std::string::npos) << block.Message();
+  EXPECT_EQ(block.Call(entry_, "GMBR", '7'), "94") << "no GMBF was sent";
+  CatalogBlock stranger;
+  stranger.bytes = block.bytes;
+  stranger.bytes[104] ^= 0x55;
+  EXPECT_EQ(stranger.Call(entry_, "GN", '7'), "97");
+  int rest = 0;
+  while (block.Call(entry_, "GN", '7') == "00") ++rest;
+  EXPECT_EQ(block.Status(), "10");
+  EXPECT_EQ(rest, 147);
+  block.Call(entry_, "CLOS", '7');
+  EXPECT_EQ(block.Call(entry_, "GN", '7'), "94") << "closed";
+  block.Call(entry_, "CANC", '7');
+}
+
+// The routine remembers its process id; a child made by fork must still tell its parent's
+// conversations from its own and open the catalog afresh.
+TEST_F(CatioTest, AForkedChildHasItsOwnConversations) {
+  Seed(loc1_, File::Databases, {"DB1     D", "DB2     D"});
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00");
+  ASSERT_EQ(block.Call(entry_, "GU", '7'), "00");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failures = 0;
+    CatalogBlock inherited = block;
+    if (inherited.Call(entry_, "GN", '7') != "97") failures |= 1;
+    CatalogBlock own;
+    if (own.Call(entry_, "OPEN", '7', "", 1) != "00") failures |= 2;
+    if (own.Call(entry_, "GU", '7', "DB2") != "00" || own.Record(0, 3) != "DB2") failures |= 4;
+    if (own.Call(entry_, "CLOS", '7') != "00") failures |= 8;
+    own.Call(entry_, "CANC", '7');
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed steps (bits): " << WEXITSTATUS(status);
+  ASSERT_EQ(block.Call(entry_, "GN", '7'), "00") << block.Message();
+  EXPECT_EQ(block.Record(0, 3), "DB2");
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+}
+
 // Runs the worker program; answers its pid and the read end of its output.
 pid_t StartWorker(const std::string& prefix, int count, int* output) {
   int pipes[2];

@@ -2,11 +2,13 @@
 #include "catalog_store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <set>
 
 #include "temp_dir.h"
 
@@ -222,6 +224,150 @@ TEST_F(StoreTest, ReadOnlyDirectoryOrFileOpensForReadingEvenForRoot) {
     EXPECT_EQ(error.status, "84");
     ASSERT_EQ(chmod(path.c_str(), path == db ? 0644 : 0755), 0);
   }
+}
+
+// Names K0000 to K(n-1), so that key order is number order.
+std::string Numbered(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "K%04d   ", i);
+  return name;
+}
+
+// A cursor reads ahead; walks longer than a read-ahead batch must still follow every write of
+// the same location made between two steps: a record inserted ahead of the position, one
+// deleted ahead of it, one replaced ahead of it, and writes inside an open transaction.
+TEST_F(StoreTest, ACursorSeesWritesMadeBetweenItsSteps) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::Databases, &error));
+  ASSERT_TRUE(location->Begin(&error));
+  for (int i = 0; i < 5000; i += 2)
+    ASSERT_TRUE(location->Insert(File::Databases, Rec(Numbered(i) + "A"), &error)) << error.message;
+  ASSERT_TRUE(location->Commit(&error));
+
+  auto cursor = location->Records(File::Databases, "", &error);
+  ASSERT_TRUE(cursor);
+  std::vector<std::string> seen;
+  auto step = [&] {
+    auto record = cursor->Next(&error);
+    EXPECT_EQ(error.status, "") << error.message;
+    if (record) seen.push_back(Text(*record, 0, 9));
+    return record.has_value();
+  };
+  ASSERT_TRUE(step());                                                    // K0000
+  ASSERT_TRUE(location->Insert(File::Databases, Rec(Numbered(1) + "A"), &error));
+  ASSERT_TRUE(location->Delete(File::Databases, Numbered(2), &error));
+  ASSERT_TRUE(location->Replace(File::Databases, Numbered(4), Rec(Numbered(4) + "R"), &error));
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(step());
+  ASSERT_TRUE(location->Begin(&error));
+  ASSERT_TRUE(location->Insert(File::Databases, Rec(Numbered(4001) + "T"), &error));
+  ASSERT_TRUE(location->Delete(File::Databases, Numbered(4002), &error));
+  while (step()) {
+  }
+  location->Rollback();
+
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "K0000   A");
+  EXPECT_EQ(seen[1], "K0001   A") << "inserted ahead of the position";
+  EXPECT_EQ(seen[2], "K0004   R") << "K0002 was deleted, K0004 replaced";
+  std::set<std::string> keys;
+  for (const std::string& text : seen) keys.insert(text.substr(0, 8));
+  EXPECT_EQ(keys.size(), seen.size()) << "no record twice";
+  EXPECT_TRUE(keys.count(Numbered(4001))) << "written inside the open transaction";
+  EXPECT_FALSE(keys.count(Numbered(4002)));
+  EXPECT_EQ(seen.size(), 2500u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+// Object records are walked member by member across read-ahead batches, in generated order.
+TEST_F(StoreTest, ObjectRecordsOfManyMembersComeInMemberAndGeneratedOrder) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::PsbGens, &error));
+  std::vector<std::string> expected;
+  for (int m = 39; m >= 0; --m) {
+    char name[16];
+    std::snprintf(name, sizeof name, "PSB%02d   ", m);
+    std::vector<Record> objects;
+    for (int k = 0; k < 7; ++k) {
+      const std::string text = std::string(name) + " PCB" + std::to_string(6 - k);
+      objects.push_back(Rec(text));
+    }
+    ASSERT_TRUE(location->PutObject(File::PsbGens, Rec(name), objects, &error)) << error.message;
+  }
+  for (int m = 0; m < 40; ++m)
+    for (int k = 0; k < 7; ++k) {
+      char text[32];
+      std::snprintf(text, sizeof text, "PSB%02d    PCB%d", m, 6 - k);
+      expected.push_back(text);
+    }
+  auto records = location->Records(File::PsbGens, "", &error);
+  ASSERT_TRUE(records);
+  EXPECT_EQ(Keys(File::PsbGens, records.get(), 13), expected);
+  records = location->Records(File::PsbGens, "PSB38", &error);
+  ASSERT_TRUE(records);
+  EXPECT_EQ(Keys(File::PsbGens, records.get(), 13),
+            std::vector<std::string>(expected.end() - 14, expected.end()));
+}
+
+// A cursor kept open between steps, even half way through a long walk, leaves the database
+// free for a writer on another connection, which other processes use.
+TEST_F(StoreTest, ACursorBetweenStepsDoesNotHoldOffOtherWriters) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::Databases, &error));
+  ASSERT_TRUE(location->Begin(&error));
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_TRUE(location->Insert(File::Databases, Rec(Numbered(i)), &error));
+  ASSERT_TRUE(location->Commit(&error));
+  auto cursor = location->Records(File::Databases, "", &error);
+  ASSERT_TRUE(cursor);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(cursor->Next(&error));
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + "/" + kDatabaseName).c_str(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 0);
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM entries WHERE key>=CAST('K2000' AS BLOB);"
+                                " COMMIT",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+  int rest = 0;
+  while (cursor->Next(&error)) ++rest;
+  EXPECT_EQ(error.status, "") << error.message;
+  EXPECT_GE(rest, 1900);
+  EXPECT_LE(rest, 2900);
+}
+
+// Within a transaction a file found present is not asked for again; a file created in a
+// transaction that is rolled back is gone again, for this connection and for the next one.
+TEST_F(StoreTest, FilePresenceFollowsTheTransaction) {
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->Begin(&error));
+  ASSERT_TRUE(location->CreateFile(File::Printers, &error)) << error.message;
+  ASSERT_TRUE(location->Insert(File::Printers, Rec("LT1     P2"), &error)) << error.message;
+  ASSERT_TRUE(location->Insert(File::Printers, Rec("LT2     P2"), &error)) << error.message;
+  location->Rollback();
+  EXPECT_FALSE(location->HasFile(File::Printers));
+  EXPECT_FALSE(location->Insert(File::Printers, Rec("LT3     P2"), &error));
+  EXPECT_EQ(error.status, "35");
+  ASSERT_TRUE(location->Begin(&error));
+  EXPECT_FALSE(location->Insert(File::Printers, Rec("LT3     P2"), &error));
+  EXPECT_EQ(error.status, "35") << "nothing is remembered from the rolled-back transaction";
+  ASSERT_TRUE(location->CreateFile(File::Printers, &error));
+  ASSERT_TRUE(location->Insert(File::Printers, Rec("LT3     P2"), &error)) << error.message;
+  ASSERT_TRUE(location->Commit(&error));
+  Error openError;
+  auto again = Location::Open(dir_.path(), Location::Mode::Read, false, &openError);
+  ASSERT_TRUE(again) << openError.message;
+  EXPECT_TRUE(again->Get(File::Printers, "LT3", &error));
+  EXPECT_FALSE(again->Get(File::Printers, "LT1", &error));
 }
 
 }  // namespace

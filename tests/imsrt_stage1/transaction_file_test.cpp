@@ -106,6 +106,35 @@ TEST(TransactionFile, ReadsCommentsCrLfAndReportsBadAndDuplicateLines) {
   EXPECT_NE(error.find("none"), std::string::npos);
 }
 
+// Thousands of keys, so that the key table grows several times; a duplicate late in the file
+// names the line that first used the key, and a batch program's key is its program name.
+TEST(TransactionFile, DuplicateKeysAreFoundAmongManyLines) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 6000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "T%05d", i);
+    Transaction t{"MPP", name, "PSB1", "PGM1", 0, 0, 0};
+    text += FormatTransactionLine(t) + "\n";
+  }
+  text += FormatTransactionLine(Transaction{"MPP", "T04711", "PSB2", "PGM2", 0, 0, 0}) + "\n";
+  text += FormatTransactionLine(Transaction{"BMP", "", "T00012", "T00012", 0, 0, 0}) + "\n";
+  text += FormatTransactionLine(Transaction{"BMP", "", "B1", "B1", 0, 0, 0}) + "\n";
+  WriteFile(dir.File("tx.dat"), text);
+  std::vector<imsrt::stage1::TransactionFileLine> lines;
+  std::vector<imsrt::stage1::Problem> problems;
+  std::string error;
+  ASSERT_TRUE(imsrt::stage1::ReadTransactionFile(dir.File("tx.dat"), &lines, &problems, &error));
+  EXPECT_EQ(lines.size(), 6001u);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].line, 6001);
+  EXPECT_NE(problems[0].message.find("T04711 is already used on line 4712"), std::string::npos)
+      << problems[0].message;
+  EXPECT_EQ(problems[1].line, 6002);
+  EXPECT_NE(problems[1].message.find("T00012 is already used on line 13"), std::string::npos)
+      << problems[1].message;
+}
+
 TEST(TransactionFile, WriteReplacesTheFileWhole) {
   TempDir dir;
   WriteFile(dir.File("tx.dat"), "old content that is longer than the new one\n");

@@ -1,10 +1,12 @@
 // catalog_routine.cpp - the request handling behind IMSCATIO.
 #include "catalog_routine.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace imsrt::catio {
@@ -17,11 +19,11 @@ namespace status = store::status;
 
 constexpr unsigned char kMagic[4] = {'I', 'C', 'v', '1'};
 
-Answer Ok() { return Answer{status::kOk, "", std::nullopt}; }
+Answer Ok() { return Answer{status::kOk, "", nullptr}; }
 Answer Fail(const std::string& code, std::string message) {
-  return Answer{code, std::move(message), std::nullopt};
+  return Answer{code, std::move(message), nullptr};
 }
-Answer Fail(const Error& error) { return Answer{error.status, error.message, std::nullopt}; }
+Answer Fail(const Error& error) { return Answer{error.status, error.message, nullptr}; }
 
 // A key or code as it can be shown in a message: odd bytes as \xNN, trailing blanks dropped.
 std::string Printable(const std::string& text) {
@@ -73,6 +75,20 @@ std::vector<std::string> SplitDat(const char* text) {
   return parts;
 }
 
+// This process's id, asked of the system once and again in a child after fork: it is
+// written into every handle and checked on every request.
+pid_t g_pid = 0;
+
+pid_t ProcessId() {
+  static const bool registered = [] {
+    pthread_atfork(nullptr, nullptr, [] { g_pid = getpid(); });
+    return true;
+  }();
+  (void)registered;
+  if (g_pid == 0) g_pid = getpid();
+  return g_pid;
+}
+
 }  // namespace
 
 std::optional<std::string> LocationDirectory(int number) {
@@ -104,7 +120,7 @@ std::vector<std::string> AllLocationDirectories() {
 
 // ---- MergedCursor ----
 
-std::optional<store::Record> MergedCursor::Start(const std::string& key, Error* error) {
+const store::Record* MergedCursor::Start(const std::string& key, Error* error) {
   *error = Error{};
   index_ = 0;
   cursor_.reset();
@@ -112,38 +128,38 @@ std::optional<store::Record> MergedCursor::Start(const std::string& key, Error* 
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     Location& location = *sources_[i].location;
     auto cursor = members_ ? location.Members(file_, key, error) : location.Records(file_, key, error);
-    if (!cursor) return std::nullopt;
-    auto record = cursor->Next(error);
-    if (!error->status.empty()) return std::nullopt;
+    if (!cursor) return nullptr;
+    auto record = cursor->Step(error);
+    if (!error->status.empty()) return nullptr;
     if (record && store::RecordKey(file_, *record) == key) {
       index_ = i;
       cursor_ = std::move(cursor);
       return record;
     }
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-std::optional<store::Record> MergedCursor::Next(Error* error) {
+const store::Record* MergedCursor::Next(Error* error) {
   *error = Error{};
   while (index_ < sources_.size()) {
     if (!cursor_) {
       Location& location = *sources_[index_].location;
       cursor_ = members_ ? location.Members(file_, "", error) : location.Records(file_, "", error);
-      if (!cursor_) return std::nullopt;
+      if (!cursor_) return nullptr;
     }
-    auto record = cursor_->Next(error);
-    if (!error->status.empty()) return std::nullopt;
+    auto record = cursor_->Step(error);
+    if (!error->status.empty()) return nullptr;
     if (!record) {
       cursor_.reset();
       ++index_;
       continue;
     }
-    if (Hidden(index_, store::RecordKey(file_, *record), error)) continue;
-    if (!error->status.empty()) return std::nullopt;
+    if (index_ > 0 && Hidden(index_, store::RecordKey(file_, *record), error)) continue;
+    if (!error->status.empty()) return nullptr;
     return record;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 bool MergedCursor::Hidden(std::size_t index, const std::string& key, Error* error) {
@@ -170,7 +186,7 @@ CatalogRoutine::HandleState CatalogRoutine::Find(const RequestBlock& block,
   std::memcpy(&token, area + 12, sizeof token);
   std::memcpy(&pid, area + 20, sizeof pid);
   auto it = conversations_.find(id);
-  if (it == conversations_.end() || it->second->token != token || pid != getpid())
+  if (it == conversations_.end() || it->second->token != token || pid != ProcessId())
     return HandleState::Unknown;
   *conversation = it->second.get();
   return HandleState::Live;
@@ -180,7 +196,7 @@ void CatalogRoutine::WriteHandle(RequestBlock& block, const Conversation* conver
   unsigned char* area = block.Area();
   std::memset(area, 0, kAreaSize);
   if (conversation == nullptr) return;
-  const std::int32_t pid = getpid();
+  const std::int32_t pid = ProcessId();
   std::memcpy(area, kMagic, sizeof kMagic);
   std::memcpy(area + 4, &conversation->id, sizeof conversation->id);
   std::memcpy(area + 12, &conversation->token, sizeof conversation->token);
@@ -220,13 +236,13 @@ void CatalogRoutine::End(RequestBlock& block) {
 
 std::unique_ptr<Location> CatalogRoutine::Acquire(const std::string& dir, bool create,
                                                   Error* error) {
-  if (poolPid_ != getpid()) {
+  if (poolPid_ != ProcessId()) {
     // A forked child must not use its parent's database connections: forget them unclosed.
     for (auto& [path, locations] : idle_)
       for (auto& location : locations) (void)location.release();
     idle_.clear();
     idleCount_ = 0;
-    poolPid_ = getpid();
+    poolPid_ = ProcessId();
   }
   auto it = idle_.find(dir);
   if (it != idle_.end()) {
@@ -241,7 +257,7 @@ std::unique_ptr<Location> CatalogRoutine::Acquire(const std::string& dir, bool c
 }
 
 void CatalogRoutine::Release(std::unique_ptr<Location> location) {
-  if (!location || idleCount_ >= kMaxIdle || poolPid_ != getpid()) return;
+  if (!location || idleCount_ >= kMaxIdle || poolPid_ != ProcessId()) return;
   const std::string dir = location->Directory();
   idle_[dir].push_back(std::move(location));
   ++idleCount_;
@@ -255,6 +271,16 @@ void CatalogRoutine::Release(std::vector<Source>& sources) {
 Answer CatalogRoutine::Handle(RequestBlock& block) {
   if (!block.HeaderOk())
     return Fail(status::kBadRequest, "the request block does not start with the bytes 00 01");
+  // The sequential reads of a well-formed conversation, which loaders send once per record,
+  // go straight to the conversation's position; anything unusual takes the full checks below.
+  const unsigned char* codeBytes = block.CodeBytes();
+  const bool nextMember = std::memcmp(codeBytes, "GMBR", 4) == 0;
+  if (nextMember || std::memcmp(codeBytes, "GN  ", 4) == 0) {
+    Conversation* c = nullptr;
+    if (Find(block, &c) == HandleState::Live && c->open &&
+        store::FileFromSelector(block.Selector()) == c->file)
+      return GetNext(*c, nextMember);
+  }
   const std::string code = block.Code();
   static const char* const kCodes[] = {"OPEN", "OINP", "CFIL", "GU  ", "GN  ", "GMBF", "GMBR",
                                        "ISRT", "REPL", "DLET", "RORG", "CLOS", "CANC"};
@@ -356,7 +382,7 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
   if (readOnly)
     return Answer{status::kReadOnly,
                   "location " + *dir + " is read-only: " + FileText(file) + " is open for reading",
-                  std::nullopt};
+                  nullptr};
   return answer;
 }
 

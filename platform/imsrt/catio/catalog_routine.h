@@ -34,8 +34,9 @@ class MergedCursor {
 
   // Starts at the record `key` (exactly) or, with a blank key, at the first record.
   // Answers the first record, or nullopt when there is none (error empty) or on failure.
-  std::optional<store::Record> Start(const std::string& key, store::Error* error);
-  std::optional<store::Record> Next(store::Error* error);
+  // The record answered belongs to the cursor and stays valid until its next call.
+  const store::Record* Start(const std::string& key, store::Error* error);
+  const store::Record* Next(store::Error* error);
 
  private:
   bool Hidden(std::size_t index, const std::string& key, store::Error* error);
@@ -62,7 +63,9 @@ struct Conversation {
 struct Answer {
   std::string status;
   std::string message;
-  std::optional<store::Record> record;  // written to the block only on success
+  // Written to the block only on success; it points into the conversation's position and
+  // is valid until the conversation's next request.
+  const store::Record* record = nullptr;
 };
 
 class CatalogRoutine {

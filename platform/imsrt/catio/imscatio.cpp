@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -30,15 +31,34 @@ std::string Quoted(const std::string& text) {
   return shown + "\"";
 }
 
+// Where the trace goes, empty for none. IMSCATIO_TRACE is read again at every request that
+// is not a sequential read ("GN  ", "GMBR"); those follow the request before them, so that
+// reading a file of many records does not look the variable up once per record.
+std::string& TracePath() {
+  static std::string path;
+  return path;
+}
+
+void ReadTraceSetting(const imsrt::catio::RequestBlock& block) {
+  const unsigned char* code = block.CodeBytes();
+  const bool sequential = std::memcmp(code, "GN  ", 4) == 0 || std::memcmp(code, "GMBR", 4) == 0;
+  static bool read = false;
+  if (sequential && read) return;
+  read = true;
+  const char* path = std::getenv("IMSCATIO_TRACE");
+  if (path == nullptr) path = "";
+  if (TracePath() != path) TracePath() = path;
+}
+
 // Appends the trace line with one write, so that lines of several processes do not mix.
 void Trace(const imsrt::catio::RequestBlock& block) {
-  const char* path = std::getenv("IMSCATIO_TRACE");
-  if (path == nullptr || *path == '\0') return;
+  const std::string& path = TracePath();
+  if (path.empty()) return;
   const std::string line = "code=" + Quoted(block.Code()) + " selector=" +
                            Quoted(std::string(1, block.Selector())) + " key=" +
                            Quoted(block.Key()) + " number=" + std::to_string(block.Number()) +
                            " status=" + Quoted(block.Status()) + "\n";
-  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   ssize_t written = write(fd, line.data(), line.size());
   (void)written;
@@ -52,8 +72,11 @@ extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* b
   static std::mutex mutex;
   static imsrt::catio::CatalogRoutine routine;
   imsrt::catio::RequestBlock block(bytes);
+  // The trace setting is kept between requests, so it is read and used under the lock.
+  std::unique_lock<std::mutex> lock;
   try {
-    std::lock_guard lock(mutex);
+    lock = std::unique_lock<std::mutex>(mutex);
+    ReadTraceSetting(block);
     imsrt::catio::Answer answer = routine.Handle(block);
     block.SetStatus(answer.status);
     block.SetMessage(answer.message);
@@ -65,6 +88,7 @@ extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* b
     block.SetStatus(imsrt::store::status::kIoError);
     block.SetMessage("catalog routine failure");
   }
+  if (!lock.owns_lock()) return;
   try {
     Trace(block);
   } catch (...) {

@@ -26,6 +26,7 @@ class RequestBlock {
 
   bool HeaderOk() const { return bytes_[0] == 0x00 && bytes_[1] == 0x01; }
   std::string Code() const { return Text(2, 4); }
+  const unsigned char* CodeBytes() const { return bytes_ + 2; }
   char Selector() const { return static_cast<char>(bytes_[6]); }
   std::string Key() const { return Text(7, 8); }
   int Number() const { return (bytes_[18] << 8) | bytes_[19]; }
@@ -47,6 +48,10 @@ class RequestBlock {
 
   // Plain text, blank padded; characters that cannot be shown become '?'.
   void SetMessage(const std::string& message) {
+    if (message.empty()) {
+      std::memset(bytes_ + kMessageOffset, ' ', kMessageSize);
+      return;
+    }
     for (std::size_t i = 0; i < kMessageSize; ++i) {
       unsigned char c = i < message.size() ? static_cast<unsigned char>(message[i]) : ' ';
       bytes_[kMessageOffset + i] = (c >= 0x20 && c < 0x7f) ? c : '?';

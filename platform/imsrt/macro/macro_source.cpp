@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -22,13 +23,15 @@ constexpr std::size_t kLongestUsefulLine = kRecordLength * 8;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string UpperCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 std::string_view TrimRight(std::string_view s) {
+  // Card images end in long runs of blanks: step over them eight at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  while (s.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    if (word != kBlanks) break;
+    s.remove_suffix(8);
+  }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
@@ -45,16 +48,73 @@ bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
 }
 
-bool IsNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' || c == '$' ||
-         c == '_';
+// True when one of the eight bytes of `word` is `c`.
+bool HasByte(std::uint64_t word, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ((x - kOnes) & ~x & kHigh) != 0;
 }
 
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+// True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
+// eight bytes at a time: a byte below 0x20 or equal to 0x7F.
+bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
+  std::size_t i = 0;
+  if (!ebcdic) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHigh;
+      const std::uint64_t del = word ^ (kOnes * 0x7F);
+      const std::uint64_t is7f = (del - kOnes) & ~del & kHigh;
+      if ((below20 | is7f) != 0) return true;
+    }
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] < 0x20 || IsBinary(bytes[i], ebcdic)) return true;
+  }
+  return false;
+}
+
+// Characters that end or change the scan of an operand word: , ( ) and the quote.
+struct WordStops {
+  bool stop[256] = {};
+  constexpr WordStops() {
+    stop[static_cast<unsigned char>(',')] = true;
+    stop[static_cast<unsigned char>('(')] = true;
+    stop[static_cast<unsigned char>(')')] = true;
+    stop[static_cast<unsigned char>('\'')] = true;
+  }
+};
+constexpr WordStops kWordStops;
+
+bool IsWordStop(char c) { return kWordStops.stop[static_cast<unsigned char>(c)]; }
+
+// Characters a name starts with (letters, @ # $ _) and those it goes on with (digits too).
+struct NameClasses {
+  bool start[256] = {};
+  bool part[256] = {};
+  constexpr NameClasses() {
+    for (int c = 0; c < 256; ++c) {
+      start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' ||
+                 c == '$' || c == '_';
+      part[c] = start[c] || (c >= '0' && c <= '9');
+    }
+  }
+};
+constexpr NameClasses kNameClasses;
+
+bool IsNameStart(char c) { return kNameClasses.start[static_cast<unsigned char>(c)]; }
+bool IsNameChar(char c) { return kNameClasses.part[static_cast<unsigned char>(c)]; }
 
 // A word that cannot be an operation: operands written where the operation belongs.
 bool LooksLikeOperands(std::string_view word) {
-  return word.find_first_of("=(',") != std::string_view::npos;
+  for (char c : word) {
+    if (c == '=' || c == '(' || c == '\'' || c == ',') return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -62,24 +122,34 @@ bool LooksLikeOperands(std::string_view word) {
 
 class OperandParser {
  public:
-  explicit OperandParser(std::string_view text) : text_(text) {}
+  // `spare` keeps operands left over from earlier statements, so that their storage is
+  // used again when a later statement has more operands.
+  OperandParser(std::string_view text, std::vector<Operand>& spare) : text_(text), spare_(spare) {}
 
-  std::vector<Operand> Parse() {
-    std::vector<Operand> operands;
-    if (text_.empty()) return operands;
-    operands.reserve(4);
-    while (true) {
-      Operand operand;
+  // Parses into `operands`, reusing the elements (and their storage) already there.
+  void Parse(std::vector<Operand>& operands) {
+    std::size_t count = 0;
+    while (!text_.empty()) {
+      if (count == operands.size()) {
+        if (spare_.empty()) {
+          operands.emplace_back();
+        } else {
+          operands.push_back(std::move(spare_.back()));
+          spare_.pop_back();
+        }
+      }
+      Operand& operand = operands[count++];
+      operand.keyword.clear();
       std::size_t nameEnd = pos_;
       if (nameEnd < text_.size() && IsNameStart(text_[nameEnd])) {
         while (nameEnd < text_.size() && IsNameChar(text_[nameEnd])) ++nameEnd;
         if (nameEnd < text_.size() && text_[nameEnd] == '=') {
-          operand.keyword = UpperCopy(text_.substr(pos_, nameEnd - pos_));
+          operand.keyword.assign(text_.data() + pos_, nameEnd - pos_);
+          for (char& c : operand.keyword) c = Upper(c);
           pos_ = nameEnd + 1;
         }
       }
-      operand.value = ParseValue();
-      operands.push_back(std::move(operand));
+      ParseValue(operand.value);
       if (pos_ >= text_.size()) break;
       if (text_[pos_] == ',') {
         ++pos_;
@@ -90,31 +160,43 @@ class OperandParser {
       if (pos_ >= text_.size()) break;
       if (text_[pos_] == ',') ++pos_;
     }
-    return operands;
+    while (operands.size() > count) {
+      spare_.push_back(std::move(operands.back()));
+      operands.pop_back();
+    }
   }
 
  private:
-  // One value up to the ',' or ')' that ends it at this level.
-  Value ParseValue() {
-    Value value;
+  // One value up to the ',' or ')' that ends it at this level, into `value` (whose storage
+  // is reused).
+  void ParseValue(Value& value) {
+    value.text.clear();
+    value.isList = false;
+    value.quoted = false;
     std::size_t start = pos_;
     if (pos_ < text_.size() && text_[pos_] == '(') {
       ++pos_;
       value.isList = true;
+      std::size_t count = 0;
       while (true) {
-        value.items.push_back(ParseValue());
+        if (count == value.items.size()) value.items.emplace_back();
+        ParseValue(value.items[count++]);
         if (pos_ >= text_.size()) break;  // missing ')' (already reported)
         char c = text_[pos_++];
         if (c == ')') break;
       }
+      value.items.erase(value.items.begin() + static_cast<std::ptrdiff_t>(count),
+                        value.items.end());
       if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ')') {
         // Text glued to a list, e.g. "(A)B": keep it as one word.
         SkipWord();
-        value = Value{};
-        value.text = std::string(text_.substr(start, pos_ - start));
+        value.items.clear();
+        value.isList = false;
+        value.text.assign(text_.data() + start, pos_ - start);
       }
-      return value;
+      return;
     }
+    value.items.clear();
     SkipWord();
     std::string_view word = text_.substr(start, pos_ - start);
     if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
@@ -125,9 +207,8 @@ class OperandParser {
         if (word[i] == '\'') ++i;  // a doubled quote stands for one
       }
     } else {
-      value.text = std::string(word);
+      value.text.assign(word.data(), word.size());
     }
-    return value;
   }
 
   // Index of the quote closing the string that opens at `open`, or npos.
@@ -149,6 +230,11 @@ class OperandParser {
     int depth = 0;
     bool quote = false;
     while (pos_ < text_.size()) {
+      if (!quote) {
+        // Plain characters of the word, at once.
+        while (pos_ < text_.size() && !IsWordStop(text_[pos_])) ++pos_;
+        if (pos_ == text_.size()) return;
+      }
       char c = text_[pos_];
       if (quote) {
         if (c == '\'') quote = false;
@@ -167,12 +253,34 @@ class OperandParser {
   }
 
   std::string_view text_;
+  std::vector<Operand>& spare_;
   std::size_t pos_ = 0;
 };
 
 // Checks quotes and parentheses; returns the problems found (empty when none).
 std::vector<std::string> CheckBalance(std::string_view text) {
   std::vector<std::string> problems;
+  if (text.find('\'') == std::string_view::npos) {
+    // No quoted strings (most statements): the parentheses alone decide.
+    int open = 0;
+    int lowest = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      // Eight characters at a time past those without parentheses.
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (!HasByte(word, '(') && !HasByte(word, ')')) continue;
+      for (std::size_t k = i; k < i + 8; ++k) {
+        open += (text[k] == '(') - (text[k] == ')');
+        lowest = std::min(lowest, open);
+      }
+    }
+    for (; i < text.size(); ++i) {
+      open += (text[i] == '(') - (text[i] == ')');
+      lowest = std::min(lowest, open);
+    }
+    if (lowest == 0 && open == 0) return problems;
+  }
   int depth = 0;
   bool quote = false;
   bool strayClose = false;
@@ -214,9 +322,9 @@ class StatementReader {
 
   // `raw` is one line without its line end, already in Latin-1.
   void Line(int number, std::string_view raw) {
-    const std::string& cols = Columns(number, raw);
+    const std::string_view cols = Columns(number, raw);
     bool continues = cols[kContinueColumn] != ' ';
-    std::string_view body(cols.data(), kStatementColumns);
+    std::string_view body = cols.substr(0, kStatementColumns);
 
     if (active_) {
       ContinuationLine(number, body, continues);
@@ -239,24 +347,23 @@ class StatementReader {
   enum class Mode { Operands, Remarks };
   enum class Resume { FirstNonBlank, Column16 };
 
-  // The line as 80 columns: tabs expanded, binary bytes blanked and reported. The buffer
-  // is reused from line to line.
-  const std::string& Columns(int number, std::string_view raw) {
+  // The line as 80 columns: tabs expanded, binary bytes blanked and reported. A plain line
+  // of 80 columns or more is used where it is; others go through a buffer reused from line
+  // to line.
+  std::string_view Columns(int number, std::string_view raw) {
     std::string& cols = cols_;
     cols.clear();
     raw = raw.substr(0, std::min(raw.size(), kLongestUsefulLine));
-    bool plain = true;
+    // Most lines hold neither tabs nor binary bytes: one branch-free pass finds out.
     const bool ebcdic = options_.encoding == Encoding::Ibm1047;
-    for (std::size_t i = 0; i < raw.size() && i < kRecordLength; ++i) {
-      if (static_cast<unsigned char>(raw[i]) < 0x20 ||
-          IsBinary(static_cast<unsigned char>(raw[i]), ebcdic)) {
-        plain = false;
-        break;
-      }
-    }
-    if (plain) {
-      cols.assign(raw.data(), std::min(raw.size(), kRecordLength));
-      cols.resize(kRecordLength, ' ');
+    const std::size_t width = std::min(raw.size(), kRecordLength);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw.data());
+    if (!HasOddByte(bytes, width, ebcdic)) {
+      binaryLine_ = false;
+      if (width == kRecordLength) return raw.substr(0, kRecordLength);
+      cols.resize(kRecordLength);
+      std::memcpy(cols.data(), raw.data(), width);
+      std::memset(cols.data() + width, ' ', kRecordLength - width);
       binaryLine_ = false;
       return cols;
     }
@@ -303,10 +410,13 @@ class StatementReader {
   }
 
   void StartLine(int number, std::string_view body, bool continues) {
-    current_ = Statement{};
+    // The statement's storage is reused from one statement to the next.
     current_.line = number;
+    current_.label.clear();
+    current_.op.clear();
     current_.ok = !binaryLine_;
-    current_.text = std::string(TrimRight(body));
+    const std::string_view text = TrimRight(body);
+    current_.text.assign(text.data(), text.size());
     operands_.clear();
     mode_ = Mode::Operands;
     resume_ = Resume::FirstNonBlank;
@@ -344,8 +454,10 @@ class StatementReader {
       return;
     }
     discard_ = false;
-    current_.label = UpperCopy(label);
-    current_.op = UpperCopy(op);
+    current_.label.assign(label.data(), label.size());
+    for (char& c : current_.label) c = Upper(c);
+    current_.op.assign(op.data(), op.size());
+    for (char& c : current_.op) c = Upper(c);
     active_ = true;
     ScanOperands(body, operandStart, continues);
     if (!continues) Finish();
@@ -384,29 +496,41 @@ class StatementReader {
       while (i < body.size() && body[i] == ' ') ++i;
       if (i == body.size()) return;  // nothing here; operands may follow on the next line
     }
-    for (; i < body.size(); ++i) {
-      char c = body[i];
+    // Copies runs of text at once: up to the quote that closes a string, or outside one up
+    // to the next quote or blank.
+    while (i < body.size()) {
       if (quote_) {
-        if (c == '\'') quote_ = false;
-        operands_ += c;
-        continue;
-      }
-      if (c == '\'') {
-        quote_ = true;
-        operands_ += c;
-        continue;
-      }
-      if (c == ' ') {
-        // The operand field ends; after a comma, a continued statement goes on with more
-        // operands on the next line, otherwise the rest is remarks.
-        if (continues && !operands_.empty() && operands_.back() == ',') {
-          resume_ = Resume::FirstNonBlank;
-        } else {
-          mode_ = Mode::Remarks;
+        const std::size_t close = body.find('\'', i);
+        if (close == std::string_view::npos) {
+          operands_.append(body.data() + i, body.size() - i);
+          i = body.size();
+          break;
         }
-        return;
+        operands_.append(body.data() + i, close + 1 - i);
+        quote_ = false;
+        i = close + 1;
+        continue;
       }
-      operands_ += c;
+      // The operand text runs to the next blank or quote.
+      std::size_t stop = std::min(body.find(' ', i), body.find('\'', i));
+      if (stop > body.size()) stop = body.size();
+      operands_.append(body.data() + i, stop - i);
+      i = stop;
+      if (i == body.size()) break;
+      if (body[i] == '\'') {
+        quote_ = true;
+        operands_ += '\'';
+        ++i;
+        continue;
+      }
+      // A blank: the operand field ends; after a comma, a continued statement goes on with
+      // more operands on the next line, otherwise the rest is remarks.
+      if (continues && !operands_.empty() && operands_.back() == ',') {
+        resume_ = Resume::FirstNonBlank;
+      } else {
+        mode_ = Mode::Remarks;
+      }
+      return;
     }
     // Operands reach column 71: the word (or quoted string) goes on in column 16.
     resume_ = Resume::Column16;
@@ -419,9 +543,10 @@ class StatementReader {
       Report(current_.line, Severity::Error, problem, current_.text);
       current_.ok = false;
     }
-    current_.operands = OperandParser(operands_).Parse();
-    if (options_.skipNoise && (current_.op == "TITLE" || current_.op == "PRINT" ||
-                               current_.op == "SPACE" || current_.op == "EJECT")) {
+    OperandParser(operands_, spareOperands_).Parse(current_.operands);
+    if (options_.skipNoise && current_.op.size() == 5 &&
+        (current_.op == "TITLE" || current_.op == "PRINT" || current_.op == "SPACE" ||
+         current_.op == "EJECT")) {
       return;
     }
     sink_(current_);
@@ -446,6 +571,7 @@ class StatementReader {
   bool binaryLine_ = false;
   int binaryReports_ = 0;
   std::string cols_;
+  std::vector<Operand> spareOperands_;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // extract.cpp - builds transaction entries from the APPLCTN and TRANSACT statements of
 // IMS stage 1 system definition source.
 #include <algorithm>
+#include <cstring>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "macro_source.h"
@@ -52,21 +52,23 @@ bool LooksLikeEbcdic(std::string_view source) {
 
 class Extractor {
  public:
-  explicit Extractor(std::vector<Problem>* problems) : problems_(problems) {}
+  Extractor(std::vector<Problem>* problems, std::size_t sourceSize)
+      : problems_(problems), names_(sourceSize / 120) {}
 
-  std::vector<Transaction> Run(std::string_view source) {
+  // Reads the transactions of `source`; they are then taken with Transactions() or, as the
+  // lines of a transaction file, with TakeFileContent().
+  void Run(std::string_view source) {
     if (source.find_first_not_of(" \t\r\n") == std::string_view::npos) {
       problems_->push_back(Problem{0, true, "the stage 1 file is empty", {}});
-      return {};
+      return;
     }
     macro::ReadOptions options;
     if (LooksLikeEbcdic(source)) options.encoding = macro::Encoding::Ibm1047;
     std::vector<macro::Diagnostic> diagnostics;
     bool anyApplication = false;
     bool anyStatement = false;
-    slots_.reserve(source.size() / 80);
-    keys_.reserve(source.size() / 160);
-    codes_.reserve(source.size() / 160);
+    lines_.reserve(source.size() / 120 * kSlotWidth);
+    live_.reserve(source.size() / 120);
     macro::ForEachStatement(source, options, &diagnostics, [&](Statement& s) {
       anyStatement = true;
       if (s.op == "APPLCTN") {
@@ -94,13 +96,29 @@ class Extractor {
     std::stable_sort(extracted_.begin(), extracted_.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     problems_->insert(problems_->end(), extracted_.begin(), extracted_.end());
-    std::vector<Transaction> out;
-    out.reserve(slots_.size());
-    for (auto& slot : slots_) {
-      if (slot) out.push_back(std::move(*slot));
+    // The transactions left in, in place.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+      if (!live_[i]) continue;
+      if (kept != i) std::memmove(&lines_[kept * kSlotWidth], &lines_[i * kSlotWidth], kSlotWidth);
+      ++kept;
     }
+    lines_.resize(kept * kSlotWidth);
+    live_.clear();
+  }
+
+  std::size_t Count() const { return lines_.size() / kSlotWidth; }
+
+  std::vector<Transaction> Transactions() const {
+    std::vector<Transaction> out;
+    out.reserve(Count());
+    for (std::size_t i = 0; i < Count(); ++i)
+      out.push_back(TransactionFromLine(std::string_view(&lines_[i * kSlotWidth], kLineWidth)));
     return out;
   }
+
+  // The transaction file: one line per transaction, as WriteTransactionFile writes it.
+  std::string TakeFileContent() { return std::move(lines_); }
 
   int Rejected() const { return rejected_; }
 
@@ -125,7 +143,11 @@ class Extractor {
       Error(s.line, keyword + "= must be a name", s.text);
       return false;
     }
-    std::string name = Upper(v.text);
+    out->assign(v.text);
+    for (char& c : *out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const std::string& name = *out;
     if (name.size() > 8) {
       Error(s.line, keyword + "=" + name + ": the name is longer than 8 characters", s.text);
       return false;
@@ -148,11 +170,14 @@ class Extractor {
       *out = 0;
       return true;
     }
-    if (v.text.find_first_not_of("0123456789") != std::string::npos) {
+    bool digitsOnly = true;
+    for (char c : v.text) digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    if (!digitsOnly) {
       Error(s.line, what + " '" + v.text + "' is not a number", s.text);
       return false;
     }
-    std::string digits = v.text.substr(std::min(v.text.find_first_not_of('0'), v.text.size()));
+    std::string_view digits = v.text;
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
     if (static_cast<int>(digits.size()) > width) {
       Error(s.line,
             what + " " + v.text + " does not fit its field of " + std::to_string(width) +
@@ -160,7 +185,9 @@ class Extractor {
             s.text);
       return false;
     }
-    *out = digits.empty() ? 0 : std::stoi(digits);
+    int value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    *out = value;
     return true;
   }
 
@@ -211,10 +238,10 @@ class Extractor {
       t.programType = "BMP";
       t.psb = app_->psb;
       t.program = app_->psb;
-      app_->slot = slots_.size();
-      slots_.push_back(t);
-      if (!Claim(s, t.Key(), "program " + t.program)) {
-        slots_.back().reset();
+      app_->slot = live_.size();
+      AddSlot(t);
+      if (!Claim(s, t.Key(), "program", t.program)) {
+        live_.back() = 0;
         app_->valid = false;
       }
     }
@@ -222,12 +249,14 @@ class Extractor {
 
   void EndApplication() { app_.reset(); }
 
-  // Records that `key` is taken; false (reported) when an earlier statement took it.
-  bool Claim(const Statement& s, const std::string& key, const std::string& what) {
-    auto [it, inserted] = keys_.emplace(key, s.line);
-    if (!inserted) {
-      Error(s.line, what + " is already defined on line " + std::to_string(it->second) +
-                        "; left out",
+  // Records that `key` is taken; false (reported) when an earlier statement took it. `what`
+  // ("transaction" or "program") and `name` make the message.
+  bool Claim(const Statement& s, const std::string& key, const char* what,
+             const std::string& name) {
+    int first = 0;
+    if (!names_.Insert(key, kRecordKey, s.line, &first)) {
+      Error(s.line, std::string(what) + " " + name + " is already defined on line " +
+                        std::to_string(first) + "; left out",
             s.text);
       return false;
     }
@@ -236,7 +265,8 @@ class Extractor {
 
   void Transact(const Statement& s) {
     // The codes that are valid names; a code that is not is reported and left out alone.
-    std::vector<std::string> codes;
+    std::vector<std::string>& codes = codes_;
+    codes.clear();
     int badCodes = 0;
     bool firstBad = false;
     const Operand* code = s.Find("CODE");
@@ -244,19 +274,15 @@ class Extractor {
       if (s.ok) Error(s.line, "TRANSACT has no CODE=", s.text);
       badCodes = 1;
     } else {
-      std::vector<const Value*> values;
-      if (code->value.isList) {
-        for (const Value& item : code->value.items) values.push_back(&item);
-      } else {
-        values.push_back(&code->value);
-      }
-      for (const Value* v : values) {
+      const bool list = code->value.isList;
+      const std::size_t count = list ? code->value.items.size() : 1;
+      for (std::size_t i = 0; i < count; ++i) {
+        const Value* v = list ? &code->value.items[i] : &code->value;
         if (v->empty()) continue;
-        std::string name;
         if (!s.ok) {
           ++badCodes;  // the reader reported the statement
-        } else if (Name(s, code->keyword, *v, &name)) {
-          codes.push_back(name);
+        } else if (Name(s, code->keyword, *v, &name_)) {
+          codes.push_back(name_);
         } else {
           if (codes.empty()) firstBad = true;
           ++badCodes;
@@ -317,33 +343,32 @@ class Extractor {
       // A batch program is one entry, named by its first transaction code.
       if (app_->hasTransaction) return;
       app_->hasTransaction = true;
-      Transaction& t = *slots_[app_->slot];
       base.programType = "BMP";
       base.name = codes.front();
       if (!ClaimCode(s, base.name)) {
         FailBatch();
         return;
       }
-      t = base;
+      PutTransaction(&lines_[app_->slot * kSlotWidth], base);
       return;
     }
+    base.programType = "MPP";
     for (const std::string& name : codes) {
-      Transaction t = base;
-      t.programType = "MPP";
-      t.name = name;
-      if (!ClaimCode(s, name) || !Claim(s, t.Key(), "transaction " + name)) {
+      // A transaction is keyed by its name.
+      if (!ClaimCode(s, name) || !Claim(s, name, "transaction", name)) {
         ++rejected_;
         continue;
       }
-      slots_.push_back(std::move(t));
+      base.name = name;
+      AddSlot(base);
     }
   }
 
   bool ClaimCode(const Statement& s, const std::string& code) {
-    auto [it, inserted] = codes_.emplace(code, s.line);
-    if (!inserted) {
+    int first = 0;
+    if (!names_.Insert(code, kCode, s.line, &first)) {
       Error(s.line, "transaction code " + code + " is already defined on line " +
-                        std::to_string(it->second) + "; left out",
+                        std::to_string(first) + "; left out",
             s.text);
       return false;
     }
@@ -354,8 +379,8 @@ class Extractor {
   void FailBatch() {
     if (!app_ || !app_->batch || app_->hasTransaction) return;
     app_->hasTransaction = true;
-    if (slots_[app_->slot]) {
-      slots_[app_->slot].reset();
+    if (live_[app_->slot]) {
+      live_[app_->slot] = 0;
       ++rejected_;
     }
   }
@@ -363,9 +388,26 @@ class Extractor {
   std::vector<Problem>* problems_;
   std::vector<Problem> extracted_;  // this run's problems until they are handed over
   std::optional<App> app_;
-  std::vector<std::optional<Transaction>> slots_;  // in source order
-  std::unordered_map<std::string, int> keys_;   // record key -> line
-  std::unordered_map<std::string, int> codes_;  // transaction code -> line
+  std::vector<std::string> codes_;  // the codes of the TRANSACT being read
+  std::string name_;
+  // Adds a transaction at the end, as its transaction file line.
+  void AddSlot(const Transaction& t) {
+    lines_.resize(lines_.size() + kSlotWidth);
+    char* line = &lines_[lines_.size() - kSlotWidth];
+    PutTransaction(line, t);
+    line[kLineWidth] = '\n';
+    live_.push_back(1);
+  }
+
+  // The transactions in source order, each as its line of the transaction file.
+  static constexpr std::size_t kSlotWidth = kLineWidth + 1;
+  std::string lines_;
+  std::vector<char> live_;  // per slot: 0 when the transaction was left out
+  // Record keys (kRecordKey) and transaction codes (kCode), each with the line that took it;
+  // a transaction's code and key are mostly the same name, found in one look-up's reach.
+  static constexpr unsigned kRecordKey = 0;
+  static constexpr unsigned kCode = 1;
+  NameLines names_;
   int rejected_ = 0;
 };
 
@@ -373,8 +415,9 @@ class Extractor {
 
 std::vector<Transaction> ExtractFromSource(std::string_view source,
                                            std::vector<Problem>* problems) {
-  Extractor extractor(problems);
-  return extractor.Run(source);
+  Extractor extractor(problems, source.size());
+  extractor.Run(source);
+  return extractor.Transactions();
 }
 
 Result ExtractTransactions(const std::string& stage1Path, const std::string& transactionPath,
@@ -395,15 +438,16 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
     return result;
   }
   std::vector<Problem> problems;
-  Extractor extractor(&problems);
-  std::vector<Transaction> transactions = extractor.Run(source);
+  Extractor extractor(&problems, source.size());
+  extractor.Run(source);
   for (const Problem& p : problems) {
     LogProblem(log, p);
     if (p.error) result.ok = false;
   }
-  result.counts.extracted = static_cast<int>(transactions.size());
+  result.counts.extracted = static_cast<int>(extractor.Count());
   result.counts.rejected = extractor.Rejected();
-  if (!WriteTransactionFile(transactionPath, transactions, &error)) {
+  // The extractor holds the transactions as the file's lines already.
+  if (!WriteWholeFile(transactionPath, extractor.TakeFileContent(), &error)) {
     LogProblem(log, Problem{0, true, error, {}});
     result.ok = false;
     result.completed = false;

@@ -105,13 +105,13 @@ Result Import(const std::string& locationDir, Location* given, const std::string
 
   for (const TransactionFileLine& line : lines) {
     const Transaction& t = line.transaction;
-    std::string key = t.Key();
     // Most lines are new: try the insert first and look at the existing entry only when
     // the key is taken.
     if (location->Insert(File::Transactions, ToRecord(t), &storeError)) {
       ++result.counts.added;
       continue;
     }
+    const std::string key = t.Key();
     std::string where = "line " + std::to_string(line.line) + ": ";
     if (storeError.status != store::status::kDuplicate) {
       return abandon(where + "cannot add " + TrimmedKey(key) + ": " + StoreMessage(storeError));

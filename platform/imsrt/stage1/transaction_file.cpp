@@ -1,11 +1,13 @@
 // transaction_file.cpp - transaction records, the lines of the transaction file, and the file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <algorithm>
 
 #include "stage1.h"
 #include "stage1_internal.h"
@@ -50,19 +52,23 @@ std::string GetText(std::string_view line, Field f) {
 // A name field: blank, or a name in its first columns with nothing after it.
 bool CheckNameField(std::string_view line, Field f, const char* what, std::string* value,
                     std::string* message) {
-  std::string text = GetText(line, f);
-  if (!text.empty() && text.front() == ' ') {
+  std::string_view field = line.substr(f.offset, f.width);
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  if (!field.empty() && field.front() == ' ') {
     *message = std::string(what) + " must start in column " + std::to_string(f.offset + 1);
     return false;
   }
+  // Upper-cased straight into the transaction; it is only kept when it is a name.
+  std::string& text = *value;
+  text.assign(field.data(), field.size());
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   if (!text.empty() && !IsImsName(text)) {
     *message = std::string(what) + " '" + text + "' is not a valid name";
+    text.clear();
     return false;
   }
-  *value = text;
   return true;
 }
 
@@ -101,7 +107,9 @@ bool IsImsName(std::string_view name) {
 }
 
 bool KeyedByProgram(const std::string& programType) {
-  return programType == "BMP" || programType == "DLI";
+  if (programType.size() != 3) return false;
+  const char* p = programType.data();
+  return (p[0] == 'B' && p[1] == 'M' && p[2] == 'P') || (p[0] == 'D' && p[1] == 'L' && p[2] == 'I');
 }
 
 std::string Transaction::Key() const {
@@ -110,20 +118,36 @@ std::string Transaction::Key() const {
   return key;
 }
 
+void PutTransaction(char* out, const Transaction& t) {
+  PutText(out, kType, t.programType);
+  PutText(out, kName, t.name);
+  PutText(out, kPsb, t.psb);
+  PutText(out, kProgram, t.program);
+  PutNumber(out, kLimit, t.processingLimit);
+  PutNumber(out, kSpa, t.spaSize);
+  PutNumber(out, kSegments, t.maxSegments);
+}
+
 std::string FormatTransactionLine(const Transaction& t) {
   std::string line(kLineWidth, ' ');
-  PutText(line.data(), kType, t.programType);
-  PutText(line.data(), kName, t.name);
-  PutText(line.data(), kPsb, t.psb);
-  PutText(line.data(), kProgram, t.program);
-  PutNumber(line.data(), kLimit, t.processingLimit);
-  PutNumber(line.data(), kSpa, t.spaSize);
-  PutNumber(line.data(), kSegments, t.maxSegments);
+  PutTransaction(line.data(), t);
   return line;
 }
 
 bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* message) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  // Text bytes only: 0x20-0x7E. Checked eight at a time, then byte by byte for the column.
+  std::size_t i = 0;
+  for (; i + 8 <= line.size(); i += 8) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + i, 8);
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHigh;
+    const std::uint64_t del = word ^ (kOnes * 0x7F);
+    const std::uint64_t is7f = (del - kOnes) & ~del & kHigh;
+    if (((word & kHigh) | below20 | is7f) != 0) break;
+  }
+  for (; i < line.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(line[i]);
     if (c < 0x20 || c == 0x7F || c >= 0x80) {
       *message = "column " + std::to_string(i + 1) + " holds a byte that is not text";
@@ -138,8 +162,10 @@ bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* me
     }
     line = line.substr(0, kLineWidth);
   }
-  std::string padded(line);
-  padded.resize(kLineWidth, ' ');
+  char columns[kLineWidth];
+  std::memset(columns, ' ', kLineWidth);
+  std::memcpy(columns, line.data(), std::min(line.size(), kLineWidth));
+  const std::string_view padded(columns, kLineWidth);
 
   Transaction out;
   if (!CheckNameField(padded, kType, "the program type", &out.programType, message)) {
@@ -166,19 +192,22 @@ bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* me
     *message = "the transaction name (columns 5-12) is blank";
     return false;
   }
-  *t = out;
+  *t = std::move(out);
   return true;
 }
 
 store::Record ToRecord(const Transaction& t) {
   store::Record record = store::BlankRecord();
-  std::string line = FormatTransactionLine(t);
-  std::memcpy(record.data(), line.data(), kLineWidth);
+  PutTransaction(reinterpret_cast<char*>(record.data()), t);
   return record;
 }
 
 Transaction FromRecord(const store::Record& record) {
-  std::string_view line(reinterpret_cast<const char*>(record.data()), kLineWidth);
+  return TransactionFromLine(
+      std::string_view(reinterpret_cast<const char*>(record.data()), kLineWidth));
+}
+
+Transaction TransactionFromLine(std::string_view line) {
   Transaction t;
   t.programType = GetText(line, kType);
   t.name = GetText(line, kName);
@@ -203,7 +232,8 @@ bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLin
                          std::vector<Problem>* problems, std::string* error) {
   std::string content;
   if (!ReadWholeFile(path, &content, error)) return false;
-  std::unordered_map<std::string, int> seen;  // key -> line
+  NameLines seen(content.size() / (kLineWidth + 1));  // key -> line
+  transactions->reserve(transactions->size() + content.size() / (kLineWidth + 1));
   std::size_t at = 0;
   int number = 0;
   while (at < content.size()) {
@@ -222,15 +252,15 @@ bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLin
       problems->push_back(Problem{number, true, message, std::string(line)});
       continue;
     }
-    auto [it, inserted] = seen.emplace(t.Key(), number);
-    if (!inserted) {
+    int first = 0;
+    if (!seen.Insert(KeyedByProgram(t.programType) ? t.program : t.name, 0, number, &first)) {
       problems->push_back(Problem{number, true,
                                   "the key " + TrimmedKey(t.Key()) +
-                                      " is already used on line " + std::to_string(it->second),
+                                      " is already used on line " + std::to_string(first),
                                   std::string(line)});
       continue;
     }
-    transactions->push_back(TransactionFileLine{number, t});
+    transactions->push_back(TransactionFileLine{number, std::move(t)});
   }
   return true;
 }
@@ -239,9 +269,12 @@ bool WriteTransactionFile(const std::string& path, const std::vector<Transaction
                           std::string* error) {
   std::string content;
   content.reserve(transactions.size() * (kLineWidth + 1));
+  content.resize(transactions.size() * (kLineWidth + 1), ' ');
+  char* out = content.data();
   for (const Transaction& t : transactions) {
-    content += FormatTransactionLine(t);
-    content += '\n';
+    PutTransaction(out, t);
+    out[kLineWidth] = '\n';
+    out += kLineWidth + 1;
   }
   return WriteWholeFile(path, content, error);
 }
@@ -258,19 +291,28 @@ bool ReadWholeFile(const std::string& path, std::string* content, std::string* e
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  content->clear();
-  char buffer[1 << 16];
+  // Read straight into the string, sized from the file's length (and grown if the file
+  // grows meanwhile).
+  struct stat info{};
+  std::size_t capacity = 1 << 16;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    capacity = static_cast<std::size_t>(info.st_size) + 1;
+  content->resize(capacity);
+  std::size_t have = 0;
   while (true) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (have == content->size()) content->resize(content->size() * 2);
+    ssize_t got = ::read(fd, content->data() + have, content->size() - have);
     if (got < 0) {
       if (errno == EINTR) continue;
       *error = "cannot read " + path + ": " + std::strerror(errno);
       ::close(fd);
+      content->clear();
       return false;
     }
     if (got == 0) break;
-    content->append(buffer, static_cast<std::size_t>(got));
+    have += static_cast<std::size_t>(got);
   }
+  content->resize(have);
   ::close(fd);
   return true;
 }

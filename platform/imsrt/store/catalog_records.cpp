@@ -2,6 +2,7 @@
 #include "catalog_store.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace imsrt::store {
@@ -63,13 +64,23 @@ void StampGeneration(Record& record, std::size_t offset) {
   if (offset + 16 > record.size()) return;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d",
-                (local.tm_year + 1900) % 10000, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000));
-  for (std::size_t i = 0; i < 16; ++i) record[offset + i] = static_cast<unsigned char>(text[i]);
+  // The date and time to the second are worked out once a second: a bulk write stamps many
+  // records within the same second, and the local time conversion is the costly part.
+  thread_local time_t second = -1;
+  thread_local char digits[16];
+  if (now.tv_sec != second) {
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", (local.tm_year + 1900) % 10000,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::memcpy(digits, text, 14);
+    second = now.tv_sec;
+  }
+  const int hundredths = static_cast<int>(now.tv_nsec / 10000000);
+  digits[14] = static_cast<char>('0' + hundredths / 10);
+  digits[15] = static_cast<char>('0' + hundredths % 10);
+  std::memcpy(record.data() + offset, digits, 16);
 }
 
 std::optional<std::size_t> GenerationOffset(File file) {

@@ -91,8 +91,15 @@ class Location;
 class Cursor {
  public:
   virtual ~Cursor() = default;
-  // The next record, or nullopt at the end (then `error` is empty) or on failure.
-  virtual std::optional<Record> Next(Error* error) = 0;
+  // The next record, or nullptr at the end (then `error` is empty) or on failure. The record
+  // belongs to the cursor and stays valid until the cursor's next call or its end.
+  virtual const Record* Step(Error* error) = 0;
+  // The same, as a copy.
+  std::optional<Record> Next(Error* error) {
+    const Record* record = Step(error);
+    if (record == nullptr) return std::nullopt;
+    return *record;
+  }
 };
 
 // One open location directory. Not thread-safe; open one per thread or conversation.

@@ -13,6 +13,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +86,21 @@ bool PathReadOnly(const std::string& path) {
 
 class SqliteLocation;
 
+// One row read ahead by a cursor: its key (member name), its sequence number in the member
+// (object records only) and the record.
+struct CursorRow {
+  std::string key;
+  std::int64_t seq = 0;
+  Record record;
+};
+
+// Counts the writes of this process to any catalog. A cursor reads rows ahead; when the count
+// has moved since it read them, it reads again from the last row it returned, so that a
+// conversation always sees its own writes.
+std::atomic<std::uint64_t> g_writes{0};
+
+void NoteWrite() { g_writes.fetch_add(1, std::memory_order_relaxed); }
+
 // A statement from the location's cache, reset and unbound when it goes out of scope.
 class Query {
  public:
@@ -99,8 +116,10 @@ class Query {
 
   bool Ok() const { return stmt_ != nullptr; }
   void Int(int index, std::int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  // The bytes are not copied: they must stay in place while the query lives (its end
+  // clears the bindings).
   void Blob(int index, const void* data, std::size_t size) {
-    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt_, index, data, static_cast<int>(size), SQLITE_STATIC);
   }
   void Key(int index, const std::string& key) { Blob(index, key.data(), key.size()); }
   int Step() { return sqlite3_step(stmt_); }
@@ -110,6 +129,14 @@ class Query {
     return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
   }
   std::int64_t ColumnInt(int column) { return sqlite3_column_int64(stmt_, column); }
+  void ColumnKey(int column, std::string& key) {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr)
+      key.clear();
+    else
+      key.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  }
   // The record in `column`; false when it is not a whole catalog record.
   bool ColumnRecord(int column, Record& record) {
     const void* data = sqlite3_column_blob(stmt_, column);
@@ -160,11 +187,18 @@ class SqliteLocation final : public Location {
   bool FilePresent(File file, Error* error) override {
     if (error != nullptr) *error = Error{};
     if (!Usable(file, error)) return false;
+    // Inside a transaction of this connection no other one can take a file away, so a file
+    // found present stays present until the transaction ends.
+    const unsigned bit = 1u << static_cast<int>(file);
+    if (inTransaction_ && (presentInTransaction_ & bit) != 0 && !sqlite3_get_autocommit(db_)) return true;
     Query q(Prepare("SELECT 1 FROM catalog_files WHERE file=?1", error));
     if (!q.Ok()) return false;
     q.Int(1, static_cast<int>(file));
     int rc = q.Step();
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+      if (inTransaction_) presentInTransaction_ |= bit;
+      return true;
+    }
     if (rc != SQLITE_DONE) SqlError(rc, error);
     return false;
   }
@@ -374,6 +408,7 @@ class SqliteLocation final : public Location {
     if (!rebuilt) return false;
     // Compacting needs no statement of this connection to be active.
     for (auto& [sql, stmt] : statements_) sqlite3_reset(stmt);
+    NoteWrite();
     return Exec("VACUUM", error);
   }
 
@@ -382,6 +417,7 @@ class SqliteLocation final : public Location {
       return SetError(error, status::kSequence, "a transaction is already open on " + path_);
     if (!CheckWritable(std::nullopt, error) || !Exec("BEGIN IMMEDIATE", error)) return false;
     inTransaction_ = true;
+    presentInTransaction_ = 0;
     return true;
   }
 
@@ -389,6 +425,8 @@ class SqliteLocation final : public Location {
     if (!inTransaction_)
       return SetError(error, status::kSequence, "no transaction is open on " + path_);
     inTransaction_ = false;
+    presentInTransaction_ = 0;
+    NoteWrite();
     if (sqlite3_get_autocommit(db_))
       return SetError(error, status::kIoError,
                       "the transaction on " + path_ + " was rolled back after an error");
@@ -402,39 +440,45 @@ class SqliteLocation final : public Location {
   void Rollback() override {
     if (!inTransaction_) return;
     inTransaction_ = false;
+    presentInTransaction_ = 0;
+    NoteWrite();
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
-  // Used by the cursors: the next keyed record after `key` (or at/after it with `inclusive`).
-  bool NextEntry(File file, const std::string& key, bool inclusive, std::string& foundKey,
-                 Record& record, Error* error) {
+  // Used by the cursors: up to `limit` keyed records after `key` (or at/after it with
+  // `inclusive`), appended to `rows` in key order. Each call is one short read of its own, so
+  // a cursor holds no lock on the database between calls.
+  bool NextEntries(File file, const std::string& key, bool inclusive, std::size_t limit,
+                   std::vector<CursorRow>& rows, Error* error) {
     Query q(Prepare(inclusive ? "SELECT key, record FROM entries WHERE file=?1 AND key>=?2"
-                                " ORDER BY key LIMIT 1"
+                                " ORDER BY key LIMIT ?3"
                               : "SELECT key, record FROM entries WHERE file=?1 AND key>?2"
-                                " ORDER BY key LIMIT 1",
+                                " ORDER BY key LIMIT ?3",
                     error));
     if (!q.Ok()) return false;
     q.Int(1, static_cast<int>(file));
     q.Key(2, key);
-    return Row(q, 1, record, error, [&] { foundKey = q.ColumnText(0); });
+    q.Int(3, static_cast<std::int64_t>(limit));
+    return Rows(q, 1, rows, error, [&](CursorRow& row) { q.ColumnKey(0, row.key); });
   }
 
-  // The next object record after (member, seq); with `inclusive` the first of members >= member.
-  bool NextObject(File file, const std::string& member, std::int64_t seq, bool inclusive,
-                  std::string& foundMember, std::int64_t& foundSeq, Record& record,
-                  Error* error) {
+  // The same for object records after (member, seq); with `inclusive` from the first record
+  // of the first member >= member.
+  bool NextObjects(File file, const std::string& member, std::int64_t seq, bool inclusive,
+                   std::size_t limit, std::vector<CursorRow>& rows, Error* error) {
     Query q(Prepare(inclusive ? "SELECT member, seq, record FROM objects WHERE file=?1 AND"
-                                " member>=?2 ORDER BY member, seq LIMIT 1"
+                                " member>=?2 ORDER BY member, seq LIMIT ?3"
                               : "SELECT member, seq, record FROM objects WHERE file=?1 AND"
-                                " (member, seq) > (?2, ?3) ORDER BY member, seq LIMIT 1",
+                                " (member, seq) > (?2, ?4) ORDER BY member, seq LIMIT ?3",
                     error));
     if (!q.Ok()) return false;
     q.Int(1, static_cast<int>(file));
     q.Key(2, member);
-    if (!inclusive) q.Int(3, seq);
-    return Row(q, 2, record, error, [&] {
-      foundMember = q.ColumnText(0);
-      foundSeq = q.ColumnInt(1);
+    q.Int(3, static_cast<std::int64_t>(limit));
+    if (!inclusive) q.Int(4, seq);
+    return Rows(q, 2, rows, error, [&](CursorRow& row) {
+      q.ColumnKey(0, row.key);
+      row.seq = q.ColumnInt(1);
     });
   }
 
@@ -539,10 +583,25 @@ class SqliteLocation final : public Location {
     return true;
   }
 
+  // Steps a query of up to `limit` rows (bound by the caller) whose column `recordColumn`
+  // is the record, appending each row to `rows`; `extra` fills the rest of the row.
+  template <class Extra>
+  bool Rows(Query& q, int recordColumn, std::vector<CursorRow>& rows, Error* error, Extra extra) {
+    for (;;) {
+      const int rc = q.Step();
+      if (rc == SQLITE_DONE) return true;
+      if (rc != SQLITE_ROW) return SqlError(rc, error);
+      CursorRow& row = rows.emplace_back();
+      if (!q.ColumnRecord(recordColumn, row.record)) return Damaged(error);
+      extra(row);
+    }
+  }
+
   template <class Body>
   bool Write(Error* error, Body body) {
     const bool own = !inTransaction_;
     if (own && !Run("BEGIN IMMEDIATE", error)) return false;
+    NoteWrite();
     if (!body()) {
       if (own && !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -617,39 +676,69 @@ class SqliteLocation final : public Location {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool inTransaction_ = false;
+  unsigned presentInTransaction_ = 0;  // files found present in the open transaction
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
 
-// Walks keyed records or object records, asking the database for the row after the last
-// one returned each time, so that writes of the same conversation between steps are seen.
+// Walks keyed records or object records in key (member, sequence) order. Rows are read
+// ahead in batches, each batch one short read of its own, so that a cursor kept between
+// requests holds no lock that would keep other processes from writing. When this process
+// has written since a batch was read, the cursor reads again after the last row it
+// returned, so writes of the same conversation between steps are seen.
 class RowCursor final : public Cursor {
  public:
+  static constexpr std::size_t kFirstBatch = 16;
+  static constexpr std::size_t kLargestBatch = 2048;
+
   RowCursor(SqliteLocation& location, File file, bool objects, std::string fromKey)
       : location_(location), file_(file), objects_(objects), key_(std::move(fromKey)) {}
 
-  std::optional<Record> Next(Error* error) override {
+  const Record* Step(Error* error) override {
     if (error != nullptr) *error = Error{};
-    if (done_) return std::nullopt;
-    Record record;
-    Error failure;
-    std::string key;
-    std::int64_t seq = 0;
-    bool found = objects_ ? location_.NextObject(file_, key_, seq_, !started_, key, seq, record,
-                                                 &failure)
-                          : location_.NextEntry(file_, key_, !started_, key, record, &failure);
-    if (!found) {
-      if (!failure.status.empty() && error != nullptr) *error = failure;
-      done_ = failure.status.empty();
-      return std::nullopt;
+    if (done_) return nullptr;
+    const bool fresh = writes_ == g_writes.load(std::memory_order_relaxed);
+    if (next_ == rows_.size() || !fresh) {
+      if (fresh && next_ > 0 && lastBatch_) {
+        done_ = true;
+        return nullptr;
+      }
+      if (!Fill(error)) return nullptr;
     }
-    started_ = true;
-    key_ = key;
-    seq_ = seq;
-    return record;
+    return &rows_[next_++].record;
   }
 
  private:
+  // Reads the next batch after the last row returned; false at the end or on failure.
+  bool Fill(Error* error) {
+    if (next_ > 0) {
+      // Go on after the last row returned.
+      started_ = true;
+      key_ = rows_[next_ - 1].key;
+      seq_ = rows_[next_ - 1].seq;
+    }
+    rows_.clear();
+    next_ = 0;
+    writes_ = g_writes.load(std::memory_order_relaxed);
+    Error failure;
+    const bool read = objects_ ? location_.NextObjects(file_, key_, seq_, !started_, batch_,
+                                                       rows_, &failure)
+                               : location_.NextEntries(file_, key_, !started_, batch_, rows_,
+                                                       &failure);
+    if (!read) {
+      rows_.clear();
+      if (error != nullptr) *error = failure;
+      return false;
+    }
+    lastBatch_ = rows_.size() < batch_;
+    batch_ = std::min(batch_ * 2, kLargestBatch);
+    if (rows_.empty()) {
+      done_ = true;
+      return false;
+    }
+    return true;
+  }
+
   SqliteLocation& location_;
   File file_;
   bool objects_;
@@ -657,6 +746,11 @@ class RowCursor final : public Cursor {
   std::int64_t seq_ = 0;
   bool started_ = false;
   bool done_ = false;
+  std::vector<CursorRow> rows_;
+  std::size_t next_ = 0;
+  std::size_t batch_ = kFirstBatch;
+  bool lastBatch_ = false;
+  std::uint64_t writes_ = 0;
 };
 
 std::unique_ptr<Cursor> SqliteLocation::Records(File file, const std::string& fromKey,
