@@ -140,19 +140,19 @@ bool CPropertySheet::SetActivePage(int index) {
 }
 
 void CPropertySheet::CreateButtons() {
-  struct Spec {
+  struct ButtonLayout {
     UINT id;
     const char* text;
     const char* kind;
     bool wanted;
   };
-  const Spec specs[] = {
+  const ButtonLayout buttons[] = {
       {IDOK, "OK", "defbutton", true},
       {IDCANCEL, "Cancel", "button", true},
       {ID_APPLY_NOW, "&Apply", "button", !(m_psh.dwFlags & PSH_NOAPPLYNOW)},
       {IDHELP, "Help", "button", WantsHelpButton()},
   };
-  for (const Spec& s : specs) {
+  for (const ButtonLayout& s : buttons) {
     if (!s.wanted) continue;
     auto button = std::make_unique<CButton>();
     button->Create(s.kind, s.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, kButtonWidth, kButtonHeight), this, s.id);

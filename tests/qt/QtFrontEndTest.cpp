@@ -55,7 +55,7 @@ class RecordingWindow : public CWnd {
   std::vector<Message> messages;
 };
 
-struct ControlSpec {
+struct ControlLayout {
   const char* kind;
   UINT id;
   const char* text;
@@ -63,7 +63,7 @@ struct ControlSpec {
 };
 
 // A dialog as a template lays it out: every control kind, in tab order.
-const ControlSpec kControls[] = {
+const ControlLayout kControls[] = {
     {"groupbox", IDC_STATIC, "Options", CRect(7, 7, 140, 60)},
     {"label", IDC_STATIC, "&Name:", CRect(14, 20, 50, 28)},
     {"edit", 1001, "PAYROLL", CRect(54, 18, 134, 30)},
@@ -79,9 +79,9 @@ const ControlSpec kControls[] = {
 struct TestDialog {
   TestDialog() {
     dialog.Create("dialog", "Test Dialog", WS_VISIBLE, CRect(0, 0, 227, 137), nullptr, 700);
-    for (const ControlSpec& spec : kControls) {
+    for (const ControlLayout& layout : kControls) {
       auto control = std::make_unique<CWnd>();
-      control->Create(spec.kind, spec.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, spec.rect, &dialog, spec.id);
+      control->Create(layout.kind, layout.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, layout.rect, &dialog, layout.id);
       controls.push_back(std::move(control));
     }
   }
