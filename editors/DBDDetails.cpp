@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CatalogGateway.h"
-#include "CatalogRecords.h"
+#include "GenObjectRecords.h"
 #include "QvImsFrg.h"
 #include "ide_app.h"
 #include "resource.h"
@@ -48,32 +47,23 @@ CString BaseNameOf(const char* fileName) {
 CString DbdDocumentName(const CString& dbdName) { return CString("DBD ") + dbdName + ".VoVIZUZ"; }
 
 void LoadDbdSegments(const CString& name, WORD location, DbdGenArray* rows) {
-  CatalogLock lock;
   rows->RemoveAll();
-  CatalogRequest request;
-  std::memset(&request, ' ', sizeof request);
-  if (!OpenForRead(&request, IMS_CAT_DBD_GENS, location)) return;
-  if (GetUnique(&request, IMS_CAT_DBD_GENS, name)) {
-    do {
-      const char* r = request.RecordArea;
-      // Catalog names have at most 8 characters: a longer name is looked up by its first 8.
-      if (TrimmedField(r + DbdSegmentRecord::Name, 8).CompareNoCase(name.Left(8)) != 0) break;
-      DbdGenEntry row;
-      row.m_strName = TrimmedField(r + DbdSegmentRecord::Name, 8);
-      row.m_nLocation = location;
-      row.m_strSegmentName = TrimmedField(r + DbdSegmentRecord::SegmentName, 8);
-      row.m_nSegmentNumber = ParseFixedInt(r + DbdSegmentRecord::SegmentNumber, 3);
-      row.m_nSegmentLevel = ParseFixedInt(r + DbdSegmentRecord::SegmentLevel, 2);
-      row.m_strParent = TrimmedField(r + DbdSegmentRecord::Parent, 8);
-      row.m_nSegmentLength = ParseFixedInt(r + DbdSegmentRecord::SegmentLength, 5);
-      row.m_strKeyName = TrimmedField(r + DbdSegmentRecord::KeyName, 8);
-      row.m_nKeyLength = ParseFixedInt(r + DbdSegmentRecord::KeyLength, 5);
-      row.m_nKeyStart = ParseFixedInt(r + DbdSegmentRecord::KeyStart, 5);
-      rows->Add(row);
-    } while (GetNext(&request, IMS_CAT_DBD_GENS));
-  }
-  CloseFile(&request, IMS_CAT_DBD_GENS);
+  ForEachObjectRecord(IMS_CAT_DBD_GENS, name, location, [&](const char* r) {
+    DbdGenEntry row;
+    row.m_strName = TrimmedField(r + DbdSegmentRecord::Name, 8);
+    row.m_nLocation = location;
+    row.m_strSegmentName = TrimmedField(r + DbdSegmentRecord::SegmentName, 8);
+    row.m_nSegmentNumber = ParseFixedInt(r + DbdSegmentRecord::SegmentNumber, 3);
+    row.m_nSegmentLevel = ParseFixedInt(r + DbdSegmentRecord::SegmentLevel, 2);
+    row.m_strParent = TrimmedField(r + DbdSegmentRecord::Parent, 8);
+    row.m_nSegmentLength = ParseFixedInt(r + DbdSegmentRecord::SegmentLength, 5);
+    row.m_strKeyName = TrimmedField(r + DbdSegmentRecord::KeyName, 8);
+    row.m_nKeyLength = ParseFixedInt(r + DbdSegmentRecord::KeyLength, 5);
+    row.m_nKeyStart = ParseFixedInt(r + DbdSegmentRecord::KeyStart, 5);
+    rows->Add(row);
+  });
 }
+
 
 void SetUpDbdSegmentColumns(CListCtrl* list) {
   for (int i = 0; i < 8; ++i)

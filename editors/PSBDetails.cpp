@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "CatalogGateway.h"
-#include "CatalogRecords.h"
 #include "DBDDetails.h"
+#include "GenObjectRecords.h"
 #include "QvImsFrg.h"
 #include "ide_app.h"
 #include "resource.h"
@@ -38,37 +37,28 @@ bool IsBuildRunning() {
 }  // namespace
 
 void LoadPsbPcbs(const CString& name, WORD location, PsbGenArray* rows) {
-  CatalogLock lock;
   rows->RemoveAll();
-  CatalogRequest request;
-  std::memset(&request, ' ', sizeof request);
-  if (!OpenForRead(&request, IMS_CAT_PSB_GENS, location)) return;
-  if (GetUnique(&request, IMS_CAT_PSB_GENS, name)) {
-    do {
-      const char* r = request.RecordArea;
-      // Catalog names have at most 8 characters: a longer name is looked up by its first 8.
-      if (TrimmedField(r + PsbPcbRecord::Name, 8).CompareNoCase(name.Left(8)) != 0) break;
-      PsbGenEntry row;
-      row.m_strName = TrimmedField(r + PsbPcbRecord::Name, 8);
-      row.m_nLocation = location;
-      row.m_strPcbName = TrimmedField(r + PsbPcbRecord::PcbName, 8);
-      row.m_nPcbNumber = ParseFixedInt(r + PsbPcbRecord::PcbNumber, 5);
-      if (r[PsbPcbRecord::Kind] == 'D') {
-        row.m_nKeyLength = ParseFixedInt(r + PsbPcbRecord::KeyLength, 5);
-        row.m_strProcOptions = TrimmedField(r + PsbPcbRecord::ProcessingOptions, 4);
-        row.m_strProcSequence = TrimmedField(r + PsbPcbRecord::ProcessingSequence, 8);
-        row.m_strSensitiveSegment = TrimmedField(r + PsbPcbRecord::SensitiveSegment, 8);
-        row.m_strParent = TrimmedField(r + PsbPcbRecord::SensitiveParent, 8);
-        row.m_bDatabasePcb = 1;
-      } else {
-        row.m_nKeyLength = kPsbBlankNumber;
-        row.m_bDatabasePcb = 0;
-      }
-      rows->Add(row);
-    } while (GetNext(&request, IMS_CAT_PSB_GENS));
-  }
-  CloseFile(&request, IMS_CAT_PSB_GENS);
+  ForEachObjectRecord(IMS_CAT_PSB_GENS, name, location, [&](const char* r) {
+    PsbGenEntry row;
+    row.m_strName = TrimmedField(r + PsbPcbRecord::Name, 8);
+    row.m_nLocation = location;
+    row.m_strPcbName = TrimmedField(r + PsbPcbRecord::PcbName, 8);
+    row.m_nPcbNumber = ParseFixedInt(r + PsbPcbRecord::PcbNumber, 5);
+    if (r[PsbPcbRecord::Kind] == 'D') {
+      row.m_nKeyLength = ParseFixedInt(r + PsbPcbRecord::KeyLength, 5);
+      row.m_strProcOptions = TrimmedField(r + PsbPcbRecord::ProcessingOptions, 4);
+      row.m_strProcSequence = TrimmedField(r + PsbPcbRecord::ProcessingSequence, 8);
+      row.m_strSensitiveSegment = TrimmedField(r + PsbPcbRecord::SensitiveSegment, 8);
+      row.m_strParent = TrimmedField(r + PsbPcbRecord::SensitiveParent, 8);
+      row.m_bDatabasePcb = 1;
+    } else {
+      row.m_nKeyLength = kPsbBlankNumber;
+      row.m_bDatabasePcb = 0;
+    }
+    rows->Add(row);
+  });
 }
+
 
 void GroupPsbPcbs(PsbGenArray* rows) {
   int count = rows->GetSize();

@@ -1,0 +1,29 @@
+// GenObjectRecords.h - walking the records of one generated object (the segments of a DBD,
+// the PCBs of a PSB) in the catalog, as the gen details list them.
+#pragma once
+
+#include <cstring>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
+
+// Under the catalog lock: opens the object's gens file at `location` ("OPEN", or "OINP" for
+// 0), reads the object's first record with "GU  " and the next ones with "GN  " for as long as
+// they carry its name (record bytes 0-7, compared without regard to case; a name of more than
+// eight characters by its first eight), hands each record area to `visit`, then closes the
+// file. A failure anywhere only ends the walk.
+template <class Visit>
+void ForEachObjectRecord(UINT category, const CString& name, WORD location, Visit&& visit) {
+  CatalogLock lock;
+  CatalogRequest request;
+  std::memset(&request, ' ', sizeof request);
+  if (!OpenForRead(&request, category, location)) return;
+  if (GetUnique(&request, category, name)) {
+    do {
+      const char* record = request.RecordArea;
+      if (TrimmedField(record, 8).CompareNoCase(name.Left(8)) != 0) break;
+      visit(record);
+    } while (GetNext(&request, category));
+  }
+  CloseFile(&request, category);
+}
