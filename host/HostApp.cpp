@@ -451,18 +451,6 @@ void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
     CheckTitle();
 }
 
-void HostApp::OnWindowDestroyed(CWnd* window) {
-  if (!m_mainFrame || window == m_mainFrame.get()) return;
-  if (window == m_mainFrame->MDIGetActive()) {
-    // The active document window went away: the next one (if any) becomes active.
-    CMDIChildWnd* next = nullptr;
-    for (CMDIChildWnd* c : m_mainFrame->GetChildFrames())
-      if (c != window) next = c;
-    m_mainFrame->SetActiveChild(next);
-    if (!next) m_lastTitle.clear();
-  }
-}
-
 void HostApp::CheckTitle() {
   CMDIChildWnd* active = m_mainFrame->MDIGetActive();
   if (!active) {

@@ -130,7 +130,6 @@ class HostApp : public CIdeApp, private IWindowObserver {
 
  private:
   void OnWindowChanged(CWnd* window, WindowChange what) override;
-  void OnWindowDestroyed(CWnd* window) override;
   void CheckTitle();
   void BuildMainMenu();
 

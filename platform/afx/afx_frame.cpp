@@ -77,7 +77,7 @@ void CollectViews(CWnd* w, std::vector<CView*>* views) {
 }
 }  // namespace
 
-void CFrameWnd::InitialUpdateFrame(CDocument* doc, bool makeVisible) {
+void CFrameWnd::InitialUpdateFrame(CDocument*, bool makeVisible) {
   std::vector<CView*> views;
   CollectViews(this, &views);
   for (CView* v : views) v->OnInitialUpdate();
@@ -89,7 +89,6 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, bool makeVisible) {
     if (first) SetActiveView(first, true);
   }
   if (makeVisible) ActivateFrame();
-  (void)doc;
   OnUpdateFrameTitle(true);
 }
 
@@ -154,10 +153,6 @@ bool CMDIChildWnd::DestroyWindow() {
     main->SetActiveChild(next);
   }
   return CFrameWnd::DestroyWindow();
-}
-
-void CMDIChildWnd::OnUpdateFrameTitle(bool addToTitle) {
-  CFrameWnd::OnUpdateFrameTitle(addToTitle);
 }
 
 void CMDIFrameWnd::SetActiveChild(CMDIChildWnd* child) {

@@ -65,7 +65,6 @@ class CMDIChildWnd : public CFrameWnd {
   void ActivateFrame(int cmd = -1) override;
   // A document window going away hands the main frame's activation to another one first.
   bool DestroyWindow() override;
-  void OnUpdateFrameTitle(bool addToTitle) override;
   static const CRuntimeClass classCMDIChildWnd;
   const CRuntimeClass* GetRuntimeClass() const override;
 };
