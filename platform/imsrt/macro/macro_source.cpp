@@ -328,7 +328,12 @@ class StatementReader {
  public:
   StatementReader(const ReadOptions& options, const std::function<void(Statement&)>& sink,
                   std::vector<Diagnostic>* diagnostics)
-      : options_(options), sink_(sink), diagnostics_(diagnostics) {}
+      : options_(options), sink_(&sink), diagnostics_(diagnostics) {}
+  // Statements are handed over with their operand text, unparsed.
+  StatementReader(const ReadOptions& options,
+                  const std::function<void(Statement&, std::string_view)>& sink,
+                  std::vector<Diagnostic>* diagnostics)
+      : options_(options), textSink_(&sink), diagnostics_(diagnostics) {}
 
   // `raw` is one line without its line end, already in Latin-1.
   void Line(int number, std::string_view raw) {
@@ -553,13 +558,17 @@ class StatementReader {
       Report(current_.line, Severity::Error, problem, current_.text);
       current_.ok = false;
     }
-    OperandParser(operands_, spareOperands_).Parse(current_.operands);
+    if (!textSink_) OperandParser(operands_, spareOperands_).Parse(current_.operands);
     if (options_.skipNoise && current_.op.size() == 5 &&
         (current_.op == "TITLE" || current_.op == "PRINT" || current_.op == "SPACE" ||
          current_.op == "EJECT")) {
       return;
     }
-    sink_(current_);
+    if (textSink_) {
+      (*textSink_)(current_, operands_);
+    } else {
+      (*sink_)(current_);
+    }
   }
 
   void Report(int line, Severity severity, std::string message, std::string statement = {}) {
@@ -568,7 +577,8 @@ class StatementReader {
   }
 
   const ReadOptions& options_;
-  const std::function<void(Statement&)>& sink_;
+  const std::function<void(Statement&)>* sink_ = nullptr;
+  const std::function<void(Statement&, std::string_view)>* textSink_ = nullptr;
   std::vector<Diagnostic>* diagnostics_;
 
   bool active_ = false;   // a statement is open and its next line continues it
@@ -609,9 +619,11 @@ std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& op
   return statements;
 }
 
-void ForEachStatement(std::string_view source, const ReadOptions& options,
-                      std::vector<Diagnostic>* diagnostics,
-                      const std::function<void(Statement&)>& onStatement) {
+namespace {
+
+template <typename Sink>
+void ReadLines(std::string_view source, const ReadOptions& options,
+               std::vector<Diagnostic>* diagnostics, const Sink& onStatement) {
   StatementReader reader(options, onStatement, diagnostics);
   int number = 0;
 
@@ -642,6 +654,20 @@ void ForEachStatement(std::string_view source, const ReadOptions& options,
     at = next;
   }
   reader.End();
+}
+
+}  // namespace
+
+void ForEachStatement(std::string_view source, const ReadOptions& options,
+                      std::vector<Diagnostic>* diagnostics,
+                      const std::function<void(Statement&)>& onStatement) {
+  ReadLines(source, options, diagnostics, onStatement);
+}
+
+void ForEachStatementText(std::string_view source, const ReadOptions& options,
+                          std::vector<Diagnostic>* diagnostics,
+                          const std::function<void(Statement&, std::string_view)>& onStatement) {
+  ReadLines(source, options, diagnostics, onStatement);
 }
 
 bool ReadSourceFile(const std::string& path, const ReadOptions& options,
