@@ -64,11 +64,25 @@ struct OperandView {
   ValueView value;
 };
 
-bool IsNameStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' ||
-         c == '$' || c == '_';
-}
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+// Characters a keyword starts with (letters, @ # $ _) and those it goes on with (digits
+// too); and those that end or change the scan of an operand word: , ( ) and the quote.
+struct CharClasses {
+  bool start[256] = {};
+  bool part[256] = {};
+  bool stop[256] = {};
+  constexpr CharClasses() {
+    for (int c = 0; c < 256; ++c) {
+      start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' ||
+                 c == '$' || c == '_';
+      part[c] = start[c] || (c >= '0' && c <= '9');
+      stop[c] = c == ',' || c == '(' || c == ')' || c == '\'';
+    }
+  }
+};
+constexpr CharClasses kChars;
+
+bool IsNameStart(char c) { return kChars.start[static_cast<unsigned char>(c)]; }
+bool IsNameChar(char c) { return kChars.part[static_cast<unsigned char>(c)]; }
 
 // True when `written` is `upper` in any case.
 bool SameKeyword(std::string_view written, std::string_view upper) {
@@ -168,6 +182,12 @@ class OperandScanner {
     int depth = 0;
     bool quote = false;
     for (; pos_ < text_.size(); ++pos_) {
+      if (!quote) {
+        // Plain characters of the word, at once.
+        while (pos_ < text_.size() && !kChars.stop[static_cast<unsigned char>(text_[pos_])])
+          ++pos_;
+        if (pos_ == text_.size()) return;
+      }
       char c = text_[pos_];
       if (quote) {
         if (c == '\'') quote = false;
