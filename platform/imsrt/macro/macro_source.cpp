@@ -90,16 +90,6 @@ struct WordStops {
 };
 constexpr WordStops kWordStops;
 
-// Characters that end a run of operand text on a card: the blank and the quote.
-struct FieldStops {
-  bool stop[256] = {};
-  constexpr FieldStops() {
-    stop[static_cast<unsigned char>(' ')] = true;
-    stop[static_cast<unsigned char>('\'')] = true;
-  }
-};
-constexpr FieldStops kFieldStops;
-
 bool IsWordStop(char c) { return kWordStops.stop[static_cast<unsigned char>(c)]; }
 
 // Characters a name starts with (letters, @ # $ _) and those it goes on with (digits too).
@@ -527,8 +517,11 @@ class StatementReader {
         continue;
       }
       // The operand text runs to the next blank or quote.
-      std::size_t stop = i;
-      while (stop < body.size() && !kFieldStops.stop[static_cast<unsigned char>(body[stop])]) ++stop;
+      std::size_t stop = body.find(' ', i);
+      if (stop == std::string_view::npos) stop = body.size();
+      if (const void* q = std::memchr(body.data() + i, '\'', stop - i)) {
+        stop = static_cast<std::size_t>(static_cast<const char*>(q) - body.data());
+      }
       operands_.append(body.data() + i, stop - i);
       i = stop;
       if (i == body.size()) break;
