@@ -218,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"CloseBeforeOpenWithEqualCounts",
                     " SEGM NAME=ALPHABET),RULES=(LLL\n SEGM NAME=C\n", 1, "no matching",
                     "SEGM NAME=C"},
+        // Counts that balance, but a run of ')' closes more than was opened before it.
+        ProblemCase{"CloseRunBelowZeroWithEqualCounts",
+                    " SEGM NAME=(((A,B))))((C),D\n SEGM NAME=C\n", 1, "no matching",
+                    "SEGM NAME=C"},
         ProblemCase{"MissingCloseInTheLastColumns",
                     " SEGM NAME=(ALPHA,BETA),BYTES=(12\n SEGM NAME=C\n", 1, "not closed",
                     "SEGM NAME=C"},

@@ -48,12 +48,13 @@ bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
 }
 
-// True when one of the eight bytes of `word` is `c`.
-bool HasByte(std::uint64_t word, char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-  return ((x - kOnes) & ~x & kHigh) != 0;
+// How many of the eight bytes of `word` are `c` (exactly: no carry crosses a byte).
+int CountByte(std::uint64_t word, char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+  const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+  // One bit per such byte, summed into the top byte.
+  return static_cast<int>(((zero >> 7) * 0x0101010101010101ull) >> 56);
 }
 
 // True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
@@ -269,7 +270,13 @@ std::vector<std::string> CheckBalance(std::string_view text) {
       // Eight characters at a time past those without parentheses.
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
-      if (!HasByte(word, '(') && !HasByte(word, ')')) continue;
+      const int opens = CountByte(word, '(');
+      const int closes = CountByte(word, ')');
+      if (closes <= open) {
+        // Never below zero inside these eight: as many '(' are open as ')' may close.
+        open += opens - closes;
+        continue;
+      }
       for (std::size_t k = i; k < i + 8; ++k) {
         open += (text[k] == '(') - (text[k] == ')');
         lowest = std::min(lowest, open);
