@@ -617,7 +617,7 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
   log.Write("  stage 1 file: " + stage1Path);
   log.Write("  transaction file: " + transactionPath);
 
-  std::string source;
+  FileContent source;
   std::string error;
   if (!ReadWholeFile(stage1Path, &source, &error)) {
     LogProblem(log, Problem{0, true, error, {}});
@@ -628,8 +628,8 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
     return result;
   }
   std::vector<Problem> problems;
-  Extractor extractor(&problems, source.size());
-  extractor.Run(source);
+  Extractor extractor(&problems, source.size);
+  extractor.Run(source.view());
   for (const Problem& p : problems) {
     LogProblem(log, p);
     if (p.error) result.ok = false;
