@@ -218,6 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"CloseBeforeOpenWithEqualCounts",
                     " SEGM NAME=ALPHABET),RULES=(LLL\n SEGM NAME=C\n", 1, "no matching",
                     "SEGM NAME=C"},
+        // Counts that balance, but a run of ')' closes more than was opened before it.
+        ProblemCase{"CloseRunBelowZeroWithEqualCounts",
+                    " SEGM NAME=(((A,B))))((C),D\n SEGM NAME=C\n", 1, "no matching",
+                    "SEGM NAME=C"},
         ProblemCase{"MissingCloseInTheLastColumns",
                     " SEGM NAME=(ALPHA,BETA),BYTES=(12\n SEGM NAME=C\n", 1, "not closed",
                     "SEGM NAME=C"},
@@ -349,6 +353,46 @@ TEST(MacroReader, RealSources) {
     EXPECT_TRUE(hasGen) << entry.path();
   }
   EXPECT_GT(files, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Unparsed operand text: the statements and diagnostics of ReadSource, each statement with
+// its operands as one string (continuations joined, remarks and blanks outside quotes gone).
+TEST(MacroReader, OperandTextMatchesTheParsedStatements) {
+  const std::string source = Card("LBL      DBD   NAME=(A,B),", 'X') +
+                             Card("               X='A B''C'    remark") +
+                             "         PRINT NOGEN\n" +
+                             Card("         SEGM  NAME=(X,PARENT=A") +
+                             "\tFIELD\tNAME=F1,BYTES=2\n" +
+                             Card("         END   ,", 'X');
+  std::vector<Diagnostic> parsed;
+  const std::vector<Statement> statements = ReadSource(source, ReadOptions{}, &parsed);
+  std::vector<Diagnostic> diagnostics;
+  std::vector<std::string> ops, texts;
+  imsrt::macro::ForEachStatementText(source, ReadOptions{}, &diagnostics,
+                                     [&](Statement& s, std::string_view operands) {
+                                       EXPECT_TRUE(s.operands.empty());
+                                       ops.push_back(s.op + "@" + std::to_string(s.line) +
+                                                     (s.ok ? "" : "!") + " " + s.text);
+                                       texts.emplace_back(operands);
+                                     });
+  ASSERT_EQ(ops.size(), statements.size());
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const Statement& s = statements[i];
+    EXPECT_EQ(ops[i], s.op + "@" + std::to_string(s.line) + (s.ok ? "" : "!") + " " + s.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"NAME=(A,B),X='A B''C'", "NAME=(X,PARENT=A",
+                                             "NAME=F1,BYTES=2", ","}));
+  ASSERT_EQ(diagnostics.size(), parsed.size());
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    EXPECT_EQ(diagnostics[i].line, parsed[i].line);
+    EXPECT_EQ(diagnostics[i].message, parsed[i].message);
+    EXPECT_EQ(diagnostics[i].statement, parsed[i].statement);
+  }
+  EXPECT_FALSE(parsed.empty());
 }
 
 }  // namespace

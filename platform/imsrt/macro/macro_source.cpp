@@ -48,12 +48,13 @@ bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
 }
 
-// True when one of the eight bytes of `word` is `c`.
-bool HasByte(std::uint64_t word, char c) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
-  return ((x - kOnes) & ~x & kHigh) != 0;
+// How many of the eight bytes of `word` are `c` (exactly: no carry crosses a byte).
+int CountByte(std::uint64_t word, char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+  const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+  // One bit per such byte, summed into the top byte.
+  return static_cast<int>(((zero >> 7) * 0x0101010101010101ull) >> 56);
 }
 
 // True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
@@ -269,7 +270,13 @@ std::vector<std::string> CheckBalance(std::string_view text) {
       // Eight characters at a time past those without parentheses.
       std::uint64_t word;
       std::memcpy(&word, text.data() + i, 8);
-      if (!HasByte(word, '(') && !HasByte(word, ')')) continue;
+      const int opens = CountByte(word, '(');
+      const int closes = CountByte(word, ')');
+      if (closes <= open) {
+        // Never below zero inside these eight: as many '(' are open as ')' may close.
+        open += opens - closes;
+        continue;
+      }
       for (std::size_t k = i; k < i + 8; ++k) {
         open += (text[k] == '(') - (text[k] == ')');
         lowest = std::min(lowest, open);
@@ -318,7 +325,12 @@ class StatementReader {
  public:
   StatementReader(const ReadOptions& options, const std::function<void(Statement&)>& sink,
                   std::vector<Diagnostic>* diagnostics)
-      : options_(options), sink_(sink), diagnostics_(diagnostics) {}
+      : options_(options), sink_(&sink), diagnostics_(diagnostics) {}
+  // Statements are handed over with their operand text, unparsed.
+  StatementReader(const ReadOptions& options,
+                  const std::function<void(Statement&, std::string_view)>& sink,
+                  std::vector<Diagnostic>* diagnostics)
+      : options_(options), textSink_(&sink), diagnostics_(diagnostics) {}
 
   // `raw` is one line without its line end, already in Latin-1.
   void Line(int number, std::string_view raw) {
@@ -512,8 +524,11 @@ class StatementReader {
         continue;
       }
       // The operand text runs to the next blank or quote.
-      std::size_t stop = std::min(body.find(' ', i), body.find('\'', i));
-      if (stop > body.size()) stop = body.size();
+      std::size_t stop = body.find(' ', i);
+      if (stop == std::string_view::npos) stop = body.size();
+      if (const void* q = std::memchr(body.data() + i, '\'', stop - i)) {
+        stop = static_cast<std::size_t>(static_cast<const char*>(q) - body.data());
+      }
       operands_.append(body.data() + i, stop - i);
       i = stop;
       if (i == body.size()) break;
@@ -543,13 +558,17 @@ class StatementReader {
       Report(current_.line, Severity::Error, problem, current_.text);
       current_.ok = false;
     }
-    OperandParser(operands_, spareOperands_).Parse(current_.operands);
+    if (!textSink_) OperandParser(operands_, spareOperands_).Parse(current_.operands);
     if (options_.skipNoise && current_.op.size() == 5 &&
         (current_.op == "TITLE" || current_.op == "PRINT" || current_.op == "SPACE" ||
          current_.op == "EJECT")) {
       return;
     }
-    sink_(current_);
+    if (textSink_) {
+      (*textSink_)(current_, operands_);
+    } else {
+      (*sink_)(current_);
+    }
   }
 
   void Report(int line, Severity severity, std::string message, std::string statement = {}) {
@@ -558,7 +577,8 @@ class StatementReader {
   }
 
   const ReadOptions& options_;
-  const std::function<void(Statement&)>& sink_;
+  const std::function<void(Statement&)>* sink_ = nullptr;
+  const std::function<void(Statement&, std::string_view)>* textSink_ = nullptr;
   std::vector<Diagnostic>* diagnostics_;
 
   bool active_ = false;   // a statement is open and its next line continues it
@@ -599,9 +619,11 @@ std::vector<Statement> ReadSource(std::string_view source, const ReadOptions& op
   return statements;
 }
 
-void ForEachStatement(std::string_view source, const ReadOptions& options,
-                      std::vector<Diagnostic>* diagnostics,
-                      const std::function<void(Statement&)>& onStatement) {
+namespace {
+
+template <typename Sink>
+void ReadLines(std::string_view source, const ReadOptions& options,
+               std::vector<Diagnostic>* diagnostics, const Sink& onStatement) {
   StatementReader reader(options, onStatement, diagnostics);
   int number = 0;
 
@@ -632,6 +654,20 @@ void ForEachStatement(std::string_view source, const ReadOptions& options,
     at = next;
   }
   reader.End();
+}
+
+}  // namespace
+
+void ForEachStatement(std::string_view source, const ReadOptions& options,
+                      std::vector<Diagnostic>* diagnostics,
+                      const std::function<void(Statement&)>& onStatement) {
+  ReadLines(source, options, diagnostics, onStatement);
+}
+
+void ForEachStatementText(std::string_view source, const ReadOptions& options,
+                          std::vector<Diagnostic>* diagnostics,
+                          const std::function<void(Statement&, std::string_view)>& onStatement) {
+  ReadLines(source, options, diagnostics, onStatement);
 }
 
 bool ReadSourceFile(const std::string& path, const ReadOptions& options,

@@ -83,6 +83,13 @@ void ForEachStatement(std::string_view source, const ReadOptions& options,
                       std::vector<Diagnostic>* diagnostics,
                       const std::function<void(Statement&)>& onStatement);
 
+// The same with the diagnostics unchanged, but the operands are not parsed: each statement
+// (its `operands` left empty) comes with its operand text, continuations joined and blanks
+// outside quotes gone, for callers that look at the operands of a few statements only.
+void ForEachStatementText(std::string_view source, const ReadOptions& options,
+                          std::vector<Diagnostic>* diagnostics,
+                          const std::function<void(Statement&, std::string_view)>& onStatement);
+
 // Reads a file; on a read error returns false with a message in `error`.
 bool ReadSourceFile(const std::string& path, const ReadOptions& options,
                     std::vector<Statement>* statements, std::vector<Diagnostic>* diagnostics,

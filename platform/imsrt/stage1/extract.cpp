@@ -13,9 +13,7 @@ namespace imsrt::stage1 {
 
 namespace {
 
-using macro::Operand;
 using macro::Statement;
-using macro::Value;
 
 // Stage 1 macros (and assembler statements) that carry no transactions; they are passed
 // over. Any other operation is reported, as it is most likely a mistyped macro.
@@ -50,6 +48,176 @@ bool LooksLikeEbcdic(std::string_view source) {
   return blanks40 > blanks20;
 }
 
+// An operand value as it stands in the operand text: a word (for a quoted string, the text
+// between its quotes, doubled quotes as written), or a list of values.
+struct ValueView {
+  std::string_view text;
+  std::vector<ValueView> items;
+  bool isList = false;
+  bool quoted = false;
+
+  bool empty() const { return !isList && text.empty(); }
+};
+
+struct OperandView {
+  std::string_view keyword;  // as written; empty for a positional operand
+  ValueView value;
+};
+
+// Characters a keyword starts with (letters, @ # $ _) and those it goes on with (digits
+// too); and those that end or change the scan of an operand word: , ( ) and the quote.
+struct CharClasses {
+  bool start[256] = {};
+  bool part[256] = {};
+  bool stop[256] = {};
+  constexpr CharClasses() {
+    for (int c = 0; c < 256; ++c) {
+      start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '@' || c == '#' ||
+                 c == '$' || c == '_';
+      part[c] = start[c] || (c >= '0' && c <= '9');
+      stop[c] = c == ',' || c == '(' || c == ')' || c == '\'';
+    }
+  }
+};
+constexpr CharClasses kChars;
+
+bool IsNameStart(char c) { return kChars.start[static_cast<unsigned char>(c)]; }
+bool IsNameChar(char c) { return kChars.part[static_cast<unsigned char>(c)]; }
+
+// True when `written` is `upper` in any case.
+bool SameKeyword(std::string_view written, std::string_view upper) {
+  if (written.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    char c = written[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+// Splits operand text into operands the way the macro reader does, pointing into the text
+// instead of copying it; the storage of `operands` is used again from statement to
+// statement.
+class OperandScanner {
+ public:
+  explicit OperandScanner(std::string_view text) : text_(text) {}
+
+  void Parse(std::vector<OperandView>& operands, std::size_t* count) {
+    *count = 0;
+    while (!text_.empty()) {
+      if (*count == operands.size()) operands.emplace_back();
+      OperandView& operand = operands[(*count)++];
+      operand.keyword = {};
+      std::size_t nameEnd = pos_;
+      if (nameEnd < text_.size() && IsNameStart(text_[nameEnd])) {
+        while (nameEnd < text_.size() && IsNameChar(text_[nameEnd])) ++nameEnd;
+        if (nameEnd < text_.size() && text_[nameEnd] == '=') {
+          operand.keyword = text_.substr(pos_, nameEnd - pos_);
+          pos_ = nameEnd + 1;
+        }
+      }
+      ParseValue(operand.value);
+      if (pos_ >= text_.size()) break;
+      if (text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      ++pos_;  // a ')' without its '(' (reported by the reader)
+      if (pos_ >= text_.size()) break;
+      if (text_[pos_] == ',') ++pos_;
+    }
+  }
+
+ private:
+  void ParseValue(ValueView& value) {
+    value.text = {};
+    value.isList = false;
+    value.quoted = false;
+    std::size_t start = pos_;
+    if (pos_ < text_.size() && text_[pos_] == '(') {
+      ++pos_;
+      value.isList = true;
+      std::size_t count = 0;
+      while (true) {
+        if (count == value.items.size()) value.items.emplace_back();
+        ParseValue(value.items[count++]);
+        if (pos_ >= text_.size()) break;
+        char c = text_[pos_++];
+        if (c == ')') break;
+      }
+      value.items.resize(count);
+      if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ')') {
+        SkipWord();
+        value.items.clear();
+        value.isList = false;
+        value.text = text_.substr(start, pos_ - start);
+      }
+      return;
+    }
+    value.items.clear();
+    SkipWord();
+    std::string_view word = text_.substr(start, pos_ - start);
+    if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
+        ClosingQuote(word, 0) == word.size() - 1) {
+      value.quoted = true;
+      value.text = word.substr(1, word.size() - 2);
+    } else {
+      value.text = word;
+    }
+  }
+
+  static std::size_t ClosingQuote(std::string_view word, std::size_t open) {
+    for (std::size_t i = open + 1; i < word.size(); ++i) {
+      if (word[i] != '\'') continue;
+      if (i + 1 < word.size() && word[i + 1] == '\'') {
+        ++i;
+        continue;
+      }
+      return i;
+    }
+    return std::string_view::npos;
+  }
+
+  void SkipWord() {
+    int depth = 0;
+    bool quote = false;
+    for (; pos_ < text_.size(); ++pos_) {
+      if (!quote) {
+        // Plain characters of the word, at once.
+        while (pos_ < text_.size() && !kChars.stop[static_cast<unsigned char>(text_[pos_])])
+          ++pos_;
+        if (pos_ == text_.size()) return;
+      }
+      char c = text_[pos_];
+      if (quote) {
+        if (c == '\'') quote = false;
+      } else if (c == '\'') {
+        quote = true;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth == 0) return;
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        return;
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The text of a quoted string with each doubled quote taken as one.
+std::string Unquoted(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '\'' && i + 1 < text.size()) ++i;
+  }
+  return out;
+}
+
 class Extractor {
  public:
   Extractor(std::vector<Problem>* problems, std::size_t sourceSize)
@@ -69,12 +237,15 @@ class Extractor {
     bool anyStatement = false;
     lines_.reserve(source.size() / 120 * kSlotWidth);
     live_.reserve(source.size() / 120);
-    macro::ForEachStatement(source, options, &diagnostics, [&](Statement& s) {
+    macro::ForEachStatementText(source, options, &diagnostics,
+                                [&](Statement& s, std::string_view operandText) {
       anyStatement = true;
       if (s.op == "APPLCTN") {
         anyApplication = true;
+        Scan(operandText);
         Application(s);
       } else if (s.op == "TRANSACT") {
+        Scan(operandText);
         Transact(s);
       } else if (!s.op.empty() && KnownOperations().count(s.op) == 0) {
         Error(s.line, "unknown macro " + s.op + "; passed over", s.text);
@@ -133,14 +304,28 @@ class Extractor {
     bool hasTransaction = false;
   };
 
+  // The operands of the statement being read.
+  void Scan(std::string_view operandText) {
+    OperandScanner(operandText).Parse(operands_, &operandCount_);
+  }
+
+  // The first operand of the statement with this keyword, or nullptr.
+  const OperandView* Find(std::string_view keyword) const {
+    for (std::size_t i = 0; i < operandCount_; ++i) {
+      const OperandView& operand = operands_[i];
+      if (!operand.keyword.empty() && SameKeyword(operand.keyword, keyword)) return &operand;
+    }
+    return nullptr;
+  }
+
   void Error(int line, std::string message, const std::string& statement) {
     extracted_.push_back(Problem{line, true, std::move(message), statement});
   }
 
   // A name operand: a word of at most 8 characters.
-  bool Name(const Statement& s, const std::string& keyword, const Value& v, std::string* out) {
+  bool Name(const Statement& s, std::string_view keyword, const ValueView& v, std::string* out) {
     if (v.isList || v.quoted) {
-      Error(s.line, keyword + "= must be a name", s.text);
+      Error(s.line, std::string(keyword) + "= must be a name", s.text);
       return false;
     }
     out->assign(v.text);
@@ -149,21 +334,21 @@ class Extractor {
     }
     const std::string& name = *out;
     if (name.size() > 8) {
-      Error(s.line, keyword + "=" + name + ": the name is longer than 8 characters", s.text);
+      Error(s.line, std::string(keyword) + "=" + name + ": the name is longer than 8 characters",
+            s.text);
       return false;
     }
     if (!IsImsName(name)) {
-      Error(s.line, keyword + "=" + name + " is not a valid name", s.text);
+      Error(s.line, std::string(keyword) + "=" + name + " is not a valid name", s.text);
       return false;
     }
-    *out = name;
     return true;
   }
 
   // A count: not given (0, IMS's default), or digits that fit `width` digits.
-  bool Number(const Statement& s, const std::string& what, const Value& v, int width, int* out) {
+  bool Number(const Statement& s, const char* what, const ValueView& v, int width, int* out) {
     if (v.isList || v.quoted) {
-      Error(s.line, what + " must be a number", s.text);
+      Error(s.line, std::string(what) + " must be a number", s.text);
       return false;
     }
     if (v.text.empty()) {
@@ -173,14 +358,15 @@ class Extractor {
     bool digitsOnly = true;
     for (char c : v.text) digitsOnly = digitsOnly && c >= '0' && c <= '9';
     if (!digitsOnly) {
-      Error(s.line, what + " '" + v.text + "' is not a number", s.text);
+      Error(s.line, std::string(what) + " '" + std::string(v.text) + "' is not a number", s.text);
       return false;
     }
     std::string_view digits = v.text;
     while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
     if (static_cast<int>(digits.size()) > width) {
       Error(s.line,
-            what + " " + v.text + " does not fit its field of " + std::to_string(width) +
+            std::string(what) + " " + std::string(v.text) + " does not fit its field of " +
+                std::to_string(width) +
                 " digits",
             s.text);
       return false;
@@ -192,8 +378,8 @@ class Extractor {
   }
 
   // The first value of an operand that may be a list: "X" or "(X,...)".
-  static const Value& First(const Value& v) {
-    static const Value kEmpty;
+  static const ValueView& First(const ValueView& v) {
+    static const ValueView kEmpty;
     if (!v.isList) return v;
     return v.items.empty() ? kEmpty : v.items.front();
   }
@@ -205,8 +391,8 @@ class Extractor {
     app_->text = s.text;
     if (!s.ok) return;  // the reader reported it; its transactions are left out
 
-    const Operand* psb = s.Find("PSB");
-    const Operand* gpsb = s.Find("GPSB");
+    const OperandView* psb = Find("PSB");
+    const OperandView* gpsb = Find("GPSB");
     if (psb && gpsb) {
       Error(s.line, "APPLCTN has both PSB= and GPSB=", s.text);
       return;
@@ -215,17 +401,19 @@ class Extractor {
       Error(s.line, "APPLCTN has neither PSB= nor GPSB=", s.text);
       return;
     }
-    const Operand& named = psb ? *psb : *gpsb;
-    if (!Name(s, named.keyword, named.value, &app_->psb)) return;
+    const OperandView& named = psb ? *psb : *gpsb;
+    if (!Name(s, psb ? "PSB" : "GPSB", named.value, &app_->psb)) return;
 
     std::string type = "TP";
-    if (const Operand* pgmtype = s.Find("PGMTYPE")) {
-      const Value& first = First(pgmtype->value);
+    if (const OperandView* pgmtype = Find("PGMTYPE")) {
+      const ValueView& first = First(pgmtype->value);
       if (first.isList) {
         Error(s.line, "PGMTYPE= must be TP or BATCH", s.text);
         return;
       }
-      if (!first.text.empty()) type = Upper(first.text);
+      if (!first.text.empty()) {
+        type = Upper(first.quoted ? Unquoted(first.text) : std::string(first.text));
+      }
     }
     if (type != "TP" && type != "BATCH") {
       Error(s.line, "PGMTYPE=" + type + " is neither TP nor BATCH", s.text);
@@ -269,7 +457,7 @@ class Extractor {
     codes.clear();
     int badCodes = 0;
     bool firstBad = false;
-    const Operand* code = s.Find("CODE");
+    const OperandView* code = Find("CODE");
     if (!code) {
       if (s.ok) Error(s.line, "TRANSACT has no CODE=", s.text);
       badCodes = 1;
@@ -277,11 +465,11 @@ class Extractor {
       const bool list = code->value.isList;
       const std::size_t count = list ? code->value.items.size() : 1;
       for (std::size_t i = 0; i < count; ++i) {
-        const Value* v = list ? &code->value.items[i] : &code->value;
+        const ValueView* v = list ? &code->value.items[i] : &code->value;
         if (v->empty()) continue;
         if (!s.ok) {
           ++badCodes;  // the reader reported the statement
-        } else if (Name(s, code->keyword, *v, &name_)) {
+        } else if (Name(s, "CODE", *v, &name_)) {
           codes.push_back(name_);
         } else {
           if (codes.empty()) firstBad = true;
@@ -321,13 +509,13 @@ class Extractor {
     base.psb = app_->psb;
     base.program = app_->psb;
     bool numbersOk = true;
-    if (const Operand* proclim = s.Find("PROCLIM")) {
+    if (const OperandView* proclim = Find("PROCLIM")) {
       numbersOk &= Number(s, "PROCLIM count", First(proclim->value), 4, &base.processingLimit);
     }
-    if (const Operand* spa = s.Find("SPA")) {
+    if (const OperandView* spa = Find("SPA")) {
       numbersOk &= Number(s, "SPA size", First(spa->value), 5, &base.spaSize);
     }
-    if (const Operand* segno = s.Find("SEGNO")) {
+    if (const OperandView* segno = Find("SEGNO")) {
       numbersOk &= Number(s, "SEGNO", segno->value, 5, &base.maxSegments);
     }
     if (!numbersOk) {
@@ -389,6 +577,8 @@ class Extractor {
   std::vector<Problem> extracted_;  // this run's problems until they are handed over
   std::optional<App> app_;
   std::vector<std::string> codes_;  // the codes of the TRANSACT being read
+  std::vector<OperandView> operands_;  // the operands of the statement being read
+  std::size_t operandCount_ = 0;
   std::string name_;
   // Adds a transaction at the end, as its transaction file line.
   void AddSlot(const Transaction& t) {
@@ -427,7 +617,7 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
   log.Write("  stage 1 file: " + stage1Path);
   log.Write("  transaction file: " + transactionPath);
 
-  std::string source;
+  FileContent source;
   std::string error;
   if (!ReadWholeFile(stage1Path, &source, &error)) {
     LogProblem(log, Problem{0, true, error, {}});
@@ -438,8 +628,8 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
     return result;
   }
   std::vector<Problem> problems;
-  Extractor extractor(&problems, source.size());
-  extractor.Run(source);
+  Extractor extractor(&problems, source.size);
+  extractor.Run(source.view());
   for (const Problem& p : problems) {
     LogProblem(log, p);
     if (p.error) result.ok = false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,13 @@ void PutTransaction(char* out, const Transaction& transaction);
 // The transaction of a line (kLineWidth columns) as PutTransaction wrote it.
 Transaction TransactionFromLine(std::string_view line);
 
+// A file's bytes as read.
+struct FileContent {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+bool ReadWholeFile(const std::string& path, FileContent* content, std::string* error);
 bool ReadWholeFile(const std::string& path, std::string* content, std::string* error);
 // Replaces `path` through a temporary file beside it.
 bool WriteWholeFile(const std::string& path, const std::string& content, std::string* error);

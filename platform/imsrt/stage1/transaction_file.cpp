@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
+#include <memory>
 
 #include "stage1.h"
 #include "stage1_internal.h"
@@ -285,35 +286,50 @@ std::string TrimmedKey(const std::string& key) {
   return k;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
+bool ReadWholeFile(const std::string& path, FileContent* content, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Read straight into the string, sized from the file's length (and grown if the file
-  // grows meanwhile).
+  // Read straight into a buffer sized from the file's length (grown if the file grows
+  // meanwhile), which is not cleared first: a large file is copied once.
   struct stat info{};
   std::size_t capacity = 1 << 16;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
     capacity = static_cast<std::size_t>(info.st_size) + 1;
-  content->resize(capacity);
+  std::unique_ptr<char[]> buffer(new char[capacity]);
   std::size_t have = 0;
   while (true) {
-    if (have == content->size()) content->resize(content->size() * 2);
-    ssize_t got = ::read(fd, content->data() + have, content->size() - have);
+    if (have == capacity) {
+      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::memcpy(larger.get(), buffer.get(), have);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
+    ssize_t got = ::read(fd, buffer.get() + have, capacity - have);
     if (got < 0) {
       if (errno == EINTR) continue;
       *error = "cannot read " + path + ": " + std::strerror(errno);
       ::close(fd);
-      content->clear();
       return false;
     }
     if (got == 0) break;
     have += static_cast<std::size_t>(got);
   }
-  content->resize(have);
   ::close(fd);
+  content->data = std::move(buffer);
+  content->size = have;
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
+  FileContent read;
+  if (!ReadWholeFile(path, &read, error)) {
+    content->clear();
+    return false;
+  }
+  content->assign(read.data.get(), read.size);
   return true;
 }
 
