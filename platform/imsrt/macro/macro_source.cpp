@@ -11,6 +11,18 @@
 
 namespace imsrt::macro {
 
+std::size_t ClosingQuote(std::string_view word, std::size_t open) {
+  for (std::size_t i = open + 1; i < word.size(); ++i) {
+    if (word[i] != '\'') continue;
+    if (i + 1 < word.size() && word[i + 1] == '\'') {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return std::string_view::npos;
+}
+
 namespace {
 
 constexpr std::size_t kRecordLength = 80;
@@ -210,19 +222,6 @@ class OperandParser {
     } else {
       value.text.assign(word.data(), word.size());
     }
-  }
-
-  // Index of the quote closing the string that opens at `open`, or npos.
-  static std::size_t ClosingQuote(std::string_view word, std::size_t open) {
-    for (std::size_t i = open + 1; i < word.size(); ++i) {
-      if (word[i] != '\'') continue;
-      if (i + 1 < word.size() && word[i + 1] == '\'') {
-        ++i;
-        continue;
-      }
-      return i;
-    }
-    return std::string_view::npos;
   }
 
   // Steps over a word: up to a ',' or ')' outside quotes and outside the word's own

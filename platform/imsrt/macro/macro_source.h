@@ -71,6 +71,10 @@ struct ReadOptions {
   bool skipNoise = true;  // TITLE, PRINT, SPACE, EJECT
 };
 
+// Index of the quote closing the quoted string that opens at `open` in `word` (a doubled
+// quote inside stands for one quote), or npos when it is not closed.
+std::size_t ClosingQuote(std::string_view word, std::size_t open);
+
 // Reads all statements of a source. Problems (unbalanced parentheses, an unterminated
 // quote, a continuation at the end of the file, binary bytes) are reported in
 // `diagnostics` with their line, and reading goes on with the next statement.

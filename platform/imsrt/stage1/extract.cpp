@@ -158,24 +158,12 @@ class OperandScanner {
     SkipWord();
     std::string_view word = text_.substr(start, pos_ - start);
     if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
-        ClosingQuote(word, 0) == word.size() - 1) {
+        macro::ClosingQuote(word, 0) == word.size() - 1) {
       value.quoted = true;
       value.text = word.substr(1, word.size() - 2);
     } else {
       value.text = word;
     }
-  }
-
-  static std::size_t ClosingQuote(std::string_view word, std::size_t open) {
-    for (std::size_t i = open + 1; i < word.size(); ++i) {
-      if (word[i] != '\'') continue;
-      if (i + 1 < word.size() && word[i + 1] == '\'') {
-        ++i;
-        continue;
-      }
-      return i;
-    }
-    return std::string_view::npos;
   }
 
   void SkipWord() {
