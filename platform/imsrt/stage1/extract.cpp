@@ -59,9 +59,11 @@ struct ValueView {
   bool empty() const { return !isList && text.empty(); }
 };
 
+// An operand as written: its keyword (empty for a positional operand) and its value's
+// text, parsed only when the operand is looked at.
 struct OperandView {
-  std::string_view keyword;  // as written; empty for a positional operand
-  ValueView value;
+  std::string_view keyword;
+  std::string_view value;
 };
 
 // Characters a keyword starts with (letters, @ # $ _) and those it goes on with (digits
@@ -95,40 +97,107 @@ bool SameKeyword(std::string_view written, std::string_view upper) {
   return true;
 }
 
-// Splits operand text into operands the way the macro reader does, pointing into the text
-// instead of copying it; the storage of `operands` is used again from statement to
-// statement.
-class OperandScanner {
- public:
-  explicit OperandScanner(std::string_view text) : text_(text) {}
-
-  void Parse(std::vector<OperandView>& operands, std::size_t* count) {
-    *count = 0;
-    while (!text_.empty()) {
-      if (*count == operands.size()) operands.emplace_back();
-      OperandView& operand = operands[(*count)++];
-      operand.keyword = {};
-      std::size_t nameEnd = pos_;
-      if (nameEnd < text_.size() && IsNameStart(text_[nameEnd])) {
-        while (nameEnd < text_.size() && IsNameChar(text_[nameEnd])) ++nameEnd;
-        if (nameEnd < text_.size() && text_[nameEnd] == '=') {
-          operand.keyword = text_.substr(pos_, nameEnd - pos_);
-          pos_ = nameEnd + 1;
-        }
-      }
-      ParseValue(operand.value);
-      if (pos_ >= text_.size()) break;
-      if (text_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      ++pos_;  // a ')' without its '(' (reported by the reader)
-      if (pos_ >= text_.size()) break;
-      if (text_[pos_] == ',') ++pos_;
+// Steps from `pos` over one word of operand text: up to a ',' or ')' outside quotes and
+// outside the word's own parentheses ("A(B,C)" is one word), as the macro reader does.
+std::size_t SkipWord(std::string_view text, std::size_t pos) {
+  int depth = 0;
+  bool quote = false;
+  for (; pos < text.size(); ++pos) {
+    if (!quote) {
+      // Plain characters of the word, at once.
+      while (pos < text.size() && !kChars.stop[static_cast<unsigned char>(text[pos])]) ++pos;
+      if (pos == text.size()) break;
     }
+    const char c = text[pos];
+    if (quote) {
+      if (c == '\'') quote = false;
+    } else if (c == '\'') {
+      quote = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      break;
+    }
+  }
+  return pos;
+}
+
+// Splits operand text into operands the way the macro reader does, pointing into the text
+// instead of copying it. A value ends where the reader's would: at the ',' or unmatched ')'
+// that a word, a list or a list with text glued to it ends at. The storage of `operands` is
+// used again from statement to statement.
+void SplitOperands(std::string_view text, std::vector<OperandView>& operands,
+                   std::size_t* count) {
+  *count = 0;
+  if (text.empty()) return;
+  std::size_t pos = 0;
+  while (true) {
+    if (*count == operands.size()) operands.emplace_back();
+    OperandView& operand = operands[(*count)++];
+    operand.keyword = {};
+    std::size_t nameEnd = pos;
+    if (nameEnd < text.size() && IsNameStart(text[nameEnd])) {
+      while (nameEnd < text.size() && IsNameChar(text[nameEnd])) ++nameEnd;
+      if (nameEnd < text.size() && text[nameEnd] == '=') {
+        operand.keyword = text.substr(pos, nameEnd - pos);
+        pos = nameEnd + 1;
+      }
+    }
+    const std::size_t start = pos;
+    pos = SkipWord(text, pos);
+    operand.value = text.substr(start, pos - start);
+    if (pos >= text.size()) break;
+    if (text[pos] == ',') {
+      ++pos;
+      continue;
+    }
+    ++pos;  // a ')' without its '(' (reported by the reader)
+    if (pos >= text.size()) break;
+    if (text[pos] == ',') ++pos;
+  }
+}
+
+// Parses the text of one operand value into `value`, whose storage is used again.
+class ValueParser {
+ public:
+  explicit ValueParser(std::string_view text) : text_(text) {}
+
+  void Parse(ValueView& value) {
+    // A list of plain words, as most lists are, is split at its commas.
+    if (text_.size() >= 2 && text_.front() == '(' && text_.back() == ')' && PlainList(value)) {
+      return;
+    }
+    ParseValue(value);
   }
 
  private:
+  // Takes "(A,B,...)" apart when no item holds a parenthesis or a quote; false otherwise.
+  bool PlainList(ValueView& value) {
+    const std::size_t last = text_.size() - 1;  // the closing ')'
+    std::size_t count = 0;
+    std::size_t start = 1;
+    for (std::size_t i = 1;; ++i) {
+      while (i < last && !kChars.stop[static_cast<unsigned char>(text_[i])]) ++i;
+      if (i < last && text_[i] != ',') return false;
+      if (count == value.items.size()) value.items.emplace_back();
+      ValueView& item = value.items[count++];
+      item.text = text_.substr(start, i - start);
+      item.items.clear();
+      item.isList = false;
+      item.quoted = false;
+      if (i == last) break;
+      start = i + 1;
+    }
+    value.items.resize(count);
+    value.text = {};
+    value.isList = true;
+    value.quoted = false;
+    return true;
+  }
+
   void ParseValue(ValueView& value) {
     value.text = {};
     value.isList = false;
@@ -147,7 +216,7 @@ class OperandScanner {
       }
       value.items.resize(count);
       if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ')') {
-        SkipWord();
+        pos_ = SkipWord(text_, pos_);
         value.items.clear();
         value.isList = false;
         value.text = text_.substr(start, pos_ - start);
@@ -155,7 +224,7 @@ class OperandScanner {
       return;
     }
     value.items.clear();
-    SkipWord();
+    pos_ = SkipWord(text_, pos_);
     std::string_view word = text_.substr(start, pos_ - start);
     if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
         macro::ClosingQuote(word, 0) == word.size() - 1) {
@@ -163,32 +232,6 @@ class OperandScanner {
       value.text = word.substr(1, word.size() - 2);
     } else {
       value.text = word;
-    }
-  }
-
-  void SkipWord() {
-    int depth = 0;
-    bool quote = false;
-    for (; pos_ < text_.size(); ++pos_) {
-      if (!quote) {
-        // Plain characters of the word, at once.
-        while (pos_ < text_.size() && !kChars.stop[static_cast<unsigned char>(text_[pos_])])
-          ++pos_;
-        if (pos_ == text_.size()) return;
-      }
-      char c = text_[pos_];
-      if (quote) {
-        if (c == '\'') quote = false;
-      } else if (c == '\'') {
-        quote = true;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (depth == 0) return;
-        --depth;
-      } else if (c == ',' && depth == 0) {
-        return;
-      }
     }
   }
 
@@ -206,8 +249,16 @@ std::string Unquoted(std::string_view text) {
   return out;
 }
 
+// A name as the transaction file holds it: upper case, blank padded to 8 characters.
+struct Name8 {
+  char bytes[8];
+  std::size_t size = 0;
+  std::string_view view() const { return {bytes, size}; }
+};
+
 class Extractor {
  public:
+
   Extractor(std::vector<Problem>* problems, std::size_t sourceSize)
       : problems_(problems), names_(sourceSize / 120) {}
 
@@ -286,16 +337,16 @@ class Extractor {
     int line = 0;
     bool valid = false;
     bool batch = false;
-    std::string psb;
-    std::string text;
+    Name8 psb;
+    // The application's transactions as file lines: this one with the name and the numbers
+    // of each transaction put in.
+    char entry[kLineWidth];
     std::size_t slot = 0;  // the batch program's record
     bool hasTransaction = false;
   };
 
   // The operands of the statement being read.
-  void Scan(std::string_view operandText) {
-    OperandScanner(operandText).Parse(operands_, &operandCount_);
-  }
+  void Scan(std::string_view operandText) { SplitOperands(operandText, operands_, &operandCount_); }
 
   // The first operand of the statement with this keyword, or nullptr.
   const OperandView* Find(std::string_view keyword) const {
@@ -306,28 +357,38 @@ class Extractor {
     return nullptr;
   }
 
+  // The value of `operand`, parsed (into storage used again for the next one asked for).
+  const ValueView& Value(const OperandView& operand) {
+    ValueParser(operand.value).Parse(value_);
+    return value_;
+  }
+
   void Error(int line, std::string message, const std::string& statement) {
     extracted_.push_back(Problem{line, true, std::move(message), statement});
   }
 
   // A name operand: a word of at most 8 characters.
-  bool Name(const Statement& s, std::string_view keyword, const ValueView& v, std::string* out) {
+  bool Name(const Statement& s, std::string_view keyword, const ValueView& v, Name8* out) {
     if (v.isList || v.quoted) {
       Error(s.line, std::string(keyword) + "= must be a name", s.text);
       return false;
     }
-    out->assign(v.text);
-    for (char& c : *out) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    const std::string& name = *out;
-    if (name.size() > 8) {
-      Error(s.line, std::string(keyword) + "=" + name + ": the name is longer than 8 characters",
+    if (v.text.size() > 8) {
+      Error(s.line,
+            std::string(keyword) + "=" + Upper(std::string(v.text)) +
+                ": the name is longer than 8 characters",
             s.text);
       return false;
     }
-    if (!IsImsName(name)) {
-      Error(s.line, std::string(keyword) + "=" + name + " is not a valid name", s.text);
+    std::memset(out->bytes, ' ', sizeof out->bytes);
+    for (std::size_t i = 0; i < v.text.size(); ++i) {
+      char c = v.text[i];
+      out->bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    out->size = v.text.size();
+    if (!IsImsName(out->view())) {
+      Error(s.line, std::string(keyword) + "=" + std::string(out->view()) + " is not a valid name",
+            s.text);
       return false;
     }
     return true;
@@ -376,7 +437,6 @@ class Extractor {
     EndApplication();
     app_ = App{};
     app_->line = s.line;
-    app_->text = s.text;
     if (!s.ok) return;  // the reader reported it; its transactions are left out
 
     const OperandView* psb = Find("PSB");
@@ -390,11 +450,11 @@ class Extractor {
       return;
     }
     const OperandView& named = psb ? *psb : *gpsb;
-    if (!Name(s, psb ? "PSB" : "GPSB", named.value, &app_->psb)) return;
+    if (!Name(s, psb ? "PSB" : "GPSB", Value(named), &app_->psb)) return;
 
     std::string type = "TP";
     if (const OperandView* pgmtype = Find("PGMTYPE")) {
-      const ValueView& first = First(pgmtype->value);
+      const ValueView& first = First(Value(*pgmtype));
       if (first.isList) {
         Error(s.line, "PGMTYPE= must be TP or BATCH", s.text);
         return;
@@ -409,14 +469,21 @@ class Extractor {
     }
     app_->batch = type == "BATCH";
     app_->valid = true;
+    // The program is named after its PSB; counts not given are 0.
+    char* entry = app_->entry;
+    std::memset(entry, ' ', kLineWidth);
+    std::memcpy(entry + columns::kType.offset, app_->batch ? "BMP" : "MPP", 3);
+    std::memcpy(entry + columns::kPsb.offset, app_->psb.bytes, 8);
+    std::memcpy(entry + columns::kProgram.offset, app_->psb.bytes, 8);
+    PutNumbers(entry, 0, 0, 0);
     if (app_->batch) {
-      Transaction t;
-      t.programType = "BMP";
-      t.psb = app_->psb;
-      t.program = app_->psb;
       app_->slot = live_.size();
-      AddSlot(t);
-      if (!Claim(s, t.Key(), "program", t.program)) {
+      AddSlot(entry);
+      int first = 0;
+      if (!names_.Insert(app_->psb.view(), kRecordKey, s.line, &first)) {
+        Error(s.line, "program " + std::string(app_->psb.view()) + " is already defined on line " +
+                          std::to_string(first) + "; left out",
+              s.text);
         live_.back() = 0;
         app_->valid = false;
       }
@@ -425,23 +492,9 @@ class Extractor {
 
   void EndApplication() { app_.reset(); }
 
-  // Records that `key` is taken; false (reported) when an earlier statement took it. `what`
-  // ("transaction" or "program") and `name` make the message.
-  bool Claim(const Statement& s, const std::string& key, const char* what,
-             const std::string& name) {
-    int first = 0;
-    if (!names_.Insert(key, kRecordKey, s.line, &first)) {
-      Error(s.line, std::string(what) + " " + name + " is already defined on line " +
-                        std::to_string(first) + "; left out",
-            s.text);
-      return false;
-    }
-    return true;
-  }
-
   void Transact(const Statement& s) {
     // The codes that are valid names; a code that is not is reported and left out alone.
-    std::vector<std::string>& codes = codes_;
+    std::vector<Name8>& codes = codes_;
     codes.clear();
     int badCodes = 0;
     bool firstBad = false;
@@ -450,10 +503,11 @@ class Extractor {
       if (s.ok) Error(s.line, "TRANSACT has no CODE=", s.text);
       badCodes = 1;
     } else {
-      const bool list = code->value.isList;
-      const std::size_t count = list ? code->value.items.size() : 1;
+      const ValueView& value = Value(*code);
+      const bool list = value.isList;
+      const std::size_t count = list ? value.items.size() : 1;
       for (std::size_t i = 0; i < count; ++i) {
-        const ValueView* v = list ? &code->value.items[i] : &code->value;
+        const ValueView* v = list ? &value.items[i] : &value;
         if (v->empty()) continue;
         if (!s.ok) {
           ++badCodes;  // the reader reported the statement
@@ -493,18 +547,18 @@ class Extractor {
     }
     leftOut = static_cast<int>(codes.size());
 
-    Transaction base;
-    base.psb = app_->psb;
-    base.program = app_->psb;
+    int limit = 0;
+    int spaSize = 0;
+    int segments = 0;
     bool numbersOk = true;
     if (const OperandView* proclim = Find("PROCLIM")) {
-      numbersOk &= Number(s, "PROCLIM count", First(proclim->value), 4, &base.processingLimit);
+      numbersOk &= Number(s, "PROCLIM count", First(Value(*proclim)), 4, &limit);
     }
     if (const OperandView* spa = Find("SPA")) {
-      numbersOk &= Number(s, "SPA size", First(spa->value), 5, &base.spaSize);
+      numbersOk &= Number(s, "SPA size", First(Value(*spa)), 5, &spaSize);
     }
     if (const OperandView* segno = Find("SEGNO")) {
-      numbersOk &= Number(s, "SEGNO", segno->value, 5, &base.maxSegments);
+      numbersOk &= Number(s, "SEGNO", Value(*segno), 5, &segments);
     }
     if (!numbersOk) {
       if (app_->batch) {
@@ -519,36 +573,51 @@ class Extractor {
       // A batch program is one entry, named by its first transaction code.
       if (app_->hasTransaction) return;
       app_->hasTransaction = true;
-      base.programType = "BMP";
-      base.name = codes.front();
-      if (!ClaimCode(s, base.name)) {
+      const Name8& code = codes.front();
+      int* seen = names_.Lines(code.view());
+      if (seen[kCode] != 0) {
+        AlreadyDefined(s, "transaction code ", code, seen[kCode]);
         FailBatch();
         return;
       }
-      PutTransaction(&lines_[app_->slot * kSlotWidth], base);
+      seen[kCode] = s.line;
+      char* entry = &lines_[app_->slot * kSlotWidth];
+      std::memcpy(entry + columns::kName.offset, code.bytes, 8);
+      PutNumbers(entry, limit, spaSize, segments);
       return;
     }
-    base.programType = "MPP";
-    for (const std::string& name : codes) {
-      // A transaction is keyed by its name.
-      if (!ClaimCode(s, name) || !Claim(s, name, "transaction", name)) {
+    for (const Name8& code : codes) {
+      // A transaction is keyed by its name: both must be new.
+      int* seen = names_.Lines(code.view());
+      if (seen[kCode] != 0) {
+        AlreadyDefined(s, "transaction code ", code, seen[kCode]);
         ++rejected_;
         continue;
       }
-      base.name = name;
-      AddSlot(base);
+      seen[kCode] = s.line;
+      if (seen[kRecordKey] != 0) {
+        AlreadyDefined(s, "transaction ", code, seen[kRecordKey]);
+        ++rejected_;
+        continue;
+      }
+      seen[kRecordKey] = s.line;
+      char* entry = AddSlot(app_->entry);
+      std::memcpy(entry + columns::kName.offset, code.bytes, 8);
+      PutNumbers(entry, limit, spaSize, segments);
     }
   }
 
-  bool ClaimCode(const Statement& s, const std::string& code) {
-    int first = 0;
-    if (!names_.Insert(code, kCode, s.line, &first)) {
-      Error(s.line, "transaction code " + code + " is already defined on line " +
-                        std::to_string(first) + "; left out",
-            s.text);
-      return false;
-    }
-    return true;
+  void AlreadyDefined(const Statement& s, const char* what, const Name8& name, int first) {
+    Error(s.line,
+          what + std::string(name.view()) + " is already defined on line " +
+              std::to_string(first) + "; left out",
+          s.text);
+  }
+
+  static void PutNumbers(char* entry, int limit, int spaSize, int segments) {
+    columns::PutNumber(entry, columns::kLimit, limit);
+    columns::PutNumber(entry, columns::kSpa, spaSize);
+    columns::PutNumber(entry, columns::kSegments, segments);
   }
 
   // The batch program's entry goes when its transaction is left out.
@@ -564,17 +633,17 @@ class Extractor {
   std::vector<Problem>* problems_;
   std::vector<Problem> extracted_;  // this run's problems until they are handed over
   std::optional<App> app_;
-  std::vector<std::string> codes_;  // the codes of the TRANSACT being read
+  std::vector<Name8> codes_;  // the codes of the TRANSACT being read
   std::vector<OperandView> operands_;  // the operands of the statement being read
   std::size_t operandCount_ = 0;
-  std::string name_;
-  // Adds a transaction at the end, as its transaction file line.
-  void AddSlot(const Transaction& t) {
-    lines_.resize(lines_.size() + kSlotWidth);
-    char* line = &lines_[lines_.size() - kSlotWidth];
-    PutTransaction(line, t);
-    line[kLineWidth] = '\n';
+  ValueView value_;  // the value of the operand looked at
+  Name8 name_;
+  // Adds a transaction at the end as a copy of the file line `entry`; returns its line.
+  char* AddSlot(const char* entry) {
+    lines_.append(entry, kLineWidth);
+    lines_ += '\n';
     live_.push_back(1);
+    return &lines_[lines_.size() - kSlotWidth];
   }
 
   // The transactions in source order, each as its line of the transaction file.

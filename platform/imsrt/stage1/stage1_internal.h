@@ -29,6 +29,17 @@ class NameLines {
   // one) of `kind` at `line`. False when it is there already; then `*first` is the line
   // that has it.
   bool Insert(std::string_view name, unsigned kind, int line, int* first) {
+    int* lines = Lines(name);
+    if (lines[kind] != 0) {
+      *first = lines[kind];
+      return false;
+    }
+    lines[kind] = line;
+    return true;
+  }
+
+  // The lines recorded for `name`, one per kind (0: none yet), to read and set.
+  int* Lines(std::string_view name) {
     const std::uint64_t key = Pack(name);
     if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
     std::size_t at = Slot(key);
@@ -38,12 +49,7 @@ class NameLines {
       entry.key = key;
       ++used_;
     }
-    if (entry.line[kind] != 0) {
-      *first = entry.line[kind];
-      return false;
-    }
-    entry.line[kind] = line;
-    return true;
+    return entry.line;
   }
 
  private:
@@ -91,6 +97,24 @@ class NameLines {
   std::size_t used_ = 0;
   std::size_t mask_ = 0;
 };
+
+// The columns of a transaction file line, which are bytes 0-41 of the catalog record.
+namespace columns {
+struct Field {
+  std::size_t offset;
+  std::size_t width;
+};
+inline constexpr Field kType{0, 4};
+inline constexpr Field kName{4, 8};
+inline constexpr Field kPsb{12, 8};
+inline constexpr Field kProgram{20, 8};
+inline constexpr Field kLimit{28, 4};
+inline constexpr Field kSpa{32, 5};
+inline constexpr Field kSegments{37, 5};
+
+// Right-aligned with leading zeros; callers keep values within the field.
+void PutNumber(char* out, Field f, int value);
+}  // namespace columns
 
 // Writes the kLineWidth columns of a transaction file line for `transaction` at `out`.
 void PutTransaction(char* out, const Transaction& transaction);

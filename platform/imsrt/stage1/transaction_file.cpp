@@ -17,31 +17,11 @@ namespace imsrt::stage1 {
 
 namespace {
 
-struct Field {
-  std::size_t offset;
-  std::size_t width;
-};
-
-constexpr Field kType{0, 4};
-constexpr Field kName{4, 8};
-constexpr Field kPsb{12, 8};
-constexpr Field kProgram{20, 8};
-constexpr Field kLimit{28, 4};
-constexpr Field kSpa{32, 5};
-constexpr Field kSegments{37, 5};
+using namespace columns;
 
 void PutText(char* out, Field f, const std::string& text) {
   std::memset(out + f.offset, ' ', f.width);
   std::memcpy(out + f.offset, text.data(), std::min(text.size(), f.width));
-}
-
-// Right-aligned with leading zeros; callers keep values within the field.
-void PutNumber(char* out, Field f, int value) {
-  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-  for (std::size_t i = f.width; i-- > 0;) {
-    out[f.offset + i] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
 }
 
 std::string GetText(std::string_view line, Field f) {
@@ -94,6 +74,14 @@ bool CheckNumberField(std::string_view line, Field f, const char* what, int* val
 }
 
 }  // namespace
+
+void columns::PutNumber(char* out, Field f, int value) {
+  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+  for (std::size_t i = f.width; i-- > 0;) {
+    out[f.offset + i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
 
 bool IsImsName(std::string_view name) {
   if (name.empty() || name.size() > 8) return false;
