@@ -49,21 +49,21 @@ bool LooksLikeEbcdic(std::string_view source) {
 }
 
 // An operand value as it stands in the operand text: a word (for a quoted string, the text
-// between its quotes, doubled quotes as written), or a list of values.
+// between its quotes, doubled quotes as written), or a list of the `count` values that
+// start at `first` in the statement's table of list items.
 struct ValueView {
   std::string_view text;
-  std::vector<ValueView> items;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
   bool isList = false;
   bool quoted = false;
 
   bool empty() const { return !isList && text.empty(); }
 };
 
-// An operand as written: its keyword (empty for a positional operand) and its value's
-// text, parsed only when the operand is looked at.
 struct OperandView {
-  std::string_view keyword;
-  std::string_view value;
+  std::string_view keyword;  // as written; empty for a positional operand
+  ValueView value;
 };
 
 // Characters a keyword starts with (letters, @ # $ _) and those it goes on with (digits
@@ -97,135 +97,87 @@ bool SameKeyword(std::string_view written, std::string_view upper) {
   return true;
 }
 
-// Steps from `pos` over one word of operand text: up to a ',' or ')' outside quotes and
-// outside the word's own parentheses ("A(B,C)" is one word), as the macro reader does.
-std::size_t SkipWord(std::string_view text, std::size_t pos) {
-  int depth = 0;
-  bool quote = false;
-  for (; pos < text.size(); ++pos) {
-    if (!quote) {
-      // Plain characters of the word, at once.
-      while (pos < text.size() && !kChars.stop[static_cast<unsigned char>(text[pos])]) ++pos;
-      if (pos == text.size()) break;
-    }
-    const char c = text[pos];
-    if (quote) {
-      if (c == '\'') quote = false;
-    } else if (c == '\'') {
-      quote = true;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth == 0) break;
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      break;
-    }
-  }
-  return pos;
-}
-
-// Splits operand text into operands the way the macro reader does, pointing into the text
-// instead of copying it. A value ends where the reader's would: at the ',' or unmatched ')'
-// that a word, a list or a list with text glued to it ends at. The storage of `operands` is
-// used again from statement to statement.
-void SplitOperands(std::string_view text, std::vector<OperandView>& operands,
-                   std::size_t* count) {
-  *count = 0;
-  if (text.empty()) return;
-  std::size_t pos = 0;
-  while (true) {
-    if (*count == operands.size()) operands.emplace_back();
-    OperandView& operand = operands[(*count)++];
-    operand.keyword = {};
-    std::size_t nameEnd = pos;
-    if (nameEnd < text.size() && IsNameStart(text[nameEnd])) {
-      while (nameEnd < text.size() && IsNameChar(text[nameEnd])) ++nameEnd;
-      if (nameEnd < text.size() && text[nameEnd] == '=') {
-        operand.keyword = text.substr(pos, nameEnd - pos);
-        pos = nameEnd + 1;
-      }
-    }
-    const std::size_t start = pos;
-    pos = SkipWord(text, pos);
-    operand.value = text.substr(start, pos - start);
-    if (pos >= text.size()) break;
-    if (text[pos] == ',') {
-      ++pos;
-      continue;
-    }
-    ++pos;  // a ')' without its '(' (reported by the reader)
-    if (pos >= text.size()) break;
-    if (text[pos] == ',') ++pos;
-  }
-}
-
-// Parses the text of one operand value into `value`, whose storage is used again.
-class ValueParser {
+// The operands of one statement, split and parsed the way the macro reader does, pointing
+// into the operand text instead of copying it. The storage is used again from statement to
+// statement.
+class Operands {
  public:
-  explicit ValueParser(std::string_view text) : text_(text) {}
-
-  void Parse(ValueView& value) {
-    // A list of plain words, as most lists are, is split at its commas.
-    if (text_.size() >= 2 && text_.front() == '(' && text_.back() == ')' && PlainList(value)) {
-      return;
+  void Parse(std::string_view text) {
+    text_ = text;
+    pos_ = 0;
+    count_ = 0;
+    items_.clear();
+    if (text_.empty()) return;
+    while (true) {
+      if (count_ == operands_.size()) operands_.emplace_back();
+      OperandView& operand = operands_[count_++];
+      operand.keyword = {};
+      std::size_t nameEnd = pos_;
+      if (nameEnd < text_.size() && IsNameStart(text_[nameEnd])) {
+        while (nameEnd < text_.size() && IsNameChar(text_[nameEnd])) ++nameEnd;
+        if (nameEnd < text_.size() && text_[nameEnd] == '=') {
+          operand.keyword = text_.substr(pos_, nameEnd - pos_);
+          pos_ = nameEnd + 1;
+        }
+      }
+      operand.value = ParseValue();
+      if (pos_ >= text_.size()) break;
+      if (text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      ++pos_;  // a ')' without its '(' (reported by the reader)
+      if (pos_ >= text_.size()) break;
+      if (text_[pos_] == ',') ++pos_;
     }
-    ParseValue(value);
+  }
+
+  // The first operand with this keyword (in any case), or nullptr.
+  const OperandView* Find(std::string_view keyword) const {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const OperandView& operand = operands_[i];
+      if (!operand.keyword.empty() && SameKeyword(operand.keyword, keyword)) return &operand;
+    }
+    return nullptr;
+  }
+
+  const ValueView& Item(const ValueView& list, std::size_t i) const {
+    return items_[list.first + i];
   }
 
  private:
-  // Takes "(A,B,...)" apart when no item holds a parenthesis or a quote; false otherwise.
-  bool PlainList(ValueView& value) {
-    const std::size_t last = text_.size() - 1;  // the closing ')'
-    std::size_t count = 0;
-    std::size_t start = 1;
-    for (std::size_t i = 1;; ++i) {
-      while (i < last && !kChars.stop[static_cast<unsigned char>(text_[i])]) ++i;
-      if (i < last && text_[i] != ',') return false;
-      if (count == value.items.size()) value.items.emplace_back();
-      ValueView& item = value.items[count++];
-      item.text = text_.substr(start, i - start);
-      item.items.clear();
-      item.isList = false;
-      item.quoted = false;
-      if (i == last) break;
-      start = i + 1;
-    }
-    value.items.resize(count);
-    value.text = {};
-    value.isList = true;
-    value.quoted = false;
-    return true;
-  }
-
-  void ParseValue(ValueView& value) {
-    value.text = {};
-    value.isList = false;
-    value.quoted = false;
-    std::size_t start = pos_;
+  // One value up to the ',' or ')' that ends it at this level. The items of a list are
+  // gathered on `stack_` and then placed together in `items_` (after those of the lists
+  // inside it, which are placed as they end).
+  ValueView ParseValue() {
+    ValueView value;
+    const std::size_t start = pos_;
     if (pos_ < text_.size() && text_[pos_] == '(') {
       ++pos_;
       value.isList = true;
-      std::size_t count = 0;
+      const std::size_t base = stack_.size();
       while (true) {
-        if (count == value.items.size()) value.items.emplace_back();
-        ParseValue(value.items[count++]);
+        stack_.push_back(ParseValue());
         if (pos_ >= text_.size()) break;
-        char c = text_[pos_++];
-        if (c == ')') break;
+        if (text_[pos_++] == ')') break;
       }
-      value.items.resize(count);
       if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ')') {
-        pos_ = SkipWord(text_, pos_);
-        value.items.clear();
+        // Text glued to a list, e.g. "(A)B": one word.
+        stack_.resize(base);
+        pos_ = SkipWord(pos_);
         value.isList = false;
         value.text = text_.substr(start, pos_ - start);
+        return value;
       }
-      return;
+      value.first = static_cast<std::uint32_t>(items_.size());
+      value.count = static_cast<std::uint32_t>(stack_.size() - base);
+      items_.insert(items_.end(), stack_.begin() + static_cast<std::ptrdiff_t>(base),
+                    stack_.end());
+      stack_.resize(base);
+      return value;
     }
-    value.items.clear();
-    pos_ = SkipWord(text_, pos_);
-    std::string_view word = text_.substr(start, pos_ - start);
+    pos_ = SkipWord(pos_);
+    const std::string_view word = text_.substr(start, pos_ - start);
     if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
         macro::ClosingQuote(word, 0) == word.size() - 1) {
       value.quoted = true;
@@ -233,10 +185,45 @@ class ValueParser {
     } else {
       value.text = word;
     }
+    return value;
+  }
+
+  // Steps over a word: up to a ',' or ')' outside quotes and outside the word's own
+  // parentheses ("A(B,C)" is one word).
+  std::size_t SkipWord(std::size_t pos) const {
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    int depth = 0;
+    bool quote = false;
+    for (; pos < size; ++pos) {
+      if (!quote) {
+        // Plain characters of the word, at once.
+        while (pos < size && !kChars.stop[static_cast<unsigned char>(data[pos])]) ++pos;
+        if (pos == size) break;
+      }
+      const char c = data[pos];
+      if (quote) {
+        if (c == '\'') quote = false;
+      } else if (c == '\'') {
+        quote = true;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (depth == 0) break;
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        break;
+      }
+    }
+    return pos;
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  std::vector<OperandView> operands_;
+  std::size_t count_ = 0;
+  std::vector<ValueView> items_;
+  std::vector<ValueView> stack_;
 };
 
 // The text of a quoted string with each doubled quote taken as one.
@@ -254,6 +241,154 @@ struct Name8 {
   char bytes[8];
   std::size_t size = 0;
   std::string_view view() const { return {bytes, size}; }
+};
+
+// Per byte: the character in upper case where it may be part of an IMS name (A-Z, 0-9,
+// @ # $, and a-z taken as A-Z), else 0.
+struct NameCharacters {
+  char upper[256] = {};
+  constexpr NameCharacters() {
+    for (int c = 'A'; c <= 'Z'; ++c) upper[c] = static_cast<char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) upper[c] = static_cast<char>(c - 'a' + 'A');
+    for (int c = '0'; c <= '9'; ++c) upper[c] = static_cast<char>(c);
+    upper[static_cast<unsigned char>('@')] = '@';
+    upper[static_cast<unsigned char>('#')] = '#';
+    upper[static_cast<unsigned char>('$')] = '$';
+  }
+};
+constexpr NameCharacters kNameCharacters;
+
+// `text` upper-cased into `out` when it is an IMS name (1-8 characters, not starting with a
+// digit); false when it is not.
+bool PackName(std::string_view text, Name8* out) {
+  if (text.empty() || text.size() > 8 || (text[0] >= '0' && text[0] <= '9')) return false;
+  std::memset(out->bytes, ' ', sizeof out->bytes);
+  bool name = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = kNameCharacters.upper[static_cast<unsigned char>(text[i])];
+    name = name && c != 0;
+    out->bytes[i] = c;
+  }
+  out->size = text.size();
+  return name;
+}
+
+// The keyword of `length` (1-8) characters at `at` with its letters in upper case, as
+// eight bytes in a word (zero bytes after it), to compare with a word made by Keyword().
+// Only keywords made of name characters are compared: clearing bit 0x20 makes their
+// letters upper case and no digit or @ # $ _ the same as a letter.
+std::uint64_t WrittenKeyword(const char* at, std::size_t length, std::size_t available) {
+  std::uint64_t word = 0;
+  if (available >= 8) {
+    std::memcpy(&word, at, 8);
+  } else {
+    std::memcpy(&word, at, length);
+  }
+  if (length < 8) word &= (std::uint64_t{1} << (8 * length)) - 1;
+  return word & 0xDFDFDFDFDFDFDFDFull;
+}
+
+constexpr std::uint64_t Keyword(std::string_view upper) {
+  std::uint64_t word = 0;
+  for (std::size_t i = upper.size(); i-- > 0;)
+    word = word << 8 | static_cast<unsigned char>(upper[i]);
+  return word;
+}
+
+// A count as written: not given (0, IMS's default), or digits that fit `width` digits
+// after leading zeros. False when it is not such a count.
+bool ParseCount(std::string_view text, std::size_t width, int* out) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == '0') ++i;
+  if (text.size() - i > width) return false;
+  int value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  *out = value;
+  return true;
+}
+
+// The TRANSACT operands that make a transaction, read in one pass over the operand text,
+// for the common case only: each value a plain word or a list of plain words (no quotes, no
+// parentheses inside), a CODE= of valid names, and counts that fit. Anything else answers
+// false, and the statement is then read the long way, which reports what is wrong.
+struct QuickTransact {
+  Name8 codes[16];
+  std::size_t codeCount = 0;
+  std::string_view items[16];  // the words of the value being read
+  int limit = 0;
+  int spaSize = 0;
+  int segments = 0;
+
+  bool Read(std::string_view text) {
+    constexpr std::uint64_t kCode = Keyword("CODE");
+    constexpr std::uint64_t kProclim = Keyword("PROCLIM");
+    constexpr std::uint64_t kSpa = Keyword("SPA");
+    constexpr std::uint64_t kSegno = Keyword("SEGNO");
+    codeCount = 0;
+    limit = spaSize = segments = 0;
+    bool haveCode = false, haveLimit = false, haveSpa = false, haveSegments = false;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+      // KEYWORD= (of at most 8 characters, as those looked for are) or a positional value
+      std::uint64_t keyword = 0;
+      std::size_t nameEnd = pos;
+      if (IsNameStart(data[nameEnd])) {
+        while (nameEnd < size && IsNameChar(data[nameEnd])) ++nameEnd;
+        if (nameEnd < size && data[nameEnd] == '=') {
+          if (nameEnd - pos <= 8) keyword = WrittenKeyword(data + pos, nameEnd - pos, size - pos);
+          pos = nameEnd + 1;
+        }
+      }
+      // The value: a word, or a list of words, up to the ',' after it.
+      std::size_t itemCount = 0;
+      bool list = false;
+      if (pos < size && data[pos] == '(') {
+        list = true;
+        ++pos;
+        while (true) {
+          const std::size_t start = pos;
+          while (pos < size && !kChars.stop[static_cast<unsigned char>(data[pos])]) ++pos;
+          if (pos == size || data[pos] == '(' || data[pos] == '\'') return false;
+          if (itemCount == 16) return false;
+          items[itemCount++] = text.substr(start, pos - start);
+          if (data[pos++] == ')') break;
+        }
+        if (pos < size && data[pos] != ',') return false;
+      } else {
+        const std::size_t start = pos;
+        while (pos < size && !kChars.stop[static_cast<unsigned char>(data[pos])]) ++pos;
+        if (pos < size && data[pos] != ',') return false;
+        items[itemCount++] = text.substr(start, pos - start);
+      }
+      if (pos < size) ++pos;  // the ','
+
+      if (keyword == 0) continue;
+      if (!haveCode && keyword == kCode) {
+        haveCode = true;
+        for (std::size_t i = 0; i < itemCount; ++i) {
+          if (items[i].empty()) continue;
+          if (!PackName(items[i], &codes[codeCount])) return false;
+          ++codeCount;
+        }
+      } else if (!haveLimit && keyword == kProclim) {
+        haveLimit = true;
+        if (!ParseCount(items[0], 4, &limit)) return false;
+      } else if (!haveSpa && keyword == kSpa) {
+        haveSpa = true;
+        if (!ParseCount(items[0], 5, &spaSize)) return false;
+      } else if (!haveSegments && keyword == kSegno) {
+        haveSegments = true;
+        if (list || !ParseCount(items[0], 5, &segments)) return false;
+      }
+    }
+    return codeCount > 0;
+  }
 };
 
 class Extractor {
@@ -284,8 +419,12 @@ class Extractor {
         Scan(operandText);
         Application(s);
       } else if (s.op == "TRANSACT") {
-        Scan(operandText);
-        Transact(s);
+        if (s.ok && app_ && app_->valid && quick_.Read(operandText)) {
+          Keep(s, quick_.codes, quick_.codeCount, quick_.limit, quick_.spaSize, quick_.segments);
+        } else {
+          Scan(operandText);
+          Transact(s);
+        }
       } else if (!s.op.empty() && KnownOperations().count(s.op) == 0) {
         Error(s.line, "unknown macro " + s.op + "; passed over", s.text);
       }
@@ -346,22 +485,9 @@ class Extractor {
   };
 
   // The operands of the statement being read.
-  void Scan(std::string_view operandText) { SplitOperands(operandText, operands_, &operandCount_); }
+  void Scan(std::string_view operandText) { operands_.Parse(operandText); }
 
-  // The first operand of the statement with this keyword, or nullptr.
-  const OperandView* Find(std::string_view keyword) const {
-    for (std::size_t i = 0; i < operandCount_; ++i) {
-      const OperandView& operand = operands_[i];
-      if (!operand.keyword.empty() && SameKeyword(operand.keyword, keyword)) return &operand;
-    }
-    return nullptr;
-  }
-
-  // The value of `operand`, parsed (into storage used again for the next one asked for).
-  const ValueView& Value(const OperandView& operand) {
-    ValueParser(operand.value).Parse(value_);
-    return value_;
-  }
+  const OperandView* Find(std::string_view keyword) const { return operands_.Find(keyword); }
 
   void Error(int line, std::string message, const std::string& statement) {
     extracted_.push_back(Problem{line, true, std::move(message), statement});
@@ -373,25 +499,15 @@ class Extractor {
       Error(s.line, std::string(keyword) + "= must be a name", s.text);
       return false;
     }
-    if (v.text.size() > 8) {
-      Error(s.line,
-            std::string(keyword) + "=" + Upper(std::string(v.text)) +
-                ": the name is longer than 8 characters",
+    if (PackName(v.text, out)) return true;
+    const std::string name = Upper(std::string(v.text));
+    if (name.size() > 8) {
+      Error(s.line, std::string(keyword) + "=" + name + ": the name is longer than 8 characters",
             s.text);
-      return false;
+    } else {
+      Error(s.line, std::string(keyword) + "=" + name + " is not a valid name", s.text);
     }
-    std::memset(out->bytes, ' ', sizeof out->bytes);
-    for (std::size_t i = 0; i < v.text.size(); ++i) {
-      char c = v.text[i];
-      out->bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    out->size = v.text.size();
-    if (!IsImsName(out->view())) {
-      Error(s.line, std::string(keyword) + "=" + std::string(out->view()) + " is not a valid name",
-            s.text);
-      return false;
-    }
-    return true;
+    return false;
   }
 
   // A count: not given (0, IMS's default), or digits that fit `width` digits.
@@ -400,37 +516,25 @@ class Extractor {
       Error(s.line, std::string(what) + " must be a number", s.text);
       return false;
     }
-    if (v.text.empty()) {
-      *out = 0;
-      return true;
-    }
+    if (ParseCount(v.text, static_cast<std::size_t>(width), out)) return true;
     bool digitsOnly = true;
     for (char c : v.text) digitsOnly = digitsOnly && c >= '0' && c <= '9';
     if (!digitsOnly) {
       Error(s.line, std::string(what) + " '" + std::string(v.text) + "' is not a number", s.text);
-      return false;
-    }
-    std::string_view digits = v.text;
-    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
-    if (static_cast<int>(digits.size()) > width) {
+    } else {
       Error(s.line,
             std::string(what) + " " + std::string(v.text) + " does not fit its field of " +
-                std::to_string(width) +
-                " digits",
+                std::to_string(width) + " digits",
             s.text);
-      return false;
     }
-    int value = 0;
-    for (char c : digits) value = value * 10 + (c - '0');
-    *out = value;
-    return true;
+    return false;
   }
 
   // The first value of an operand that may be a list: "X" or "(X,...)".
-  static const ValueView& First(const ValueView& v) {
+  const ValueView& First(const ValueView& v) const {
     static const ValueView kEmpty;
     if (!v.isList) return v;
-    return v.items.empty() ? kEmpty : v.items.front();
+    return v.count == 0 ? kEmpty : operands_.Item(v, 0);
   }
 
   void Application(const Statement& s) {
@@ -450,11 +554,11 @@ class Extractor {
       return;
     }
     const OperandView& named = psb ? *psb : *gpsb;
-    if (!Name(s, psb ? "PSB" : "GPSB", Value(named), &app_->psb)) return;
+    if (!Name(s, psb ? "PSB" : "GPSB", named.value, &app_->psb)) return;
 
     std::string type = "TP";
     if (const OperandView* pgmtype = Find("PGMTYPE")) {
-      const ValueView& first = First(Value(*pgmtype));
+      const ValueView& first = First(pgmtype->value);
       if (first.isList) {
         Error(s.line, "PGMTYPE= must be TP or BATCH", s.text);
         return;
@@ -503,11 +607,11 @@ class Extractor {
       if (s.ok) Error(s.line, "TRANSACT has no CODE=", s.text);
       badCodes = 1;
     } else {
-      const ValueView& value = Value(*code);
+      const ValueView& value = code->value;
       const bool list = value.isList;
-      const std::size_t count = list ? value.items.size() : 1;
+      const std::size_t count = list ? value.count : 1;
       for (std::size_t i = 0; i < count; ++i) {
-        const ValueView* v = list ? &value.items[i] : &value;
+        const ValueView* v = list ? &operands_.Item(value, i) : &value;
         if (v->empty()) continue;
         if (!s.ok) {
           ++badCodes;  // the reader reported the statement
@@ -552,13 +656,13 @@ class Extractor {
     int segments = 0;
     bool numbersOk = true;
     if (const OperandView* proclim = Find("PROCLIM")) {
-      numbersOk &= Number(s, "PROCLIM count", First(Value(*proclim)), 4, &limit);
+      numbersOk &= Number(s, "PROCLIM count", First(proclim->value), 4, &limit);
     }
     if (const OperandView* spa = Find("SPA")) {
-      numbersOk &= Number(s, "SPA size", First(Value(*spa)), 5, &spaSize);
+      numbersOk &= Number(s, "SPA size", First(spa->value), 5, &spaSize);
     }
     if (const OperandView* segno = Find("SEGNO")) {
-      numbersOk &= Number(s, "SEGNO", Value(*segno), 5, &segments);
+      numbersOk &= Number(s, "SEGNO", segno->value, 5, &segments);
     }
     if (!numbersOk) {
       if (app_->batch) {
@@ -568,12 +672,19 @@ class Extractor {
       }
       return;
     }
+    Keep(s, codes.data(), codes.size(), limit, spaSize, segments);
+  }
 
+  // Keeps the transactions of a TRANSACT of the current application, whose codes are valid
+  // names and whose counts fit: each code not used before is a transaction, or for a batch
+  // application its first code names the program's entry.
+  void Keep(const Statement& s, const Name8* codes, std::size_t count, int limit, int spaSize,
+            int segments) {
     if (app_->batch) {
       // A batch program is one entry, named by its first transaction code.
       if (app_->hasTransaction) return;
       app_->hasTransaction = true;
-      const Name8& code = codes.front();
+      const Name8& code = codes[0];
       int* seen = names_.Lines(code.view());
       if (seen[kCode] != 0) {
         AlreadyDefined(s, "transaction code ", code, seen[kCode]);
@@ -586,7 +697,8 @@ class Extractor {
       PutNumbers(entry, limit, spaSize, segments);
       return;
     }
-    for (const Name8& code : codes) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Name8& code = codes[i];
       // A transaction is keyed by its name: both must be new.
       int* seen = names_.Lines(code.view());
       if (seen[kCode] != 0) {
@@ -634,9 +746,8 @@ class Extractor {
   std::vector<Problem> extracted_;  // this run's problems until they are handed over
   std::optional<App> app_;
   std::vector<Name8> codes_;  // the codes of the TRANSACT being read
-  std::vector<OperandView> operands_;  // the operands of the statement being read
-  std::size_t operandCount_ = 0;
-  ValueView value_;  // the value of the operand looked at
+  Operands operands_;  // the operands of the statement being read
+  QuickTransact quick_;
   Name8 name_;
   // Adds a transaction at the end as a copy of the file line `entry`; returns its line.
   char* AddSlot(const char* entry) {

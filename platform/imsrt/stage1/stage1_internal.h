@@ -113,7 +113,13 @@ inline constexpr Field kSpa{32, 5};
 inline constexpr Field kSegments{37, 5};
 
 // Right-aligned with leading zeros; callers keep values within the field.
-void PutNumber(char* out, Field f, int value);
+inline void PutNumber(char* out, Field f, int value) {
+  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
+  for (std::size_t i = f.width; i-- > 0;) {
+    out[f.offset + i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
 }  // namespace columns
 
 // Writes the kLineWidth columns of a transaction file line for `transaction` at `out`.

@@ -75,14 +75,6 @@ bool CheckNumberField(std::string_view line, Field f, const char* what, int* val
 
 }  // namespace
 
-void columns::PutNumber(char* out, Field f, int value) {
-  unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-  for (std::size_t i = f.width; i-- > 0;) {
-    out[f.offset + i] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
-}
-
 bool IsImsName(std::string_view name) {
   if (name.empty() || name.size() > 8) return false;
   auto alpha = [](char c) {
