@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -394,59 +393,6 @@ TEST(MacroReader, OperandTextMatchesTheParsedStatements) {
     EXPECT_EQ(diagnostics[i].statement, parsed[i].statement);
   }
   EXPECT_FALSE(parsed.empty());
-}
-
-// Everything handed to the callback and every diagnostic, as one text.
-std::string ReadAsText(const std::string& source, bool readAhead) {
-  ReadOptions options;
-  options.readAhead = readAhead;
-  std::vector<Diagnostic> diagnostics;
-  std::string out;
-  imsrt::macro::ForEachStatementText(source, options, &diagnostics,
-                                     [&](Statement& s, std::string_view operands) {
-                                       out += std::to_string(s.line) + (s.ok ? " " : "! ") +
-                                              s.label + "|" + s.op + "|" + s.text + "|" +
-                                              std::string(operands) + "\n";
-                                     });
-  for (const Diagnostic& d : diagnostics) {
-    out += "diagnostic " + std::to_string(d.line) + " " + d.message + "|" + d.statement + "\n";
-  }
-  return out;
-}
-
-// Reading ahead on a thread of its own hands over the same statements, in the same order,
-// and the same diagnostics, over many batches of statements and with problems among them.
-TEST(MacroReader, ReadingAheadGivesTheSameStatementsAndDiagnostics) {
-  std::string source;
-  for (int i = 0; i < 6000; ++i) {
-    const std::string n = std::to_string(i);
-    source += Card("L" + n + " TRANSACT CODE=(T" + n + ",", 'X');
-    source += Card("               U" + n + "),PROCLIM=(1,2)  remark");
-    if (i % 997 == 0) source += " TRANSACT CODE=(T" + n + "\n";        // unbalanced
-    if (i % 1499 == 0) source += " TRANSACT CODE=T\x01" + n + "\n";   // a binary byte
-    if (i % 2000 == 0) source += "* comment\n\n";
-  }
-  source += Card(" TRANSACT CODE=LAST,", 'X');  // continued past the end of the file
-  const std::string inLine = ReadAsText(source, false);
-  EXPECT_NE(inLine.find("diagnostic"), std::string::npos);
-  EXPECT_EQ(ReadAsText(source, true), inLine);
-  EXPECT_EQ(ReadAsText("", true), "");
-}
-
-// A callback that throws ends the reading: the exception reaches the caller, and the
-// reading thread is stopped and gone.
-TEST(MacroReader, ReadingAheadStopsWhenTheCallbackThrows) {
-  std::string source;
-  for (int i = 0; i < 20000; ++i) source += " TRANSACT CODE=T" + std::to_string(i) + "\n";
-  ReadOptions options;
-  options.readAhead = true;
-  int seen = 0;
-  EXPECT_THROW(imsrt::macro::ForEachStatementText(source, options, nullptr,
-                                                  [&](Statement&, std::string_view) {
-                                                    if (++seen == 3000) throw std::runtime_error("x");
-                                                  }),
-               std::runtime_error);
-  EXPECT_EQ(seen, 3000);
 }
 
 }  // namespace

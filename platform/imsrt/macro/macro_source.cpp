@@ -2,15 +2,10 @@
 #include "macro_source.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 #include "ibm1047.h"
 
@@ -335,12 +330,6 @@ class StatementReader {
                   const std::function<void(Statement&, std::string_view)>& sink,
                   std::vector<Diagnostic>* diagnostics)
       : options_(options), textSink_(&sink), diagnostics_(diagnostics) {}
-  // Statements are handed over with their operand text, to be taken: the sink may swap the
-  // strings out, as the reader sets them anew for the next statement.
-  StatementReader(const ReadOptions& options,
-                  const std::function<void(Statement&, std::string&)>& sink,
-                  std::vector<Diagnostic>* diagnostics)
-      : options_(options), takeSink_(&sink), diagnostics_(diagnostics) {}
 
   // `raw` is one line without its line end, already in Latin-1.
   void Line(int number, std::string_view raw) {
@@ -568,15 +557,13 @@ class StatementReader {
       Report(current_.line, Severity::Error, problem, current_.text);
       current_.ok = false;
     }
-    if (sink_) OperandParser(operands_, spareOperands_).Parse(current_.operands);
+    if (!textSink_) OperandParser(operands_, spareOperands_).Parse(current_.operands);
     if (options_.skipNoise && current_.op.size() == 5 &&
         (current_.op == "TITLE" || current_.op == "PRINT" || current_.op == "SPACE" ||
          current_.op == "EJECT")) {
       return;
     }
-    if (takeSink_) {
-      (*takeSink_)(current_, operands_);
-    } else if (textSink_) {
+    if (textSink_) {
       (*textSink_)(current_, operands_);
     } else {
       (*sink_)(current_);
@@ -591,7 +578,6 @@ class StatementReader {
   const ReadOptions& options_;
   const std::function<void(Statement&)>* sink_ = nullptr;
   const std::function<void(Statement&, std::string_view)>* textSink_ = nullptr;
-  const std::function<void(Statement&, std::string&)>* takeSink_ = nullptr;
   std::vector<Diagnostic>* diagnostics_;
 
   bool active_ = false;   // a statement is open and its next line continues it
@@ -677,147 +663,10 @@ void ForEachStatement(std::string_view source, const ReadOptions& options,
   ReadLines(source, options, diagnostics, onStatement);
 }
 
-namespace {
-
-// Statements as read, with their operand text. The strings of a batch are swapped with the
-// reader's, so that neither side copies them and their storage is used again.
-struct StatementBatch {
-  static constexpr std::size_t kStatements = 1024;
-  std::vector<Statement> statements;
-  std::vector<std::string> operands;
-  std::size_t count = 0;
-
-  void Take(Statement& s, std::string& operandText) {
-    if (count == statements.size()) {
-      statements.emplace_back();
-      operands.emplace_back();
-    }
-    Statement& slot = statements[count];
-    slot.line = s.line;
-    slot.ok = s.ok;
-    slot.label.swap(s.label);
-    slot.op.swap(s.op);
-    slot.text.swap(s.text);
-    operands[count].swap(operandText);
-    ++count;
-  }
-};
-
-// Batches handed from the reading thread to the caller's: the reader fills batch n while
-// the caller works through the ones before it, at most a few batches behind.
-class BatchQueue {
- public:
-  // Reading side: the batch to fill next, empty; nullptr when the caller has stopped.
-  StatementBatch* ToFill() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || filled_ - used_ < kBatches; });
-    if (stopped_) return nullptr;
-    StatementBatch& batch = batches_[filled_ % kBatches];
-    batch.count = 0;
-    return &batch;
-  }
-  void Filled() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++filled_;
-    changed_.notify_all();
-  }
-  // The reading is over, with the exception that ended it, if any.
-  void Done(std::exception_ptr error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = true;
-    error_ = error;
-    changed_.notify_all();
-  }
-
-  // Calling side: the next filled batch, or nullptr once all were taken.
-  StatementBatch* Next() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_ || filled_ > used_; });
-    return filled_ > used_ ? &batches_[used_ % kBatches] : nullptr;
-  }
-  void Used() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++used_;
-    changed_.notify_all();
-  }
-  // The caller gives up: the reader stops at its next batch.
-  void Stop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
-  }
-  std::exception_ptr Error() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_;
-  }
-
- private:
-  static constexpr std::size_t kBatches = 4;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::array<StatementBatch, kBatches> batches_;
-  std::size_t filled_ = 0;
-  std::size_t used_ = 0;
-  bool done_ = false;
-  bool stopped_ = false;
-  std::exception_ptr error_;
-};
-
-// Thrown inside the reading thread when the caller has stopped.
-struct ReadingStopped {};
-
-void ReadAhead(std::string_view source, const ReadOptions& options,
-               std::vector<Diagnostic>* diagnostics,
-               const std::function<void(Statement&, std::string_view)>& onStatement) {
-  BatchQueue queue;
-  std::thread reader([&] {
-    std::exception_ptr error;
-    try {
-      StatementBatch* batch = queue.ToFill();
-      if (!batch) throw ReadingStopped{};
-      const std::function<void(Statement&, std::string&)> take =
-          [&](Statement& s, std::string& operands) {
-            batch->Take(s, operands);
-            if (batch->count < StatementBatch::kStatements) return;
-            queue.Filled();
-            batch = queue.ToFill();
-            if (!batch) throw ReadingStopped{};
-          };
-      ReadLines(source, options, diagnostics, take);
-      if (batch->count > 0) queue.Filled();
-    } catch (const ReadingStopped&) {
-    } catch (...) {
-      error = std::current_exception();
-    }
-    queue.Done(error);
-  });
-
-  try {
-    while (StatementBatch* batch = queue.Next()) {
-      for (std::size_t i = 0; i < batch->count; ++i) {
-        onStatement(batch->statements[i], batch->operands[i]);
-      }
-      queue.Used();
-    }
-  } catch (...) {
-    queue.Stop();
-    reader.join();
-    throw;
-  }
-  reader.join();
-  if (std::exception_ptr error = queue.Error()) std::rethrow_exception(error);
-}
-
-}  // namespace
-
 void ForEachStatementText(std::string_view source, const ReadOptions& options,
                           std::vector<Diagnostic>* diagnostics,
                           const std::function<void(Statement&, std::string_view)>& onStatement) {
-  if (options.readAhead) {
-    ReadAhead(source, options, diagnostics, onStatement);
-  } else {
-    ReadLines(source, options, diagnostics, onStatement);
-  }
+  ReadLines(source, options, diagnostics, onStatement);
 }
 
 bool ReadSourceFile(const std::string& path, const ReadOptions& options,

@@ -69,12 +69,6 @@ struct ReadOptions {
   Encoding encoding = Encoding::Ascii;
   // Assembler noise that is passed over without a diagnostic.
   bool skipNoise = true;  // TITLE, PRINT, SPACE, EJECT
-  // ForEachStatementText only: the lines are read on a thread of their own, some thousand
-  // statements ahead of the callback, which is still called in order on the calling thread
-  // with the same statements. The diagnostics are then complete when the call returns and
-  // must not be looked at before. Worth it for large decks, where the reading and the
-  // caller's work then overlap.
-  bool readAhead = false;
 };
 
 // Index of the quote closing the quoted string that opens at `open` in `word` (a doubled

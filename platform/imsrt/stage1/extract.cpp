@@ -393,8 +393,6 @@ struct QuickTransact {
 
 class Extractor {
  public:
-  static constexpr std::size_t kReadAheadBytes = 1 << 20;
-
 
   Extractor(std::vector<Problem>* problems, std::size_t sourceSize)
       : problems_(problems), names_(sourceSize / 120) {}
@@ -408,8 +406,6 @@ class Extractor {
     }
     macro::ReadOptions options;
     if (LooksLikeEbcdic(source)) options.encoding = macro::Encoding::Ibm1047;
-    // A large deck is read on a thread of its own while its statements are looked at here.
-    options.readAhead = source.size() >= kReadAheadBytes;
     std::vector<macro::Diagnostic> diagnostics;
     bool anyApplication = false;
     bool anyStatement = false;
