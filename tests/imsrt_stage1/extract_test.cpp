@@ -145,6 +145,26 @@ TEST(Extract, EbcdicRecordsAreRecognised) {
   EXPECT_TRUE(problems.empty());
 }
 
+// A large deck: its transactions in order, the problems on their lines.
+TEST(Extract, LargeDeckKeepsOrderAndLines) {
+  std::string source = " APPLCTN PSB=BIG\n";
+  for (int i = 0; i < 15000; ++i) {
+    source += Card(" TRANSACT CODE=T" + std::to_string(i) + ",PROCLIM=(" +
+                   std::to_string(i % 100) + ",1)");
+  }
+  ASSERT_GT(source.size(), std::size_t{1} << 20);
+  source += " TRANSACT CODE=T7\n";       // line 15002: already defined on line 9
+  source += " TRANSACT CODE=(T20000\n";  // line 15003: unbalanced
+  std::vector<Problem> problems;
+  auto transactions = ExtractFromSource(source, &problems);
+  ASSERT_EQ(transactions.size(), 15000u);
+  EXPECT_EQ(transactions[12345].name, "T12345");
+  EXPECT_EQ(transactions[12345].processingLimit, 45);
+  EXPECT_EQ(ErrorLines(problems), "15002 15003");
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems.front().message.find("line 9"), std::string::npos) << problems.front().message;
+}
+
 TEST(Extract, JobWritesFileAndLogsProblemsWithLines) {
   TempDir dir;
   WriteFile(dir.File("stage1.dat"),
