@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ibm1047.h"
 
 namespace imsrt::macro {
@@ -70,10 +74,22 @@ int CountByte(std::uint64_t word, char c) {
 }
 
 // True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
-// eight bytes at a time: a byte below 0x20 or equal to 0x7F.
+// sixteen or eight bytes at a time: a byte below 0x20 or equal to 0x7F.
 bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
   std::size_t i = 0;
   if (!ebcdic) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= size; i += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      // x >= 0x20 (unsigned) exactly where max(x, 0x20) == x
+      const __m128i text = _mm_cmpeq_epi8(_mm_max_epu8(x, blank), x);
+      const __m128i odd = _mm_or_si128(_mm_andnot_si128(text, _mm_set1_epi8(-1)),
+                                       _mm_cmpeq_epi8(x, del));
+      if (_mm_movemask_epi8(odd) != 0) return true;
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     for (; i + 8 <= size; i += 8) {

@@ -685,7 +685,7 @@ class Extractor {
       if (app_->hasTransaction) return;
       app_->hasTransaction = true;
       const Name8& code = codes[0];
-      int* seen = names_.Lines(code.view());
+      int* seen = names_.Lines(code.bytes);
       if (seen[kCode] != 0) {
         AlreadyDefined(s, "transaction code ", code, seen[kCode]);
         FailBatch();
@@ -700,7 +700,7 @@ class Extractor {
     for (std::size_t i = 0; i < count; ++i) {
       const Name8& code = codes[i];
       // A transaction is keyed by its name: both must be new.
-      int* seen = names_.Lines(code.view());
+      int* seen = names_.Lines(code.bytes);
       if (seen[kCode] != 0) {
         AlreadyDefined(s, "transaction code ", code, seen[kCode]);
         ++rejected_;

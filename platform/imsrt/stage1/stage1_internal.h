@@ -39,8 +39,16 @@ class NameLines {
   }
 
   // The lines recorded for `name`, one per kind (0: none yet), to read and set.
-  int* Lines(std::string_view name) {
-    const std::uint64_t key = Pack(name);
+  int* Lines(std::string_view name) { return LinesOfKey(Pack(name)); }
+  // The same for a name already as its 8 bytes, blank padded.
+  int* Lines(const char (&padded)[8]) {
+    std::uint64_t key;
+    std::memcpy(&key, padded, 8);
+    return LinesOfKey(key);
+  }
+
+ private:
+  int* LinesOfKey(std::uint64_t key) {
     if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
     std::size_t at = Slot(key);
     while (slots_[at].key != 0 && slots_[at].key != key) at = (at + 1) & mask_;
@@ -52,7 +60,6 @@ class NameLines {
     return entry.line;
   }
 
- private:
   struct Entry {
     std::uint64_t key;  // 0: free
     int line[2];        // per kind; 0: not recorded
@@ -112,13 +119,22 @@ inline constexpr Field kLimit{28, 4};
 inline constexpr Field kSpa{32, 5};
 inline constexpr Field kSegments{37, 5};
 
-// Right-aligned with leading zeros; callers keep values within the field.
+// Right-aligned with leading zeros; callers keep values within the field. Two digits at a
+// time.
 inline void PutNumber(char* out, Field f, int value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   unsigned v = value < 0 ? 0u : static_cast<unsigned>(value);
-  for (std::size_t i = f.width; i-- > 0;) {
-    out[f.offset + i] = static_cast<char>('0' + v % 10);
-    v /= 10;
+  char* p = out + f.offset + f.width;
+  std::size_t left = f.width;
+  for (; left >= 2; left -= 2) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (v % 100), 2);
+    v /= 100;
   }
+  if (left == 1) *--p = static_cast<char>('0' + v % 10);
 }
 }  // namespace columns
 
