@@ -23,7 +23,9 @@ extern char** environ;
 namespace {
 
 constexpr int kTransactions = 100000;
-constexpr int kRuns = 3;
+// The best of several runs on each side: the first runs pay for fresh memory, and a shared
+// machine's other work lands on any run.
+constexpr int kRuns = 7;
 
 double Seconds(const std::function<void()>& work) {
   double best = 1e30;

@@ -138,6 +138,11 @@ constexpr NameClasses kNameClasses;
 bool IsNameStart(char c) { return kNameClasses.start[static_cast<unsigned char>(c)]; }
 bool IsNameChar(char c) { return kNameClasses.part[static_cast<unsigned char>(c)]; }
 
+// Assembler statements that only shape the listing.
+bool IsNoise(std::string_view op) {
+  return op == "TITLE" || op == "PRINT" || op == "SPACE" || op == "EJECT";
+}
+
 // A word that cannot be an operation: operands written where the operation belongs.
 bool LooksLikeOperands(std::string_view word) {
   for (char c : word) {
@@ -574,11 +579,7 @@ class StatementReader {
       current_.ok = false;
     }
     if (!textSink_) OperandParser(operands_, spareOperands_).Parse(current_.operands);
-    if (options_.skipNoise && current_.op.size() == 5 &&
-        (current_.op == "TITLE" || current_.op == "PRINT" || current_.op == "SPACE" ||
-         current_.op == "EJECT")) {
-      return;
-    }
+    if (options_.skipNoise && IsNoise(current_.op)) return;
     if (textSink_) {
       (*textSink_)(current_, operands_);
     } else {

@@ -414,11 +414,12 @@ class Extractor {
     macro::ForEachStatementText(source, options, &diagnostics,
                                 [&](Statement& s, std::string_view operandText) {
       anyStatement = true;
-      if (s.op == "APPLCTN") {
+      const std::string_view op = s.op;
+      if (op == "APPLCTN") {
         anyApplication = true;
         Scan(operandText);
         Application(s);
-      } else if (s.op == "TRANSACT") {
+      } else if (op == "TRANSACT") {
         if (s.ok && app_ && app_->valid && quick_.Read(operandText)) {
           Keep(s, quick_.codes, quick_.codeCount, quick_.limit, quick_.spaSize, quick_.segments);
         } else {
