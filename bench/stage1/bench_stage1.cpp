@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "stage1.h"
 
@@ -27,15 +28,21 @@ constexpr int kTransactions = 100000;
 // machine's other work lands on any run.
 constexpr int kRuns = 7;
 
-double Seconds(const std::function<void()>& work) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
+// The best time of each of two jobs, run by turns so that both see the machine alike.
+std::pair<double, double> BestSeconds(const std::function<void()>& first,
+                                      const std::function<void()>& second) {
+  auto time = [](const std::function<void()>& work) {
     auto start = std::chrono::steady_clock::now();
     work();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double bestFirst = 1e30;
+  double bestSecond = 1e30;
+  for (int i = 0; i < kRuns; ++i) {
+    bestFirst = std::min(bestFirst, time(first));
+    bestSecond = std::min(bestSecond, time(second));
   }
-  return best;
+  return {bestFirst, bestSecond};
 }
 
 std::string Card(std::string text, char cont, int sequence) {
@@ -120,8 +127,7 @@ int main() {
 
   imsrt::stage1::MemoryLog log;
   imsrt::stage1::Result extracted;
-  double wc = Seconds([&] { RunWc(stage1); });
-  double extract = Seconds([&] {
+  const auto [wc, extract] = BestSeconds([&] { RunWc(stage1); }, [&] {
     log.lines.clear();
     extracted = imsrt::stage1::ExtractTransactions(stage1, transactions, log);
   });
@@ -140,8 +146,7 @@ int main() {
     for (const auto& line : lines) records.push_back(imsrt::stage1::ToRecord(line.transaction));
   }
   imsrt::stage1::Result imported;
-  double bare = Seconds([&] { BareSqlite(root + "/bare", records); });
-  double import = Seconds([&] {
+  const auto [bare, import] = BestSeconds([&] { BareSqlite(root + "/bare", records); }, [&] {
     std::filesystem::remove_all(root + "/location");
     std::filesystem::create_directories(root + "/location");
     log.lines.clear();
