@@ -497,8 +497,10 @@ class StatementReader {
 
   void ContinuationLine(int number, std::string_view body, bool continues) {
     std::size_t start = kResumeColumn;
-    std::size_t firstText = body.find_first_not_of(' ');
-    if (firstText != std::string_view::npos && firstText < kResumeColumn) {
+    // Text before column 16 (body holds 71 columns).
+    std::size_t firstText = 0;
+    while (firstText < kResumeColumn && body[firstText] == ' ') ++firstText;
+    if (firstText < kResumeColumn) {
       Report(number, Severity::Warning,
              "continued text starts in column " + std::to_string(firstText + 1) +
                  ", not in column 16",
