@@ -393,7 +393,6 @@ struct QuickTransact {
 
 class Extractor {
  public:
-
   Extractor(std::vector<Problem>* problems, std::size_t sourceSize)
       : problems_(problems), names_(sourceSize / 120) {}
 
