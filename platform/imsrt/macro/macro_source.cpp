@@ -107,6 +107,29 @@ bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
   return false;
 }
 
+// Index of the first `a` or `b` in `text` at or after `from`, or npos. Statements and
+// their lines are short, where a search inline beats a call.
+std::size_t FindEither(std::string_view text, char a, char b, std::size_t from) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
+    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (text[i] == a || text[i] == b) return i;
+  }
+  return std::string_view::npos;
+}
+
+std::size_t FindByte(std::string_view text, char c, std::size_t from) {
+  return FindEither(text, c, c, from);
+}
+
 // Characters that end or change the scan of an operand word: , ( ) and the quote.
 struct WordStops {
   bool stop[256] = {};
@@ -281,7 +304,7 @@ class OperandParser {
 // Checks quotes and parentheses; returns the problems found (empty when none).
 std::vector<std::string> CheckBalance(std::string_view text) {
   std::vector<std::string> problems;
-  if (text.find('\'') == std::string_view::npos) {
+  if (FindByte(text, '\'', 0) == std::string_view::npos) {
     // No quoted strings (most statements): the parentheses alone decide.
     int open = 0;
     int lowest = 0;
@@ -534,7 +557,7 @@ class StatementReader {
     // to the next quote or blank.
     while (i < body.size()) {
       if (quote_) {
-        const std::size_t close = body.find('\'', i);
+        const std::size_t close = FindByte(body, '\'', i);
         if (close == std::string_view::npos) {
           operands_.append(body.data() + i, body.size() - i);
           i = body.size();
@@ -546,11 +569,8 @@ class StatementReader {
         continue;
       }
       // The operand text runs to the next blank or quote.
-      std::size_t stop = body.find(' ', i);
+      std::size_t stop = FindEither(body, ' ', '\'', i);
       if (stop == std::string_view::npos) stop = body.size();
-      if (const void* q = std::memchr(body.data() + i, '\'', stop - i)) {
-        stop = static_cast<std::size_t>(static_cast<const char*>(q) - body.data());
-      }
       operands_.append(body.data() + i, stop - i);
       i = stop;
       if (i == body.size()) break;
@@ -663,7 +683,7 @@ void ReadLines(std::string_view source, const ReadOptions& options,
   if (source.size() >= 3 && source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   std::size_t at = 0;
   while (at < source.size()) {
-    std::size_t end = source.find('\n', at);
+    std::size_t end = FindByte(source, '\n', at);
     std::size_t next = end == std::string_view::npos ? source.size() : end + 1;
     if (end == std::string_view::npos) end = source.size();
     std::string_view line = source.substr(at, end - at);
