@@ -5,6 +5,10 @@
 #include <optional>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "macro_source.h"
 #include "stage1.h"
 #include "stage1_internal.h"
@@ -311,6 +315,34 @@ bool ParseCount(std::string_view text, std::size_t width, int* out) {
   return true;
 }
 
+// Index of the first of , ( ) ' (and = when `equals`) in `text` at or after `pos`, or the
+// size of `text`; sixteen bytes at a time.
+std::size_t NextStop(std::string_view text, std::size_t pos, bool equals) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i open = _mm_set1_epi8('(');
+  const __m128i close = _mm_set1_epi8(')');
+  const __m128i quote = _mm_set1_epi8('\'');
+  const __m128i equal = _mm_set1_epi8(equals ? '=' : ',');
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, comma), _mm_cmpeq_epi8(x, open)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, close), _mm_cmpeq_epi8(x, quote)),
+                     _mm_cmpeq_epi8(x, equal)));
+    const int found = _mm_movemask_epi8(stops);
+    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
+  while (pos < size && !kChars.stop[static_cast<unsigned char>(data[pos])] &&
+         !(equals && data[pos] == '=')) {
+    ++pos;
+  }
+  return pos;
+}
+
 // The TRANSACT operands that make a transaction, read in one pass over the operand text,
 // for the common case only: each value a plain word or a list of plain words (no quotes, no
 // parentheses inside), a CODE= of valid names, and counts that fit. Anything else answers
@@ -335,15 +367,16 @@ struct QuickTransact {
     const std::size_t size = text.size();
     std::size_t pos = 0;
     while (pos < size) {
-      // KEYWORD= (of at most 8 characters, as those looked for are) or a positional value
+      // KEYWORD= or a positional value. Only the keywords looked for count, and they are
+      // letters: text before an '=' that is no such keyword is passed over with its value,
+      // which ends where it would end as a positional value too.
       std::uint64_t keyword = 0;
-      std::size_t nameEnd = pos;
-      if (IsNameStart(data[nameEnd])) {
-        while (nameEnd < size && IsNameChar(data[nameEnd])) ++nameEnd;
-        if (nameEnd < size && data[nameEnd] == '=') {
-          if (nameEnd - pos <= 8) keyword = WrittenKeyword(data + pos, nameEnd - pos, size - pos);
-          pos = nameEnd + 1;
+      const std::size_t equal = NextStop(text, pos, true);
+      if (equal < size && data[equal] == '=') {
+        if (equal - pos <= 8 && equal > pos) {
+          keyword = WrittenKeyword(data + pos, equal - pos, size - pos);
         }
+        pos = equal + 1;
       }
       // The value: a word, or a list of words, up to the ',' after it.
       std::size_t itemCount = 0;
@@ -353,7 +386,7 @@ struct QuickTransact {
         ++pos;
         while (true) {
           const std::size_t start = pos;
-          while (pos < size && !kChars.stop[static_cast<unsigned char>(data[pos])]) ++pos;
+          pos = NextStop(text, pos, false);
           if (pos == size || data[pos] == '(' || data[pos] == '\'') return false;
           if (itemCount == 16) return false;
           items[itemCount++] = text.substr(start, pos - start);
@@ -362,7 +395,7 @@ struct QuickTransact {
         if (pos < size && data[pos] != ',') return false;
       } else {
         const std::size_t start = pos;
-        while (pos < size && !kChars.stop[static_cast<unsigned char>(data[pos])]) ++pos;
+        pos = NextStop(text, pos, false);
         if (pos < size && data[pos] != ',') return false;
         items[itemCount++] = text.substr(start, pos - start);
       }
