@@ -64,15 +64,6 @@ bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
 }
 
-// How many of the eight bytes of `word` are `c` (exactly: no carry crosses a byte).
-int CountByte(std::uint64_t word, char c) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const std::uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-  const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-  // One bit per such byte, summed into the top byte.
-  return static_cast<int>(((zero >> 7) * 0x0101010101010101ull) >> 56);
-}
-
 // True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
 // sixteen or eight bytes at a time: a byte below 0x20 or equal to 0x7F.
 bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
@@ -301,36 +292,42 @@ class OperandParser {
   std::size_t pos_ = 0;
 };
 
+// True when `text` holds no quote and its parentheses match (most statements), found in
+// one pass: sixteen characters at a time, stepping from parenthesis to parenthesis.
+bool BalancedWithoutQuotes(std::string_view text) {
+  int open = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('\'');
+  const __m128i openParen = _mm_set1_epi8('(');
+  const __m128i closeParen = _mm_set1_epi8(')');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)) != 0) return false;
+    const unsigned opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, openParen)));
+    unsigned parens =
+        opens | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, closeParen)));
+    while (parens != 0) {
+      const unsigned first = parens & (0u - parens);
+      open += (opens & first) != 0 ? 1 : -1;
+      if (open < 0) return false;
+      parens ^= first;
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') return false;
+    open += (c == '(') - (c == ')');
+    if (open < 0) return false;
+  }
+  return open == 0;
+}
+
 // Checks quotes and parentheses; returns the problems found (empty when none).
 std::vector<std::string> CheckBalance(std::string_view text) {
   std::vector<std::string> problems;
-  if (FindByte(text, '\'', 0) == std::string_view::npos) {
-    // No quoted strings (most statements): the parentheses alone decide.
-    int open = 0;
-    int lowest = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-      // Eight characters at a time past those without parentheses.
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      const int opens = CountByte(word, '(');
-      const int closes = CountByte(word, ')');
-      if (closes <= open) {
-        // Never below zero inside these eight: as many '(' are open as ')' may close.
-        open += opens - closes;
-        continue;
-      }
-      for (std::size_t k = i; k < i + 8; ++k) {
-        open += (text[k] == '(') - (text[k] == ')');
-        lowest = std::min(lowest, open);
-      }
-    }
-    for (; i < text.size(); ++i) {
-      open += (text[i] == '(') - (text[i] == ')');
-      lowest = std::min(lowest, open);
-    }
-    if (lowest == 0 && open == 0) return problems;
-  }
+  if (BalancedWithoutQuotes(text)) return problems;
   int depth = 0;
   bool quote = false;
   bool strayClose = false;
