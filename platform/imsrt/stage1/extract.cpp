@@ -315,18 +315,17 @@ bool ParseCount(std::string_view text, std::size_t width, int* out) {
   return true;
 }
 
-// Index of the first of , ( ) ' (and = when `equals`) in `text` at or after `pos`, or the
-// size of `text`; sixteen bytes at a time.
-std::size_t NextStop(std::string_view text, std::size_t pos, bool equals) {
-  const char* const data = text.data();
-  const std::size_t size = text.size();
+// Index of the first of , ( ) ' (and = when `equals`) at or after `pos` in `data`, whose
+// text is followed by at least sixteen commas (so that the search ends there at the
+// latest); sixteen bytes at a time.
+std::size_t NextStop(const char* data, std::size_t pos, bool equals) {
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i open = _mm_set1_epi8('(');
   const __m128i close = _mm_set1_epi8(')');
   const __m128i quote = _mm_set1_epi8('\'');
   const __m128i equal = _mm_set1_epi8(equals ? '=' : ',');
-  for (; pos + 16 <= size; pos += 16) {
+  for (;; pos += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
     const __m128i stops = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(x, comma), _mm_cmpeq_epi8(x, open)),
@@ -335,12 +334,11 @@ std::size_t NextStop(std::string_view text, std::size_t pos, bool equals) {
     const int found = _mm_movemask_epi8(stops);
     if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
   }
-#endif
-  while (pos < size && !kChars.stop[static_cast<unsigned char>(data[pos])] &&
-         !(equals && data[pos] == '=')) {
+#else
+  while (!kChars.stop[static_cast<unsigned char>(data[pos])] && !(equals && data[pos] == '='))
     ++pos;
-  }
   return pos;
+#endif
 }
 
 // The TRANSACT operands that make a transaction, read in one pass over the operand text,
@@ -351,6 +349,7 @@ struct QuickTransact {
   Name8 codes[16];
   std::size_t codeCount = 0;
   std::string_view items[16];  // the words of the value being read
+  std::string padded_;
   int limit = 0;
   int spaSize = 0;
   int segments = 0;
@@ -363,15 +362,19 @@ struct QuickTransact {
     codeCount = 0;
     limit = spaSize = segments = 0;
     bool haveCode = false, haveLimit = false, haveSpa = false, haveSegments = false;
-    const char* const data = text.data();
+    // The text with commas after it, where every search stops at the latest.
+    padded_.assign(text.data(), text.size());
+    padded_.append(16, ',');
+    const char* const data = padded_.data();
     const std::size_t size = text.size();
+    text = std::string_view(data, size);
     std::size_t pos = 0;
     while (pos < size) {
       // KEYWORD= or a positional value. Only the keywords looked for count, and they are
       // letters: text before an '=' that is no such keyword is passed over with its value,
       // which ends where it would end as a positional value too.
       std::uint64_t keyword = 0;
-      const std::size_t equal = NextStop(text, pos, true);
+      const std::size_t equal = NextStop(data, pos, true);
       if (equal < size && data[equal] == '=') {
         if (equal - pos <= 8 && equal > pos) {
           keyword = WrittenKeyword(data + pos, equal - pos, size - pos);
@@ -386,7 +389,7 @@ struct QuickTransact {
         ++pos;
         while (true) {
           const std::size_t start = pos;
-          pos = NextStop(text, pos, false);
+          pos = NextStop(data, pos, false);
           if (pos == size || data[pos] == '(' || data[pos] == '\'') return false;
           if (itemCount == 16) return false;
           items[itemCount++] = text.substr(start, pos - start);
@@ -395,7 +398,7 @@ struct QuickTransact {
         if (pos < size && data[pos] != ',') return false;
       } else {
         const std::size_t start = pos;
-        pos = NextStop(text, pos, false);
+        pos = NextStop(data, pos, false);
         if (pos < size && data[pos] != ',') return false;
         items[itemCount++] = text.substr(start, pos - start);
       }
