@@ -165,6 +165,58 @@ TEST(Extract, LargeDeckKeepsOrderAndLines) {
   EXPECT_NE(problems.front().message.find("line 9"), std::string::npos) << problems.front().message;
 }
 
+// Transactions and problems (line, kind and message, not the statement) as one text.
+std::string Outcome(const std::string& source) {
+  std::vector<Problem> problems;
+  std::string out = Dump(ExtractFromSource(source, &problems));
+  for (const Problem& p : problems) {
+    out += "\n" + std::to_string(p.line) + (p.error ? " error " : " warning ") + p.message;
+  }
+  return out;
+}
+
+// Most TRANSACT statements are read in one quick pass, the others the long way. A quoted
+// positional operand, which means nothing to a TRANSACT, sends a statement the long way:
+// with it and without it every statement form must give the same transactions and
+// problems.
+TEST(Extract, QuickAndFullReadingAgree) {
+  std::vector<std::string> operands = {
+      "CODE=T1", "CODE=(T1,T2),PROCLIM=(25,3),SPA=(1024,STRAN),SEGNO=40",
+      "code=t1,proclim=(0007,1),Spa=00000,segno=", "CODE=(,T1,,T2),PROCLIM=()",
+      "CODE=T1,CODE=T2,PROCLIM=5,PROCLIM=X", "CODE=T1,SEGNO=(5)", "CODE=T1,PROCLIM=10000",
+      "CODE=T1,SPA=(100000)", "CODE=TOOLONGNAME", "CODE=1T,PROCLIM=1", "CODE=(T1,T1)",
+      "CODE=", "CODE=()", "PROCLIM=1", "CODE=T1,", "CODE=T1,,SEGNO=2", "X.Y=(A,B),CODE=T3",
+      "=X,CODE=T4", "CODE=T5,MSGTYPE=(SNGLSEG,RESPONSE,1),PRTY=(7,10,2)", "CODE=A(B)",
+      "CODE=(A)B", "CODE=T6,VERYLONGKEYWORD=1", "CODE=T7,PROCLIM=(1,2)X", "CODE=((T8))",
+      "CODE=T9)", "CODE=T\xC9", "CODE=$#@1,SEGNO=0099999"};
+  // And some made of pieces at random (the same ones every run).
+  const std::vector<std::string> pieces = {
+      "CODE=T1", "CODE=(T2,T3)", "CODE=t4", "CODE=(,T5)", "PROCLIM=(12,3)", "PROCLIM=99999",
+      "PROCLIM=", "SPA=(512,STRAN)", "SPA=X", "SEGNO=7", "SEGNO=(1,2)", "MSGTYPE=(A,B)",
+      "X=(1,(2))", "POS", "", "CODE=(T1,T6)", "CODE=T1.X"};
+  unsigned seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    for (unsigned n = next() % 5 + 1; n > 0; --n) {
+      const std::string& piece = pieces[next() % pieces.size()];
+      // The statement stays within column 71 (column 72 would continue it).
+      if (text.size() + piece.size() > 50) break;
+      if (!text.empty()) text += ",";
+      text += piece;
+    }
+    operands.push_back(text);
+  }
+  for (const std::string& batch : {std::string(), std::string(",PGMTYPE=BATCH")}) {
+    for (const std::string& op : operands) {
+      const std::string head = " APPLCTN PSB=P1" + batch + "\n TRANSACT CODE=T0\n";
+      EXPECT_EQ(Outcome(head + " TRANSACT " + op + "\n"),
+                Outcome(head + " TRANSACT " + op + (op.empty() ? "" : ",") + "'Q'\n"))
+          << op << batch;
+    }
+  }
+}
+
 TEST(Extract, JobWritesFileAndLogsProblemsWithLines) {
   TempDir dir;
   WriteFile(dir.File("stage1.dat"),
