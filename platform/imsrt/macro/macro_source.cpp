@@ -121,6 +121,31 @@ std::size_t FindByte(std::string_view text, char c, std::size_t from) {
   return FindEither(text, c, c, from);
 }
 
+// Index of the first character other than a blank at or after `from`, or the size.
+std::size_t SkipBlanks(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank))) & 0xFFFFu;
+    if (other != 0) return i + static_cast<std::size_t>(__builtin_ctz(other));
+  }
+#endif
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+// `text` upper-cased into `out`.
+void AssignUpper(std::string& out, std::string_view text) {
+  out.resize(text.size());
+  char* to = out.data();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    to[i] = static_cast<unsigned char>(c - 'a') < 26 ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
 // Characters that end or change the scan of an operand word: , ( ) and the quote.
 struct WordStops {
   bool stop[256] = {};
@@ -157,12 +182,23 @@ bool IsNoise(std::string_view op) {
   return op == "TITLE" || op == "PRINT" || op == "SPACE" || op == "EJECT";
 }
 
+// Characters that only operands hold: = ( ' and the comma.
+struct OperandCharacters {
+  bool is[256] = {};
+  constexpr OperandCharacters() {
+    is[static_cast<unsigned char>('=')] = true;
+    is[static_cast<unsigned char>('(')] = true;
+    is[static_cast<unsigned char>('\'')] = true;
+    is[static_cast<unsigned char>(',')] = true;
+  }
+};
+constexpr OperandCharacters kOperandCharacters;
+
 // A word that cannot be an operation: operands written where the operation belongs.
 bool LooksLikeOperands(std::string_view word) {
-  for (char c : word) {
-    if (c == '=' || c == '(' || c == '\'' || c == ',') return true;
-  }
-  return false;
+  bool found = false;
+  for (char c : word) found |= kOperandCharacters.is[static_cast<unsigned char>(c)];
+  return found;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -480,19 +516,21 @@ class StatementReader {
       while (i < body.size() && body[i] != ' ') ++i;
       label = body.substr(0, i);
     }
-    while (i < body.size() && body[i] == ' ') ++i;
-    std::size_t opStart = i;
-    while (i < body.size() && body[i] != ' ') ++i;
+    i = SkipBlanks(body, i);
+    const std::size_t opStart = i;
+    i = std::min(FindByte(body, ' ', i), body.size());
     std::string_view op = body.substr(opStart, i - opStart);
 
     std::size_t operandStart = i;
-    if (!label.empty() && (op.empty() || LooksLikeOperands(op)) && !LooksLikeOperands(label)) {
+    bool notAnOperation = op.empty() || LooksLikeOperands(op);
+    if (!label.empty() && notAnOperation && !LooksLikeOperands(label)) {
       // The operation itself starts in column 1.
       operandStart = opStart;
       op = label;
       label = {};
+      notAnOperation = false;
     }
-    if (op.empty() || LooksLikeOperands(op)) {
+    if (notAnOperation) {
       Report(number, Severity::Error,
              "'" + std::string(op.empty() ? label : op) +
                  "' is not an operation; is the continuation character in column 72 of the "
@@ -506,10 +544,8 @@ class StatementReader {
       return;
     }
     discard_ = false;
-    current_.label.assign(label.data(), label.size());
-    for (char& c : current_.label) c = Upper(c);
-    current_.op.assign(op.data(), op.size());
-    for (char& c : current_.op) c = Upper(c);
+    AssignUpper(current_.label, label);
+    AssignUpper(current_.op, op);
     active_ = true;
     ScanOperands(body, operandStart, continues);
     if (!continues) Finish();
