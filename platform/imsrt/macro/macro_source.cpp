@@ -121,6 +121,37 @@ std::size_t FindByte(std::string_view text, char c, std::size_t from) {
   return FindEither(text, c, c, from);
 }
 
+// Index of the '\n' that ends the line starting at `from`, or npos. `*plain` tells whether
+// the line before it (a '\r' just before the '\n' aside) holds no tab or binary byte: the
+// search for the line end and that check are one pass over the line.
+std::size_t LineEnd(std::string_view text, std::size_t from, bool* plain) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, blank), x),
+                                           _mm_set1_epi8(-1));
+    const int odd = _mm_movemask_epi8(_mm_or_si128(below, _mm_cmpeq_epi8(x, del)));
+    if (odd == 0) continue;
+    const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(odd)));
+    if (text[at] == '\n') {
+      *plain = true;
+      return at;
+    }
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      *plain = true;
+      return at + 1;
+    }
+    *plain = false;
+    return FindByte(text, '\n', at);
+  }
+#endif
+  *plain = false;
+  return FindByte(text, '\n', i);
+}
+
 // Index of the first character other than a blank at or after `from`, or the size.
 std::size_t SkipBlanks(std::string_view text, std::size_t from) {
   std::size_t i = from;
@@ -408,9 +439,10 @@ class StatementReader {
                   std::vector<Diagnostic>* diagnostics)
       : options_(options), textSink_(&sink), diagnostics_(diagnostics) {}
 
-  // `raw` is one line without its line end, already in Latin-1.
-  void Line(int number, std::string_view raw) {
-    const std::string_view cols = Columns(number, raw);
+  // `raw` is one line without its line end, already in Latin-1; `plain` when it is known to
+  // hold no tab and no binary byte.
+  void Line(int number, std::string_view raw, bool plain = false) {
+    const std::string_view cols = Columns(number, raw, plain);
     bool continues = cols[kContinueColumn] != ' ';
     std::string_view body = cols.substr(0, kStatementColumns);
 
@@ -438,7 +470,7 @@ class StatementReader {
   // The line as 80 columns: tabs expanded, binary bytes blanked and reported. A plain line
   // of 80 columns or more is used where it is; others go through a buffer reused from line
   // to line.
-  std::string_view Columns(int number, std::string_view raw) {
+  std::string_view Columns(int number, std::string_view raw, bool plain) {
     std::string& cols = cols_;
     cols.clear();
     raw = raw.substr(0, std::min(raw.size(), kLongestUsefulLine));
@@ -446,7 +478,7 @@ class StatementReader {
     const bool ebcdic = options_.encoding == Encoding::Ibm1047;
     const std::size_t width = std::min(raw.size(), kRecordLength);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw.data());
-    if (!HasOddByte(bytes, width, ebcdic)) {
+    if (plain || !HasOddByte(bytes, width, ebcdic)) {
       binaryLine_ = false;
       if (width == kRecordLength) return raw.substr(0, kRecordLength);
       cols.resize(kRecordLength);
@@ -716,12 +748,13 @@ void ReadLines(std::string_view source, const ReadOptions& options,
   if (source.size() >= 3 && source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   std::size_t at = 0;
   while (at < source.size()) {
-    std::size_t end = FindByte(source, '\n', at);
+    bool plain = false;
+    std::size_t end = LineEnd(source, at, &plain);
     std::size_t next = end == std::string_view::npos ? source.size() : end + 1;
     if (end == std::string_view::npos) end = source.size();
     std::string_view line = source.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    reader.Line(++number, line);
+    reader.Line(++number, line, plain);
     at = next;
   }
   reader.End();
