@@ -368,18 +368,32 @@ bool BalancedWithoutQuotes(std::string_view text) {
   const __m128i quote = _mm_set1_epi8('\'');
   const __m128i openParen = _mm_set1_epi8('(');
   const __m128i closeParen = _mm_set1_epi8(')');
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)) != 0) return false;
-    const unsigned opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, openParen)));
+  // Sixteen characters from `at`, of which those before `from` were looked at already.
+  auto block = [&](std::size_t at, unsigned skip) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const unsigned keep = (0xFFFFu << skip) & 0xFFFFu;
+    if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote))) & keep) != 0)
+      return false;
+    const unsigned opens =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, openParen))) & keep;
     unsigned parens =
-        opens | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, closeParen)));
+        opens | (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, closeParen))) & keep);
     while (parens != 0) {
       const unsigned first = parens & (0u - parens);
       open += (opens & first) != 0 ? 1 : -1;
       if (open < 0) return false;
       parens ^= first;
     }
+    return true;
+  };
+  for (; i + 16 <= text.size(); i += 16) {
+    if (!block(i, 0)) return false;
+  }
+  if (i < text.size() && text.size() >= 16) {
+    // The rest: the last sixteen characters, without those already looked at.
+    const std::size_t last = text.size() - 16;
+    if (!block(last, static_cast<unsigned>(i - last))) return false;
+    i = text.size();
   }
 #endif
   for (; i < text.size(); ++i) {
