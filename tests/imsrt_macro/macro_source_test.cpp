@@ -239,6 +239,30 @@ INSTANTIATE_TEST_SUITE_P(
                     2, "column 72", "APPLCTN PSB=P1, | TRANSACT CODE=T"}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
+// Parentheses and quotes are checked in blocks of characters: a stray one is found at any
+// place in operands of any length, and balanced operands pass.
+TEST(MacroReader, BalanceFoundAtEveryPlace) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char stray : {'(', ')', '\''}) {
+        std::string operands(length, 'X');
+        operands[at] = stray;
+        std::vector<Diagnostic> diagnostics;
+        ReadSource(" DBD   " + operands + "\n", ReadOptions{}, &diagnostics);
+        EXPECT_EQ(diagnostics.size(), 1u) << operands;
+      }
+      if (at + 1 < length) {
+        std::string operands(length, 'X');
+        operands[at] = '(';
+        operands[length - 1] = ')';
+        std::vector<Diagnostic> diagnostics;
+        ReadSource(" DBD   " + operands + "\n", ReadOptions{}, &diagnostics);
+        EXPECT_TRUE(diagnostics.empty()) << operands;
+      }
+    }
+  }
+}
+
 TEST(MacroReader, ContinuationStartingEarlyIsAWarningOnly) {
   std::vector<Diagnostic> diagnostics;
   auto statements = ReadSource(Card(" SEGM NAME=A,", 'X') + "    PARENT=0\n", ReadOptions{},
