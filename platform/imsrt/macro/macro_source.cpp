@@ -64,21 +64,34 @@ bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
 }
 
+#if defined(__SSE2__)
+__m128i Load16(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
+
+// One bit per byte of `x` below 0x20 or equal to 0x7F (a tab, a line end, binary).
+unsigned OddBytes(__m128i x) {
+  // x >= 0x20 (unsigned) exactly where max(x, 0x20) == x
+  const __m128i text = _mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(0x20)), x);
+  const __m128i odd = _mm_or_si128(_mm_andnot_si128(text, _mm_set1_epi8(-1)),
+                                   _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
+  return static_cast<unsigned>(_mm_movemask_epi8(odd));
+}
+
+// One bit per byte of `x` equal to `c`.
+unsigned Matches(__m128i x, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+}
+
+std::size_t LowestBit(unsigned bits) { return static_cast<std::size_t>(__builtin_ctz(bits)); }
+#endif
+
 // True when one of the `size` bytes is a tab or binary (IsBinary). ASCII lines are checked
 // sixteen or eight bytes at a time: a byte below 0x20 or equal to 0x7F.
 bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
   std::size_t i = 0;
   if (!ebcdic) {
 #if defined(__SSE2__)
-    const __m128i blank = _mm_set1_epi8(0x20);
-    const __m128i del = _mm_set1_epi8(0x7F);
     for (; i + 16 <= size; i += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-      // x >= 0x20 (unsigned) exactly where max(x, 0x20) == x
-      const __m128i text = _mm_cmpeq_epi8(_mm_max_epu8(x, blank), x);
-      const __m128i odd = _mm_or_si128(_mm_andnot_si128(text, _mm_set1_epi8(-1)),
-                                       _mm_cmpeq_epi8(x, del));
-      if (_mm_movemask_epi8(odd) != 0) return true;
+      if (OddBytes(Load16(bytes + i)) != 0) return true;
     }
 #endif
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -103,12 +116,10 @@ bool HasOddByte(const unsigned char* bytes, std::size_t size, bool ebcdic) {
 std::size_t FindEither(std::string_view text, char a, char b, std::size_t from) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi8(a);
-  const __m128i vb = _mm_set1_epi8(b);
   for (; i + 16 <= text.size(); i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(x, vb)));
-    if (found != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    const __m128i x = Load16(text.data() + i);
+    const unsigned found = Matches(x, a) | Matches(x, b);
+    if (found != 0) return i + LowestBit(found);
   }
 #endif
   for (; i < text.size(); ++i) {
@@ -127,15 +138,10 @@ std::size_t FindByte(std::string_view text, char c, std::size_t from) {
 std::size_t LineEnd(std::string_view text, std::size_t from, bool* plain) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(0x20);
-  const __m128i del = _mm_set1_epi8(0x7F);
   for (; i + 16 <= text.size(); i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i below = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, blank), x),
-                                           _mm_set1_epi8(-1));
-    const int odd = _mm_movemask_epi8(_mm_or_si128(below, _mm_cmpeq_epi8(x, del)));
+    const unsigned odd = OddBytes(Load16(text.data() + i));
     if (odd == 0) continue;
-    const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(odd)));
+    const std::size_t at = i + LowestBit(odd);
     if (text[at] == '\n') {
       *plain = true;
       return at;
@@ -156,11 +162,9 @@ std::size_t LineEnd(std::string_view text, std::size_t from, bool* plain) {
 std::size_t SkipBlanks(std::string_view text, std::size_t from) {
   std::size_t i = from;
 #if defined(__SSE2__)
-  const __m128i blank = _mm_set1_epi8(' ');
   for (; i + 16 <= text.size(); i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, blank))) & 0xFFFFu;
-    if (other != 0) return i + static_cast<std::size_t>(__builtin_ctz(other));
+    const unsigned other = ~Matches(Load16(text.data() + i), ' ') & 0xFFFFu;
+    if (other != 0) return i + LowestBit(other);
   }
 #endif
   while (i < text.size() && text[i] == ' ') ++i;
@@ -365,19 +369,13 @@ bool BalancedWithoutQuotes(std::string_view text) {
   int open = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('\'');
-  const __m128i openParen = _mm_set1_epi8('(');
-  const __m128i closeParen = _mm_set1_epi8(')');
-  // Sixteen characters from `at`, of which those before `from` were looked at already.
+  // The sixteen characters from `at`, but for the first `skip` (looked at already).
   auto block = [&](std::size_t at, unsigned skip) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i x = Load16(text.data() + at);
     const unsigned keep = (0xFFFFu << skip) & 0xFFFFu;
-    if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote))) & keep) != 0)
-      return false;
-    const unsigned opens =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, openParen))) & keep;
-    unsigned parens =
-        opens | (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, closeParen))) & keep);
+    if ((Matches(x, '\'') & keep) != 0) return false;
+    const unsigned opens = Matches(x, '(') & keep;
+    unsigned parens = opens | (Matches(x, ')') & keep);
     while (parens != 0) {
       const unsigned first = parens & (0u - parens);
       open += (opens & first) != 0 ? 1 : -1;

@@ -331,8 +331,8 @@ std::size_t NextStop(const char* data, std::size_t pos, bool equals) {
         _mm_or_si128(_mm_cmpeq_epi8(x, comma), _mm_cmpeq_epi8(x, open)),
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, close), _mm_cmpeq_epi8(x, quote)),
                      _mm_cmpeq_epi8(x, equal)));
-    const int found = _mm_movemask_epi8(stops);
-    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctz(found));
   }
 #else
   while (!kChars.stop[static_cast<unsigned char>(data[pos])] && !(equals && data[pos] == '='))
