@@ -181,19 +181,19 @@ void AssignUpper(std::string& out, std::string_view text) {
   }
 }
 
-// Characters that end or change the scan of an operand word: , ( ) and the quote.
-struct WordStops {
-  bool stop[256] = {};
-  constexpr WordStops() {
-    stop[static_cast<unsigned char>(',')] = true;
-    stop[static_cast<unsigned char>('(')] = true;
-    stop[static_cast<unsigned char>(')')] = true;
-    stop[static_cast<unsigned char>('\'')] = true;
+// A set of characters, looked up by byte.
+struct CharacterSet {
+  bool has[256] = {};
+  constexpr explicit CharacterSet(std::string_view characters) {
+    for (char c : characters) has[static_cast<unsigned char>(c)] = true;
   }
+  bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
 };
-constexpr WordStops kWordStops;
 
-bool IsWordStop(char c) { return kWordStops.stop[static_cast<unsigned char>(c)]; }
+// Characters that end or change the scan of an operand word: , ( ) and the quote.
+constexpr CharacterSet kWordStops(",()'");
+
+bool IsWordStop(char c) { return kWordStops(c); }
 
 // Characters a name starts with (letters, @ # $ _) and those it goes on with (digits too).
 struct NameClasses {
@@ -218,21 +218,12 @@ bool IsNoise(std::string_view op) {
 }
 
 // Characters that only operands hold: = ( ' and the comma.
-struct OperandCharacters {
-  bool is[256] = {};
-  constexpr OperandCharacters() {
-    is[static_cast<unsigned char>('=')] = true;
-    is[static_cast<unsigned char>('(')] = true;
-    is[static_cast<unsigned char>('\'')] = true;
-    is[static_cast<unsigned char>(',')] = true;
-  }
-};
-constexpr OperandCharacters kOperandCharacters;
+constexpr CharacterSet kOperandCharacters("=(',");
 
 // A word that cannot be an operation: operands written where the operation belongs.
 bool LooksLikeOperands(std::string_view word) {
   bool found = false;
-  for (char c : word) found |= kOperandCharacters.is[static_cast<unsigned char>(c)];
+  for (char c : word) found |= kOperandCharacters(c);
   return found;
 }
 
