@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stage1.h"
+#include "stage1_internal.h"
 #include "test_support.h"
 
 namespace {
@@ -53,6 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TabInLine", "MPP\tT1      P1      P1", false, "not text"},
         LineCase{"Utf8Byte", "MPP T\xC3\xA9      P1      P1", false, "not text"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(TransactionFile, ImsNames) {
+  for (const char* name : {"A", "A1", "@#$", "PAYROLL1", "T0000001"}) {
+    EXPECT_TRUE(imsrt::stage1::IsImsName(name)) << name;
+  }
+  for (const std::string& name :
+       {std::string(), std::string("1A"), std::string("ABCDEFGHI"), std::string("a"),
+        std::string("A-B"), std::string("A_B"), std::string("A\0B", 3), std::string("\xC9")}) {
+    EXPECT_FALSE(imsrt::stage1::IsImsName(name)) << name;
+  }
+}
 
 TEST(TransactionFile, FormatAndParseRoundTrip) {
   Transaction t{"MPP", "PAYA", "PAY01", "PAYPGM", 9999, 99999, 12};

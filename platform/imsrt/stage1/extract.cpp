@@ -247,21 +247,6 @@ struct Name8 {
   std::string_view view() const { return {bytes, size}; }
 };
 
-// Per byte: the character in upper case where it may be part of an IMS name (A-Z, 0-9,
-// @ # $, and a-z taken as A-Z), else 0.
-struct NameCharacters {
-  char upper[256] = {};
-  constexpr NameCharacters() {
-    for (int c = 'A'; c <= 'Z'; ++c) upper[c] = static_cast<char>(c);
-    for (int c = 'a'; c <= 'z'; ++c) upper[c] = static_cast<char>(c - 'a' + 'A');
-    for (int c = '0'; c <= '9'; ++c) upper[c] = static_cast<char>(c);
-    upper[static_cast<unsigned char>('@')] = '@';
-    upper[static_cast<unsigned char>('#')] = '#';
-    upper[static_cast<unsigned char>('$')] = '$';
-  }
-};
-constexpr NameCharacters kNameCharacters;
-
 // `text` upper-cased into `out` when it is an IMS name (1-8 characters, not starting with a
 // digit); false when it is not.
 bool PackName(std::string_view text, Name8* out) {

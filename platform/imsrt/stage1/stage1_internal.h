@@ -12,6 +12,21 @@
 
 namespace imsrt::stage1 {
 
+// Per byte: the character in upper case where it may be part of an IMS name (A-Z, 0-9,
+// @ # $, and a-z taken as A-Z), else 0.
+struct NameCharacters {
+  char upper[256] = {};
+  constexpr NameCharacters() {
+    for (int c = 'A'; c <= 'Z'; ++c) upper[c] = static_cast<char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) upper[c] = static_cast<char>(c - 'a' + 'A');
+    for (int c = '0'; c <= '9'; ++c) upper[c] = static_cast<char>(c);
+    upper[static_cast<unsigned char>('@')] = '@';
+    upper[static_cast<unsigned char>('#')] = '#';
+    upper[static_cast<unsigned char>('$')] = '$';
+  }
+};
+inline constexpr NameCharacters kNameCharacters;
+
 // An IMS name: 1-8 characters, A-Z, 0-9, @, #, $, not starting with a digit.
 bool IsImsName(std::string_view name);
 bool KeyedByProgram(const std::string& programType);

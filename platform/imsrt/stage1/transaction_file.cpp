@@ -76,13 +76,10 @@ bool CheckNumberField(std::string_view line, Field f, const char* what, int* val
 }  // namespace
 
 bool IsImsName(std::string_view name) {
-  if (name.empty() || name.size() > 8) return false;
-  auto alpha = [](char c) {
-    return (c >= 'A' && c <= 'Z') || c == '@' || c == '#' || c == '$';
-  };
-  if (!alpha(name[0])) return false;
+  if (name.empty() || name.size() > 8 || (name[0] >= '0' && name[0] <= '9')) return false;
   for (char c : name) {
-    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
+    // in upper case already, and no byte outside the name characters
+    if (c == 0 || kNameCharacters.upper[static_cast<unsigned char>(c)] != c) return false;
   }
   return true;
 }
