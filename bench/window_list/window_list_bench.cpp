@@ -28,37 +28,14 @@
 #include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "catalog_store.h"
+#include "transaction_location.h"
 
 namespace store = imsrt::store;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-store::Record TransactionFor(long i) {
-  char text[80];
-  std::snprintf(text, sizeof text, "MPP T%07ldPSB%05ldPGM%05ld0010%05ld00010%04d%02d%02d%02d%02d%02d00", i, i % 100000,
-                i % 100000, (i * 7919) % 32768, 2000 + static_cast<int>(i % 26), static_cast<int>(1 + (i * 7) % 12),
-                static_cast<int>(1 + (i * 31) % 28), static_cast<int>(i % 24), static_cast<int>(i % 60),
-                static_cast<int>(i % 60));
-  store::Record record = store::BlankRecord();
-  std::memcpy(record.data(), text, std::strlen(text));
-  return record;
-}
-
-void Fill(const std::string& dir, long count) {
-  store::Error error;
-  auto catalog = store::Location::Open(dir, store::Location::Mode::Write, true, &error);
-  if (!catalog || !catalog->CreateFile(store::File::Transactions, &error) || !catalog->Begin(&error)) {
-    std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
-    std::exit(1);
-  }
-  for (long i = 0; i < count; ++i)
-    if (!catalog->Insert(store::File::Transactions, TransactionFor(i), &error)) {
-      std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
-      std::exit(1);
-    }
-  if (!catalog->Commit(&error)) std::exit(1);
-}
+using bench_location::Fill;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
