@@ -13,6 +13,7 @@
 #include "script/BrowserSteps.h"
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
+#include "script/EditorSteps.h"
 #include "script/ScriptRunner.h"
 
 int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     RegisterBrowserSteps();
     RegisterDialogSteps();
     RegisterCommandSteps();
+    RegisterEditorSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();
