@@ -73,7 +73,9 @@ std::vector<CardSpan> SplitCard(std::string_view line, bool continued) {
       int first = SkipBlanks(line, at, end);
       Add(&spans, at, first, CardField::Blank);
       int after = SplitOperands(line, first, end, &spans);
-      Add(&spans, after, end, CardField::Remarks);
+      int remarks = SkipBlanks(line, after, end);
+      Add(&spans, after, remarks, CardField::Blank);
+      Add(&spans, remarks, end, CardField::Remarks);
     } else {
       int at = 0;
       if (line[0] != ' ') {
@@ -87,7 +89,9 @@ std::vector<CardSpan> SplitCard(std::string_view line, bool continued) {
       int operands = SkipBlanks(line, opEnd, end);
       Add(&spans, opEnd, operands, CardField::Blank);
       int after = SplitOperands(line, operands, end, &spans);
-      Add(&spans, after, end, CardField::Remarks);
+      int remarks = SkipBlanks(line, after, end);
+      Add(&spans, after, remarks, CardField::Blank);
+      Add(&spans, remarks, end, CardField::Remarks);
     }
   }
   if (size >= kContinuationMark)

@@ -97,9 +97,9 @@ bool SourceText::Replace(std::size_t offset, std::size_t length, std::string_vie
   if (!newStep && m_mergeable && m_done == m_steps.size() && m_done > 0 && m_done != m_savePoint &&
       m_steps.back().edits.size() == 1) {
     Edit& last = m_steps.back().edits.front();
-    if (edit.removed.empty() && IsKeystroke(edit.inserted) && last.removed.empty() &&
+    if (edit.removed.empty() && IsKeystroke(edit.inserted) && !last.inserted.empty() &&
         offset == last.offset + last.inserted.size()) {
-      last.inserted += edit.inserted;  // typing on
+      last.inserted += edit.inserted;  // typing on (also after typing over a selection)
       merged = true;
     } else if (edit.inserted.empty() && IsKeystroke(edit.removed) && last.inserted.empty()) {
       if (offset + length == last.offset) {  // backspace
@@ -116,7 +116,8 @@ bool SourceText::Replace(std::size_t offset, std::size_t length, std::string_vie
     m_steps.push_back(Step{{edit}});
     ++m_done;
   }
-  m_mergeable = (edit.removed.empty() && IsKeystroke(edit.inserted)) || (edit.inserted.empty() && IsKeystroke(edit.removed));
+  // Typing (a key stroke, also over a selection) or deleting key by key can go on in this step.
+  m_mergeable = IsKeystroke(edit.inserted) || (edit.inserted.empty() && IsKeystroke(edit.removed));
   Apply(offset, length, insert);
   return true;
 }

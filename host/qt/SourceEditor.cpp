@@ -75,7 +75,7 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
   setCaretLineBackgroundColor(QColor(0xf4, 0xf7, 0xff));
   setWrapMode(WrapNone);
   // The whole card is in reach of the scroll bar, however short the lines.
-  SendScintilla(SCI_SETSCROLLWIDTH, static_cast<unsigned long>(metrics.horizontalAdvance(QLatin1Char('0')) * 82));
+  SendScintilla(SCI_SETSCROLLWIDTH, static_cast<unsigned long>(metrics.horizontalAdvance(QString(84, QLatin1Char('0')))));
   SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
   setTabWidth(8);
   setIndentationsUseTabs(false);
