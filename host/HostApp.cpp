@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ImsInterfaces.h"
+#include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
 #include "afx_filedialog.h"
 #include "afx_frontend.h"

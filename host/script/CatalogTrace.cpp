@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#ifdef IMSIDE_HAVE_COBRT
 #include "cobol_runtime.h"
-#endif
 
 namespace {
 Transcript* s_transcript = nullptr;
@@ -30,7 +28,6 @@ extern "C" void TracingCatalogRoutine(unsigned char* block) {
 }  // namespace
 
 bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
-#ifdef IMSIDE_HAVE_COBRT
   if (!on) {
     if (s_routine) RegisterCobolEntry("IMSCATIO", nullptr);
     s_routine = nullptr;
@@ -47,10 +44,4 @@ bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
   }
   s_transcript = transcript;
   return true;
-#else
-  (void)on;
-  (void)transcript;
-  *error = "this build has no COBOL run-time";
-  return false;
-#endif
 }
