@@ -44,15 +44,25 @@ void ExpectFields(const char* record, const std::vector<RecordField>& fields) {
   }
 }
 
+// A member of one of the plug-in's block structures against the run-time's field.
+struct BlockMember {
+  const char* name;
+  std::size_t offset, size;
+  Field runtime;
+};
+
+void ExpectMembers(const std::vector<BlockMember>& members) {
+  for (const BlockMember& m : members) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(m.offset, m.runtime.offset);
+    EXPECT_EQ(m.size, m.runtime.width);
+  }
+}
+
 TEST(Contract, TheRequestBlockHasOneLayout) {
   namespace block = imsrt::catio::block;
   EXPECT_EQ(sizeof(CatalogRequest), block::kSize);
-  struct Member {
-    const char* name;
-    std::size_t offset, size;
-    Field runtime;
-  };
-  const Member members[] = {
+  ExpectMembers({
       {"Header", offsetof(CatalogRequest, Header), sizeof(CatalogRequest::Header), block::kHeader},
       {"FunctionCode", offsetof(CatalogRequest, FunctionCode), sizeof(CatalogRequest::FunctionCode),
        block::kFunctionCode},
@@ -69,12 +79,7 @@ TEST(Contract, TheRequestBlockHasOneLayout) {
        block::kRoutineArea},
       {"RecordArea", offsetof(CatalogRequest, RecordArea), sizeof(CatalogRequest::RecordArea),
        block::kRecordArea},
-  };
-  for (const Member& m : members) {
-    SCOPED_TRACE(m.name);
-    EXPECT_EQ(m.offset, m.runtime.offset);
-    EXPECT_EQ(m.size, m.runtime.width);
-  }
+  });
   EXPECT_EQ(sizeof(CatalogRequest::RecordArea), imsrt::store::kRecordSize);
   EXPECT_EQ(sizeof(CatalogRequest::Key), imsrt::store::kKeyWidth);
 }
@@ -229,12 +234,7 @@ TEST(Contract, TheStage1BlocksHaveOneLayout) {
   EXPECT_EQ(std::string(function.m_szName, sizeof function.m_szName),
             imsrt::imsdev::kTransactionFunction);
   EXPECT_EQ(sizeof(ExtractImportRequest), request::kSize);
-  struct Member {
-    const char* name;
-    std::size_t offset, size;
-    Field runtime;
-  };
-  const Member members[] = {
+  ExpectMembers({
       {"m_cJob", offsetof(ExtractImportRequest, m_cJob), sizeof(ExtractImportRequest::m_cJob),
        request::kJob},
       {"m_cResult", offsetof(ExtractImportRequest, m_cResult),
@@ -249,12 +249,7 @@ TEST(Contract, TheStage1BlocksHaveOneLayout) {
        sizeof(ExtractImportRequest::m_cDeleteExisting), request::kDeleteExisting},
       {"m_cReserved", offsetof(ExtractImportRequest, m_cReserved),
        sizeof(ExtractImportRequest::m_cReserved), request::kReserved},
-  };
-  for (const Member& m : members) {
-    SCOPED_TRACE(m.name);
-    EXPECT_EQ(m.offset, m.runtime.offset);
-    EXPECT_EQ(m.size, m.runtime.width);
-  }
+  });
   EXPECT_EQ(IMS_STAGE1_JOB_EXTRACT, request::kExtract);
   EXPECT_EQ(IMS_STAGE1_JOB_IMPORT, request::kImport);
   // A name the plug-in writes (two quotes and a zero byte around it) fits the field.
