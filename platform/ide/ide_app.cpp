@@ -60,6 +60,11 @@ CString CIdeApp::ProgramLogPath(const CString& program) {
   return path;
 }
 
+CString CIdeApp::ProgramSearchPath() const {
+  const char* path = std::getenv("PATH");
+  return CString(path ? path : "/usr/local/bin:/usr/bin:/bin");
+}
+
 void CIdeApp::OnProgramStarted(const CString&, int, const CString&) {}
 void CIdeApp::OnProgramNotStarted(const CString&, const CString&) {}
 
