@@ -1,6 +1,7 @@
 // HostApp.cpp - the host application: profile, plug-ins, services, main window and events.
 #include "HostApp.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,14 @@ void RemoveTemporaryProfileOnSignal(const std::string& dir) {
 
 void ForgetTemporaryProfileOnSignal() { s_signalProfileSet = 0; }
 
+// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imsrt beside the host.
+std::string RuntimeDirectory() {
+  const char* dir = std::getenv("IMSRT_MODULE_DIR");
+  if (dir && *dir) return dir;
+  std::string bin = ExecutableDir();
+  return bin.substr(0, bin.find_last_of('/')) + "/lib/imsrt";
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
@@ -102,7 +111,7 @@ struct HostApp::Services {
     explicit Ims(HostApp* a) : ServiceBase(IID_HostImsService), app(a) {}
     std::int32_t QueryStatus() override { return app->ImsStatus(); }
     std::int32_t GetRuntimeDirectory(char* buffer, std::int32_t size) override {
-      std::string dir = ExecutableDir() + "/../lib/imsrt";
+      std::string dir = RuntimeDirectory();
       if (!buffer || size <= 0) return 0;
       std::strncpy(buffer, dir.c_str(), static_cast<std::size_t>(size) - 1);
       buffer[size - 1] = '\0';
@@ -297,9 +306,7 @@ void HostApp::SetServiceOffered(const GUID& iid, bool offered) {
 int HostApp::ImsStatus() const {
   if (m_imsStatusSet) return m_imsStatus;
   // IMS support is available while the IMS run-time can be found.
-  const char* dir = std::getenv("IMSRT_MODULE_DIR");
-  std::string runtime = (dir && *dir) ? std::string(dir) : ExecutableDir() + "/../lib/imsrt";
-  return FileExists(runtime + "/zqimsgen.so") ? 0 : -1;
+  return FileExists(RuntimeDirectory() + "/zqimsgen.so") ? 0 : -1;
 }
 
 void HostApp::SetBuilding(bool building) { m_building = building; }
@@ -404,6 +411,15 @@ CString HostApp::ProgramLogPath(const CString& program) {
   return CString(path);
 }
 
+CString HostApp::ProgramSearchPath() const {
+  // The programs the plug-in starts (zqimsw, IMSUTILCMD, DBDMAP, ...) live beside the host,
+  // in the build tree and when installed; the user's PATH comes after them.
+  std::string dirs = ExecutableDir() + ":" + RuntimeDirectory();
+  const char* path = std::getenv("PATH");
+  if (path && *path) dirs += std::string(":") + path;
+  return CString(dirs);
+}
+
 void HostApp::OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) {
   m_transcript->Line("launch: " + commandLine.str());
   if (pid > 0) m_started.push_back({pid, commandLine.str(), logPath.str()});
@@ -423,6 +439,21 @@ std::vector<HostApp::StartedProgram> HostApp::ReapPrograms() {
       p.status = status;
       ended.push_back(p);
     }
+  }
+  return ended;
+}
+
+std::vector<HostApp::StartedProgram> HostApp::WaitForPrograms() {
+  std::vector<StartedProgram> ended;
+  for (StartedProgram& p : m_started) {
+    if (p.finished) continue;
+    int status = 0;
+    pid_t got;
+    do got = waitpid(p.pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    p.finished = true;
+    p.status = got == p.pid ? status : 0;
+    ended.push_back(p);
   }
   return ended;
 }

@@ -89,6 +89,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   CDocument* OpenDocument(const char* name) override;
   bool StartsPrograms() const override { return m_settings.startPrograms; }
   CString ProgramLogPath(const CString& program) override;
+  // The host's own program directory, then the IMS run-time's, then $PATH.
+  CString ProgramSearchPath() const override;
   void OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) override;
   void OnProgramNotStarted(const CString& commandLine, const CString& reason) override;
   bool OnIdle(long count) override;
@@ -129,6 +131,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   const std::vector<StartedProgram>& StartedPrograms() const { return m_started; }
   // Collects programs that have ended; returns those that ended now.
   std::vector<StartedProgram> ReapPrograms();
+  // Waits until every started program has ended; returns those that ended now, in the order
+  // they were started.
+  std::vector<StartedProgram> WaitForPrograms();
 
  private:
   void OnWindowChanged(CWnd* window, WindowChange what) override;

@@ -94,6 +94,20 @@ int CQvImsFrg::GetVersionString(char* buffer, std::uint32_t) {
 
 void CQvImsFrg::OnUpdateToolsCommand(CCmdUI* cmdUI) { cmdUI->Enable(g_bLocationLoaded != 0); }
 
+void CQvImsFrg::ReportRuntimeUnavailable(const char* command) {
+  CModuleSwitch module(ImsModule());
+  char directory[4096] = {};
+  if (!m_pImsService || !m_pImsService->GetRuntimeDirectory(directory, sizeof directory)) directory[0] = '\0';
+  CString text;
+  text.LoadString(IDS_RUNTIME_UNAVAILABLE);
+  // Both names go in as they are, never read as a format.
+  int at = text.Find("%s");
+  if (at >= 0) text = text.Left(at) + command + text.Mid(at + 2);
+  at = text.Find("%s", at >= 0 ? at + static_cast<int>(std::strlen(command)) : 0);
+  if (at >= 0) text = text.Left(at) + directory + text.Mid(at + 2);
+  AppMessageBox(text, MB_ICONSTOP | MB_OK, 0);
+}
+
 void CQvImsFrg::OnDatabaseUtility() { LaunchProgram("zqims.exe IMSUTIL", nullptr); }
 
 void CQvImsFrg::OnRemoteTest() { LaunchProgram("zqimsw.exe RTPROBE IMSDEV", nullptr); }

@@ -1,6 +1,6 @@
-// LaunchProgram.cpp - starts tool programs: one command line, split into words, the program
-// looked up on PATH, started in a session of its own with its output in a log file. The host
-// is told of every start and every failure to start.
+// LaunchProgram.cpp - starts tool programs: one command line, split into words (double quotes
+// group them), the program looked up on the host's search path, started in a session of its
+// own with its output in a log file. The host is told of every start and every failure.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,38 +12,23 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CommandLineWords.h"
 #include "QvImsFrg.h"
 
 extern char** environ;
 
 namespace {
-std::vector<std::string> SplitWords(const std::string& line) {
-  std::vector<std::string> words;
-  std::string cur;
-  for (char c : line) {
-    if (c == ' ') {
-      if (!cur.empty()) words.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) words.push_back(cur);
-  return words;
-}
-
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // The program file for the first word: a word with a '/' is taken as a path; otherwise it is
-// looked up on PATH. A word ending in ".exe" that is not found is tried without it.
-std::string FindProgram(const std::string& word) {
-  auto lookup = [](const std::string& name) -> std::string {
+// looked up in the directories of `dirs`. A word ending in ".exe" that is not found is tried
+// without it.
+std::string FindProgram(const std::string& word, const std::string& dirs) {
+  auto lookup = [&dirs](const std::string& name) -> std::string {
     if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
     while (start <= dirs.size()) {
       std::size_t end = dirs.find(':', start);
@@ -69,7 +54,7 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
     commandLine += arguments;
   }
   CIdeApp* app = IdeGetApp();
-  std::vector<std::string> words = SplitWords(commandLine.str());
+  std::vector<std::string> words = SplitCommandLine(commandLine.str());
   if (words.empty()) {
     if (app) app->OnProgramNotStarted(commandLine, "the command line is empty");
     return;
@@ -78,9 +63,12 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
     app->OnProgramStarted(commandLine, 0, "");
     return;
   }
-  std::string file = FindProgram(words[0]);
+  const char* envPath = std::getenv("PATH");
+  std::string dirs = app ? app->ProgramSearchPath().str() : std::string(envPath ? envPath : "/usr/bin:/bin");
+  std::string file = FindProgram(words[0], dirs);
   if (file.empty()) {
-    if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found");
+    std::string where = words[0].find('/') != std::string::npos ? std::string() : " (looked for in " + dirs + ")";
+    if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found" + where);
     return;
   }
   CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString();

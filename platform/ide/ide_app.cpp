@@ -54,6 +54,11 @@ CDocument* CIdeApp::OpenDocument(const char*) { return nullptr; }
 // A host without a place of its own for logs keeps no output.
 CString CIdeApp::ProgramLogPath(const CString&) { return CString(); }
 
+CString CIdeApp::ProgramSearchPath() const {
+  const char* path = std::getenv("PATH");
+  return CString(path ? path : "/usr/local/bin:/usr/bin:/bin");
+}
+
 void CIdeApp::OnProgramStarted(const CString&, int, const CString&) {}
 void CIdeApp::OnProgramNotStarted(const CString&, const CString&) {}
 

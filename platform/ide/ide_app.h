@@ -45,6 +45,9 @@ class CIdeApp : public CWinApp {
   // and is told of every start and every failure to start.
   virtual bool StartsPrograms() const { return true; }
   virtual CString ProgramLogPath(const CString& program);
+  // The directories a program's first word is looked up in, separated by ':' ($PATH here;
+  // the host puts its own program directories first).
+  virtual CString ProgramSearchPath() const;
   virtual void OnProgramStarted(const CString& commandLine, int pid, const CString& logPath);
   virtual void OnProgramNotStarted(const CString& commandLine, const CString& reason);
 

@@ -68,6 +68,14 @@ TEST_F(LaunchTest, StartsTheProgramInASessionOfItsOwn) {
   EXPECT_EQ(probe.count("stderr line"), 1u) << "standard error goes to the same log";
 }
 
+TEST_F(LaunchTest, AQuotedWordReachesTheProgramWhole) {
+  Frg().LaunchProgram(kProbe.c_str(), "\"/tmp/My Traces/run 1.lst\" WIDTH(50)");
+  auto probe = WaitForProbe();
+  EXPECT_EQ(probe["argc"], "3");
+  EXPECT_EQ(probe["argv[1]"], "</tmp/My Traces/run 1.lst>");
+  EXPECT_EQ(probe["argv[2]"], "<WIDTH(50)>");
+}
+
 TEST_F(LaunchTest, ProgramsInheritTheLocationEnvironment) {
   StartPlugin();
   app.startPrograms = true;
@@ -86,7 +94,8 @@ struct LookupCase {
 class Lookup : public LaunchTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(Lookup, FirstWordIsLookedUpOnPathWithoutItsExe) {
-  setenv("PATH", (std::string("/nonexistent-dir::") + IMSPROBE_DIR).c_str(), 1);
+  const std::string path = std::string("/nonexistent-dir::") + IMSPROBE_DIR;
+  setenv("PATH", path.c_str(), 1);
   std::string program = std::string(GetParam().program) + " arg";
   Frg().LaunchProgram(program.c_str(), nullptr);
   if (!GetParam().found) {
@@ -94,7 +103,9 @@ TEST_P(Lookup, FirstWordIsLookedUpOnPathWithoutItsExe) {
     EXPECT_TRUE(app.started.empty());
     std::string first = GetParam().program;
     EXPECT_EQ(app.failed[0].commandLine, program);
-    EXPECT_EQ(app.failed[0].reason, "program '" + first + "' not found");
+    // A name is looked for on the search path, and the message says where; a path is not.
+    std::string where = first.find('/') == std::string::npos ? " (looked for in " + path + ")" : "";
+    EXPECT_EQ(app.failed[0].reason, "program '" + first + "' not found" + where);
     return;
   }
   ASSERT_TRUE(app.failed.empty()) << app.failed[0].reason;
