@@ -29,8 +29,10 @@ extern "C" void TracingCatalogRoutine(unsigned char* block) {
 
 bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
   if (!on) {
+    // A conversation that is still open (a message box of a refused write, say) was given
+    // the tracing entry when it began and goes on calling it; so the entry keeps forwarding
+    // to the real routine and only stops recording.
     if (s_routine) RegisterCobolEntry("IMSCATIO", nullptr);
-    s_routine = nullptr;
     s_transcript = nullptr;
     return true;
   }
@@ -40,8 +42,8 @@ bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
       *error = "the catalog routine IMSCATIO cannot be found";
       return false;
     }
-    RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&TracingCatalogRoutine));
   }
+  RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&TracingCatalogRoutine));
   s_transcript = transcript;
   return true;
 }
