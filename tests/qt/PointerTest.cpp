@@ -26,14 +26,6 @@
 #include "afx_ctrl_tree.h"
 
 namespace {
-template <class T>
-T* FindModel(CWnd* root) {
-  if (auto* t = dynamic_cast<T*>(root)) return t;
-  for (CWnd* child : root->GetChildren())
-    if (T* found = FindModel<T>(child)) return found;
-  return nullptr;
-}
-
 // The names of one catalog file of a location, in catalog order.
 std::vector<std::string> Names(const std::string& dir, const char* file) {
   std::istringstream csv(RunImscat({"list", "--location", dir, file, "--format", "csv"}));

@@ -50,13 +50,6 @@ std::string Databases(const std::string& dir) {
   return out;
 }
 
-template <class T>
-T* FindModel(CWnd* root) {
-  if (auto* t = dynamic_cast<T*>(root)) return t;
-  for (CWnd* child : root->GetChildren())
-    if (T* found = FindModel<T>(child)) return found;
-  return nullptr;
-}
 }  // namespace
 
 TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
