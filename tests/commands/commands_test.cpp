@@ -301,10 +301,22 @@ TEST_F(CommandsTest, TraceInputFileIsProposedUpToItsFirstBlank) {
     EXPECT_EQ(CIMSTracePrintDlg::ProposedInputFile(), c.proposed) << c.stored;
     EXPECT_EQ(Codes(), (std::vector<std::string>{"OPEN 3 ", "GU   3 ", "CLOS 3 ", "CANC 3 "}));
   }
-  // A location that can only be read is closed again at once: nothing is proposed.
+  // A location that can only be read still has its system record: it is proposed.
   m_fake.answer = [](unsigned char* block) {
-    if (std::string(reinterpret_cast<CatalogRequest*>(block)->FunctionCode, 4) == "OPEN") SetStatus(block, "84");
-    if (std::string(reinterpret_cast<CatalogRequest*>(block)->FunctionCode, 4) == "GU  ") SetStatus(block, "94");
+    auto* request = reinterpret_cast<CatalogRequest*>(block);
+    const std::string code(request->FunctionCode, 4);
+    if (code == "OPEN") SetStatus(block, "84");
+    if (code == "GU  ") {
+      std::memset(request->RecordArea, ' ', sizeof request->RecordArea);
+      std::memcpy(request->RecordArea + 5, "TEAM.TRACE", 10);
+    }
+  };
+  m_fake.requests.clear();
+  EXPECT_EQ(CIMSTracePrintDlg::ProposedInputFile(), "TEAM.TRACE");
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"OPEN 3 ", "GU   3 ", "CLOS 3 ", "CANC 3 "}));
+  // A system record that cannot be read proposes nothing.
+  m_fake.answer = [](unsigned char* block) {
+    if (std::string(reinterpret_cast<CatalogRequest*>(block)->FunctionCode, 4) == "GU  ") SetStatus(block, "23");
   };
   EXPECT_EQ(CIMSTracePrintDlg::ProposedInputFile(), "");
 }
@@ -333,11 +345,15 @@ TEST_F(CommandsTest, TracePrintEjectChoicesAndCancel) {
   m_app->MainFrame()->SendMessage(WM_COMMAND, ID_IMS_TRACE_PRINT);
   EXPECT_EQ(m_frontEnd.captions, (std::vector<std::string>{"IMS Trace Print"}));
   EXPECT_EQ(Launched(), "");
-  // While the host refuses IMS work the command shows nothing.
+  // While the host refuses IMS work the command opens no dialog and says why.
   m_app->SetImsStatus(-1);
   m_frontEnd.captions.clear();
   m_app->MainFrame()->SendMessage(WM_COMMAND, ID_IMS_TRACE_PRINT);
   EXPECT_TRUE(m_frontEnd.captions.empty());
+  ASSERT_EQ(m_frontEnd.messages.size(), 1u);
+  EXPECT_EQ(m_frontEnd.messages[0].rfind("Trace Print cannot start: the IMS run-time is not available.\nIt is looked for in ", 0), 0u)
+      << m_frontEnd.messages[0];
+  EXPECT_EQ(Launched(), "");
 }
 
 // ---- PSB gen details ----
