@@ -329,7 +329,8 @@ LRESULT CImsDetailView::OnHelpHitTest(WPARAM, LPARAM) {
 void CImsDetailView::RouteCommand(UINT id) {
   CWnd* target = GetParentFrame();
   if (!target) target = this;
-  target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  // A double click runs its command without asking the command's enable rule.
+  target->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
 }
 
 void CImsDetailView::OnDblClkList(NMHDR*, LRESULT* result) {
