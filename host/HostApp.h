@@ -30,6 +30,7 @@ enum : UINT {
 };
 
 class HostApp;
+class ProgramLogs;
 
 // The main window: its menu bar and the document windows.
 class HostMainFrame : public CMDIFrameWnd {
@@ -45,7 +46,8 @@ struct HostSettings {
   std::string profilePath;         // empty: a fresh temporary profile
   std::string pluginDir;
   bool startPrograms = true;       // false: program starts are only recorded
-  std::string logDir;              // where started programs write their output
+  std::string logDir;              // where started programs write their output (one
+                                   // directory per run); empty: the user's state directory
 };
 
 class HostApp : public CIdeApp, private IWindowObserver {
@@ -99,6 +101,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   bool QueryCloseAll();
   bool StartsPrograms() const override { return m_settings.startPrograms; }
   CString ProgramLogPath(const CString& program) override;
+  // The host's own program directory, then the IMS run-time's, then $PATH.
+  CString ProgramSearchPath() const override;
   void OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) override;
   void OnProgramNotStarted(const CString& commandLine, const CString& reason) override;
   bool OnIdle(long count) override;
@@ -143,6 +147,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   const std::vector<StartedProgram>& StartedPrograms() const { return m_started; }
   // Collects programs that have ended; returns those that ended now.
   std::vector<StartedProgram> ReapPrograms();
+  // Waits until every started program has ended; returns those that ended now, in the order
+  // they were started.
+  std::vector<StartedProgram> WaitForPrograms();
 
  private:
   void OnWindowChanged(CWnd* window, WindowChange what) override;
@@ -165,7 +172,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   bool m_locationOpen = false;
   bool m_exitRequested = false;
   std::string m_lastTitle;
-  int m_logCounter = 0;
+  std::unique_ptr<ProgramLogs> m_logs;
+  bool m_logProblemShown = false;
   std::vector<StartedProgram> m_started;
   int m_untitledCount = 0;
 

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "HostApp.h"
+#include "PluginOption.h"
 #include "afx_module.h"
 #include "script/BrowserSteps.h"
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
+#include "script/ProgramSteps.h"
 #include "script/ScriptRunner.h"
 
 int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
@@ -24,7 +26,8 @@ const char kUsage[] =
     "  --script FILE      run the steps of FILE ('-' for standard input) without a display\n"
     "  --profile FILE     use this profile (a script otherwise uses a fresh temporary one)\n"
     "  --plugin-dir DIR   load the plug-ins of DIR\n"
-    "  --help             print this help and the plug-ins' options\n";
+    "  --help             print this help and the plug-ins' options\n"
+    "  /OPTION WORD ...   hand the words to the plug-in that offers /OPTION (listed below)\n";
 
 char s_hostAnchor;
 }  // namespace
@@ -34,8 +37,14 @@ int main(int argc, char** argv) {
   HostSettings settings;
   std::vector<std::string> files;
   bool help = false;
+  std::vector<std::string> pluginWords;  // a plug-in option and the words after it
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (IsPluginOption(a)) {
+      // Everything from here on is the plug-in's ("/IMSUTIL LIST"), never a file to open.
+      pluginWords.assign(argv + i, argv + argc);
+      break;
+    }
     auto value = [&](const char* option) -> std::string {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "imside: %s needs a value\n%s", option, kUsage);
@@ -70,12 +79,18 @@ int main(int argc, char** argv) {
     ::mkdir(cmd.c_str(), 0700);
     settings.profilePath = cmd + "/imside.ini";
   }
-  if (!script.empty()) settings.startPrograms = false;
+  if (!script.empty() && pluginWords.empty()) settings.startPrograms = false;
   HostApp app(settings, &transcript);
   std::string error;
   if (!app.Initialize(&error)) {
     std::fprintf(stderr, "imside: %s\n", error.c_str());
     return 2;
+  }
+
+  if (!pluginWords.empty() && !help) {
+    int status = RunPluginOption(app, argv[0], pluginWords);
+    app.Shutdown();
+    return status;
   }
 
   if (help) {
@@ -102,6 +117,7 @@ int main(int argc, char** argv) {
     RegisterDialogSteps();
     RegisterCommandSteps();
     RegisterEditorSteps();
+    RegisterProgramSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();

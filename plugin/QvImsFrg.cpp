@@ -1,12 +1,11 @@
-// QvImsFrg.cpp - the plug-in object: services, menu, template, Tools commands.
+// QvImsFrg.cpp - the plug-in object: services, menu, the Tools commands' table and update
+// rule, its interface map. The folders above it implement what they own (the template in
+// browser/, Trace Print in tools/, the stage 1 sheet in stage1/, the interfaces' methods in
+// catalog/ and editors/).
 #include "QvImsFrg.h"
 
 #include <cstring>
 
-#include "ImsDoc.h"
-#include "ImsFrame.h"
-#include "ImsView.h"
-#include "IMSMultiDocTemplate.h"
 #include "resource.h"
 
 CQvImsFrg::CQvImsFrg() = default;
@@ -79,20 +78,26 @@ int CQvImsFrg::OnMergeMenus(CMenu* hostMenu) {
   return 1;
 }
 
-int CQvImsFrg::OnCreateDocTemplates() {
-  m_pDocTemplate = new CIMSMultiDocTemplate(IDR_IMS_LOCATION, AFX_RUNTIME_CLASS(CImsDoc),
-                                            AFX_RUNTIME_CLASS(CImsFrame), AFX_RUNTIME_CLASS(CImsView), this);
-  if (CIdeApp* app = IdeGetApp()) app->AddDocTemplate(m_pDocTemplate);
-  m_pDocTemplate->m_nNewMenuFlag = 0;
-  return 1;
-}
-
 int CQvImsFrg::GetVersionString(char* buffer, std::uint32_t) {
   std::memcpy(buffer, kImsVersionString, sizeof kImsVersionString);
   return static_cast<int>(sizeof kImsVersionString);
 }
 
 void CQvImsFrg::OnUpdateToolsCommand(CCmdUI* cmdUI) { cmdUI->Enable(g_bLocationLoaded != 0); }
+
+void CQvImsFrg::ReportRuntimeUnavailable(const char* command) {
+  CModuleSwitch module(ImsModule());
+  char directory[4096] = {};
+  if (!m_pImsService || !m_pImsService->GetRuntimeDirectory(directory, sizeof directory)) directory[0] = '\0';
+  CString text;
+  text.LoadString(IDS_RUNTIME_UNAVAILABLE);
+  // Both names go in as they are, never read as a format.
+  int at = text.Find("%s");
+  if (at >= 0) text = text.Left(at) + command + text.Mid(at + 2);
+  at = text.Find("%s", at >= 0 ? at + static_cast<int>(std::strlen(command)) : 0);
+  if (at >= 0) text = text.Left(at) + directory + text.Mid(at + 2);
+  AppMessageBox(text, MB_ICONSTOP | MB_OK, 0);
+}
 
 void CQvImsFrg::OnDatabaseUtility() { LaunchProgram("zqims.exe IMSUTIL", nullptr); }
 

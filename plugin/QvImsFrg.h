@@ -6,7 +6,7 @@
 #include "ide_app.h"
 #include "ide_fragment.h"
 #include "ide_services.h"
-#include "ImsInterfaces.h"
+#include "ide_ims_interfaces.h"
 
 class CImsDoc;
 class CIMSMultiDocTemplate;
@@ -33,6 +33,9 @@ class CQvImsFrg : public CIdeFragment {
   void OnImportStage1();
   void OnTracePrint();
   void OnUpdateToolsCommand(CCmdUI* cmdUI);
+  // Tells the user that `command` cannot start because the IMS run-time is not available,
+  // and where it is looked for.
+  void ReportRuntimeUnavailable(const char* command);
 
   const MessageMap* GetMessageMap() const override;
   const std::vector<InterfaceMapEntry>* GetInterfaceMap() const override;

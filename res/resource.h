@@ -62,6 +62,7 @@ inline constexpr unsigned IDS_GEN_DATE = 670;
 inline constexpr unsigned IDS_NOT_SAVED_READ_ONLY = 671;
 inline constexpr unsigned IDS_NOT_SAVED_REFUSED = 672;
 inline constexpr unsigned IDS_NOT_SAVED_OPEN_FAILED = 673;
+inline constexpr unsigned IDS_RUNTIME_UNAVAILABLE = 674;
 
 // Dialog templates and their controls.
 inline constexpr unsigned IDD_DBD_DETAILS_DLG = 619;

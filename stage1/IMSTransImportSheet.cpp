@@ -40,7 +40,10 @@ bool CIMSTransImportSheet::PreTranslateMessage(UINT message, WPARAM wParam, LPAR
 
 void CQvImsFrg::OnImportStage1() {
   if (!m_pImsService) return;
-  if (m_pImsService->QueryStatus() < 0) return;
+  if (m_pImsService->QueryStatus() < 0) {
+    ReportRuntimeUnavailable("Import Stage 1 File");
+    return;
+  }
   CModuleSwitch module(ImsModule());
   CIMSTransImportSheet sheet(nullptr);
   sheet.DoModal();

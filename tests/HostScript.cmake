@@ -13,14 +13,18 @@ function(host_script_dir prefix var)
   set(${var} ${dir} PARENT_SCOPE)
 endfunction()
 
-# Runs SCRIPT with @DIR@ standing for `dir`; sets OUT (with `dir` written as @DIR@ again), ERR
-# and RC in the caller.
+# Runs SCRIPT with @DIR@ standing for `dir`; sets OUT (with `dir` written as @DIR@ again and
+# the build tree as @BUILD@), ERR and RC in the caller.
 function(host_script_run dir)
   file(READ ${SCRIPT} text)
   string(REPLACE "@DIR@" "${dir}" text "${text}")
   file(WRITE ${dir}/run.script "${text}")
   execute_process(COMMAND ${IMSIDE} --script ${dir}/run.script OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   string(REPLACE "${dir}" "@DIR@" out "${out}")
+  # The build tree (where the host finds its programs and the IMS run-time) reads @BUILD@.
+  get_filename_component(bin ${IMSIDE} DIRECTORY)
+  get_filename_component(build ${bin} DIRECTORY)
+  string(REPLACE "${build}/" "@BUILD@/" out "${out}")
   set(OUT "${out}" PARENT_SCOPE)
   set(ERR "${err}" PARENT_SCOPE)
   set(RC "${rc}" PARENT_SCOPE)

@@ -1,10 +1,12 @@
 // CmdLine.cpp - the host's command line: "IMSUTIL" starts the command-line database utility,
-// and the help line names the option.
+// and the help line names the option. A word with blanks is passed in double quotes, so that
+// it reaches the utility as one word.
 #include <cctype>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
+#include "CommandLineWords.h"
 #include "QvImsFrg.h"
 #include "resource.h"
 
@@ -22,7 +24,8 @@ __attribute__((visibility("default"))) int DoCmdLine(int count, char** words) {
   first.MakeUpper();
   CString arguments(" ");
   for (int i = 3; i < count; ++i) {
-    arguments += words[i] ? words[i] : "";
+    std::string word = words[i] ? words[i] : "";
+    arguments += word.empty() ? word : QuoteCommandWord(word);
     arguments += " ";
   }
   if (first == "IMSUTIL") {

@@ -6,6 +6,8 @@
 
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
+#include "CommandLineWords.h"
+#include "EjectKeyword.h"
 #include "QvImsFrg.h"
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
@@ -15,16 +17,6 @@
 
 namespace {
 const char kTraceFilter[] = "Trace Files (*.lst)|*.lst|All Files (*.*)|*.*||";
-
-const char* FormFeedKeyword(int eject) {
-  switch (eject) {
-    case 0: return "NOFF";
-    case 1: return "INITFF";
-    case 2: return "TRAILFF";
-    case 3: return "INITTRAILFF";
-    default: return "";
-  }
-}
 }  // namespace
 
 const MessageMap* CIMSTracePrintDlg::GetMessageMap() const {
@@ -51,7 +43,8 @@ CString CIMSTracePrintDlg::ProposedInputFile() {
   CatalogLock lock;
   CatalogRequest request;
   std::memset(&request, ' ', sizeof request);
-  OpenForUpdate(&request, IMS_CAT_SYSTEM, 1, 0);
+  // Option 1 keeps a read-only catalog open: the system record can still be read there.
+  OpenForUpdate(&request, IMS_CAT_SYSTEM, 1, 1);
   bool read = GetUnique(&request, IMS_CAT_SYSTEM, nullptr) != 0;
   CString name = read ? StringFromSpaceTerm(request.RecordArea + SystemRecord::TraceInputFile, 44) : CString();
   CloseFile(&request, IMS_CAT_SYSTEM);
@@ -80,14 +73,20 @@ void CIMSTracePrintDlg::OnBrowse() {
 }
 
 CString CIMSTracePrintDlg::BuildArguments() const {
+  // A file name with blanks (a path chosen with Browse) goes in quotes, to arrive as one word.
+  std::string input = m_strInputFile.str();
+  if (!input.empty()) input = QuoteCommandWord(input);
   CString arguments;
-  arguments.Format("%s ECHO(MSGS,4,50) WIDTH(%s) LENGTH(%s) %s TOPBLANKS(%s) imsdev", m_strInputFile.c_str(),
-                   m_strWidth.c_str(), m_strLength.c_str(), FormFeedKeyword(m_nEject), m_strTopBlanks.c_str());
+  arguments.Format("%s ECHO(MSGS,4,50) WIDTH(%s) LENGTH(%s) %s TOPBLANKS(%s) imsdev", input.c_str(),
+                   m_strWidth.c_str(), m_strLength.c_str(), EjectKeyword(m_nEject), m_strTopBlanks.c_str());
   return arguments;
 }
 
 void CQvImsFrg::OnTracePrint() {
-  if (m_pImsService && m_pImsService->QueryStatus() < 0) return;
+  if (m_pImsService && m_pImsService->QueryStatus() < 0) {
+    ReportRuntimeUnavailable("Trace Print");
+    return;
+  }
   CIMSTracePrintDlg dialog(nullptr);
   if (dialog.DoModal() != IDOK) return;
   LaunchProgram("zqimsw.exe TRACELST", dialog.BuildArguments());

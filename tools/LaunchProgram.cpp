@@ -1,6 +1,6 @@
-// LaunchProgram.cpp - starts tool programs: one command line, split into words, the program
-// looked up on PATH, started in a session of its own with its output in a log file. The host
-// is told of every start and every failure to start.
+// LaunchProgram.cpp - starts tool programs: one command line, split into words (double quotes
+// group them), the program looked up on the host's search path, started in a session of its
+// own with its output in a log file. The host is told of every start and every failure.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,38 +12,23 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CommandLineWords.h"
 #include "QvImsFrg.h"
 
 extern char** environ;
 
 namespace {
-std::vector<std::string> SplitWords(const std::string& line) {
-  std::vector<std::string> words;
-  std::string cur;
-  for (char c : line) {
-    if (c == ' ') {
-      if (!cur.empty()) words.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) words.push_back(cur);
-  return words;
-}
-
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // The program file for the first word: a word with a '/' is taken as a path; otherwise it is
-// looked up on PATH. A word ending in ".exe" that is not found is tried without it.
-std::string FindProgram(const std::string& word) {
-  auto lookup = [](const std::string& name) -> std::string {
+// looked up in the directories of `dirs`. A word ending in ".exe" that is not found is tried
+// without it.
+std::string FindProgram(const std::string& word, const std::string& dirs) {
+  auto lookup = [&dirs](const std::string& name) -> std::string {
     if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
     while (start <= dirs.size()) {
       std::size_t end = dirs.find(':', start);
@@ -69,7 +54,7 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
     commandLine += arguments;
   }
   CIdeApp* app = IdeGetApp();
-  std::vector<std::string> words = SplitWords(commandLine.str());
+  std::vector<std::string> words = SplitCommandLine(commandLine.str());
   if (words.empty()) {
     if (app) app->OnProgramNotStarted(commandLine, "the command line is empty");
     return;
@@ -78,18 +63,33 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
     app->OnProgramStarted(commandLine, 0, "");
     return;
   }
-  std::string file = FindProgram(words[0]);
+  const char* envPath = std::getenv("PATH");
+  std::string dirs = app ? app->ProgramSearchPath().str() : std::string(envPath ? envPath : "/usr/bin:/bin");
+  std::string file = FindProgram(words[0], dirs);
   if (file.empty()) {
-    if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found");
+    std::string where = words[0].find('/') != std::string::npos ? std::string() : " (looked for in " + dirs + ")";
+    if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found" + where);
     return;
   }
-  CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString("/dev/null");
+  CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString();
+  // The log is a new file of this run: an existing file or a link planted at its name is
+  // never written through. Without a log the output is dropped.
+  const bool haveLog = !logPath.IsEmpty();
+  int logFd = haveLog ? open(logPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                      : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (logFd < 0) {
+    const int why = errno;
+    if (app)
+      app->OnProgramNotStarted(commandLine, "the log file " + logPath + " cannot be created: " +
+                                                CString(std::strerror(why)));
+    return;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_adddup2(&actions, logFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, logFd, 2);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
@@ -101,10 +101,11 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
   int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
+  close(logFd);
   if (!app) return;
   if (rc != 0) {
     app->OnProgramNotStarted(commandLine, std::strerror(rc));
   } else {
-    app->OnProgramStarted(commandLine, pid, logPath);
+    app->OnProgramStarted(commandLine, pid, haveLog ? logPath : CString());
   }
 }

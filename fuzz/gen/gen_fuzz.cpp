@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result.returnCode >= 8 && !result.objects.empty()) __builtin_trap();  // errors write nothing
   for (const auto& object : result.objects) {
     if (object.file == store::File::DbdGens) {
-      std::vector<gen::Segment> segments;
-      for (const auto& r : object.objects) segments.push_back(gen::ParseSegment(r));
+      std::vector<gen::Segment> segments = gen::SegmentsOf(object.objects);
       std::string chart, error;
       dbdmap::ChartOptions chartOptions;
       chartOptions.width = 40;

@@ -51,13 +51,12 @@ bool CIdeApp::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 
 CDocument* CIdeApp::OpenDocument(const char*) { return nullptr; }
 
-CString CIdeApp::ProgramLogPath(const CString& program) {
-  const char* tmp = std::getenv("TMPDIR");
-  CString path(tmp && *tmp ? tmp : "/tmp");
-  path += "/imside-";
-  path += program;
-  path += ".log";
-  return path;
+// A host without a place of its own for logs keeps no output.
+CString CIdeApp::ProgramLogPath(const CString&) { return CString(); }
+
+CString CIdeApp::ProgramSearchPath() const {
+  const char* path = std::getenv("PATH");
+  return CString(path ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
 void CIdeApp::OnProgramStarted(const CString&, int, const CString&) {}

@@ -15,6 +15,11 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK} ${IMSIDE} --script ${SCRIPT}
                 WORKING_DIRECTORY ${WORK}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+# The build tree (where the host finds its programs) reads @BUILD@, the work folder @WORK@.
+get_filename_component(bin ${IMSIDE} DIRECTORY)
+get_filename_component(build ${bin} DIRECTORY)
+string(REPLACE "${WORK}" "@WORK@" out "${out}")
+string(REPLACE "${build}/" "@BUILD@/" out "${out}")
 file(WRITE ${WORK}/actual.txt "${out}")
 file(READ ${EXPECTED} expected)
 

@@ -192,6 +192,31 @@ TEST_F(CatioTest, GensFilesReadObjectsWithGuGnAndMembersWithGmbfGmbr) {
   block.Call(entry_, "CANC", '4');
 }
 
+TEST_F(CatioTest, DbdFieldRecordsStayInTheStoreAndGuGnReadSegmentsOnly) {
+  {
+    imsrt::store::Error error;
+    auto location = Location::Open(loc1_, Location::Mode::Write, true, &error);
+    ASSERT_TRUE(location);
+    ASSERT_TRUE(location->CreateFile(File::DbdGens, &error));
+    // A field record (byte 8 'F') after each segment, as the DBD generator writes them.
+    ASSERT_TRUE(location->PutObject(File::DbdGens, Rec("ADBD"),
+                                    {Rec("ADBD     ROOT"), Rec("ADBD    FROOT   001001KEY"),
+                                     Rec("ADBD     KID"), Rec("ADBD    FKID    002001K2")},
+                                    &error));
+    ASSERT_TRUE(location->PutObject(File::DbdGens, Rec("BDBD"),
+                                    {Rec("BDBD    FLONE"), Rec("BDBD     ONLY")}, &error));
+    EXPECT_EQ(location->Objects(File::DbdGens, "ADBD    ", &error).size(), 4u);
+  }
+  EXPECT_EQ(ReadAll("OPEN", 1, '4', "GU", "GN", 13),
+            (std::vector<std::string>{"ADBD     ROOT", "ADBD     KID ", "BDBD     ONLY"}));
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '4', "", 1), "00");
+  ASSERT_EQ(block.Call(entry_, "GU", '4', "BDBD"), "00");
+  EXPECT_EQ(block.Record(0, 13), "BDBD     ONLY") << "GU of a member skips a field record first";
+  block.Call(entry_, "CLOS", '4');
+  block.Call(entry_, "CANC", '4');
+}
+
 TEST_F(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
   Seed(loc1_, File::Databases, {"BBB     D", "DDD     D"});
   Seed(loc2_, File::Databases, {"AAA     N", "BBB     N", "CCC     N"});

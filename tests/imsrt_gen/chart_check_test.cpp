@@ -39,7 +39,7 @@ Dbd Generate(const char* source) {
   dbd.member = gen::ParseDbdMember(result.objects[0].member);
   dbd.member.date.clear();  // keep the heading free of the generation time
   dbd.records = result.objects[0].objects;
-  for (const auto& r : dbd.records) dbd.segments.push_back(gen::ParseSegment(r));
+  dbd.segments = gen::SegmentsOf(dbd.records);
   return dbd;
 }
 
@@ -265,7 +265,7 @@ TEST_F(PsbCheck, InvalidProcoptInARecordIsAnError) {
   gen::GenResult psb = gen::GeneratePsb(Build(" PCB TYPE=DB,DBDNAME=SHOP,KEYLEN=6\n SENSEG NAME=CUST\n PSBGEN PSBNAME=P\n"));
   ASSERT_EQ(psb.objects.size(), 1u);
   gen::Record record = psb.objects[0].objects[0];
-  gen::PutText(record, 38, 4, "XQ");  // a catalog written by something else
+  gen::PutText(record, store::layout::psb_pcb::kProcopt, "XQ");  // a catalog written by something else
   auto findings = psbverify::CheckPsb({record}, [&](const std::string&) -> std::optional<psbverify::DbdInfo> {
     return psbverify::DbdInfo{dbds_["SHOP"].member, dbds_["SHOP"].segments};
   });

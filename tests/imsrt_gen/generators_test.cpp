@@ -54,7 +54,7 @@ constexpr const char* kShopDbd = R"(
  END
 )";
 
-TEST(DbdGen, WritesMemberAndSegmentRecordsInHierarchicalOrder) {
+TEST(DbdGen, WritesMemberSegmentAndFieldRecordsInHierarchicalOrder) {
   GenResult result = GenerateDbd(Build(kShopDbd));
   ASSERT_EQ(result.returnCode, 0) << Messages(result);
   ASSERT_EQ(result.objects.size(), 1u);
@@ -64,12 +64,31 @@ TEST(DbdGen, WritesMemberAndSegmentRecordsInHierarchicalOrder) {
   std::string member = "SHOPDB   HIDAM   OSAM    00403";
   member += std::string(98 - member.size(), ' ');
   ExpectRecord(dbd.member, member, 98);
-  ASSERT_EQ(dbd.objects.size(), 4u);
-  //            dbd        seg       no lv parent     min   len        key      klen  kstart fields
+  ASSERT_EQ(dbd.objects.size(), 9u);
+  // Each segment record is followed by the field records of its FIELD statements.
+  //                             dbd     K seg       no lv parent     min   len        key      klen  kstart fields
   ExpectRecord(dbd.objects[0], "SHOPDB   CUSTOMER00101        0012000120     CUSTNO  0000600001003");
-  ExpectRecord(dbd.objects[1], "SHOPDB   ORDER   00202CUSTOMER0002000080     ORDERNO 0000800003001");
-  ExpectRecord(dbd.objects[2], "SHOPDB   ITEM    00303ORDER   0003000030                       001");
-  ExpectRecord(dbd.objects[3], "SHOPDB   ADDRESS 00402CUSTOMER0006000060                       000");
+  //                             dbd       Kseg      sno fno name    start len  T S
+  ExpectRecord(dbd.objects[1], "SHOPDB  FCUSTOMER001001CUSTNO  0000100006CU");
+  ExpectRecord(dbd.objects[2], "SHOPDB  FCUSTOMER001002CUSTNAME0000700040C ");
+  ExpectRecord(dbd.objects[3], "SHOPDB  FCUSTOMER001003        0004700010C ");
+  ExpectRecord(dbd.objects[4], "SHOPDB   ORDER   00202CUSTOMER0002000080     ORDERNO 0000800003001");
+  ExpectRecord(dbd.objects[5], "SHOPDB  FORDER   002001ORDERNO 0000300008PM");
+  ExpectRecord(dbd.objects[6], "SHOPDB   ITEM    00303ORDER   0003000030                       001");
+  ExpectRecord(dbd.objects[7], "SHOPDB  FITEM    003001ITEMNO  0000100004C ");
+  ExpectRecord(dbd.objects[8], "SHOPDB   ADDRESS 00402CUSTOMER0006000060                       000");
+  std::vector<Segment> segments = SegmentsOf(dbd.objects);
+  ASSERT_EQ(segments.size(), 4u);
+  EXPECT_EQ(segments[3].name, "ADDRESS");
+  DbdField orderNo = ParseField(dbd.objects[5]);
+  EXPECT_TRUE(IsFieldRecord(dbd.objects[5]));
+  EXPECT_FALSE(IsFieldRecord(dbd.objects[4]));
+  EXPECT_EQ(orderNo.segment, "ORDER");
+  EXPECT_EQ(orderNo.name, "ORDERNO");
+  EXPECT_EQ(orderNo.start, 3);
+  EXPECT_EQ(orderNo.length, 8);
+  EXPECT_EQ(orderNo.type, 'P');
+  EXPECT_EQ(orderNo.sequence, store::layout::dbd_field::kMultiple);
 }
 
 TEST(DbdGen, OutOfOrderSegmentIsWarnedAndPlacedUnderItsParent) {
@@ -86,9 +105,9 @@ TEST(DbdGen, OutOfOrderSegmentIsWarnedAndPlacedUnderItsParent) {
             std::string::npos) << Messages(result);
   ASSERT_EQ(result.objects.size(), 1u);
   std::string order;
-  for (const auto& r : result.objects[0].objects) order += ParseSegment(r).name + ParseSegment(r).parent + " ";
+  for (const auto& s : SegmentsOf(result.objects[0].objects)) order += s.name + s.parent + " ";
   EXPECT_EQ(order, "A BA DB CA ");
-  EXPECT_EQ(ParseSegment(result.objects[0].objects[2]).number, 3);
+  EXPECT_EQ(SegmentsOf(result.objects[0].objects)[2].number, 3);
 }
 
 std::string Chain(int levels) {

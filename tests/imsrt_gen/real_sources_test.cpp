@@ -33,9 +33,7 @@ class RealSources : public ::testing::Test {
   }
 
   std::vector<gen::Segment> Segments(const std::string& dbd) {
-    std::vector<gen::Segment> segments;
-    for (const auto& r : dbds_.at(dbd).objects) segments.push_back(gen::ParseSegment(r));
-    return segments;
+    return gen::SegmentsOf(dbds_.at(dbd).objects);
   }
 
   std::vector<psbverify::Finding> Verify(const std::string& psb) {
@@ -118,7 +116,7 @@ TEST_F(RealSources, KeylenFindings) {
   for (const auto& [name, psb] : psbs_) EXPECT_LT(psbverify::ReturnCode(Verify(name)), 8) << name;
   // A KEYLEN one byte short of the concatenated key is an error.
   gen::GeneratedObject shorter = psbs_.at("PSBPAUTB");
-  for (auto& r : shorter.objects) gen::PutNumber(r, 50, 5, 13);
+  for (auto& r : shorter.objects) gen::PutNumber(r, store::layout::psb_pcb::kKeyLength, 13);
   psbs_["SHORT"] = shorter;
   auto bad = Verify("SHORT");
   EXPECT_EQ(psbverify::ReturnCode(bad), 8);

@@ -32,7 +32,7 @@ TEST(Samples, GenerateWithoutFindingsAndVerify) {
   ASSERT_EQ(psbs.size(), 3u);
   EXPECT_EQ(mfs, 1);
   // The continued SEGM statement of CUSTOMER (RULES on the next line, a remark after it).
-  gen::Segment customer = gen::ParseSegment(dbds.at("CYCLEDB").objects.at(0));
+  gen::Segment customer = gen::SegmentsOf(dbds.at("CYCLEDB").objects).at(0);
   EXPECT_EQ(customer.name, "CUSTOMER");
   EXPECT_EQ(customer.length, 160);
   EXPECT_EQ(gen::ParseDbdMember(dbds.at("CYCLEDB").member).maxLevel, 4);
@@ -40,8 +40,7 @@ TEST(Samples, GenerateWithoutFindingsAndVerify) {
     auto findings = psbverify::CheckPsb(psb.objects, [&](const std::string& dbd) -> std::optional<psbverify::DbdInfo> {
       auto it = dbds.find(dbd);
       if (it == dbds.end()) return std::nullopt;
-      psbverify::DbdInfo info{gen::ParseDbdMember(it->second.member), {}};
-      for (const auto& r : it->second.objects) info.segments.push_back(gen::ParseSegment(r));
+      psbverify::DbdInfo info{gen::ParseDbdMember(it->second.member), gen::SegmentsOf(it->second.objects)};
       return info;
     });
     for (const auto& f : findings) EXPECT_EQ(f.severity, gen::Severity::Info) << name << ": " << f.message;

@@ -147,6 +147,10 @@ TEST_F(Tools, GenListAndShow) {
                           "\"key_start\": \"1\", \"fields\": \"1\"}"),
             std::string::npos)
       << show.out;
+  EXPECT_NE(show.out.find("{\"segment\": \"KID\", \"number\": \"1\", \"name\": \"KIDKEY\", \"start\": \"1\", "
+                          "\"length\": \"2\", \"type\": \"C\", \"sequence\": \"unique\"}"),
+            std::string::npos)
+      << show.out;
   Outcome psb = Imscat({"show", "--location", location_, "psb", "TOOLPSB"});
   EXPECT_EQ(psb.status, 0) << psb.err;
   EXPECT_NE(psb.out.find("pcbs:      1"), std::string::npos) << psb.out;

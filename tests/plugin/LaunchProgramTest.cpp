@@ -68,6 +68,14 @@ TEST_F(LaunchTest, StartsTheProgramInASessionOfItsOwn) {
   EXPECT_EQ(probe.count("stderr line"), 1u) << "standard error goes to the same log";
 }
 
+TEST_F(LaunchTest, AQuotedWordReachesTheProgramWhole) {
+  Frg().LaunchProgram(kProbe.c_str(), "\"/tmp/My Traces/run 1.lst\" WIDTH(50)");
+  auto probe = WaitForProbe();
+  EXPECT_EQ(probe["argc"], "3");
+  EXPECT_EQ(probe["argv[1]"], "</tmp/My Traces/run 1.lst>");
+  EXPECT_EQ(probe["argv[2]"], "<WIDTH(50)>");
+}
+
 TEST_F(LaunchTest, ProgramsInheritTheLocationEnvironment) {
   StartPlugin();
   app.startPrograms = true;
@@ -86,7 +94,8 @@ struct LookupCase {
 class Lookup : public LaunchTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(Lookup, FirstWordIsLookedUpOnPathWithoutItsExe) {
-  setenv("PATH", (std::string("/nonexistent-dir::") + IMSPROBE_DIR).c_str(), 1);
+  const std::string path = std::string("/nonexistent-dir::") + IMSPROBE_DIR;
+  setenv("PATH", path.c_str(), 1);
   std::string program = std::string(GetParam().program) + " arg";
   Frg().LaunchProgram(program.c_str(), nullptr);
   if (!GetParam().found) {
@@ -94,7 +103,9 @@ TEST_P(Lookup, FirstWordIsLookedUpOnPathWithoutItsExe) {
     EXPECT_TRUE(app.started.empty());
     std::string first = GetParam().program;
     EXPECT_EQ(app.failed[0].commandLine, program);
-    EXPECT_EQ(app.failed[0].reason, "program '" + first + "' not found");
+    // A name is looked for on the search path, and the message says where; a path is not.
+    std::string where = first.find('/') == std::string::npos ? " (looked for in " + path + ")" : "";
+    EXPECT_EQ(app.failed[0].reason, "program '" + first + "' not found" + where);
     return;
   }
   ASSERT_TRUE(app.failed.empty()) << app.failed[0].reason;
@@ -137,7 +148,29 @@ TEST_F(LaunchTest, LogThatCannotBeWrittenIsReported) {
   Frg().LaunchProgram(kProbe.c_str(), nullptr);
   EXPECT_TRUE(app.started.empty());
   ASSERT_EQ(app.failed.size(), 1u);
-  EXPECT_EQ(app.failed[0].reason, std::strerror(ENOENT));
+  EXPECT_EQ(app.failed[0].reason, "the log file " + app.logPathOverride + " cannot be created: " +
+                                       std::strerror(ENOENT));
+}
+
+// Another user may plant a link (or a file) at the name of a log; the host starts nothing
+// rather than write through it, and the file the link names is left as it was.
+TEST_F(LaunchTest, ALinkOrFilePlantedAtTheLogNameIsNotWrittenThrough) {
+  const std::string victim = WriteFile("victim", "the user's own file\n");
+  const std::string link = (dir / "planted.log").string();
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  const std::string existing = WriteFile("existing.log", "an earlier log\n");
+  for (const std::string& path : {link, existing}) {
+    app.failed.clear();
+    app.logPathOverride = path;
+    Frg().LaunchProgram(kProbe.c_str(), nullptr);
+    ASSERT_EQ(app.failed.size(), 1u) << path;
+    EXPECT_NE(app.failed[0].reason.find("cannot be created"), std::string::npos) << app.failed[0].reason;
+  }
+  EXPECT_TRUE(app.started.empty());
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file\n");
+  std::ifstream earlier(existing);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier log\n");
 }
 
 TEST_F(LaunchTest, RecordedStartsRunNothing) {

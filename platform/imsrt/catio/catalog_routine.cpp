@@ -18,6 +18,15 @@ using store::Location;
 namespace status = store::status;
 
 constexpr unsigned char kMagic[4] = {'I', 'C', 'v', '1'};
+// The conversation's handle in the block's routine area: the magic, the conversation's id,
+// its token and the process that holds it (offsets in the area).
+namespace handle {
+constexpr std::size_t kMagicAt = 0;
+constexpr std::size_t kIdAt = kMagicAt + sizeof kMagic;
+constexpr std::size_t kTokenAt = kIdAt + sizeof(std::uint64_t);
+constexpr std::size_t kPidAt = kTokenAt + sizeof(std::uint64_t);
+static_assert(kPidAt + sizeof(std::int32_t) <= block::kRoutineArea.width);
+}  // namespace handle
 
 Answer Ok() { return Answer{status::kOk, "", nullptr}; }
 Answer Fail(const std::string& code, std::string message) {
@@ -130,6 +139,7 @@ const store::Record* MergedCursor::Start(const std::string& key, Error* error) {
     auto cursor = members_ ? location.Members(file_, key, error) : location.Records(file_, key, error);
     if (!cursor) return nullptr;
     auto record = cursor->Step(error);
+    while (record && Skipped(*record)) record = cursor->Step(error);
     if (!error->status.empty()) return nullptr;
     if (record && store::RecordKey(file_, *record) == key) {
       index_ = i;
@@ -155,11 +165,18 @@ const store::Record* MergedCursor::Next(Error* error) {
       ++index_;
       continue;
     }
+    if (Skipped(*record)) continue;
     if (index_ > 0 && Hidden(index_, store::RecordKey(file_, *record), error)) continue;
     if (!error->status.empty()) return nullptr;
     return record;
   }
   return nullptr;
+}
+
+bool MergedCursor::Skipped(const store::Record& record) const {
+  namespace object = store::layout::dbd_object;
+  return !members_ && file_ == File::DbdGens &&
+         store::layout::Letter(record, object::kKind) == object::kField;
 }
 
 bool MergedCursor::Hidden(std::size_t index, const std::string& key, Error* error) {
@@ -177,14 +194,14 @@ CatalogRoutine::HandleState CatalogRoutine::Find(const RequestBlock& block,
   *conversation = nullptr;
   const unsigned char* area = block.Area();
   bool zero = true;
-  for (std::size_t i = 0; i < kAreaSize && zero; ++i) zero = area[i] == 0;
+  for (std::size_t i = 0; i < block::kRoutineArea.width && zero; ++i) zero = area[i] == 0;
   if (zero) return HandleState::Idle;
-  if (std::memcmp(area, kMagic, sizeof kMagic) != 0) return HandleState::Unknown;
+  if (std::memcmp(area + handle::kMagicAt, kMagic, sizeof kMagic) != 0) return HandleState::Unknown;
   std::uint64_t id = 0, token = 0;
   std::int32_t pid = 0;
-  std::memcpy(&id, area + 4, sizeof id);
-  std::memcpy(&token, area + 12, sizeof token);
-  std::memcpy(&pid, area + 20, sizeof pid);
+  std::memcpy(&id, area + handle::kIdAt, sizeof id);
+  std::memcpy(&token, area + handle::kTokenAt, sizeof token);
+  std::memcpy(&pid, area + handle::kPidAt, sizeof pid);
   auto it = conversations_.find(id);
   if (it == conversations_.end() || it->second->token != token || pid != ProcessId())
     return HandleState::Unknown;
@@ -194,13 +211,13 @@ CatalogRoutine::HandleState CatalogRoutine::Find(const RequestBlock& block,
 
 void CatalogRoutine::WriteHandle(RequestBlock& block, const Conversation* conversation) {
   unsigned char* area = block.Area();
-  std::memset(area, 0, kAreaSize);
+  std::memset(area, 0, block::kRoutineArea.width);
   if (conversation == nullptr) return;
   const std::int32_t pid = ProcessId();
-  std::memcpy(area, kMagic, sizeof kMagic);
-  std::memcpy(area + 4, &conversation->id, sizeof conversation->id);
-  std::memcpy(area + 12, &conversation->token, sizeof conversation->token);
-  std::memcpy(area + 20, &pid, sizeof pid);
+  std::memcpy(area + handle::kMagicAt, kMagic, sizeof kMagic);
+  std::memcpy(area + handle::kIdAt, &conversation->id, sizeof conversation->id);
+  std::memcpy(area + handle::kTokenAt, &conversation->token, sizeof conversation->token);
+  std::memcpy(area + handle::kPidAt, &pid, sizeof pid);
 }
 
 Conversation* CatalogRoutine::Start(RequestBlock& block, Answer& answer) {

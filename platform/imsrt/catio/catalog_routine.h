@@ -26,7 +26,9 @@ struct Source {
 };
 
 // The records of a conversation's sources read as one sequence: location by location, a
-// key held by an earlier location hiding the same key in later ones.
+// key held by an earlier location hiding the same key in later ones. Of a DBD's object
+// records only the segment records are read: the field records are for the database
+// run-time, which reads them through the store, while the catalog's callers list segments.
 class MergedCursor {
  public:
   MergedCursor(std::vector<Source>& sources, store::File file, bool members)
@@ -40,6 +42,7 @@ class MergedCursor {
 
  private:
   bool Hidden(std::size_t index, const std::string& key, store::Error* error);
+  bool Skipped(const store::Record& record) const;
 
   std::vector<Source>& sources_;
   store::File file_;

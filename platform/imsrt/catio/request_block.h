@@ -1,6 +1,6 @@
-// request_block.h - the fields of the 448-byte catalog request block that IMSCATIO reads and
-// answers in. The routine writes only the status, the message, its own area and, after a
-// successful get, the record area.
+// request_block.h - the 448-byte catalog request block that IMSCATIO reads and answers in,
+// field by field. The routine writes only the status, the message, its own area and, after
+// a successful get, the record area.
 #pragma once
 
 #include <cstddef>
@@ -9,61 +9,75 @@
 #include <string>
 
 #include "catalog_store.h"
+#include "record_layout.h"
 
 namespace imsrt::catio {
 
-inline constexpr std::size_t kBlockSize = 448;
-inline constexpr std::size_t kStatusOffset = 15;
-inline constexpr std::size_t kMessageOffset = 20;
-inline constexpr std::size_t kMessageSize = 80;
-inline constexpr std::size_t kAreaOffset = 100;
-inline constexpr std::size_t kAreaSize = 92;
-inline constexpr std::size_t kRecordOffset = 192;
+// The block's fields. Text is single-byte, blank padded and not terminated.
+namespace block {
+using store::layout::Field;
+inline constexpr std::size_t kSize = 448;
+inline constexpr Field kHeader{0, 2};         // 0x00 0x01
+inline constexpr Field kFunctionCode{2, 4};   // "OPEN", "GU  ", ... blank padded
+inline constexpr Field kFileSelector{6, 1};   // '1'..'7': store::File
+inline constexpr Field kKey{7, 8};            // upper case, blank padded
+inline constexpr Field kStatus{15, 2};        // the answer: store::status
+inline constexpr Field kReserved{17, 1};      // not used
+inline constexpr Field kNumber{18, 2};        // location number, high byte first; 0 with OINP
+inline constexpr Field kMessageText{20, 80};  // the answer's message, blank padded
+inline constexpr Field kRoutineArea{100, 92}; // the routine's own: the conversation's handle
+inline constexpr Field kRecordArea{192, 256}; // one catalog record (record_layout.h)
+inline constexpr unsigned char kHeaderBytes[2] = {0x00, 0x01};
+static_assert(kRecordArea.End() == kSize && kRecordArea.width == store::kRecordSize);
+static_assert(kKey.width == store::kKeyWidth);
+}  // namespace block
 
 class RequestBlock {
  public:
   explicit RequestBlock(unsigned char* bytes) : bytes_(bytes) {}
 
-  bool HeaderOk() const { return bytes_[0] == 0x00 && bytes_[1] == 0x01; }
-  std::string Code() const { return Text(2, 4); }
-  const unsigned char* CodeBytes() const { return bytes_ + 2; }
-  char Selector() const { return static_cast<char>(bytes_[6]); }
-  std::string Key() const { return Text(7, 8); }
-  int Number() const { return (bytes_[18] << 8) | bytes_[19]; }
+  bool HeaderOk() const {
+    return std::memcmp(bytes_ + block::kHeader.offset, block::kHeaderBytes, block::kHeader.width) == 0;
+  }
+  std::string Code() const { return Text(block::kFunctionCode); }
+  const unsigned char* CodeBytes() const { return bytes_ + block::kFunctionCode.offset; }
+  char Selector() const { return static_cast<char>(bytes_[block::kFileSelector.offset]); }
+  std::string Key() const { return Text(block::kKey); }
+  int Number() const {
+    return (bytes_[block::kNumber.offset] << 8) | bytes_[block::kNumber.offset + 1];
+  }
 
   store::Record Record() const {
     store::Record record;
-    std::memcpy(record.data(), bytes_ + kRecordOffset, record.size());
+    std::memcpy(record.data(), bytes_ + block::kRecordArea.offset, record.size());
     return record;
   }
   void SetRecord(const store::Record& record) {
-    std::memcpy(bytes_ + kRecordOffset, record.data(), record.size());
+    std::memcpy(bytes_ + block::kRecordArea.offset, record.data(), record.size());
   }
 
   void SetStatus(const std::string& status) {
-    bytes_[kStatusOffset] = static_cast<unsigned char>(status.size() > 0 ? status[0] : ' ');
-    bytes_[kStatusOffset + 1] = static_cast<unsigned char>(status.size() > 1 ? status[1] : ' ');
+    unsigned char* out = bytes_ + block::kStatus.offset;
+    for (std::size_t i = 0; i < block::kStatus.width; ++i)
+      out[i] = static_cast<unsigned char>(i < status.size() ? status[i] : ' ');
   }
-  std::string Status() const { return Text(kStatusOffset, 2); }
+  std::string Status() const { return Text(block::kStatus); }
 
   // Plain text, blank padded; characters that cannot be shown become '?'.
   void SetMessage(const std::string& message) {
-    if (message.empty()) {
-      std::memset(bytes_ + kMessageOffset, ' ', kMessageSize);
-      return;
-    }
-    for (std::size_t i = 0; i < kMessageSize; ++i) {
+    unsigned char* out = bytes_ + block::kMessageText.offset;
+    for (std::size_t i = 0; i < block::kMessageText.width; ++i) {
       unsigned char c = i < message.size() ? static_cast<unsigned char>(message[i]) : ' ';
-      bytes_[kMessageOffset + i] = (c >= 0x20 && c < 0x7f) ? c : '?';
+      out[i] = (c >= 0x20 && c < 0x7f) ? c : '?';
     }
   }
 
-  unsigned char* Area() { return bytes_ + kAreaOffset; }
-  const unsigned char* Area() const { return bytes_ + kAreaOffset; }
+  unsigned char* Area() { return bytes_ + block::kRoutineArea.offset; }
+  const unsigned char* Area() const { return bytes_ + block::kRoutineArea.offset; }
 
  private:
-  std::string Text(std::size_t offset, std::size_t width) const {
-    return std::string(reinterpret_cast<const char*>(bytes_) + offset, width);
+  std::string Text(block::Field field) const {
+    return std::string(reinterpret_cast<const char*>(bytes_) + field.offset, field.width);
   }
   unsigned char* bytes_;
 };

@@ -87,9 +87,8 @@ int main(int argc, char** argv) {
   if (!member)
     return fail("DBD " + name + " is not generated in location " + std::to_string(locationNumber) + " (" +
                 directory + ")" + (error.message.empty() ? "" : ": " + error.message));
-  std::vector<gen::Segment> segments;
-  for (const auto& record : location->Objects(store::File::DbdGens, gen::CatalogKey(name), &error))
-    segments.push_back(gen::ParseSegment(record));
+  std::vector<gen::Segment> segments =
+      gen::SegmentsOf(location->Objects(store::File::DbdGens, gen::CatalogKey(name), &error));
   std::string chart, message;
   if (!dbdmap::RenderChart(gen::ParseDbdMember(*member), segments, options, &chart, &message))
     return fail(message);

@@ -5,7 +5,7 @@ namespace imsrt::gen {
 
 bool StoreObjects(store::Location& location, const GenResult& result, store::Error* error) {
   if (result.returnCode >= 8) {
-    if (error) *error = {"9X", "the source has errors; nothing was generated"};
+    if (error) *error = {store::status::kBadRequest, "the source has errors; nothing was generated"};
     return false;
   }
   store::Error local;

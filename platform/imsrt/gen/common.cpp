@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
-#include <sys/time.h>
 
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/operands.h"
@@ -133,134 +131,133 @@ bool IsValidProcopt(std::string_view letters) {
   return true;
 }
 
-Record Blank() {
-  Record record;
-  record.fill(' ');
-  return record;
+namespace layout = store::layout;
+
+Record Blank() { return store::BlankRecord(); }
+
+void PutText(Record& record, Field field, std::string_view text) {
+  layout::SetText(record, field, text);
 }
 
-void PutText(Record& record, std::size_t offset, std::size_t width, std::string_view text) {
-  for (std::size_t i = 0; i < width && offset + i < record.size(); ++i)
-    record[offset + i] = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
-}
+void PutNumber(Record& record, Field field, long value) { layout::SetNumber(record, field, value); }
 
-void PutNumber(Record& record, std::size_t offset, std::size_t width, long value) {
-  if (value < 0) value = 0;
-  for (std::size_t i = width; i-- > 0;) {
-    if (offset + i < record.size()) record[offset + i] = static_cast<unsigned char>('0' + value % 10);
-    value /= 10;
-  }
-}
+std::string GetText(const Record& record, Field field) { return layout::Text(record, field); }
 
-std::string GetText(const Record& record, std::size_t offset, std::size_t width) {
-  std::string text;
-  for (std::size_t i = 0; i < width && offset + i < record.size(); ++i)
-    text.push_back(static_cast<char>(record[offset + i]));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+long GetNumber(const Record& record, Field field) { return layout::Number(record, field); }
 
-long GetNumber(const Record& record, std::size_t offset, std::size_t width) {
-  std::size_t i = 0;
-  while (i < width && record[offset + i] == ' ') ++i;
-  bool negative = false;
-  if (i < width && (record[offset + i] == '-' || record[offset + i] == '+')) {
-    negative = record[offset + i] == '-';
-    ++i;
-  }
-  long value = 0;
-  for (; i < width && record[offset + i] >= '0' && record[offset + i] <= '9'; ++i)
-    value = value * 10 + (record[offset + i] - '0');
-  return negative ? -value : value;
-}
-
-void Stamp(Record& record, std::size_t offset) {
-  struct timeval now;
-  gettimeofday(&now, nullptr);
-  std::tm local{};
-  time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(now.tv_usec / 10000));
-  PutText(record, offset, 16, text);
-}
+void Stamp(Record& record, Field date) { store::StampGeneration(record, date.offset); }
 
 Segment ParseSegment(const Record& r) {
+  namespace f = layout::dbd_segment;
   Segment s;
-  s.dbd = GetText(r, 0, 8);
-  s.name = GetText(r, 9, 8);
-  s.number = static_cast<int>(GetNumber(r, 17, 3));
-  s.level = static_cast<int>(GetNumber(r, 20, 2));
-  s.parent = GetText(r, 22, 8);
-  s.minLength = static_cast<int>(GetNumber(r, 30, 5));
-  s.length = static_cast<int>(GetNumber(r, 35, 5));
-  s.keyName = GetText(r, 45, 8);
-  s.keyLength = static_cast<int>(GetNumber(r, 53, 5));
-  s.keyStart = static_cast<int>(GetNumber(r, 58, 5));
-  s.fieldCount = static_cast<int>(GetNumber(r, 63, 3));
+  s.dbd = GetText(r, f::kName);
+  s.name = GetText(r, f::kSegmentName);
+  s.number = static_cast<int>(GetNumber(r, f::kNumber));
+  s.level = static_cast<int>(GetNumber(r, f::kLevel));
+  s.parent = GetText(r, f::kParent);
+  s.minLength = static_cast<int>(GetNumber(r, f::kMinLength));
+  s.length = static_cast<int>(GetNumber(r, f::kLength));
+  s.keyName = GetText(r, f::kKeyName);
+  s.keyLength = static_cast<int>(GetNumber(r, f::kKeyLength));
+  s.keyStart = static_cast<int>(GetNumber(r, f::kKeyStart));
+  s.fieldCount = static_cast<int>(GetNumber(r, f::kFieldCount));
   return s;
 }
 
+DbdField ParseField(const Record& r) {
+  namespace f = layout::dbd_field;
+  DbdField field;
+  field.dbd = GetText(r, f::kName);
+  field.segment = GetText(r, f::kSegmentName);
+  field.segmentNumber = static_cast<int>(GetNumber(r, f::kSegmentNumber));
+  field.number = static_cast<int>(GetNumber(r, f::kFieldNumber));
+  field.name = GetText(r, f::kFieldName);
+  field.start = static_cast<int>(GetNumber(r, f::kStart));
+  field.length = static_cast<int>(GetNumber(r, f::kLength));
+  field.type = layout::Letter(r, f::kType);
+  field.sequence = layout::Letter(r, f::kSequence);
+  return field;
+}
+
+bool IsFieldRecord(const Record& record) {
+  return layout::Letter(record, layout::dbd_object::kKind) == layout::dbd_object::kField;
+}
+
+std::vector<Segment> SegmentsOf(const std::vector<Record>& objects) {
+  std::vector<Segment> segments;
+  for (const Record& record : objects)
+    if (!IsFieldRecord(record)) segments.push_back(ParseSegment(record));
+  return segments;
+}
+
 Pcb ParsePcb(const Record& r) {
+  namespace f = layout::psb_pcb;
   Pcb p;
-  p.psb = GetText(r, 0, 8);
-  p.kind = static_cast<char>(r[8]);
-  p.number = static_cast<int>(GetNumber(r, 9, 5));
-  p.pcbName = GetText(r, 14, 8);
-  p.senseg = GetText(r, 22, 8);
-  p.parent = GetText(r, 30, 8);
-  p.procopt = GetText(r, 38, 4);
-  p.procseq = GetText(r, 42, 8);
-  p.keyLength = static_cast<int>(GetNumber(r, 50, 5));
-  p.target = GetText(r, 56, 8);
-  p.modify = r[64] == 'Y';
-  p.express = r[65] == 'Y';
-  p.pos = static_cast<char>(r[66]);
+  p.psb = GetText(r, f::kName);
+  p.kind = layout::Letter(r, f::kKind);
+  p.number = static_cast<int>(GetNumber(r, f::kNumber));
+  p.pcbName = GetText(r, f::kPcbName);
+  p.senseg = GetText(r, f::kSenseg);
+  p.parent = GetText(r, f::kParent);
+  p.procopt = GetText(r, f::kProcopt);
+  p.procseq = GetText(r, f::kProcseq);
+  p.keyLength = static_cast<int>(GetNumber(r, f::kKeyLength));
+  p.target = GetText(r, f::kTarget);
+  p.modify = layout::Letter(r, f::kModify) == 'Y';
+  p.express = layout::Letter(r, f::kExpress) == 'Y';
+  p.pos = layout::Letter(r, f::kPos);
   return p;
 }
 
 DbdMember ParseDbdMember(const Record& r) {
+  namespace f = layout::dbd_member;
   DbdMember m;
-  m.name = GetText(r, 0, 8);
-  m.access = GetText(r, 9, 8);
-  m.organisation = GetText(r, 17, 8);
-  m.segmentCount = static_cast<int>(GetNumber(r, 25, 3));
-  m.maxLevel = static_cast<int>(GetNumber(r, 28, 2));
-  m.date = GetText(r, 98, 8);
-  m.time = GetText(r, 106, 8);
+  m.name = GetText(r, f::kName);
+  m.access = GetText(r, f::kAccess);
+  m.organisation = GetText(r, f::kOrganisation);
+  m.segmentCount = static_cast<int>(GetNumber(r, f::kSegmentCount));
+  m.maxLevel = static_cast<int>(GetNumber(r, f::kMaxLevel));
+  m.date = GetText(r, f::kGenDate);
+  m.time = GetText(r, f::kGenTime);
   return m;
 }
 
 PsbMember ParsePsbMember(const Record& r) {
+  namespace f = layout::psb_member;
   PsbMember m;
-  m.name = GetText(r, 0, 8);
-  m.language = GetText(r, 9, 8);
-  m.cmpat = r[17] == 'Y';
-  m.pcbCount = static_cast<int>(GetNumber(r, 18, 5));
-  m.date = GetText(r, 72, 8);
-  m.time = GetText(r, 80, 8);
+  m.name = GetText(r, f::kName);
+  m.language = GetText(r, f::kLanguage);
+  m.cmpat = layout::Letter(r, f::kCmpat) == 'Y';
+  m.pcbCount = static_cast<int>(GetNumber(r, f::kPcbCount));
+  m.date = GetText(r, f::kGenDate);
+  m.time = GetText(r, f::kGenTime);
   return m;
 }
 
 MfsMember ParseMfsMember(const Record& r) {
+  namespace f = layout::mfs_member;
   MfsMember m;
-  m.modName = GetText(r, 0, 8);
-  m.midLength = GetNumber(r, 8, 8);
-  m.modLength = GetNumber(r, 16, 8);
-  m.date = GetText(r, 24, 8);
-  m.time = GetText(r, 32, 8);
-  m.midName = GetText(r, 41, 8);
+  m.modName = GetText(r, f::kModName);
+  m.midLength = GetNumber(r, f::kMidLength);
+  m.modLength = GetNumber(r, f::kModLength);
+  m.date = GetText(r, f::kGenDate);
+  m.time = GetText(r, f::kGenTime);
+  m.midName = GetText(r, f::kMidName);
   return m;
 }
 
+namespace {
+const char* SeverityWord(Severity severity) {
+  return severity == Severity::Error ? "error" : severity == Severity::Warning ? "warning" : "info";
+}
+}  // namespace
+
 std::string FormatDiagnostic(const Diagnostic& d) {
-  const char* severity = d.severity == Severity::Error     ? "error"
-                         : d.severity == Severity::Warning ? "warning"
-                                                           : "info";
-  std::string text = "line " + std::to_string(d.line) + ": " + severity + ": " + d.message;
-  return text;
+  return "line " + std::to_string(d.line) + ": " + SeverityWord(d.severity) + ": " + d.message;
+}
+
+std::string FormatDiagnostic(const Diagnostic& d, const std::string& file) {
+  return file + ":" + std::to_string(d.line) + ": " + SeverityWord(d.severity) + ": " + d.message;
 }
 
 }  // namespace imsrt::gen

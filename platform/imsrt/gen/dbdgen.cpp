@@ -19,6 +19,8 @@ struct Field {
   std::string name;  // empty for a FIELD without NAME
   long start = 1, bytes = 0;
   bool seq = false;
+  bool unique = true;  // a sequence field's values are unique (SEQ,U)
+  char type = 'C';
   int line = 0;
 };
 
@@ -197,6 +199,7 @@ class DbdGenerator {
                                unique + "'");
           return;
         }
+        field.unique = unique == "U";
       }
       for (const auto& other : seg.fields)
         if (!field.name.empty() && other.name == field.name) {
@@ -225,6 +228,8 @@ class DbdGenerator {
       std::string t = FirstWord(type->value);
       if (t.size() != 1 || std::string_view("CXPZFHEUB").find(t[0]) == std::string_view::npos)
         report_.Warning(s, "field " + Label(field) + ": TYPE=" + t + " is not C, X, P, Z, F or H");
+      else
+        field.type = t[0];
     }
     if (seg.bytes > 0 && field.start + field.bytes - 1 > seg.bytes) {
       report_.Error(s, "field " + Label(field) + " (start " + std::to_string(field.start) + ", " +
@@ -262,14 +267,15 @@ class DbdGenerator {
     object.file = store::File::DbdGens;
     object.name = name_;
     object.member = Blank();
-    PutText(object.member, 0, 8, name_);
-    PutText(object.member, 9, 8, access_);
-    PutText(object.member, 17, 8, organisation_);
-    PutNumber(object.member, 25, 3, static_cast<long>(segs_.size()));
+    namespace member = store::layout::dbd_member;
+    PutText(object.member, member::kName, name_);
+    PutText(object.member, member::kAccess, access_);
+    PutText(object.member, member::kOrganisation, organisation_);
+    PutNumber(object.member, member::kSegmentCount, static_cast<long>(segs_.size()));
     int maxLevel = 0;
     for (const auto& seg : segs_) maxLevel = std::max(maxLevel, seg.level);
-    PutNumber(object.member, 28, 2, maxLevel);
-    Stamp(object.member, 98);
+    PutNumber(object.member, member::kMaxLevel, maxLevel);
+    Stamp(object.member, member::kGenDate);
 
     // Top-down, left to right: each root followed by its subtrees in source order.
     std::vector<std::size_t> order;
@@ -283,25 +289,47 @@ class DbdGenerator {
       for (auto c = segs_[i].children.rbegin(); c != segs_[i].children.rend(); ++c)
         stack.push_back(*c);
     }
+    namespace sr = store::layout::dbd_segment;
+    namespace fr = store::layout::dbd_field;
     int number = 0;
     for (std::size_t i : order) {
       const Seg& seg = segs_[i];
       Record r = Blank();
-      PutText(r, 0, 8, name_);
-      PutText(r, 9, 8, seg.name);
-      PutNumber(r, 17, 3, ++number);
-      PutNumber(r, 20, 2, seg.level);
-      PutText(r, 22, 8, seg.parent);
-      PutNumber(r, 30, 5, seg.minBytes);
-      PutNumber(r, 35, 5, seg.bytes);
+      ++number;
+      PutText(r, sr::kName, name_);
+      store::layout::SetLetter(r, sr::kKind, store::layout::dbd_object::kSegment);
+      PutText(r, sr::kSegmentName, seg.name);
+      PutNumber(r, sr::kNumber, number);
+      PutNumber(r, sr::kLevel, seg.level);
+      PutText(r, sr::kParent, seg.parent);
+      PutNumber(r, sr::kMinLength, seg.minBytes);
+      PutNumber(r, sr::kLength, seg.bytes);
       for (const auto& field : seg.fields) {
         if (!field.seq) continue;
-        PutText(r, 45, 8, field.name);
-        PutNumber(r, 53, 5, field.bytes);
-        PutNumber(r, 58, 5, field.start);
+        PutText(r, sr::kKeyName, field.name);
+        PutNumber(r, sr::kKeyLength, field.bytes);
+        PutNumber(r, sr::kKeyStart, field.start);
       }
-      PutNumber(r, 63, 3, static_cast<long>(std::min<std::size_t>(seg.fields.size(), 999)));
+      PutNumber(r, sr::kFieldCount, static_cast<long>(std::min<std::size_t>(seg.fields.size(), 999)));
       object.objects.push_back(r);
+      // The segment's fields, for the database run-time: its key and its search fields.
+      int fieldNumber = 0;
+      for (const auto& field : seg.fields) {
+        Record f = Blank();
+        PutText(f, fr::kName, name_);
+        store::layout::SetLetter(f, fr::kKind, store::layout::dbd_object::kField);
+        PutText(f, fr::kSegmentName, seg.name);
+        PutNumber(f, fr::kSegmentNumber, number);
+        PutNumber(f, fr::kFieldNumber, ++fieldNumber);
+        PutText(f, fr::kFieldName, field.name);
+        PutNumber(f, fr::kStart, field.start);
+        PutNumber(f, fr::kLength, field.bytes);
+        store::layout::SetLetter(f, fr::kType, field.type);
+        store::layout::SetLetter(f, fr::kSequence, !field.seq     ? fr::kSearch
+                                                   : field.unique ? fr::kUnique
+                                                                  : fr::kMultiple);
+        object.objects.push_back(f);
+      }
     }
     result_->objects.push_back(std::move(object));
   }

@@ -5,29 +5,12 @@
 // every finding with its line and severity; an error generates nothing (return code 8),
 // warnings give return code 4. Writing the records into a location is catalog_writer.h.
 //
-// Records written (byte numbers from the start of the 256-byte record; all text blank
-// padded, numbers with leading zeros):
-//
-// DBD gens member:   0-7 DBD name, 9-16 access method, 17-24 data set organisation,
-//                    25-27 segment count, 28-29 deepest level, 98-113 generation stamp.
-// DBD segment:       0-7 DBD name, 9-16 segment name, 17-19 segment number, 20-21 level,
-//                    22-29 parent (blank for a root), 30-34 minimum length, 35-39 length,
-//                    45-52 key field name, 53-57 key length, 58-62 key start,
-//                    63-65 field count.
-// PSB gens member:   0-7 PSB name, 9-16 language, 17 CMPAT (Y/N), 18-22 PCB count,
-//                    72-87 generation stamp.
-// PSB PCB:           0-7 PSB name, 8 kind (D database, T terminal (TP), G GSAM),
-//                    9-13 PCB number, 14-21 PCB name (PCBNAME= or the label), then for D:
-//                    22-29 sensitive segment, 30-37 its parent, 38-41 processing options
-//                    (the SENSEG's own, else the PCB's), 42-49 processing sequence, 50-54 key
-//                    length; for G 38-41 processing options; for every kind 56-63 DBD name
-//                    (D, G) or LTERM name (T), 64 MODIFY (Y/N), 65 EXPRESS (Y/N), 66 POS
-//                    (S/M/blank). A database PCB has one record per sensitive segment.
-// MFS gens member:   0-7 MOD name, 8-15 MID length, 16-23 MOD length, 24-39 generation
-//                    stamp, 41-48 MID name. One member per output MSG (its input MSG is the
-//                    one NXT= names, or the only input MSG of the source); an input MSG no
-//                    output MSG takes stands alone with MOD length 0. A length is the sum of
-//                    the MFLD lengths (LTH=, or a literal's length; ATTR=YES adds 2).
+// The records written are those of record_layout.h: a DBD gens member with a segment record
+// per segment, each followed by a field record per FIELD; a PSB gens member with a PCB
+// record per PCB (a database PCB one per sensitive segment); an MFS gens member per output
+// MSG (its input MSG is the one NXT= names, or the only input MSG of the source; an input
+// MSG no output MSG takes stands alone with MOD length 0). An MFS length is the sum of the
+// MFLD lengths (LTH=, or a literal's length; ATTR=YES adds 2).
 #pragma once
 
 #include <cstddef>
@@ -37,6 +20,7 @@
 
 #include "platform/imsrt/macro/macro_source.h"
 #include "platform/imsrt/store/catalog_store.h"
+#include "platform/imsrt/store/record_layout.h"
 
 namespace imsrt::gen {
 
@@ -86,14 +70,15 @@ bool IsValidName(std::string_view name);
 // True when `letters` (1-4 characters) are processing options the PSB generator accepts.
 bool IsValidProcopt(std::string_view letters);
 
-// Record field access.
-void PutText(Record& record, std::size_t offset, std::size_t width, std::string_view text);
-void PutNumber(Record& record, std::size_t offset, std::size_t width, long value);
-std::string GetText(const Record& record, std::size_t offset, std::size_t width);  // trimmed
-long GetNumber(const Record& record, std::size_t offset, std::size_t width);  // blanks: 0
+// Record field access (the fields of record_layout.h).
+using store::layout::Field;
+void PutText(Record& record, Field field, std::string_view text);
+void PutNumber(Record& record, Field field, long value);
+std::string GetText(const Record& record, Field field);  // trimmed
+long GetNumber(const Record& record, Field field);  // blanks: 0
 Record Blank();
-// Writes the local date and time as yyyymmddhhmmsshh at `offset`.
-void Stamp(Record& record, std::size_t offset);
+// Writes the local date and time as yyyymmddhhmmsshh over the date field and its time.
+void Stamp(Record& record, Field date);
 
 // A segment record read back.
 struct Segment {
@@ -102,6 +87,19 @@ struct Segment {
   int fieldCount = 0;
 };
 Segment ParseSegment(const Record& record);
+
+// A field record read back.
+struct DbdField {
+  std::string dbd, segment, name;
+  int segmentNumber = 0, number = 0, start = 0, length = 0;
+  char type = 'C';
+  char sequence = store::layout::dbd_field::kSearch;  // kUnique, kMultiple or kSearch
+};
+DbdField ParseField(const Record& record);
+// True for a field record among a DBD's object records (the others are segment records).
+bool IsFieldRecord(const Record& record);
+// The segment records among a DBD's object records, read back.
+std::vector<Segment> SegmentsOf(const std::vector<Record>& objects);
 
 // A PCB record read back.
 struct Pcb {
@@ -135,5 +133,7 @@ MfsMember ParseMfsMember(const Record& record);
 
 // "line 12: error: ..." as printed by the tools.
 std::string FormatDiagnostic(const Diagnostic& diagnostic);
+// "FILE:12: error: ..." as compilers print it (the IDE's Problems list reads this form).
+std::string FormatDiagnostic(const Diagnostic& diagnostic, const std::string& file);
 
 }  // namespace imsrt::gen

@@ -181,11 +181,12 @@ class MfsGenerator {
     object.file = store::File::MfsGens;
     object.name = name;
     object.member = Blank();
-    PutText(object.member, 0, 8, name);
-    PutNumber(object.member, 8, 8, midLength);
-    PutNumber(object.member, 16, 8, modLength);
-    Stamp(object.member, 24);
-    PutText(object.member, 41, 8, midName);
+    namespace f = store::layout::mfs_member;
+    PutText(object.member, f::kModName, name);
+    PutNumber(object.member, f::kMidLength, midLength);
+    PutNumber(object.member, f::kModLength, modLength);
+    Stamp(object.member, f::kGenDate);
+    PutText(object.member, f::kMidName, midName);
     result_->objects.push_back(std::move(object));
   }
 

@@ -241,36 +241,39 @@ class PsbGenerator {
     object.file = store::File::PsbGens;
     object.name = name_;
     object.member = Blank();
-    PutText(object.member, 0, 8, name_);
-    PutText(object.member, 9, 8, lang_);
-    object.member[17] = cmpat_ ? 'Y' : 'N';
-    PutNumber(object.member, 18, 5, static_cast<long>(pcbs_.size()));
-    Stamp(object.member, 72);
+    namespace member = store::layout::psb_member;
+    namespace f = store::layout::psb_pcb;
+    using store::layout::SetLetter;
+    PutText(object.member, member::kName, name_);
+    PutText(object.member, member::kLanguage, lang_);
+    SetLetter(object.member, member::kCmpat, cmpat_ ? 'Y' : 'N');
+    PutNumber(object.member, member::kPcbCount, static_cast<long>(pcbs_.size()));
+    Stamp(object.member, member::kGenDate);
 
     int number = 0;
     for (const auto& pcb : pcbs_) {
       ++number;
       Record base = Blank();
-      PutText(base, 0, 8, name_);
-      base[8] = static_cast<unsigned char>(pcb.kind);
-      PutNumber(base, 9, 5, number);
-      PutText(base, 14, 8, pcb.name);
-      PutText(base, 56, 8, pcb.target);
-      base[64] = pcb.modify ? 'Y' : 'N';
-      base[65] = pcb.express ? 'Y' : 'N';
-      base[66] = static_cast<unsigned char>(pcb.pos);
-      if (pcb.kind != 'D') {
-        if (pcb.kind == 'G') PutText(base, 38, 4, pcb.procopt);
+      PutText(base, f::kName, name_);
+      SetLetter(base, f::kKind, pcb.kind);
+      PutNumber(base, f::kNumber, number);
+      PutText(base, f::kPcbName, pcb.name);
+      PutText(base, f::kTarget, pcb.target);
+      SetLetter(base, f::kModify, pcb.modify ? 'Y' : 'N');
+      SetLetter(base, f::kExpress, pcb.express ? 'Y' : 'N');
+      SetLetter(base, f::kPos, pcb.pos);
+      if (pcb.kind != f::kDatabase) {
+        if (pcb.kind == f::kGsam) PutText(base, f::kProcopt, pcb.procopt);
         object.objects.push_back(base);
         continue;
       }
       for (const auto& seg : pcb.sensegs) {
         Record r = base;
-        PutText(r, 22, 8, seg.name);
-        PutText(r, 30, 8, seg.parent);
-        PutText(r, 38, 4, seg.procopt.empty() ? pcb.procopt : seg.procopt);
-        PutText(r, 42, 8, pcb.procseq);
-        PutNumber(r, 50, 5, pcb.keylen);
+        PutText(r, f::kSenseg, seg.name);
+        PutText(r, f::kParent, seg.parent);
+        PutText(r, f::kProcopt, seg.procopt.empty() ? pcb.procopt : seg.procopt);
+        PutText(r, f::kProcseq, pcb.procseq);
+        PutNumber(r, f::kKeyLength, pcb.keylen);
         object.objects.push_back(r);
       }
     }

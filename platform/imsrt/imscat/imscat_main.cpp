@@ -11,12 +11,11 @@
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imscat/table_output.h"
-#ifdef IMSCAT_HAVE_STAGE1
 #include "platform/imsrt/stage1/stage1.h"
-#endif
 
 using namespace imsrt;
 using store::File;
+namespace layout = store::layout;
 
 namespace {
 
@@ -155,8 +154,9 @@ std::optional<File> FileFromWord(const std::string& word) {
   return it->second;
 }
 
-std::string Stamp(const store::Record& record, std::size_t offset) {
-  std::string d = gen::GetText(record, offset, 8), t = gen::GetText(record, offset + 8, 8);
+// A generation stamp as yyyy-mm-dd hh:mm:ss; empty when the record has none.
+std::string Stamp(const store::Record& record, layout::Field date, layout::Field time) {
+  std::string d = layout::Text(record, date), t = layout::Text(record, time);
   if (d.size() != 8 || t.size() < 6) return "";
   return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + t.substr(0, 2) + ":" + t.substr(2, 2) +
          ":" + t.substr(4, 2);
@@ -188,8 +188,7 @@ int Gen(int argc, char** argv) {
   for (const auto& path : args.words) {
     gen::GenResult result = gen::GenerateFile(path, options);
     for (const auto& d : result.diagnostics) {
-      std::string text = gen::FormatDiagnostic(d);
-      std::fprintf(stderr, "%s:%s\n", path.c_str(), text.substr(5).c_str());  // "FILE:12: error: ..."
+      std::fprintf(stderr, "%s\n", gen::FormatDiagnostic(d, path).c_str());
     }
     int fileRc = result.returnCode;
     if (fileRc < 8) {
@@ -251,38 +250,48 @@ Table ListTable(File file) {
 }
 
 std::vector<std::string> ListRow(File file, const store::Record& r) {
-  using gen::GetText;
-  using gen::GetNumber;
-  auto num = [&](std::size_t at, std::size_t width) { return std::to_string(GetNumber(r, at, width)); };
+  using layout::Text;
+  auto num = [&](layout::Field field) { return std::to_string(layout::Number(r, field)); };
   switch (file) {
     case File::DbdGens: {
+      namespace f = layout::dbd_member;
       auto m = gen::ParseDbdMember(r);
-      return {m.name, m.access, m.organisation, std::to_string(m.segmentCount), std::to_string(m.maxLevel), Stamp(r, 98)};
+      return {m.name, m.access, m.organisation, std::to_string(m.segmentCount), std::to_string(m.maxLevel),
+              Stamp(r, f::kGenDate, f::kGenTime)};
     }
     case File::PsbGens: {
+      namespace f = layout::psb_member;
       auto m = gen::ParsePsbMember(r);
-      return {m.name, m.language, m.cmpat ? "Y" : "N", std::to_string(m.pcbCount), Stamp(r, 72)};
+      return {m.name, m.language, m.cmpat ? "Y" : "N", std::to_string(m.pcbCount), Stamp(r, f::kGenDate, f::kGenTime)};
     }
     case File::MfsGens: {
+      namespace f = layout::mfs_member;
       auto m = gen::ParseMfsMember(r);
-      return {m.modName, m.midName, std::to_string(m.midLength), std::to_string(m.modLength), Stamp(r, 24)};
+      return {m.modName, m.midName, std::to_string(m.midLength), std::to_string(m.modLength),
+              Stamp(r, f::kGenDate, f::kGenTime)};
     }
-    case File::Transactions:
-      return {GetText(r, 0, 4), GetText(r, 4, 8), GetText(r, 12, 8), GetText(r, 20, 8),
-              num(28, 4),       num(32, 5),       num(37, 5),        Stamp(r, 42)};
+    case File::Transactions: {
+      namespace f = layout::transaction;
+      return {Text(r, f::kProgramType), Text(r, f::kName), Text(r, f::kPsb), Text(r, f::kProgram),
+              num(f::kProcessingLimit), num(f::kSpaSize), num(f::kMaxSegments), Stamp(r, f::kGenDate, f::kGenTime)};
+    }
     case File::Printers: {
-      std::string type = GetText(r, 8, 2);
+      namespace f = layout::printer;
+      std::string type = Text(r, f::kType);
       std::string kind = !type.empty() && type[0] == 'M' ? "3270 model " + type.substr(1) : "Printer";
-      return {GetText(r, 0, 8), type, kind, Stamp(r, 10)};
+      return {Text(r, f::kName), type, kind, Stamp(r, f::kGenDate, f::kGenTime)};
     }
-    case File::Databases:
-      return {GetText(r, 0, 8),
-              std::string(1, static_cast<char>(r[8])),
-              DatabaseType(static_cast<char>(r[8])),
-              r[17] == 'Y' ? "Y" : "N",
-              GetText(r, 18, 3),
-              r[21] == '8' ? "Large database format" : "Standard format",
-              Stamp(r, 22)};
+    case File::Databases: {
+      namespace f = layout::database;
+      const char type = layout::Letter(r, f::kType);
+      return {Text(r, f::kName),
+              std::string(1, type),
+              DatabaseType(type),
+              layout::Letter(r, f::kKeyCompression) == 'Y' ? "Y" : "N",
+              Text(r, f::kDataCompression),
+              layout::Letter(r, f::kFormat) == '8' ? "Large database format" : "Standard format",
+              Stamp(r, f::kGenDate, f::kGenTime)};
+    }
     case File::System: break;
   }
   return {};
@@ -342,13 +351,15 @@ int Show(int argc, char** argv) {
   if (what == "system") {
     auto record = location->HasFile(File::System) ? location->Get(File::System, std::string(8, ' '), &e) : std::nullopt;
     if (!record) return Fail("the location " + directory + " has no IMS system record");
-    std::string trace = gen::GetText(*record, 5, 44);
+    namespace f = layout::system_record;
+    std::string trace = layout::Text(*record, f::kTraceFile);
     trace = trace.substr(0, trace.find(' '));
     report.Field("trace_file", trace);
-    report.Field("default_db_type", std::string(1, static_cast<char>((*record)[122])));
-    report.Field("default_key_compression", (*record)[150] == 'Y' ? "Y" : "N");
-    report.Field("default_data_compression", gen::GetText(*record, 151, 3));
-    report.Field("default_format", (*record)[154] == '8' ? "Large database format" : "Standard format");
+    report.Field("default_db_type", std::string(1, layout::Letter(*record, f::kDefaultDbType)));
+    report.Field("default_key_compression", layout::Letter(*record, f::kDefaultKeyCompression) == 'Y' ? "Y" : "N");
+    report.Field("default_data_compression", layout::Text(*record, f::kDefaultDataCompression));
+    report.Field("default_format",
+                 layout::Letter(*record, f::kDefaultFormat) == '8' ? "Large database format" : "Standard format");
     std::fputs(report.Render(*format).c_str(), stdout);
     return 0;
   }
@@ -367,23 +378,34 @@ int Show(int argc, char** argv) {
     report.Field("organisation", m.organisation);
     report.Number("segments", m.segmentCount);
     report.Number("levels", m.maxLevel);
-    report.Field("generated", Stamp(*member, 98));
+    report.Field("generated", Stamp(*member, layout::dbd_member::kGenDate, layout::dbd_member::kGenTime));
     Table segments({"number", "name", "level", "parent", "length", "min_length", "key_name", "key_length",
                     "key_start", "fields"});
+    Table fields({"segment", "number", "name", "start", "length", "type", "sequence"});
     for (const auto& r : objects) {
+      if (gen::IsFieldRecord(r)) {
+        auto f = gen::ParseField(r);
+        const char* sequence = f.sequence == layout::dbd_field::kUnique     ? "unique"
+                               : f.sequence == layout::dbd_field::kMultiple ? "multiple"
+                                                                            : "";
+        fields.Add({f.segment, std::to_string(f.number), f.name, std::to_string(f.start), std::to_string(f.length),
+                    std::string(1, f.type), sequence});
+        continue;
+      }
       auto s = gen::ParseSegment(r);
       segments.Add({std::to_string(s.number), s.name, std::to_string(s.level), s.parent, std::to_string(s.length),
                     std::to_string(s.minLength), s.keyName, std::to_string(s.keyLength), std::to_string(s.keyStart),
                     std::to_string(s.fieldCount)});
     }
     report.Rows("segment_records", std::move(segments));
+    report.Rows("field_records", std::move(fields));
   } else {
     auto m = gen::ParsePsbMember(*member);
     report.Field("psb", m.name);
     report.Field("language", m.language);
     report.Field("cmpat", m.cmpat ? "Y" : "N");
     report.Number("pcbs", m.pcbCount);
-    report.Field("generated", Stamp(*member, 72));
+    report.Field("generated", Stamp(*member, layout::psb_member::kGenDate, layout::psb_member::kGenTime));
     Table pcbs({"number", "kind", "pcb_name", "senseg", "parent", "procopt", "procseq", "keylen", "dbd_or_lterm",
                 "modify", "express", "pos"});
     for (const auto& r : objects) {
@@ -457,8 +479,8 @@ int Put(int argc, char** argv) {
     if (t != "P2" && t != "M2" && t != "M3" && t != "M4" && t != "M5") return Usage("printer TYPE must be P2, M2, M3, M4 or M5");
     if (args.options.size() > (args.Has("--location") ? 1u : 0u)) return Usage("put printer takes no options but --location");
     file = File::Printers;
-    gen::PutText(record, 0, 8, name);
-    gen::PutText(record, 8, 2, t);
+    layout::SetText(record, layout::printer::kName, name);
+    layout::SetText(record, layout::printer::kType, t);
     label = "printer/LTERM " + name;
   } else if (what == "database" || what == "system") {
     if (what == "database" && args.words.size() != 2) return Usage("put database needs NAME");
@@ -477,31 +499,41 @@ int Put(int argc, char** argv) {
     std::string name = upper(args.words[1]);
     if (!gen::IsValidName(name)) return Usage("'" + args.words[1] + "' is not a valid DBD name");
     if (args.Has("--trace-file") || args.Has("--db-type")) return Usage("--trace-file and --db-type are for put system");
-    auto fromSystem = [&](std::size_t at, char fallback) {
-      return system && (*system)[at] != ' ' ? static_cast<char>((*system)[at]) : fallback;
+    namespace sys = layout::system_record;
+    namespace f = layout::database;
+    auto fromSystem = [&](layout::Field field, char fallback) {
+      const char c = system ? layout::Letter(*system, field) : ' ';
+      return c != ' ' ? c : fallback;
     };
     file = File::Databases;
-    gen::PutText(record, 0, 8, name);
-    record[8] = static_cast<unsigned char>(type.empty() ? fromSystem(122, 'D') : type[0]);
-    record[17] = static_cast<unsigned char>(keyCompression.empty() ? (fromSystem(150, 'N') == 'Y' ? 'Y' : 'N') : keyCompression[0]);
-    std::string r = routine.empty() ? (system ? gen::GetText(*system, 151, 3) : "") : paddedRoutine(routine);
-    gen::PutText(record, 18, 3, r.size() == 3 ? r : "000");
-    record[21] = static_cast<unsigned char>(large.empty() ? (fromSystem(154, 'N') == '8' ? '8' : 'N') : (large == "Y" ? '8' : 'N'));
+    layout::SetText(record, f::kName, name);
+    layout::SetLetter(record, f::kType, type.empty() ? fromSystem(sys::kDefaultDbType, 'D') : type[0]);
+    layout::SetLetter(record, f::kKeyCompression,
+                      keyCompression.empty() ? (fromSystem(sys::kDefaultKeyCompression, 'N') == 'Y' ? 'Y' : 'N')
+                                             : keyCompression[0]);
+    std::string r = routine.empty() ? (system ? layout::Text(*system, sys::kDefaultDataCompression) : "")
+                                    : paddedRoutine(routine);
+    layout::SetText(record, f::kDataCompression, r.size() == 3 ? r : "000");
+    layout::SetLetter(record, f::kFormat,
+                      large.empty() ? (fromSystem(sys::kDefaultFormat, 'N') == '8' ? '8' : 'N')
+                                    : (large == "Y" ? '8' : 'N'));
     label = "database " + name;
   } else if (what == "system") {
     if (args.Has("--type")) return Usage("put system takes --db-type, not --type");
     file = File::System;
     if (system) record = *system;
+    namespace f = layout::system_record;
     if (args.Has("--trace-file")) {
       std::string trace = args.Option("--trace-file");
-      if (trace.size() > 44 || trace.find(' ') != std::string::npos)
-        return Usage("--trace-file must be at most 44 characters without blanks");
-      gen::PutText(record, 5, 44, trace);
+      if (trace.size() > f::kTraceFile.width || trace.find(' ') != std::string::npos)
+        return Usage("--trace-file must be at most " + std::to_string(f::kTraceFile.width) +
+                     " characters without blanks");
+      layout::SetText(record, f::kTraceFile, trace);
     }
-    if (!dbType.empty()) record[122] = static_cast<unsigned char>(dbType[0]);
-    if (!keyCompression.empty()) record[150] = static_cast<unsigned char>(keyCompression[0]);
-    if (!routine.empty()) gen::PutText(record, 151, 3, paddedRoutine(routine));
-    if (!large.empty()) record[154] = large == "Y" ? '8' : 'N';
+    if (!dbType.empty()) layout::SetLetter(record, f::kDefaultDbType, dbType[0]);
+    if (!keyCompression.empty()) layout::SetLetter(record, f::kDefaultKeyCompression, keyCompression[0]);
+    if (!routine.empty()) layout::SetText(record, f::kDefaultDataCompression, paddedRoutine(routine));
+    if (!large.empty()) layout::SetLetter(record, f::kDefaultFormat, large == "Y" ? '8' : 'N');
     label = "IMS system record";
   }
   return Write(*location, file, record, label);
@@ -582,12 +614,10 @@ const char* const kExportHelp =
     "usage: imscat export-transactions [--location DIR] FILE\n"
     "Writes every transaction of the catalog to a transaction file.\n";
 
-#ifdef IMSCAT_HAVE_STAGE1
 class StdoutLog : public stage1::Log {
  public:
   void Write(const std::string& line) override { std::fprintf(stdout, "%s\n", line.c_str()); }
 };
-#endif
 
 int Transactions(int argc, char** argv, bool import) {
   Args args;
@@ -599,7 +629,6 @@ int Transactions(int argc, char** argv, bool import) {
   if (args.words.size() != 1) return Usage(std::string(import ? "import" : "export") + "-transactions needs one FILE");
   std::string directory = LocationOf(args);
   if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
-#ifdef IMSCAT_HAVE_STAGE1
   StdoutLog log;
   stage1::Result result;
   if (import) {
@@ -611,9 +640,6 @@ int Transactions(int argc, char** argv, bool import) {
     result = stage1::ExportTransactions(directory, args.words[0], log);
   }
   return result.ok ? 0 : 8;
-#else
-  return Fail("transaction import and export are not built into this imscat");
-#endif
 }
 
 int Extract(int argc, char** argv) {
@@ -622,12 +648,8 @@ int Extract(int argc, char** argv) {
   if (!ParseArgs(argc, argv, 2, {}, {}, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(kExtractHelp, stdout), 0;
   if (args.words.size() != 2) return Usage("extract-transactions needs STAGE1-FILE and FILE");
-#ifdef IMSCAT_HAVE_STAGE1
   StdoutLog log;
   return stage1::ExtractTransactions(args.words[0], args.words[1], log).ok ? 0 : 8;
-#else
-  return Fail("transaction extract is not built into this imscat");
-#endif
 }
 
 }  // namespace

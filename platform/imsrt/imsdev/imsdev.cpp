@@ -4,32 +4,20 @@
 #include <exception>
 #include <string>
 
+#include "imstrx_block.h"
 #include "stage1.h"
 
 namespace {
 
-constexpr std::size_t kJob = 0;
-constexpr std::size_t kResult = 1;
-constexpr std::size_t kStage1File = 3;
-constexpr std::size_t kTransactionFile = 263;
-constexpr std::size_t kNameField = 260;
-constexpr std::size_t kReplace = 523;
-constexpr std::size_t kDelete = 524;
-
-// Result byte 2 says why the job had errors.
-enum Reason : unsigned char {
-  kNone = 0,
-  kInputErrors = 1,   // some statements or lines were rejected
-  kJobFailed = 2,     // a file or the catalog could not be used
-  kBadRequest = 3,    // unknown function or job, or a missing file name
-  kInternal = 4,
-};
+using namespace imsrt::imsdev;
+namespace field = imsrt::imsdev::request;
 
 // The file name of a request field: what is between the double quotes, up to the zero byte.
-std::string FieldName(const unsigned char* field) {
+std::string FieldName(const unsigned char* request, field::Field nameField) {
+  const unsigned char* bytes = request + nameField.offset;
   std::size_t length = 0;
-  while (length < kNameField && field[length] != 0) ++length;
-  std::string name(reinterpret_cast<const char*>(field), length);
+  while (length < nameField.width && bytes[length] != 0) ++length;
+  std::string name(reinterpret_cast<const char*>(bytes), length);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   std::size_t start = name.find_first_not_of(' ');
   name = start == std::string::npos ? std::string() : name.substr(start);
@@ -42,8 +30,8 @@ std::string FieldName(const unsigned char* field) {
 }
 
 void SetResult(unsigned char* request, Reason reason) {
-  request[kResult] = reason == kNone ? 0 : 1;
-  request[kResult + 1] = reason;
+  request[field::kResult.offset] = reason == kNone ? 0 : 1;
+  request[field::kResult.offset + 1] = reason;
 }
 
 // Reads a yes/no option byte: 0 or 1 (also the digits).
@@ -59,12 +47,15 @@ bool Option(unsigned char byte, bool* value) {
   return false;
 }
 
+// The job byte: the number, or its digit.
+bool IsJob(unsigned char byte, unsigned char job) { return byte == job || byte == '0' + job; }
+
 void RunTransactionJob(unsigned char* request, imsrt::stage1::Log& log) {
   using namespace imsrt::stage1;
-  unsigned char job = request[kJob];
-  std::string stage1File = FieldName(request + kStage1File);
-  std::string transactionFile = FieldName(request + kTransactionFile);
-  if (job == 1 || job == '1') {
+  const unsigned char job = request[field::kJob.offset];
+  std::string stage1File = FieldName(request, field::kStage1File);
+  std::string transactionFile = FieldName(request, field::kTransactionFile);
+  if (IsJob(job, field::kExtract)) {
     if (stage1File.empty() || transactionFile.empty()) {
       LogHeading(log, "stage 1 transaction extract");
       log.Write(std::string("  error: the request names no ") +
@@ -77,10 +68,11 @@ void RunTransactionJob(unsigned char* request, imsrt::stage1::Log& log) {
     SetResult(request, result.ok ? kNone : result.completed ? kInputErrors : kJobFailed);
     return;
   }
-  if (job == 2 || job == '2') {
+  if (IsJob(job, field::kImport)) {
     ImportOptions options;
-    if (transactionFile.empty() || !Option(request[kReplace], &options.replaceExisting) ||
-        !Option(request[kDelete], &options.deleteExisting)) {
+    if (transactionFile.empty() ||
+        !Option(request[field::kReplaceExisting.offset], &options.replaceExisting) ||
+        !Option(request[field::kDeleteExisting.offset], &options.deleteExisting)) {
       LogHeading(log, "transaction import");
       log.Write(transactionFile.empty() ? "  error: the request names no transaction file"
                                         : "  error: the replace and delete bytes must be 0 or 1");
@@ -108,8 +100,8 @@ extern "C" __attribute__((visibility("default"))) void IMSDEV(const char* functi
       log.Write("  error: called without a request block");
       return;
     }
-    if (!function || std::memcmp(function, "IMSTRX  ", 8) != 0) {
-      std::string name = function ? std::string(function, strnlen(function, 8)) : "(none)";
+    if (!function || std::memcmp(function, kTransactionFunction, kFunctionSize) != 0) {
+      std::string name = function ? std::string(function, strnlen(function, kFunctionSize)) : "(none)";
       imsrt::stage1::LogHeading(log, "IMSDEV");
       log.Write("  error: unknown function '" + name + "'");
       SetResult(request, kBadRequest);

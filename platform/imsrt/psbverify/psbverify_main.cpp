@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
     store::Error e;
     auto member = location->Get(store::File::DbdGens, gen::CatalogKey(dbd), &e);
     if (!member) return std::nullopt;
-    psbverify::DbdInfo info{gen::ParseDbdMember(*member), {}};
-    for (const auto& r : location->Objects(store::File::DbdGens, gen::CatalogKey(dbd), &e))
-      info.segments.push_back(gen::ParseSegment(r));
+    psbverify::DbdInfo info{gen::ParseDbdMember(*member),
+                            gen::SegmentsOf(location->Objects(store::File::DbdGens,
+                                                              gen::CatalogKey(dbd), &e))};
     return info;
   };
   psbverify::LtermLookup lterms;

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "catalog_store.h"
+#include "record_layout.h"
 
 namespace imsrt::stage1 {
 
-// Field widths of the transaction record (and of a transaction file line).
-inline constexpr std::size_t kLineWidth = 42;
+// The width of a transaction file line: the transaction record's fields before its stamp.
+inline constexpr std::size_t kLineWidth = store::layout::transaction::kFileLine.width;
 
 // One transaction entry: bytes 0-41 of a catalog transaction record.
 struct Transaction {

@@ -120,19 +120,18 @@ class NameLines {
   std::size_t mask_ = 0;
 };
 
-// The columns of a transaction file line, which are bytes 0-41 of the catalog record.
+// The columns of a transaction file line, which are the fields of the catalog transaction
+// record before its generation stamp.
 namespace columns {
-struct Field {
-  std::size_t offset;
-  std::size_t width;
-};
-inline constexpr Field kType{0, 4};
-inline constexpr Field kName{4, 8};
-inline constexpr Field kPsb{12, 8};
-inline constexpr Field kProgram{20, 8};
-inline constexpr Field kLimit{28, 4};
-inline constexpr Field kSpa{32, 5};
-inline constexpr Field kSegments{37, 5};
+using store::layout::Field;
+namespace record = store::layout::transaction;
+inline constexpr Field kType = record::kProgramType;
+inline constexpr Field kName = record::kName;
+inline constexpr Field kPsb = record::kPsb;
+inline constexpr Field kProgram = record::kProgram;
+inline constexpr Field kLimit = record::kProcessingLimit;
+inline constexpr Field kSpa = record::kSpaSize;
+inline constexpr Field kSegments = record::kMaxSegments;
 
 // Right-aligned with leading zeros; callers keep values within the field. Two digits at a
 // time.

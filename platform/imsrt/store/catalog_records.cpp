@@ -1,5 +1,6 @@
 // catalog_records.cpp - the catalog files, their record keys and generation stamps.
 #include "catalog_store.h"
+#include "record_layout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,7 +37,7 @@ Record BlankRecord() {
 }
 
 bool ValidKey(File file, const std::string& key) {
-  if (key.size() != 8) return false;
+  if (key.size() != kKeyWidth) return false;
   bool blank = true;
   for (unsigned char c : key) {
     if (c < 0x20 || c > 0x7e) return false;
@@ -46,22 +47,26 @@ bool ValidKey(File file, const std::string& key) {
 }
 
 std::string RecordKey(File file, const Record& record) {
-  const char* bytes = reinterpret_cast<const char*>(record.data());
   switch (file) {
     case File::System:
-      return std::string(8, ' ');
+      return std::string(kKeyWidth, ' ');
     case File::Transactions: {
-      const std::string type(bytes, 4);
-      if (type == "BMP " || type == "DLI ") return std::string(bytes + 20, 8);
-      return std::string(bytes + 4, 8);
+      const std::string_view type = layout::Bytes(record, layout::transaction::kProgramType);
+      if (type == "BMP " || type == "DLI ")
+        return std::string(layout::Bytes(record, layout::transaction::kProgram));
+      return std::string(layout::Bytes(record, layout::transaction::kName));
     }
-    default:
-      return std::string(bytes, 8);
+    case File::DbdGens: return std::string(layout::Bytes(record, layout::dbd_member::kName));
+    case File::PsbGens: return std::string(layout::Bytes(record, layout::psb_member::kName));
+    case File::MfsGens: return std::string(layout::Bytes(record, layout::mfs_member::kModName));
+    case File::Printers: return std::string(layout::Bytes(record, layout::printer::kName));
+    case File::Databases: return std::string(layout::Bytes(record, layout::database::kName));
   }
+  return std::string(kKeyWidth, ' ');
 }
 
 void StampGeneration(Record& record, std::size_t offset) {
-  if (offset + 16 > record.size()) return;
+  if (offset + layout::kStampWidth > record.size()) return;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // The date and time to the second are worked out once a second: a bulk write stamps many
@@ -80,17 +85,17 @@ void StampGeneration(Record& record, std::size_t offset) {
   const int hundredths = static_cast<int>(now.tv_nsec / 10000000);
   digits[14] = static_cast<char>('0' + hundredths / 10);
   digits[15] = static_cast<char>('0' + hundredths % 10);
-  std::memcpy(record.data() + offset, digits, 16);
+  std::memcpy(record.data() + offset, digits, layout::kStampWidth);
 }
 
 std::optional<std::size_t> GenerationOffset(File file) {
   switch (file) {
-    case File::Transactions: return 42;
-    case File::Printers: return 10;
-    case File::Databases: return 22;
-    case File::DbdGens: return 98;
-    case File::PsbGens: return 72;
-    case File::MfsGens: return 24;
+    case File::Transactions: return layout::transaction::kGenDate.offset;
+    case File::Printers: return layout::printer::kGenDate.offset;
+    case File::Databases: return layout::database::kGenDate.offset;
+    case File::DbdGens: return layout::dbd_member::kGenDate.offset;
+    case File::PsbGens: return layout::psb_member::kGenDate.offset;
+    case File::MfsGens: return layout::mfs_member::kGenDate.offset;
     case File::System: return std::nullopt;
   }
   return std::nullopt;

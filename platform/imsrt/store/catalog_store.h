@@ -23,6 +23,8 @@
 namespace imsrt::store {
 
 inline constexpr std::size_t kRecordSize = 256;
+// Keys and member names: 8 characters, blank padded. Record layouts: record_layout.h.
+inline constexpr std::size_t kKeyWidth = 8;
 inline constexpr const char* kDatabaseName = "imscat.db";
 
 using Record = std::array<unsigned char, kRecordSize>;
@@ -49,16 +51,14 @@ Record BlankRecord();
 // True when an 8-character key is usable as a stored key: printable characters only and not
 // all blanks (the system file's one record is the exception: its key is 8 blanks).
 bool ValidKey(File file, const std::string& key);
-// The 8-character key (blank padded) of a record of `file`: bytes 0-7, except for
-// transactions of program type "BMP" or "DLI", which are keyed by their program name
-// (bytes 20-27), and others by their transaction name (bytes 4-11). The system file has one
-// record whose key is 8 blanks.
+// The 8-character key (blank padded) of a record of `file`: its name, except for
+// transactions of program type "BMP" or "DLI", which are keyed by their program name, and
+// others by their transaction name. The system file has one record whose key is 8 blanks.
 std::string RecordKey(File file, const Record& record);
 // Writes the current local date and time as 8+8 digits (yyyymmdd hhmmsshh) at `offset`.
 void StampGeneration(Record& record, std::size_t offset);
-// Offset of the date of last generation in a member or entry record of `file`
-// (transactions 42, printers 10, databases 22, DBD gens 98, PSB gens 72, MFS gens 24;
-// the system file has none: nullopt).
+// Offset of the date of last generation in a member or entry record of `file` (the system
+// file has none: nullopt).
 std::optional<std::size_t> GenerationOffset(File file);
 
 // Status codes, in the catalog routine's COBOL file-status convention.

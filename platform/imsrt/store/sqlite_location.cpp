@@ -312,7 +312,7 @@ class SqliteLocation final : public Location {
       return SetError(error, status::kBadRequest,
                       "the member name " + ShowKey(key) + " is blank or not printable");
     for (const Record& object : objects) {
-      if (std::memcmp(object.data(), member.data(), 8) != 0)
+      if (std::memcmp(object.data(), member.data(), kKeyWidth) != 0)
         return SetError(error, status::kBadRequest,
                         "an object record of " + ShowKey(key) + " starts with another name");
     }
@@ -493,10 +493,10 @@ class SqliteLocation final : public Location {
 
   bool NormalKey(File file, const std::string& key, std::string& normal, Error* error,
                  bool forWrite) {
-    if (key.size() > 8)
+    if (key.size() > kKeyWidth)
       return SetError(error, status::kBadRequest, "the key " + ShowKey(key) + " is longer than 8");
     normal = key;
-    normal.resize(8, ' ');
+    normal.resize(kKeyWidth, ' ');
     for (unsigned char c : normal)
       if (c < 0x20 || c > 0x7e)
         return SetError(error, status::kBadRequest,

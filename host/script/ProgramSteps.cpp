@@ -1,0 +1,33 @@
+// ProgramSteps.cpp - `wait programs`: waits until every program started so far has ended,
+// then writes each one's output and exit, in the order they were started:
+//   output: <a line the program wrote>
+//   ended: <command line> | exit <status>      (or "| signal <number>")
+#include "ProgramSteps.h"
+
+#include <sys/wait.h>
+
+#include <fstream>
+
+#include "ScriptRunner.h"
+
+namespace {
+bool ProgramStep(ScriptRunner& r, const std::vector<std::string>& w) {
+  if (w[0] != "wait") return false;
+  if (w.size() != 2 || w[1] != "programs") r.Fail(2, "wait programs");
+  for (const HostApp::StartedProgram& p : r.App().WaitForPrograms()) {
+    std::ifstream log(p.logPath, std::ios::binary);
+    for (std::string line; std::getline(log, line);) r.Out().Line("output: " + line);
+    std::string how = WIFEXITED(p.status) ? "exit " + std::to_string(WEXITSTATUS(p.status))
+                                          : "signal " + std::to_string(WTERMSIG(p.status));
+    r.Out().Line("ended: " + p.commandLine + " | " + how);
+  }
+  return true;
+}
+}  // namespace
+
+void RegisterProgramSteps() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  ScriptRunner::AddStepHandler(&ProgramStep);
+}

@@ -1,0 +1,66 @@
+// zqimsw_main.cpp - zqimsw (and zqims): the IMS program starter. Runs the IMS program its
+// first word names (TRACELST, RTPROBE, IMSUTIL) from its own directory, with the words after
+// it; the program then runs in this process.
+//
+//   zqimsw PROGRAM [word ...]
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The programs the starter runs; nothing else is started through it.
+const char* const kPrograms[] = {"IMSUTIL", "RTPROBE", "TRACELST"};
+
+std::string Self(const char* argv0) {
+  std::string name = argv0 ? argv0 : "zqimsw";
+  return name.substr(name.find_last_of('/') + 1);
+}
+
+std::string OwnDirectory() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  buffer[n] = '\0';
+  std::string path(buffer);
+  return path.substr(0, path.find_last_of('/'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string self = Self(argv[0]);
+  if (argc < 2 || !*argv[1] || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::FILE* out = argc < 2 || !*argv[1] ? stderr : stdout;
+    std::fprintf(out,
+                 "usage: %s PROGRAM [word ...]\n"
+                 "Runs the IMS program PROGRAM (IMSUTIL, RTPROBE or TRACELST) with the words after it.\n"
+                 "Exit: the program's own, 8 when it is unknown or cannot be started, 2 for a wrong\n"
+                 "command line.\n",
+                 self.c_str());
+    return out == stderr ? 2 : 0;
+  }
+  std::string name = argv[1];
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  bool known = false;
+  for (const char* p : kPrograms) known = known || name == p;
+  if (!known) {
+    std::printf("%s: unknown IMS program '%s'; the programs are IMSUTIL, RTPROBE and TRACELST\n", self.c_str(),
+                argv[1]);
+    return 8;
+  }
+  const std::string file = OwnDirectory() + "/" + name;
+  std::vector<char*> args;
+  args.push_back(name.data());
+  for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  execv(file.c_str(), args.data());
+  std::printf("%s: the IMS program %s (%s) cannot be started: %s\n", self.c_str(), name.c_str(), file.c_str(),
+              std::strerror(errno));
+  return 8;
+}

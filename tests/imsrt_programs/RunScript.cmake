@@ -1,0 +1,35 @@
+# Runs one host script over a fresh location and compares its transcript with the expected
+# file; the programs the script starts run for real. @DIR@ in the script names the directory:
+#   loc1        SHOPDB and SHOPPSB generated, the system record's trace file SHOP.TRACE (there)
+#   loc2        read-only: the same generated, and the same trace file
+#   shop.imsl   loc1, loc2;  team.imsl  loc2 alone
+#   My Traces/run 1.lst   a trace file in a folder with a blank in its name
+# Report dates read 1970-01-01 (SOURCE_DATE_EPOCH=0).
+include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
+set(ENV{TZ} UTC)
+set(ENV{SOURCE_DATE_EPOCH} 0)
+host_script_dir(programs _dir)
+file(MAKE_DIRECTORY ${_dir}/loc1 ${_dir}/loc2 "${_dir}/My Traces")
+function(imscat)
+  execute_process(COMMAND ${IMSCAT} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "imscat ${ARGN} failed (${rc}):\n${out}${err}")
+  endif()
+endfunction()
+foreach(_loc loc1 loc2)
+  imscat(gen --location ${_dir}/${_loc} ${FIXTURES}/SHOPDB.dbd ${FIXTURES}/SHOPPSB.psb)
+  imscat(put --location ${_dir}/${_loc} system --trace-file SHOP.TRACE)
+  file(COPY ${FIXTURES}/SHOP.TRACE DESTINATION ${_dir}/${_loc})
+endforeach()
+file(COPY ${FIXTURES}/SHOP.TRACE DESTINATION "${_dir}/My Traces")
+file(RENAME "${_dir}/My Traces/SHOP.TRACE" "${_dir}/My Traces/run 1.lst")
+file(CHMOD_RECURSE ${_dir}/loc2 DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE FILE_PERMISSIONS OWNER_READ)
+file(WRITE ${_dir}/shop.imsl "${_dir}/loc1\n${_dir}/loc2\n")
+file(WRITE ${_dir}/team.imsl "${_dir}/loc2\n")
+
+host_script_run(${_dir})
+file(CHMOD_RECURSE ${_dir}/loc2 DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
+file(CHMOD ${_dir}/loc2 DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+file(REMOVE_RECURSE ${_dir})
+host_script_compare("${OUT}" "${RC}" "${ERR}")
