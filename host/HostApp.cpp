@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ImsInterfaces.h"
 #include "ProgramLogs.h"
+#include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
 #include "afx_filedialog.h"
 #include "afx_frontend.h"

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#ifdef IMSIDE_HAVE_COBRT
 #include "cobol_runtime.h"
-#endif
 
 namespace {
 Transcript* s_transcript = nullptr;
@@ -30,7 +28,6 @@ extern "C" void TracingCatalogRoutine(unsigned char* block) {
 }  // namespace
 
 bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
-#ifdef IMSIDE_HAVE_COBRT
   if (!on) {
     // A conversation that is still open (a message box of a refused write, say) was given
     // the tracing entry when it began and goes on calling it; so the entry keeps forwarding
@@ -49,10 +46,4 @@ bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
   RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&TracingCatalogRoutine));
   s_transcript = transcript;
   return true;
-#else
-  (void)on;
-  (void)transcript;
-  *error = "this build has no COBOL run-time";
-  return false;
-#endif
 }

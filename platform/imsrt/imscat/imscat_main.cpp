@@ -11,9 +11,7 @@
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imscat/table_output.h"
-#ifdef IMSCAT_HAVE_STAGE1
 #include "platform/imsrt/stage1/stage1.h"
-#endif
 
 using namespace imsrt;
 using store::File;
@@ -647,12 +645,10 @@ const char* const kExportHelp =
     "usage: imscat export-transactions [--location DIR] FILE\n"
     "Writes every transaction of the catalog to a transaction file.\n";
 
-#ifdef IMSCAT_HAVE_STAGE1
 class StdoutLog : public stage1::Log {
  public:
   void Write(const std::string& line) override { std::fprintf(stdout, "%s\n", line.c_str()); }
 };
-#endif
 
 int Transactions(int argc, char** argv, bool import) {
   Args args;
@@ -664,7 +660,6 @@ int Transactions(int argc, char** argv, bool import) {
   if (args.words.size() != 1) return Usage(std::string(import ? "import" : "export") + "-transactions needs one FILE");
   std::string directory = LocationOf(args);
   if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
-#ifdef IMSCAT_HAVE_STAGE1
   StdoutLog log;
   stage1::Result result;
   if (import) {
@@ -676,9 +671,6 @@ int Transactions(int argc, char** argv, bool import) {
     result = stage1::ExportTransactions(directory, args.words[0], log);
   }
   return result.ok ? 0 : 8;
-#else
-  return Fail("transaction import and export are not built into this imscat");
-#endif
 }
 
 int Extract(int argc, char** argv) {
@@ -687,12 +679,8 @@ int Extract(int argc, char** argv) {
   if (!ParseArgs(argc, argv, 2, {}, {}, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(kExtractHelp, stdout), 0;
   if (args.words.size() != 2) return Usage("extract-transactions needs STAGE1-FILE and FILE");
-#ifdef IMSCAT_HAVE_STAGE1
   StdoutLog log;
   return stage1::ExtractTransactions(args.words[0], args.words[1], log).ok ? 0 : 8;
-#else
-  return Fail("transaction extract is not built into this imscat");
-#endif
 }
 
 }  // namespace
