@@ -124,12 +124,12 @@ bool BuildController::Start(std::vector<BuildRunner::Step> steps, std::string* e
   m_problems.Clear();
   if (!m_runner.Start(std::move(steps), error)) return false;
   m_app.GetTranscript()->Line("build: " + first);
-  for (auto& listener : m_outputListeners) listener("> " + first);
+  Output("> " + first);
   return true;
 }
 
 void BuildController::Line(const std::string& line, const BuildRunner::Step& step) {
-  for (auto& listener : m_outputListeners) listener(line);
+  Output(line);
   if (auto problem = ParseProblemLine(line, step.source)) {
     m_app.GetTranscript()->Line("build: " + problem->Text());
     m_problems.Add(*problem);
@@ -141,7 +141,7 @@ void BuildController::Poll() {
   bool ended = m_runner.Poll([this](const std::string& line, const BuildRunner::Step& step) { Line(line, step); },
                              [this](const BuildRunner::Step& step) {
                                m_app.GetTranscript()->Line("build: " + step.display);
-                               for (auto& listener : m_outputListeners) listener("> " + step.display);
+                               Output("> " + step.display);
                              });
   if (ended) Ended();
 }
@@ -153,12 +153,29 @@ void BuildController::Ended() {
   else if (!m_runner.Failure().empty()) how = "failed: " + m_runner.Failure();
   else how = "ended with " + Plural(m_problems.Errors(), "error") + " and " + Plural(m_problems.Warnings(), "warning");
   m_app.GetTranscript()->Line("build: " + how);
-  for (auto& listener : m_outputListeners) listener("Build " + how + ".");
+  Output("Build " + how + ".");
   // What the build generated shows in the browser.
   CIdeListCtrl::RefreshAllLists();
 }
 
 void BuildController::Stop() { m_runner.Stop(); }
+
+int BuildController::AddOutputListener(std::function<void(const std::string& line)> listener) {
+  m_outputListeners.emplace_back(++m_nextListener, std::move(listener));
+  return m_nextListener;
+}
+
+void BuildController::RemoveOutputListener(int id) {
+  for (auto it = m_outputListeners.begin(); it != m_outputListeners.end(); ++it)
+    if (it->first == id) {
+      m_outputListeners.erase(it);
+      return;
+    }
+}
+
+void BuildController::Output(const std::string& line) {
+  for (auto& [id, listener] : m_outputListeners) listener(line);
+}
 
 bool BuildController::OpenProblem(std::size_t index) {
   if (index >= m_problems.Problems().size()) return false;

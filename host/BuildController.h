@@ -32,9 +32,8 @@ class BuildController {
   ProblemList& Problems() { return m_problems; }
   // Every line the build's programs write goes here as well (the window's build output); the
   // transcript shows the steps, the problems and how the build ended.
-  void AddOutputListener(std::function<void(const std::string& line)> listener) {
-    m_outputListeners.push_back(std::move(listener));
-  }
+  int AddOutputListener(std::function<void(const std::string& line)> listener);
+  void RemoveOutputListener(int id);
   // Opens the source of problem `index` at its line (a double-click in the Problems list);
   // false when there is no such problem or its file cannot be opened.
   bool OpenProblem(std::size_t index);
@@ -49,5 +48,7 @@ class BuildController {
   BuildRunner m_runner;
   ProblemList m_problems;
   std::string m_workDir;
-  std::vector<std::function<void(const std::string&)>> m_outputListeners;
+  void Output(const std::string& line);
+  std::vector<std::pair<int, std::function<void(const std::string&)>>> m_outputListeners;
+  int m_nextListener = 0;
 };

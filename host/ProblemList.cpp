@@ -99,6 +99,19 @@ std::vector<const Problem*> ProblemList::ProblemsOf(const std::string& path) con
   return out;
 }
 
+int ProblemList::AddListener(std::function<void()> listener) {
+  m_listeners.emplace_back(++m_nextListener, std::move(listener));
+  return m_nextListener;
+}
+
+void ProblemList::RemoveListener(int id) {
+  for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
+    if (it->first == id) {
+      m_listeners.erase(it);
+      return;
+    }
+}
+
 void ProblemList::Changed() {
-  for (auto& listener : m_listeners) listener();
+  for (auto& [id, listener] : std::vector<std::pair<int, std::function<void()>>>(m_listeners)) listener();
 }

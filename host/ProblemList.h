@@ -30,13 +30,15 @@ class ProblemList {
   int Warnings() const;
   // The problems of `path` (the same file, however it was named), by line.
   std::vector<const Problem*> ProblemsOf(const std::string& path) const;
-  // Told after every change.
-  void AddListener(std::function<void()> listener) { m_listeners.push_back(std::move(listener)); }
+  // Told after every change; the number removes the listener again.
+  int AddListener(std::function<void()> listener);
+  void RemoveListener(int id);
 
  private:
   void Changed();
   std::vector<Problem> m_problems;
-  std::vector<std::function<void()>> m_listeners;
+  std::vector<std::pair<int, std::function<void()>>> m_listeners;
+  int m_nextListener = 0;
 };
 
 // Whether two paths name the same file (the same inode, else the same text).
