@@ -39,109 +39,9 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
   return &map;
 }
 
-// ---- column tables ----
+// ---- columns ----
 
 namespace {
-template <class Entry>
-const Entry& As(const void* e) {
-  return *static_cast<const Entry*>(e);
-}
-
-ImsFieldValue Text(const CString& s) {
-  ImsFieldValue v;
-  v.text = &s;
-  return v;
-}
-ImsFieldValue Number(LONG n) {
-  ImsFieldValue v;
-  v.number = n;
-  return v;
-}
-ImsFieldValue Time(const FILETIME& t) {
-  ImsFieldValue v;
-  v.time = t;
-  return v;
-}
-// The name and the location number lead every entry type.
-template <class Entry>
-ImsFieldValue Name(const void* e) {
-  return Text(As<Entry>(e).m_strName);
-}
-template <class Entry>
-ImsFieldValue Location(const void* e) {
-  return Number(As<Entry>(e).m_nLocation);
-}
-
-const ImsColumnDesc kDbdGenColumns[] = {
-    {"DBD Name", 100, ColumnText, &Name<DbdGenEntry>},
-    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<DbdGenEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location<DbdGenEntry>},
-};
-
-const ImsColumnDesc kMfsGenColumns[] = {
-    {"MOD Name", 100, ColumnText, &Name<MfsGenEntry>},
-    {"MOD Length", 80, ColumnNumber, [](const void* e) { return Number(As<MfsGenEntry>(e).m_nModLength); }},
-    {"MID Length", 80, ColumnNumber, [](const void* e) { return Number(As<MfsGenEntry>(e).m_nMidLength); }},
-    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<MfsGenEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location<MfsGenEntry>},
-};
-
-const ImsColumnDesc kPsbGenColumns[] = {
-    {"PSB Name", 100, ColumnText, &Name<PsbGenEntry>},
-    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<PsbGenEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location<PsbGenEntry>},
-};
-
-const ImsColumnDesc kTransactionColumns[] = {
-    {"Prog Type", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strProgramType); }},
-    {"Tran Name", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strTransactionName); }},
-    {"PSB Name", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strPsbName); }},
-    {"Prog Name", 80, ColumnText, [](const void* e) { return Text(As<TransactionEntry>(e).m_strProgramName); }},
-    {"SPA Size", 60, ColumnNumber, [](const void* e) { return Number(As<TransactionEntry>(e).m_nSpaSize); }},
-    {"Proc Lim Count", 100, ColumnNumber,
-     [](const void* e) { return Number(As<TransactionEntry>(e).m_nProcessingLimit); }},
-    {"Max Seg No", 80, ColumnNumber, [](const void* e) { return Number(As<TransactionEntry>(e).m_nMaxSegmentNumber); }},
-    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<TransactionEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location<TransactionEntry>},
-};
-
-const ImsColumnDesc kPrinterColumns[] = {
-    {"Name", 120, ColumnText, &Name<PrinterEntry>},
-    {"Type", 120, ColumnText, [](const void* e) { return Text(As<PrinterEntry>(e).m_strType); }},
-    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<PrinterEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location<PrinterEntry>},
-};
-
-const ImsColumnDesc kDatabaseColumns[] = {
-    {"DBD Name", 100, ColumnText, &Name<DatabaseEntry>},
-    {"Type", 60, ColumnText, [](const void* e) { return Text(As<DatabaseEntry>(e).m_strType); }},
-    {"Key Compress", 100, ColumnText, [](const void* e) { return Text(As<DatabaseEntry>(e).m_strKeyCompression); }},
-    {"Data Compress", 100, ColumnText,
-     [](const void* e) { return Text(As<DatabaseEntry>(e).m_strDataCompression); }},
-    {"DB Format", 120, ColumnText, [](const void* e) { return Text(As<DatabaseEntry>(e).m_strFormat); }},
-    {"Last Gen", 160, ColumnDateTime, [](const void* e) { return Time(As<DatabaseEntry>(e).m_ftLastGen); }},
-    {"Location", 300, ColumnLocation, &Location<DatabaseEntry>},
-};
-
-template <std::size_t N>
-const ImsColumnDesc* Table(const ImsColumnDesc (&table)[N], int* count) {
-  *count = static_cast<int>(N);
-  return table;
-}
-
-// Profile keys of the column layouts, by category.
-const char* SettingsKeyOf(UINT category) {
-  switch (category) {
-    case IMS_CAT_DBD_GENS: return "ImsDBDView";
-    case IMS_CAT_MFS_GENS: return "ImsMFSView";
-    case IMS_CAT_PSB_GENS: return "ImsPSBView";
-    case IMS_CAT_TRANSACTION: return "ImsTransView";
-    case IMS_CAT_PRINTER: return "ImsTermView";
-    case IMS_CAT_DATABASE: return "ImsDatabaseView";
-    default: return "";
-  }
-}
-
 // The user's date and time format (LC_TIME of the environment; the C format without one).
 locale_t UserTimeLocale() {
   static locale_t locale = [] {
@@ -168,17 +68,10 @@ void FormatLocalFileTime(const FILETIME& ft, CString& text, LONG* sortKey) {
 }  // namespace
 
 const ImsColumnDesc* ImsColumnTable(UINT category, int* count) {
-  switch (category) {
-    case IMS_CAT_DBD_GENS: return Table(kDbdGenColumns, count);
-    case IMS_CAT_MFS_GENS: return Table(kMfsGenColumns, count);
-    case IMS_CAT_PSB_GENS: return Table(kPsbGenColumns, count);
-    case IMS_CAT_TRANSACTION: return Table(kTransactionColumns, count);
-    case IMS_CAT_PRINTER: return Table(kPrinterColumns, count);
-    case IMS_CAT_DATABASE: return Table(kDatabaseColumns, count);
-    default:
-      *count = 0;
-      return nullptr;
-  }
+  ImsColumnTableRef table{nullptr, 0};
+  VisitListCategory(category, [&](auto traits) { table = traits.Columns(); });
+  *count = table.count;
+  return table.columns;
 }
 
 // ---- construction ----
@@ -244,28 +137,18 @@ bool CImsDetailView::IsBuildRunning() const {
 }
 
 int CImsDetailView::EntryCount(UINT category) const {
-  switch (category) {
-    case IMS_CAT_DBD_GENS: return m_dbdGens.GetSize();
-    case IMS_CAT_MFS_GENS: return m_mfsGens.GetSize();
-    case IMS_CAT_PSB_GENS: return m_psbGens.GetSize();
-    case IMS_CAT_TRANSACTION: return m_transactions.GetSize();
-    case IMS_CAT_PRINTER: return m_printers.GetSize();
-    case IMS_CAT_DATABASE: return m_databases.GetSize();
-    default: return 0;
-  }
+  int count = 0;
+  VisitListCategory(category, [&](auto traits) { count = (this->*traits.kCollection).GetSize(); });
+  return count;
 }
 
 void* CImsDetailView::EntryAt(UINT category, int index) {
-  if (index < 0 || index >= EntryCount(category)) return nullptr;
-  switch (category) {
-    case IMS_CAT_DBD_GENS: return &m_dbdGens[index];
-    case IMS_CAT_MFS_GENS: return &m_mfsGens[index];
-    case IMS_CAT_PSB_GENS: return &m_psbGens[index];
-    case IMS_CAT_TRANSACTION: return &m_transactions[index];
-    case IMS_CAT_PRINTER: return &m_printers[index];
-    case IMS_CAT_DATABASE: return &m_databases[index];
-    default: return nullptr;
-  }
+  void* entry = nullptr;
+  VisitListCategory(category, [&](auto traits) {
+    auto& collection = this->*traits.kCollection;
+    if (index >= 0 && index < collection.GetSize()) entry = &collection[index];
+  });
+  return entry;
 }
 
 void* CImsDetailView::GetEntry(int row) {
@@ -333,7 +216,15 @@ void CImsDetailView::SelectCategory(UINT category) {
   RestoreColumnSettings();
 }
 
-CString CImsDetailView::GetSettingsKey() const { return SettingsKeyOf(m_nCategory); }
+CString CImsDetailView::GetSettingsKey() const {
+  const ImsCategory* row = FindImsCategory(m_nCategory);
+  return row ? row->settingsKey : "";
+}
+
+void CImsDetailView::LoadCategory() {
+  CImsDoc* doc = GetImsDoc();
+  CImsCatalogLoader(*this).LoadCategory(m_nCategory, doc ? doc->m_locations.GetSize() : 0);
+}
 
 void CImsDetailView::SaveColumnSettings() {
   CString key = GetSettingsKey();
@@ -438,22 +329,13 @@ LRESULT CImsDetailView::OnHelpHitTest(WPARAM, LPARAM) {
 void CImsDetailView::RouteCommand(UINT id) {
   CWnd* target = GetParentFrame();
   if (!target) target = this;
-  target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  // A double click runs its command without asking the command's enable rule.
+  target->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
 }
 
 void CImsDetailView::OnDblClkList(NMHDR*, LRESULT* result) {
-  switch (m_nCategory) {
-    case IMS_CAT_DBD_GENS:
-    case IMS_CAT_PSB_GENS:
-      RouteCommand(ID_IMS_SHOW_DETAILS);
-      break;
-    case IMS_CAT_TRANSACTION:
-    case IMS_CAT_DATABASE:
-      RouteCommand(ID_IMS_PROPERTIES);
-      break;
-    default:
-      break;
-  }
+  const ImsCategory* row = FindImsCategory(m_nCategory);
+  if (row && row->doubleClick != 0) RouteCommand(row->doubleClick);
   *result = 0;
 }
 
@@ -472,6 +354,21 @@ void CImsDetailView::OnNextPane() {
   if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(g_pImsTreeView);
 }
 
+CMenu& CImsDetailView::MenuOf(UINT resource) {
+  static constexpr struct {
+    UINT resource;
+    CMenu CImsDetailView::*menu;
+  } kMenus[] = {
+      {IDR_MENU_ITEM_DBD, &CImsDetailView::m_menuItemDbd},       {IDR_MENU_ITEM_PSB, &CImsDetailView::m_menuItemPsb},
+      {IDR_MENU_ITEM_MFS, &CImsDetailView::m_menuItemMfs},       {IDR_MENU_ITEM_REST, &CImsDetailView::m_menuItemRest},
+      {IDR_MENU_NOITEM_GENS, &CImsDetailView::m_menuNoItemGens}, {IDR_MENU_NOITEM_REST, &CImsDetailView::m_menuNoItemRest},
+      {IDR_MENU_ITEM_PRINTER, &CImsDetailView::m_menuItemPrinter},
+  };
+  for (const auto& entry : kMenus)
+    if (entry.resource == resource) return this->*entry.menu;
+  return m_menuItemRest;
+}
+
 void CImsDetailView::OnContextMenu(CWnd*, CPoint point) {
   if (point.x == -1 && point.y == -1) {
     CRect rect;
@@ -480,36 +377,20 @@ void CImsDetailView::OnContextMenu(CWnd*, CPoint point) {
   }
   int first = m_list.GetNextItem(-1, LVNI_SELECTED);
   if (!IsListCategory(m_nCategory)) return;
+  const ImsCategory& row = *FindImsCategory(m_nCategory);
   CMenu* popup = nullptr;
   if (first < 0) {
-    bool gens = m_nCategory == IMS_CAT_DBD_GENS || m_nCategory == IMS_CAT_MFS_GENS || m_nCategory == IMS_CAT_PSB_GENS;
-    popup = (gens ? m_menuNoItemGens : m_menuNoItemRest).GetSubMenu(0);
+    popup = MenuOf(row.noItemMenu).GetSubMenu(0);
   } else {
-    switch (m_nCategory) {
-      case IMS_CAT_DBD_GENS:
-        // Reloaded each time, so that items removed for an earlier menu come back.
-        m_menuItemDbd.DestroyMenu();
-        m_menuItemDbd.LoadMenu(IDR_MENU_ITEM_DBD);
-        popup = m_menuItemDbd.GetSubMenu(0);
-        if (popup && m_list.GetSelectedCount() > 1) popup->RemoveMenu(ID_IMS_DBD_MAP, MF_BYCOMMAND);
-        if (popup && !ImsFrg().m_pImsService) popup->RemoveMenu(ID_IMS_PROPERTIES, MF_BYCOMMAND);
-        break;
-      case IMS_CAT_PSB_GENS:
-        m_menuItemPsb.DestroyMenu();
-        m_menuItemPsb.LoadMenu(IDR_MENU_ITEM_PSB);
-        popup = m_menuItemPsb.GetSubMenu(0);
-        if (popup && m_list.GetSelectedCount() > 1) popup->RemoveMenu(ID_IMS_VERIFY_PSB, MF_BYCOMMAND);
-        break;
-      case IMS_CAT_MFS_GENS:
-        popup = m_menuItemMfs.GetSubMenu(0);
-        break;
-      case IMS_CAT_PRINTER:
-        popup = m_menuItemPrinter.GetSubMenu(0);
-        break;
-      default:
-        popup = m_menuItemRest.GetSubMenu(0);
-        break;
-    }
+    // Reloaded each time, so that items removed for an earlier menu come back.
+    CMenu& menu = MenuOf(row.itemMenu);
+    menu.DestroyMenu();
+    menu.LoadMenu(row.itemMenu);
+    popup = menu.GetSubMenu(0);
+    // DBD Map and Verify PSB Entry act on one entry; Edit of a DBD needs the IMS service.
+    if (popup && m_list.GetSelectedCount() > 1) popup->RemoveMenu(ID_IMS_DBD_MAP, MF_BYCOMMAND);
+    if (popup && m_list.GetSelectedCount() > 1) popup->RemoveMenu(ID_IMS_VERIFY_PSB, MF_BYCOMMAND);
+    if (popup && row.editOpensSource && !ImsFrg().m_pImsService) popup->RemoveMenu(ID_IMS_PROPERTIES, MF_BYCOMMAND);
   }
   if (popup) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, GetParentFrame());
 }

@@ -11,25 +11,17 @@
 class CImsDoc;
 struct CatalogRequest;
 
-// How a column shows its field.
-enum ImsColumnKind : int { ColumnText = 0, ColumnNumber = 1, ColumnDateTime = 3, ColumnLocation = 6 };
-
-// The field a column shows, read from an entry of the column's category.
-struct ImsFieldValue {
-  const CString* text = nullptr;  // ColumnText
-  LONG number = 0;                // ColumnNumber, ColumnLocation
-  FILETIME time;                  // ColumnDateTime
-};
-using ImsFieldReader = ImsFieldValue (*)(const void* entry);
-
-struct ImsColumnDesc {
-  const char* title;
-  int width;  // pixels; 0 leaves the column out
-  int kind;   // ImsColumnKind
-  ImsFieldReader source;
+// What the commands need of any entry: the key that names it in its catalog file, the
+// location it was read from and whether that location's file could be updated.
+struct ImsEntryHead {
+  CString key;
+  LONG location = 0;
+  LONG writable = 0;
 };
 
-class CImsDetailView : public CView {
+// The view holds the collections of the list categories and the locations' writable flags
+// (ImsCatalogEntries); the catalog loader fills them.
+class CImsDetailView : public CView, public ImsCatalogEntries {
  public:
   CImsDetailView();
   ~CImsDetailView() override;
@@ -52,18 +44,9 @@ class CImsDetailView : public CView {
   // The text drawn while the list is hidden.
   const CString& CurrentText() const;
 
-  // Catalog loading (ImsDetailViewLoad.cpp).
   // Refills the collection of the current category from the catalog file of every location
-  // of the document, location 1 first, and rebuilds m_locationWritable.
+  // of the document, location 1 first, and rebuilds m_locationWritable (CImsCatalogLoader).
   void LoadCategory();
-  // Each reads the open file of one location into its collection, one entry per record,
-  // until a request fails.
-  void LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable);
 
   // Entry sheets (ImsDetailViewSheets.cpp): Add New Entry, and Properties or Copy Entry of
   // the selected rows, each in its property sheet; the list is reloaded afterwards.
@@ -93,6 +76,8 @@ class CImsDetailView : public CView {
   void ShowCatalogMessage(const CatalogRequest* request);
   // Whether the entry of `row` was read from a location whose file could be updated.
   bool IsEntryWritable(int row);
+  // The head of the entry of `row` in the current category; false when there is none.
+  bool GetEntryHead(int row, ImsEntryHead* head);
 
   // CView
   void OnInitialUpdate() override;
@@ -117,13 +102,8 @@ class CImsDetailView : public CView {
   static const CRuntimeClass classCImsDetailView;
   const CRuntimeClass* GetRuntimeClass() const override;
 
-  // Members, in the order the view keeps them.
-  DbdGenArray m_dbdGens;
-  PsbGenArray m_psbGens;
-  MfsGenArray m_mfsGens;
-  TransactionArray m_transactions;
-  PrinterArray m_printers;
-  DatabaseArray m_databases;
+  // Members, in the order the view keeps them (the collections and m_locationWritable come
+  // from ImsCatalogEntries).
   CIdeListCtrl m_list;
   UINT m_nCategory = 0;
   UINT m_nRequestedCategory = 0;
@@ -139,7 +119,6 @@ class CImsDetailView : public CView {
   CString m_strNoIms;
   CString m_strBuilding;
   BOOL m_bShowText = TRUE;
-  CArray<DWORD> m_locationWritable;
 
  private:
   void ClearColumns();
@@ -152,6 +131,8 @@ class CImsDetailView : public CView {
   int EntryCount(UINT category) const;
   void* EntryAt(UINT category, int index);
   CImsDoc* GetImsDoc() const;
+  // The view's menu loaded from a menu resource.
+  CMenu& MenuOf(UINT resource);
   bool IsBuildRunning() const;
   // The name and location of the first selected row's entry of type Entry; false when
   // there is no such row.
@@ -161,19 +142,9 @@ class CImsDetailView : public CView {
   void RouteCommand(UINT id);
 };
 
-namespace ims_detail {
-template <class Entry> constexpr UINT kCategoryOf = 0;
-template <> inline constexpr UINT kCategoryOf<DbdGenEntry> = IMS_CAT_DBD_GENS;
-template <> inline constexpr UINT kCategoryOf<MfsGenEntry> = IMS_CAT_MFS_GENS;
-template <> inline constexpr UINT kCategoryOf<PsbGenEntry> = IMS_CAT_PSB_GENS;
-template <> inline constexpr UINT kCategoryOf<TransactionEntry> = IMS_CAT_TRANSACTION;
-template <> inline constexpr UINT kCategoryOf<PrinterEntry> = IMS_CAT_PRINTER;
-template <> inline constexpr UINT kCategoryOf<DatabaseEntry> = IMS_CAT_DATABASE;
-}  // namespace ims_detail
-
 template <class Entry>
 Entry* CImsDetailView::GetEntryAs(int row) {
-  return ims_detail::kCategoryOf<Entry> == m_nCategory ? static_cast<Entry*>(GetEntry(row)) : nullptr;
+  return ImsCategoryTraits<Entry>::kCategory == m_nCategory ? static_cast<Entry*>(GetEntry(row)) : nullptr;
 }
 
 // The one live detail view, or null.

@@ -7,6 +7,7 @@
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
 #include "DBDDetailsDlg.h"
+#include "EjectKeyword.h"
 #include "IMSDBDMapDlg.h"
 #include "ImsDetailView.h"
 #include "PSBDetailsDlg.h"
@@ -40,10 +41,6 @@ const MessageMap* CImsDetailView::CommandMessageMap() {
 }
 
 namespace {
-bool IsGensCategory(UINT category) {
-  return category == IMS_CAT_DBD_GENS || category == IMS_CAT_MFS_GENS || category == IMS_CAT_PSB_GENS;
-}
-
 // The selected rows in list order.
 std::vector<int> SelectedRows(CListCtrl& list) {
   std::vector<int> rows;
@@ -52,39 +49,25 @@ std::vector<int> SelectedRows(CListCtrl& list) {
   return rows;
 }
 
-// What every entry type begins with: its name, location and writable flag.
-struct EntryHead {
-  CString name;
-  LONG location = 0;
-  LONG writable = 0;
-};
-template <class Entry>
-bool HeadOf(Entry* entry, EntryHead* head) {
-  if (!entry) return false;
-  head->name = entry->m_strName;
-  head->location = entry->m_nLocation;
-  head->writable = entry->m_bWritable;
-  return true;
-}
-
-// Eject choices of the print dialogs as the utilities' form-feed keywords.
-const char* EjectKeyword(int eject) {
-  switch (eject) {
-    case 0: return "NOFF";
-    case 1: return "INITFF";
-    case 2: return "TRAILFF";
-    case 3: return "INITTRAILFF";
-    default: return "";
-  }
-}
 }  // namespace
 
+bool CImsDetailView::GetEntryHead(int row, ImsEntryHead* head) {
+  bool found = false;
+  VisitListCategory(m_nCategory, [&](auto traits) {
+    using Entry = typename decltype(traits)::Entry;
+    if (Entry* entry = GetEntryAs<Entry>(row)) {
+      head->key = traits.Key(*entry);
+      head->location = entry->m_nLocation;
+      head->writable = entry->m_bWritable;
+      found = true;
+    }
+  });
+  return found;
+}
+
 bool CImsDetailView::IsEntryWritable(int row) {
-  EntryHead head;
-  bool found = HeadOf(GetEntryAs<DbdGenEntry>(row), &head) || HeadOf(GetEntryAs<PsbGenEntry>(row), &head) ||
-               HeadOf(GetEntryAs<MfsGenEntry>(row), &head) || HeadOf(GetEntryAs<TransactionEntry>(row), &head) ||
-               HeadOf(GetEntryAs<PrinterEntry>(row), &head) || HeadOf(GetEntryAs<DatabaseEntry>(row), &head);
-  return found && head.writable != 0;
+  ImsEntryHead head;
+  return GetEntryHead(row, &head) && head.writable != 0;
 }
 
 template <class Entry>
@@ -122,28 +105,14 @@ void CImsDetailView::OnDelete() {
   CWaitCursor wait;
   UINT category = m_nCategory;
   for (int row : SelectedRows(m_list)) {
-    if (!IsListCategory(category)) break;
-    EntryHead head;
-    CString key;
-    if (auto* tran = GetEntryAs<TransactionEntry>(row)) {
-      HeadOf(tran, &head);
-      // Message-driven transactions are filed under their transaction, batch ones under
-      // their program.
-      bool batch = tran->m_strProgramType == "BMP" || tran->m_strProgramType == "DLI";
-      key = batch ? tran->m_strProgramName : tran->m_strTransactionName;
-    } else {
-      if (!(HeadOf(GetEntryAs<DbdGenEntry>(row), &head) || HeadOf(GetEntryAs<PsbGenEntry>(row), &head) ||
-            HeadOf(GetEntryAs<MfsGenEntry>(row), &head) || HeadOf(GetEntryAs<PrinterEntry>(row), &head) ||
-            HeadOf(GetEntryAs<DatabaseEntry>(row), &head)))
-        continue;
-      key = head.name;
-    }
+    ImsEntryHead head;
+    if (!GetEntryHead(row, &head)) continue;
     CatalogLock lock;
     CatalogRequest request;
     std::memset(&request, ' ', sizeof request);
     // A failed open or read shows up as the failed delete, with the catalog's message.
     OpenForUpdate(&request, category, static_cast<WORD>(head.location), 0);
-    GetUnique(&request, category, key);
+    GetUnique(&request, category, head.key);
     if (!DeleteRecord(&request, category)) ShowCatalogMessage(&request);
     CloseFile(&request, category);
   }
@@ -153,10 +122,8 @@ void CImsDetailView::OnDelete() {
 void CImsDetailView::OnReorganize() {
   if (!IsGensCategory(m_nCategory)) return;
   int row = m_list.GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED);
-  EntryHead head;
-  if (row < 0 || !(HeadOf(GetEntryAs<DbdGenEntry>(row), &head) || HeadOf(GetEntryAs<PsbGenEntry>(row), &head) ||
-                   HeadOf(GetEntryAs<MfsGenEntry>(row), &head)))
-    return;
+  ImsEntryHead head;
+  if (row < 0 || !GetEntryHead(row, &head)) return;
   CatalogLock lock;
   CatalogRequest request;
   std::memset(&request, ' ', sizeof request);

@@ -139,28 +139,10 @@ void CImsView::OnContextMenu(CWnd*, CPoint point) {
     UINT flags = 0;
     if (HTREEITEM item = m_tree.HitTest(client, &flags)) m_tree.SelectItem(item);
   }
-  int category = m_nTreeCategory;
-  const char* name = nullptr;
-  int popupIndex = -1;
-  switch (category) {
-    case static_cast<int>(IMS_CAT_TRANSACTION):
-      name = "Transaction";
-      popupIndex = 2;
-      break;
-    case static_cast<int>(IMS_CAT_PRINTER):
-      name = "Printer/LTERM";
-      popupIndex = 0;
-      break;
-    case static_cast<int>(IMS_CAT_DATABASE):
-      name = "Database";
-      popupIndex = 0;
-      break;
-    case static_cast<int>(IMS_CAT_SYSTEM):
-      popupIndex = 1;
-      break;
-    default:
-      break;
-  }
+  // The category's popup; those with a name offer "Add New <name>...".
+  const ImsCategory* row = FindImsCategory(static_cast<UINT>(m_nTreeCategory));
+  const char* name = row ? row->entryName : nullptr;
+  int popupIndex = row ? row->treePopup : -1;
   if (CMenu* popup = popupIndex >= 0 ? m_menu.GetSubMenu(popupIndex) : nullptr) {
     CString format;
     if (name) {

@@ -93,3 +93,16 @@ using MfsGenArray = CArray<MfsGenEntry>;
 using TransactionArray = CArray<TransactionEntry>;
 using PrinterArray = CArray<PrinterEntry>;
 using DatabaseArray = CArray<DatabaseEntry>;
+
+// What the detail view lists: one collection per list category, and for the category loaded
+// last one flag per location (element n-1 for location n): 1 when its file could be opened
+// for update (or was created in location 1), else 0. Filled only by the loader.
+struct ImsCatalogEntries {
+  DbdGenArray m_dbdGens;
+  PsbGenArray m_psbGens;
+  MfsGenArray m_mfsGens;
+  TransactionArray m_transactions;
+  PrinterArray m_printers;
+  DatabaseArray m_databases;
+  CArray<DWORD> m_locationWritable;
+};

@@ -68,16 +68,8 @@ CatalogLock::CatalogLock() : m_lock(&ImsFrg().m_csCatalog, false) {
 CatalogLock::~CatalogLock() { m_lock.Unlock(); }
 
 char CatalogSelector(UINT category) {
-  switch (category) {
-    case IMS_CAT_DBD_GENS: return '4';
-    case IMS_CAT_MFS_GENS: return '6';
-    case IMS_CAT_PSB_GENS: return '5';
-    case IMS_CAT_TRANSACTION: return '1';
-    case IMS_CAT_PRINTER: return '2';
-    case IMS_CAT_DATABASE: return '7';
-    case IMS_CAT_SYSTEM: return '3';
-    default: return 0;
-  }
+  const ImsCategory* row = FindImsCategory(category);
+  return row ? row->selector : 0;
 }
 
 int CallCatalog(CatalogRequest* request, UINT category) {

@@ -8,19 +8,12 @@
 #include <cstring>
 
 #include "CatalogGateway.h"
+#include "ImsCategories.h"
 #include "QvImsFrg.h"
 
 UINT FileTypeToCategory(std::int32_t fileType) {
-  switch (fileType) {
-    case 1: return IMS_CAT_DBD_GENS;
-    case 2: return IMS_CAT_MFS_GENS;
-    case 3: return IMS_CAT_PSB_GENS;
-    case 4: return IMS_CAT_TRANSACTION;
-    case 5: return IMS_CAT_PRINTER;
-    case 6: return IMS_CAT_DATABASE;
-    case 7: return IMS_CAT_SYSTEM;
-    default: return 0;
-  }
+  const ImsCategory* row = FindImsFileType(fileType);
+  return row ? row->id : 0;
 }
 
 namespace {

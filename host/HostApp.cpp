@@ -2,13 +2,16 @@
 #include "HostApp.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ImsInterfaces.h"
+#include "ProgramLogs.h"
+#include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
 #include "afx_filedialog.h"
 #include "afx_frontend.h"
@@ -23,6 +26,34 @@ std::string ExecutableDir() {
   std::string p(buf);
   return p.substr(0, p.find_last_of('/'));
 }
+
+// A temporary profile is removed when the host is ended by a signal too: the handler may
+// only use what is safe in a signal, so the names are kept ready in fixed buffers.
+char s_signalProfileDir[4096];
+char s_signalProfileFile[4096 + 16];
+volatile std::sig_atomic_t s_signalProfileSet = 0;
+
+extern "C" void RemoveProfileAndEnd(int signal) {
+  if (s_signalProfileSet) {
+    unlink(s_signalProfileFile);
+    rmdir(s_signalProfileDir);
+  }
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void RemoveTemporaryProfileOnSignal(const std::string& dir) {
+  if (dir.size() >= sizeof s_signalProfileDir) return;
+  std::memcpy(s_signalProfileDir, dir.c_str(), dir.size() + 1);
+  std::snprintf(s_signalProfileFile, sizeof s_signalProfileFile, "%s/imside.ini", dir.c_str());
+  s_signalProfileSet = 1;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction now {};
+    if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) std::signal(signal, RemoveProfileAndEnd);
+  }
+}
+
+void ForgetTemporaryProfileOnSignal() { s_signalProfileSet = 0; }
 
 // The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imsrt beside the host.
 std::string RuntimeDirectory() {
@@ -149,10 +180,18 @@ HostApp::~HostApp() {
 
 void HostApp::DiscardTemporaryProfile() {
   if (m_tempProfileDir.empty()) return;
-  std::string ini = m_tempProfileDir + "/imside.ini";
-  unlink(ini.c_str());
-  std::string tmp = ini + ".tmp";
-  unlink(tmp.c_str());
+  ForgetTemporaryProfileOnSignal();
+  // The directory is the host's own (mkdtemp): whatever is in it goes, the profile and any
+  // file a save left half way.
+  if (DIR* dir = opendir(m_tempProfileDir.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    for (const std::string& name : names) unlinkat(dirfd(dir), name.c_str(), 0);
+    closedir(dir);
+  }
   rmdir(m_tempProfileDir.c_str());
   m_tempProfileDir.clear();
 }
@@ -160,13 +199,15 @@ void HostApp::DiscardTemporaryProfile() {
 bool HostApp::Initialize(std::string* error) {
   std::string path = m_settings.profilePath;
   if (path.empty()) {
-    char tmpl[] = "/tmp/imside-profile-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-      *error = "cannot create a temporary profile";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/imside-profile-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+      *error = "cannot create a temporary profile in " + tmpl.substr(0, tmpl.find_last_of('/'));
       return false;
     }
     m_tempProfileDir = tmpl;
     path = m_tempProfileDir + "/imside.ini";
+    RemoveTemporaryProfileOnSignal(m_tempProfileDir);
   }
   m_profile.Load(path);
   SetProfile(&m_profile);
@@ -176,10 +217,7 @@ bool HostApp::Initialize(std::string* error) {
     WriteProfileInt("Ide", "IMS All Categories", 1);
   }
   if (m_settings.pluginDir.empty()) m_settings.pluginDir = ExecutableDir() + "/../lib/imside/plugins";
-  if (m_settings.logDir.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    m_settings.logDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/imside-logs-" + std::to_string(getpid());
-  }
+  m_logs = std::make_unique<ProgramLogs>(m_settings.logDir);
   m_sourceTemplate = std::make_unique<CMultiDocTemplate>(0, AFX_RUNTIME_CLASS(SourceDocument),
                                                          AFX_RUNTIME_CLASS(SourceFrame), AFX_RUNTIME_CLASS(SourceView));
   m_mainFrame = std::make_unique<HostMainFrame>(this);
@@ -361,11 +399,16 @@ void HostApp::OnUpdateFileProperties(CCmdUI* ui) {
 }
 
 CString HostApp::ProgramLogPath(const CString& program) {
-  mkdir(m_settings.logDir.c_str(), 0700);
-  std::string base = program.str();
-  std::size_t slash = base.find_last_of('/');
-  if (slash != std::string::npos) base = base.substr(slash + 1);
-  return CString(m_settings.logDir + "/" + std::to_string(++m_logCounter) + "-" + base + ".log");
+  if (!m_logs) m_logs = std::make_unique<ProgramLogs>(m_settings.logDir);
+  std::string problem;
+  std::string path = m_logs->NewLogPath(program.str(), &problem);
+  // Without a private place the output is not kept; said once, the programs still start.
+  if (path.empty() && !m_logProblemShown) {
+    m_logProblemShown = true;
+    std::fprintf(stderr, "imside: program output is not kept: %s\n", problem.c_str());
+    m_transcript->Line("log: program output is not kept: " + problem);
+  }
+  return CString(path);
 }
 
 CString HostApp::ProgramSearchPath() const {

@@ -25,6 +25,7 @@ enum : UINT {
 };
 
 class HostApp;
+class ProgramLogs;
 
 // The main window: its menu bar and the document windows.
 class HostMainFrame : public CMDIFrameWnd {
@@ -40,7 +41,8 @@ struct HostSettings {
   std::string profilePath;         // empty: a fresh temporary profile
   std::string pluginDir;
   bool startPrograms = true;       // false: program starts are only recorded
-  std::string logDir;              // where started programs write their output
+  std::string logDir;              // where started programs write their output (one
+                                   // directory per run); empty: the user's state directory
 };
 
 class HostApp : public CIdeApp, private IWindowObserver {
@@ -154,7 +156,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   bool m_locationOpen = false;
   bool m_exitRequested = false;
   std::string m_lastTitle;
-  int m_logCounter = 0;
+  std::unique_ptr<ProgramLogs> m_logs;
+  bool m_logProblemShown = false;
   std::vector<StartedProgram> m_started;
 
   struct Services;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "afx_module.h"
+#include "ide_fragment.h"
 
-class CIdeFragment;
 
 // The host interface version plug-ins are built for.
-inline constexpr std::uint32_t kHostInterfaceVersion = 131074;
+inline constexpr std::uint32_t kHostInterfaceVersion = kIdeInterfaceVersion;
 
 struct LoadedPlugin {
   std::string name;           // file name, e.g. "zqrims.so"

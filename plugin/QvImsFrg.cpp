@@ -1,12 +1,11 @@
-// QvImsFrg.cpp - the plug-in object: services, menu, template, Tools commands.
+// QvImsFrg.cpp - the plug-in object: services, menu, the Tools commands' table and update
+// rule, its interface map. The folders above it implement what they own (the template in
+// browser/, Trace Print in tools/, the stage 1 sheet in stage1/, the interfaces' methods in
+// catalog/ and editors/).
 #include "QvImsFrg.h"
 
 #include <cstring>
 
-#include "ImsDoc.h"
-#include "ImsFrame.h"
-#include "ImsView.h"
-#include "IMSMultiDocTemplate.h"
 #include "resource.h"
 
 CQvImsFrg::CQvImsFrg() = default;
@@ -76,14 +75,6 @@ int CQvImsFrg::OnHostNotifyParam(std::uint32_t) { return 1; }
 int CQvImsFrg::OnMergeMenus(CMenu* hostMenu) {
   CMenu menu;
   if (menu.LoadMenu(IDR_IMS_TOOLS_MENU)) MergeMenus(hostMenu, &menu, 4);
-  return 1;
-}
-
-int CQvImsFrg::OnCreateDocTemplates() {
-  m_pDocTemplate = new CIMSMultiDocTemplate(IDR_IMS_LOCATION, AFX_RUNTIME_CLASS(CImsDoc),
-                                            AFX_RUNTIME_CLASS(CImsFrame), AFX_RUNTIME_CLASS(CImsView), this);
-  if (CIdeApp* app = IdeGetApp()) app->AddDocTemplate(m_pDocTemplate);
-  m_pDocTemplate->m_nNewMenuFlag = 0;
   return 1;
 }
 

@@ -6,7 +6,7 @@
 #include "ide_app.h"
 #include "ide_fragment.h"
 #include "ide_services.h"
-#include "ImsInterfaces.h"
+#include "ide_ims_interfaces.h"
 
 class CImsDoc;
 class CIMSMultiDocTemplate;

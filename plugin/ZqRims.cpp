@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ide_app.h"
+#include "ide_fragment.h"
 #include "QvImsFrg.h"
 
 extern const char kZqrimsResources[];
@@ -27,7 +28,7 @@ AfxModule* ImsModule() { return s_module; }
 extern "C" {
 
 extern const std::uint32_t RerUzidVersion;
-const std::uint32_t RerUzidVersion = 131074;
+const std::uint32_t RerUzidVersion = kIdeInterfaceVersion;
 
 extern const std::uint32_t IdeResource[][3];
 const std::uint32_t IdeResource[][3] = {

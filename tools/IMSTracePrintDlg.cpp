@@ -7,6 +7,7 @@
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
 #include "CommandLineWords.h"
+#include "EjectKeyword.h"
 #include "QvImsFrg.h"
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
@@ -16,16 +17,6 @@
 
 namespace {
 const char kTraceFilter[] = "Trace Files (*.lst)|*.lst|All Files (*.*)|*.*||";
-
-const char* FormFeedKeyword(int eject) {
-  switch (eject) {
-    case 0: return "NOFF";
-    case 1: return "INITFF";
-    case 2: return "TRAILFF";
-    case 3: return "INITTRAILFF";
-    default: return "";
-  }
-}
 }  // namespace
 
 const MessageMap* CIMSTracePrintDlg::GetMessageMap() const {
@@ -87,7 +78,7 @@ CString CIMSTracePrintDlg::BuildArguments() const {
   if (!input.empty()) input = QuoteCommandWord(input);
   CString arguments;
   arguments.Format("%s ECHO(MSGS,4,50) WIDTH(%s) LENGTH(%s) %s TOPBLANKS(%s) imsdev", input.c_str(),
-                   m_strWidth.c_str(), m_strLength.c_str(), FormFeedKeyword(m_nEject), m_strTopBlanks.c_str());
+                   m_strWidth.c_str(), m_strLength.c_str(), EjectKeyword(m_nEject), m_strTopBlanks.c_str());
   return arguments;
 }
 

@@ -71,13 +71,25 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
     if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found" + where);
     return;
   }
-  CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString("/dev/null");
+  CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString();
+  // The log is a new file of this run: an existing file or a link planted at its name is
+  // never written through. Without a log the output is dropped.
+  const bool haveLog = !logPath.IsEmpty();
+  int logFd = haveLog ? open(logPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                      : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (logFd < 0) {
+    const int why = errno;
+    if (app)
+      app->OnProgramNotStarted(commandLine, "the log file " + logPath + " cannot be created: " +
+                                                CString(std::strerror(why)));
+    return;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_adddup2(&actions, logFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, logFd, 2);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
@@ -89,10 +101,11 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
   int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
+  close(logFd);
   if (!app) return;
   if (rc != 0) {
     app->OnProgramNotStarted(commandLine, std::strerror(rc));
   } else {
-    app->OnProgramStarted(commandLine, pid, logPath);
+    app->OnProgramStarted(commandLine, pid, haveLog ? logPath : CString());
   }
 }

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include "PopupAnchor.h"
 #include "QtText.h"
 #include "ReportListModel.h"
 #include "WindowMirror.h"
@@ -103,16 +104,19 @@ class TreeWidget : public QTreeWidget {
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override {
     if (!m_tree) return;
+    bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    PopupAnchor anchor(keyboard ? PopupAnchor::ForKeyboard(this) : event->globalPos());
     // The model finds the item from the point: give it the point of the item's own row.
     CPoint point(event->pos().x(), 0);
-    QTreeWidgetItem* under = event->reason() == QContextMenuEvent::Keyboard ? currentItem() : itemAt(event->pos());
+    QPoint at = viewport()->mapFromGlobal(event->globalPos());
+    QTreeWidgetItem* under = keyboard ? currentItem() : viewport()->rect().contains(at) ? itemAt(at) : nullptr;
     CRect rect;
     if (under && m_tree->GetItemRect(ItemOf(under), &rect, false)) {
       point = CPoint(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
     } else {
       point.y = static_cast<int>(m_tree->VisibleItems().size()) * CTreeCtrl::s_itemHeight + 1;
     }
-    if (under && event->reason() != QContextMenuEvent::Keyboard) setCurrentItem(under);
+    if (under && !keyboard) setCurrentItem(under);
     m_tree->UserRightClick(point);
   }
 
@@ -234,13 +238,32 @@ class ListWidget : public QTreeView {
   }
 
  protected:
+  bool event(QEvent* event) override {
+    // A request from the heading comes up from there; a scroll area would let it pass on to
+    // the view around the list, which acts on the selection instead.
+    if (event->type() == QEvent::ContextMenu) {
+      contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+      event->accept();
+      return true;
+    }
+    return QTreeView::event(event);
+  }
   void contextMenuEvent(QContextMenuEvent* event) override {
     if (!m_list) return;
     Syncing guard;
-    int row = -1;
-    if (event->reason() == QContextMenuEvent::Keyboard) row = m_list->GetNextItem(-1, LVNI_FOCUSED);
-    else if (QModelIndex index = indexAt(viewport()->mapFrom(this, event->pos())); index.isValid()) row = index.row();
-    m_list->UserClick(row, CListCtrl::Click::Right);
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+      PopupAnchor anchor(PopupAnchor::ForKeyboard(this));
+      m_list->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_list), PackPoint(CPoint(-1, -1)));
+    } else {
+      // The event comes from the viewport or, passed on, from the heading: where the pointer
+      // is tells the row (none on the heading, below the last row, in an empty list).
+      PopupAnchor anchor(event->globalPos());
+      QPoint at = viewport()->mapFromGlobal(event->globalPos());
+      QModelIndex index = viewport()->rect().contains(at) ? indexAt(at) : QModelIndex();
+      QPoint inList = mapFromGlobal(event->globalPos());
+      CPoint client(inList.x(), inList.y());
+      m_list->UserClick(index.isValid() ? index.row() : -1, CListCtrl::Click::Right, &client);
+    }
     SyncSelection();
   }
 

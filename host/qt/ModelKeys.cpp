@@ -2,6 +2,7 @@
 #include "ModelKeys.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "PopupAnchor.h"
 #include "WindowMirror.h"
 
 UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift) {
@@ -84,6 +86,10 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
   auto* combo = qobject_cast<QComboBox*>(focus);
   bool textField = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || (combo && combo->isEditable());
   if (vk == VK_DELETE && textField) return false;  // the field deletes its own characters
+  bool menuKey = (shift && vk == VK_F10) || vk == VK_APPS;
+  // A context menu asked for from the keyboard opens at the focused row.
+  std::optional<PopupAnchor> anchor;
+  if (menuKey) anchor.emplace(PopupAnchor::ForKeyboard(focus));
   bool taken = SendKeyToModel(vk, shift, m_fallback ? m_fallback() : nullptr);
   if (vk == VK_TAB) return taken;
   return true;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "PopupAnchor.h"
 #include "QtText.h"
 #include "WindowMirror.h"
 #include "afx_dialog.h"
@@ -196,7 +197,10 @@ UINT QtFrontEnd::TrackPopupMenu(CMenu* popup, UINT, CPoint point, CWnd* owner) {
   QWidget* anchor = m_mirror->WidgetFor(owner);
   if (!anchor) anchor = QApplication::focusWidget();
   QPoint global;
-  if (point == CPoint(-1, -1)) {
+  if (const QPoint* asked = PopupAnchor::Current()) {
+    // The person's own pointer (or focused row): the model's point is in its own units.
+    global = *asked;
+  } else if (point == CPoint(-1, -1)) {
     // From the keyboard: at the window that has the focus.
     QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : anchor;
     global = at ? at->mapToGlobal(at->rect().center()) : QPoint();

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#ifdef IMSIDE_HAVE_COBRT
 #include "cobol_runtime.h"
-#endif
 
 namespace {
 Transcript* s_transcript = nullptr;
@@ -30,10 +28,11 @@ extern "C" void TracingCatalogRoutine(unsigned char* block) {
 }  // namespace
 
 bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
-#ifdef IMSIDE_HAVE_COBRT
   if (!on) {
+    // A conversation that is still open (a message box of a refused write, say) was given
+    // the tracing entry when it began and goes on calling it; so the entry keeps forwarding
+    // to the real routine and only stops recording.
     if (s_routine) RegisterCobolEntry("IMSCATIO", nullptr);
-    s_routine = nullptr;
     s_transcript = nullptr;
     return true;
   }
@@ -43,14 +42,8 @@ bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
       *error = "the catalog routine IMSCATIO cannot be found";
       return false;
     }
-    RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&TracingCatalogRoutine));
   }
+  RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&TracingCatalogRoutine));
   s_transcript = transcript;
   return true;
-#else
-  (void)on;
-  (void)transcript;
-  *error = "this build has no COBOL run-time";
-  return false;
-#endif
 }

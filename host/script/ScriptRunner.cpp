@@ -340,9 +340,10 @@ void ScriptRunner::Execute(const std::vector<std::string>& w) {
   } else if (step == "command") {
     long id = 0;
     if (w.size() != 2 || !ParseInt(w[1], &id)) Fail(2, "command ID");
-    CWnd* target = ModalWindow();
-    if (!target) target = m_app.MainFrame();
-    target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+    // As the program's own code sends it: through the routing, past the command's enable
+    // rule (keys, accelerators and menus ask the rule first).
+    if (CWnd* modal = ModalWindow()) modal->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+    else m_app.MainFrame()->OnCmdMsg(static_cast<UINT>(id), CN_COMMAND, nullptr, nullptr);
   } else if (step == "key") {
     if (w.size() != 2) Fail(2, "key NAME");
     SendKey(w[1]);

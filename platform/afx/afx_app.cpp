@@ -1,11 +1,15 @@
 // afx_app.cpp - the application object and the INI profile.
 #include "afx_app.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "afx_doc.h"
 
@@ -112,14 +116,28 @@ bool CIniProfile::Save() const {
     for (const auto& [k, v] : s.entries) out << k << '=' << v << '\n';
     out << '\n';
   }
-  std::string tmp = m_path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::trunc);
-    if (!f) return false;
-    f << out.str();
-    if (!f.flush()) return false;
+  // The new text goes to a file of a name nobody can guess, made here in the profile's own
+  // directory, and replaces the profile in one step.
+  std::string tmp = m_path + ".XXXXXX";
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) return false;
+  struct stat old {};
+  if (stat(m_path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 0777);
+  const std::string text = out.str();
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  return std::rename(tmp.c_str(), m_path.c_str()) == 0;
+  const bool written = done == text.size() && close(fd) == 0;
+  if (!written || std::rename(tmp.c_str(), m_path.c_str()) != 0) {
+    if (!written && done != text.size()) close(fd);
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
 }
 
 CIniProfile::Section* CIniProfile::Find(const char* section) {

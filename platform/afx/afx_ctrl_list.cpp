@@ -397,7 +397,7 @@ void CListCtrl::UserFocus(int row) {
   SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
-void CListCtrl::UserClick(int row, Click click) {
+void CListCtrl::UserClick(int row, Click click, const CPoint* clientPoint) {
   AfxMouseActivate(this);
   bool onRow = RowAt(row) != nullptr;
   if (!onRow) {
@@ -412,12 +412,28 @@ void CListCtrl::UserClick(int row, Click click) {
   CRect rect = onRow ? GetRowRect(row) : GetRowRect(GetItemCount());
   NMITEMACTIVATE nm;
   nm.iItem = row;
-  nm.ptAction = CPoint(rect.left + 4, rect.top + 4);
+  nm.ptAction = clientPoint ? *clientPoint : CPoint(rect.left + 4, rect.top + 4);
   int code = click == Click::Left ? NM_CLICK : click == Click::Right ? NM_RCLICK : NM_DBLCLK;
   if (NotifyParent(code, &nm.hdr) != 0 || click != Click::Right) return;
   CPoint screen = nm.ptAction;
   ClientToScreen(&screen);
   SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(this), PackPoint(screen));
+}
+
+LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  int focused = GetNextItem(-1, LVNI_FOCUSED);
+  if (message == WM_CONTEXTMENU && UnpackPoint(lParam) == CPoint(-1, -1) && focused >= 0) {
+    // From the keyboard: the menu belongs at the focused row, not at the corner of the window.
+    CRect rect = GetRowRect(focused);
+    CPoint screen(rect.left + 4, rect.top + rect.Height() / 2);
+    ClientToScreen(&screen);
+    return CWnd::DefWindowProc(message, wParam, PackPoint(screen));
+  }
+  if (message == WM_KEYDOWN && wParam == VK_RETURN && focused >= 0) {
+    UserClick(focused, Click::Double);
+    return 0;
+  }
+  return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
 void CListCtrl::UserColumnClick(int column) {

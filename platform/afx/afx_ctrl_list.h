@@ -122,12 +122,13 @@ class CListCtrl : public CWnd {
   void UserSelect(const std::vector<int>& rows);
   // Moves the focus to `row` without changing the selection.
   void UserFocus(int row);
-  // A click on `row` (-1: empty space below the rows). Left: selects the row alone. Right:
-  // keeps a selection that holds the row, else selects it alone; on empty space clears the
-  // selection; then NM_RCLICK and, unless the parent answers nonzero, the context menu
-  // message with the screen point. Double: selects the row and sends NM_DBLCLK.
+  // A click on `row` (-1: empty space below the rows, the heading) at `clientPoint` (null:
+  // inside the row's own rectangle). Left: selects the row alone. Right: keeps a selection
+  // that holds the row, else selects it alone; on empty space clears the selection; then
+  // NM_RCLICK and, unless the parent answers nonzero, the context menu message with the
+  // screen point. Double: selects the row and sends NM_DBLCLK.
   enum class Click { Left, Right, Double };
-  void UserClick(int row, Click click);
+  void UserClick(int row, Click click, const CPoint* clientPoint = nullptr);
   // A click on the heading of the column with index `column`: LVN_COLUMNCLICK.
   void UserColumnClick(int column);
 
@@ -138,6 +139,9 @@ class CListCtrl : public CWnd {
   CString DescribeState() const override;
   // The parent hears of the focus as NM_SETFOCUS.
   void OnSetFocus(CWnd* old);
+  // The keyboard's context menu request (Shift+F10, the menu key) names the focused row's
+  // place; Enter on the focused row is a double click on it.
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   static const MessageMap* ClassMessageMap();
   const MessageMap* GetMessageMap() const override;
 

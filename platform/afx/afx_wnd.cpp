@@ -277,9 +277,21 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
-  // Menus and accelerators (no control behind the message) are plain commands.
-  int code = lParam == 0 ? CN_COMMAND : static_cast<std::int16_t>(HIWORD(wParam));
-  return OnCmdMsg(id, code, nullptr, nullptr);
+  if (lParam == 0) {
+    // A menu item or an accelerator (no control behind the message). Its state may have
+    // changed since the menu was drawn, and a key has no menu at all: the update rule is
+    // asked first, and a disabled command is swallowed without a word.
+    if (!AfxIsCommandEnabled(this, id)) return true;
+    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+  }
+  return OnCmdMsg(id, static_cast<std::int16_t>(HIWORD(wParam)), nullptr, nullptr);
+}
+
+bool AfxIsCommandEnabled(CCmdTarget* router, UINT id) {
+  CCmdUI state;
+  state.m_nID = id;
+  router->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+  return state.m_bEnabled;
 }
 
 bool CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {

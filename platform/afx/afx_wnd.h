@@ -189,6 +189,10 @@ class CWnd : public CCmdTarget {
   std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
+// Whether the update rule of command `id`, asked through `router`'s routing, leaves it
+// enabled (a command without an update rule is enabled).
+bool AfxIsCommandEnabled(CCmdTarget* router, UINT id);
+
 // Asks `from` and then each of its parents with a help message (WM_COMMANDHELP for F1,
 // WM_HELPHITTEST for Shift+F1) until one answers nonzero. Returns that window with its
 // answer, or null when none answered (the host's own help then applies).

@@ -51,14 +51,8 @@ bool CIdeApp::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 
 CDocument* CIdeApp::OpenDocument(const char*) { return nullptr; }
 
-CString CIdeApp::ProgramLogPath(const CString& program) {
-  const char* tmp = std::getenv("TMPDIR");
-  CString path(tmp && *tmp ? tmp : "/tmp");
-  path += "/imside-";
-  path += program;
-  path += ".log";
-  return path;
-}
+// A host without a place of its own for logs keeps no output.
+CString CIdeApp::ProgramLogPath(const CString&) { return CString(); }
 
 CString CIdeApp::ProgramSearchPath() const {
   const char* path = std::getenv("PATH");

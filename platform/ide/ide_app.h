@@ -41,7 +41,8 @@ class CIdeApp : public CWinApp {
   virtual CDocument* OpenDocument(const char* name);
 
   // Program starts: the host says whether programs really start (or are only recorded), where
-  // a run's output goes, and is told of every start and every failure to start.
+  // a run's output goes (a new file's name in a directory of the user's own; empty: nowhere),
+  // and is told of every start and every failure to start.
   virtual bool StartsPrograms() const { return true; }
   virtual CString ProgramLogPath(const CString& program);
   // The directories a program's first word is looked up in, separated by ':' ($PATH here;

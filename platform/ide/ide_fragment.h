@@ -6,6 +6,10 @@
 
 class CPropertySheet;
 
+// The version of the host interface: a plug-in exports it as RerUzidVersion, and the host
+// loads only a plug-in built for the same version.
+inline constexpr std::uint32_t kIdeInterfaceVersion = 131074;
+
 // The host calls these virtual operations, in this slot order, after those of the command
 // target.
 class CIdeFragment : public CCmdTarget {

@@ -54,7 +54,8 @@ const MessageMap* CIdeListCtrl::ClassMessageMap() {
 const MessageMap* CIdeListCtrl::GetMessageMap() const { return ClassMessageMap(); }
 
 LRESULT CIdeListCtrl::OnKeyDownMessage(WPARAM key, LPARAM) {
-  if (key == VK_F5) NotifyParent(IDE_LVN_RELOAD);
+  if (key != VK_F5) return Default();
+  NotifyParent(IDE_LVN_RELOAD);
   return 0;
 }
 

@@ -57,8 +57,10 @@ class FrontEnd : public IFrontEnd {
     return IDOK;
   }
   bool RunFileDialog(FileDialogRequest&) override { return false; }
-  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
+  // Answers `choose` whatever state the item shows: a menu drawn before the state changed.
+  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return choose; }
   void SetWaitCursor(bool) override {}
+  UINT choose = 0;
 };
 
 // A catalog routine for the tests: records each request and answers from a rule.
@@ -458,6 +460,57 @@ TEST_F(CommandsTest, PropertiesSheetPagesFollowTheKindAndTheCatalog) {
     ASSERT_EQ(m_frontEnd.sheetPages.size(), 1u) << c.file;
     EXPECT_EQ(m_frontEnd.sheetPages[0], c.pages) << c.file;
     EXPECT_EQ(m_frontEnd.captions[0], "IMS Properties");
+  }
+}
+
+// ---- enable rules before commands from keys and menus ----
+
+TEST_F(CommandsTest, KeysAndMenusRunACommandOnlyWhenItsRuleEnablesIt) {
+  OpenLocation();
+  Select("DBD Gens");
+  CImsDetailView& view = *g_pImsDetailView;
+  view.m_dbdGens.Add(Dbd("CUSTDB", 1, 1));
+  view.m_dbdGens.Add(Dbd("OTHERDB", 2, 0));
+  view.OnUpdate(nullptr, 0, nullptr);
+  UseFakeRoutine();
+  enum class By { Key, Menu };
+  struct Case {
+    const char* state;
+    bool building;
+    std::vector<int> rows;
+    By by;
+    UINT command;
+    bool runs;
+  } cases[] = {
+      {"a build runs", true, {0}, By::Key, ID_IMS_DELETE, false},
+      {"a build runs", true, {0}, By::Menu, ID_IMS_DELETE, false},
+      {"a read-only row", false, {1}, By::Key, ID_IMS_DELETE, false},
+      {"a read-only row among others", false, {0, 1}, By::Menu, ID_IMS_DELETE, false},
+      {"nothing selected", false, {}, By::Menu, ID_IMS_REORGANIZE, false},
+      {"a read-only row", false, {1}, By::Menu, ID_IMS_REORGANIZE, false},
+      {"a writable row", false, {0}, By::Menu, ID_IMS_REORGANIZE, true},
+      {"a writable row", false, {0}, By::Key, ID_IMS_DELETE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + (c.by == By::Key ? " by key" : " by menu"));
+    m_app->SetBuilding(c.building);
+    view.GetList().UserSelect(c.rows);
+    m_fake.requests.clear();
+    if (c.by == By::Key) {
+      // The Delete key as the window and the script send it: the accelerators on the way up.
+      CWnd* focus = CWnd::GetFocus();
+      ASSERT_EQ(focus, &view.GetList());
+      bool taken = false;
+      for (CWnd* w = focus; w && !taken; w = w->GetParent()) taken = w->PreTranslateMessage(WM_KEYDOWN, VK_DELETE, 0);
+      EXPECT_TRUE(taken) << "a disabled command's key is still the command's: it goes nowhere else";
+    } else {
+      m_frontEnd.choose = c.command;
+      view.GetList().UserClick(c.rows.empty() ? -1 : c.rows.back(), CListCtrl::Click::Right);
+      m_frontEnd.choose = 0;
+    }
+    EXPECT_EQ(!m_fake.requests.empty(), c.runs);
+    EXPECT_TRUE(m_frontEnd.messages.empty()) << "a disabled command says nothing";
+    m_app->SetBuilding(false);
   }
 }
 

@@ -148,7 +148,29 @@ TEST_F(LaunchTest, LogThatCannotBeWrittenIsReported) {
   Frg().LaunchProgram(kProbe.c_str(), nullptr);
   EXPECT_TRUE(app.started.empty());
   ASSERT_EQ(app.failed.size(), 1u);
-  EXPECT_EQ(app.failed[0].reason, std::strerror(ENOENT));
+  EXPECT_EQ(app.failed[0].reason, "the log file " + app.logPathOverride + " cannot be created: " +
+                                       std::strerror(ENOENT));
+}
+
+// Another user may plant a link (or a file) at the name of a log; the host starts nothing
+// rather than write through it, and the file the link names is left as it was.
+TEST_F(LaunchTest, ALinkOrFilePlantedAtTheLogNameIsNotWrittenThrough) {
+  const std::string victim = WriteFile("victim", "the user's own file\n");
+  const std::string link = (dir / "planted.log").string();
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  const std::string existing = WriteFile("existing.log", "an earlier log\n");
+  for (const std::string& path : {link, existing}) {
+    app.failed.clear();
+    app.logPathOverride = path;
+    Frg().LaunchProgram(kProbe.c_str(), nullptr);
+    ASSERT_EQ(app.failed.size(), 1u) << path;
+    EXPECT_NE(app.failed[0].reason.find("cannot be created"), std::string::npos) << app.failed[0].reason;
+  }
+  EXPECT_TRUE(app.started.empty());
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own file\n");
+  std::ifstream earlier(existing);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier log\n");
 }
 
 TEST_F(LaunchTest, RecordedStartsRunNothing) {

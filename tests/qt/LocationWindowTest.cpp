@@ -32,14 +32,6 @@ std::string WriteLocationFile(const std::string& name) {
   return path;
 }
 
-template <class T>
-T* FindModel(CWnd* root) {
-  if (auto* t = dynamic_cast<T*>(root)) return t;
-  for (CWnd* child : root->GetChildren())
-    if (T* found = FindModel<T>(child)) return found;
-  return nullptr;
-}
-
 struct LocationWindow : ::testing::Test {
   void SetUp() override {
     window = std::make_unique<MainWindow>(TestHost(), mirror, false);

@@ -1,16 +1,25 @@
 // QtTestMain.cpp - runs the desktop tests with a QApplication on the offscreen platform.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "QtTestSupport.h"
 #include "afx_module.h"
+
+extern char** environ;
 
 namespace {
 char s_anchor;
@@ -50,6 +59,52 @@ void SpinEvents(int ms) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   } while (timer.elapsed() < ms);
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+void WhenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs) {
+  auto* poll = new QTimer;
+  auto* waited = new QElapsedTimer;
+  waited->start();
+  QObject::connect(poll, &QTimer::timeout, [poll, waited, ready = std::move(ready), act = std::move(act), timeoutMs] {
+    bool now = ready();
+    if (!now && waited->elapsed() < timeoutMs) return;
+    poll->stop();
+    poll->deleteLater();
+    delete waited;
+    if (now) act();
+  });
+  poll->start(10);
+}
+
+std::string RunImscat(const std::vector<std::string>& args) {
+  std::string out = TestDir() + "/imscat.out";
+  std::vector<std::string> words{IMSIDE_TEST_IMSCAT};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&files);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  return status == 0 ? text.str() : std::string();
 }
 
 int main(int argc, char** argv) {

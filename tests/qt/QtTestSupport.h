@@ -1,7 +1,9 @@
 // QtTestSupport.h - the host shared by the desktop tests, and small helpers.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "HostApp.h"
 
@@ -11,3 +13,18 @@ HostApp& TestHost();
 const std::string& TestDir();
 // Runs Qt's events for about `ms` milliseconds (deferred deletions, timers).
 void SpinEvents(int ms = 20);
+// Runs Qt's events until `condition` holds (true) or `timeoutMs` has passed (false).
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Once `ready` holds, runs `act` once, from Qt's events (also inside a modal loop or a popup
+// menu's); gives up after `timeoutMs`.
+void WhenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 5000);
+// Runs the test build's imscat with `args`; its standard output, or "" when it failed.
+std::string RunImscat(const std::vector<std::string>& args);
+// The first window of type T in the model's tree below `root` (or `root` itself).
+template <class T>
+T* FindModel(CWnd* root) {
+  if (auto* t = dynamic_cast<T*>(root)) return t;
+  for (CWnd* child : root->GetChildren())
+    if (T* found = FindModel<T>(child)) return found;
+  return nullptr;
+}

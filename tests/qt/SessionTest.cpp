@@ -1,10 +1,6 @@
 // SessionTest.cpp - a person's session through the desktop window (open a location, choose a
 // category, open an entry's property sheet, type, OK) changes the catalog as the same steps
 // through the script front end do.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,35 +30,12 @@
 #include "script/DialogSteps.h"
 #include "script/ScriptRunner.h"
 
-extern char** environ;
-
 namespace {
-// Runs imscat with `args`; its standard output, or "" when it failed.
-std::string Imscat(const std::vector<std::string>& args) {
-  std::string out = TestDir() + "/imscat.out";
-  std::vector<std::string> words{IMSIDE_TEST_IMSCAT};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&files);
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  return status == 0 ? text.str() : std::string();
-}
-
 // A location with the database CUSTDB: hierarchical, key compression, no data compression.
 std::string MakeLocation(const std::string& name) {
   std::string dir = TestDir() + "/" + name;
   std::filesystem::create_directories(dir);
-  EXPECT_NE(Imscat({"put", "--location", dir, "database", "CUSTDB", "--type", "H", "--key-compression", "Y",
+  EXPECT_NE(RunImscat({"put", "--location", dir, "database", "CUSTDB", "--type", "H", "--key-compression", "Y",
                     "--data-compression", "000"}),
             "");
   std::ofstream(dir + ".imsl") << dir << "\n";
@@ -71,19 +44,12 @@ std::string MakeLocation(const std::string& name) {
 
 // The database entries without the time they were written.
 std::string Databases(const std::string& dir) {
-  std::istringstream csv(Imscat({"list", "--location", dir, "databases", "--format", "csv"}));
+  std::istringstream csv(RunImscat({"list", "--location", dir, "databases", "--format", "csv"}));
   std::string line, out;
   while (std::getline(csv, line)) out += line.substr(0, line.rfind(',')) + "\n";
   return out;
 }
 
-template <class T>
-T* FindModel(CWnd* root) {
-  if (auto* t = dynamic_cast<T*>(root)) return t;
-  for (CWnd* child : root->GetChildren())
-    if (T* found = FindModel<T>(child)) return found;
-  return nullptr;
-}
 }  // namespace
 
 TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {

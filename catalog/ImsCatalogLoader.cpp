@@ -1,20 +1,15 @@
-// ImsDetailViewLoad.cpp - CImsDetailView's catalog loading: every location's catalog file of
-// the current category read into the category's collection.
+// ImsCatalogLoader.cpp - the catalog loading: every location's catalog file of a category
+// read into the category's collection.
+#include "ImsCatalogLoader.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
-#include "ImsDetailView.h"
-#include "ImsDoc.h"
+#include "ImsCategories.h"
 
 namespace {
-
-// The categories whose file a load creates in location 1 when it is missing, so that new
-// entries can be added there; generated-object files come only from the generators.
-bool CreatedWhenMissing(UINT category) {
-  return category == IMS_CAT_TRANSACTION || category == IMS_CAT_PRINTER || category == IMS_CAT_DATABASE;
-}
 
 // Adds entries at the end of a collection, built in place. The collection is grown in
 // doubling steps and trimmed to the entries added at the end, so that a list of a hundred
@@ -46,24 +41,22 @@ FILETIME LastGen(const char* record, int date, int time) {
 
 }  // namespace
 
-void CImsDetailView::LoadCategory() {
+void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
   // Emptied keeping its storage: the reload that follows needs about as much again.
-  switch (m_nCategory) {
-    case IMS_CAT_DBD_GENS: m_dbdGens.SetSize(0); break;
-    case IMS_CAT_MFS_GENS: m_mfsGens.SetSize(0); break;
-    case IMS_CAT_PSB_GENS: m_psbGens.SetSize(0); break;
-    case IMS_CAT_TRANSACTION: m_transactions.SetSize(0); break;
-    case IMS_CAT_PRINTER: m_printers.SetSize(0); break;
-    case IMS_CAT_DATABASE: m_databases.SetSize(0); break;
-    default: return;
-  }
-  auto* doc = dynamic_cast<CImsDoc*>(GetDocument());
-  if (doc == nullptr || doc->m_locations.GetSize() == 0) return;
+  ImsLoaderFunction loader = nullptr;
+  if (!VisitListCategory(category, [&](auto traits) {
+        (m_entries.*traits.kCollection).SetSize(0);
+        loader = traits.kLoader;
+      }))
+    return;
+  if (locationCount <= 0) return;
 
-  m_locationWritable.RemoveAll();
+  // The files of generated objects come only from the generators; an entry file missing in
+  // location 1 is created there, so that new entries can be added.
+  const bool createdWhenMissing = FindImsCategory(category)->createdWhenMissing;
+  m_entries.m_locationWritable.RemoveAll();
   CatalogLock lock;
-  const UINT category = m_nCategory;
-  for (int n = 1; n <= doc->m_locations.GetSize() && n <= 0xFFFF; ++n) {
+  for (int n = 1; n <= locationCount && n <= 0xFFFF; ++n) {
     CatalogRequest request{};
     const DWORD status = OpenForUpdate(&request, category, static_cast<WORD>(n), 1) & 0xFFFFu;
     LONG bWritable = 0;
@@ -71,31 +64,22 @@ void CImsDetailView::LoadCategory() {
       bWritable = 1;
     } else if (status == IMS_STATUS_READ_ONLY) {
       bWritable = 0;
-    } else if (n == 1 && CreatedWhenMissing(category) && status != IMS_OPEN_REFUSED &&
-               CreateCatalogFile(&request, category)) {
+    } else if (n == 1 && createdWhenMissing && status != IMS_OPEN_REFUSED && CreateCatalogFile(&request, category)) {
       bWritable = 1;
     } else {
-      m_locationWritable.Add(0);
+      m_entries.m_locationWritable.Add(0);
       continue;
     }
-    m_locationWritable.Add(static_cast<DWORD>(bWritable));
-    switch (category) {
-      case IMS_CAT_DBD_GENS: LoadDbdGens(&request, n, bWritable); break;
-      case IMS_CAT_MFS_GENS: LoadMfsGens(&request, n, bWritable); break;
-      case IMS_CAT_PSB_GENS: LoadPsbGens(&request, n, bWritable); break;
-      case IMS_CAT_TRANSACTION: LoadTransactions(&request, n, bWritable); break;
-      case IMS_CAT_PRINTER: LoadPrinters(&request, n, bWritable); break;
-      case IMS_CAT_DATABASE: LoadDatabases(&request, n, bWritable); break;
-      default: break;
-    }
+    m_entries.m_locationWritable.Add(static_cast<DWORD>(bWritable));
+    (this->*loader)(&request, n, bWritable);
     CloseFile(&request, category);
   }
 }
 
-void CImsDetailView::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+void CImsCatalogLoader::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_DBD_GENS, nullptr)) return;
   std::memcpy(request->Key, request->RecordArea + DbdGenMemberRecord::Name, sizeof request->Key);
-  EntryAppender<DbdGenEntry> entries(m_dbdGens);
+  EntryAppender<DbdGenEntry> entries(m_entries.m_dbdGens);
   do {
     const char* record = request->RecordArea;
     DbdGenEntry& entry = entries.Next();
@@ -106,10 +90,10 @@ void CImsDetailView::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG b
   } while (GetNextMember(request, IMS_CAT_DBD_GENS));
 }
 
-void CImsDetailView::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+void CImsCatalogLoader::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_PSB_GENS, nullptr)) return;
   std::memcpy(request->Key, request->RecordArea + PsbGenMemberRecord::Name, sizeof request->Key);
-  EntryAppender<PsbGenEntry> entries(m_psbGens);
+  EntryAppender<PsbGenEntry> entries(m_entries.m_psbGens);
   do {
     const char* record = request->RecordArea;
     PsbGenEntry& entry = entries.Next();
@@ -120,9 +104,9 @@ void CImsDetailView::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG b
   } while (GetNextMember(request, IMS_CAT_PSB_GENS));
 }
 
-void CImsDetailView::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+void CImsCatalogLoader::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_MFS_GENS, nullptr)) return;
-  EntryAppender<MfsGenEntry> entries(m_mfsGens);
+  EntryAppender<MfsGenEntry> entries(m_entries.m_mfsGens);
   do {
     const char* record = request->RecordArea;
     MfsGenEntry& entry = entries.Next();
@@ -135,9 +119,9 @@ void CImsDetailView::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG b
   } while (GetNextMember(request, IMS_CAT_MFS_GENS));
 }
 
-void CImsDetailView::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+void CImsCatalogLoader::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_TRANSACTION, nullptr)) return;
-  EntryAppender<TransactionEntry> entries(m_transactions);
+  EntryAppender<TransactionEntry> entries(m_entries.m_transactions);
   do {
     const char* record = request->RecordArea;
     TransactionEntry& entry = entries.Next();
@@ -154,9 +138,9 @@ void CImsDetailView::LoadTransactions(CatalogRequest* request, LONG nLocation, L
   } while (GetNextMember(request, IMS_CAT_TRANSACTION));
 }
 
-void CImsDetailView::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+void CImsCatalogLoader::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   if (!GetFirstMember(request, IMS_CAT_PRINTER, nullptr)) return;
-  EntryAppender<PrinterEntry> entries(m_printers);
+  EntryAppender<PrinterEntry> entries(m_entries.m_printers);
   do {
     const char* record = request->RecordArea;
     PrinterEntry& entry = entries.Next();
@@ -171,10 +155,10 @@ void CImsDetailView::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG 
   } while (GetNextMember(request, IMS_CAT_PRINTER));
 }
 
-void CImsDetailView::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
+void CImsCatalogLoader::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   std::memset(request->Key, ' ', sizeof request->Key);
   if (!GetUnique(request, IMS_CAT_DATABASE, "")) return;
-  EntryAppender<DatabaseEntry> entries(m_databases);
+  EntryAppender<DatabaseEntry> entries(m_entries.m_databases);
   do {
     const char* record = request->RecordArea;
     DatabaseEntry& entry = entries.Next();

@@ -1,4 +1,5 @@
-// ImsInterfaces.h - the COM-style interfaces the IMS plug-in offers other host components.
+// ide_ims_interfaces.h - the interfaces the IMS plug-in publishes to other host components:
+// their identifiers and methods, as both the plug-in and its callers see them.
 #pragma once
 
 #include <cstdint>

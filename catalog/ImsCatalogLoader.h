@@ -1,0 +1,29 @@
+// ImsCatalogLoader.h - CImsCatalogLoader, the catalog loading behind the detail list: a
+// category's file of every location read into that category's collection.
+#pragma once
+
+#include "CatalogEntries.h"
+
+struct CatalogRequest;
+
+class CImsCatalogLoader {
+ public:
+  explicit CImsCatalogLoader(ImsCatalogEntries& entries) : m_entries(entries) {}
+
+  // Refills the collection of `category` from its catalog file in locations 1 to
+  // `locationCount`, location 1 first, and rebuilds the writable flags. Outside the list
+  // categories nothing happens; without locations the collection is only emptied.
+  void LoadCategory(UINT category, int locationCount);
+
+  // Each reads the open file of one location into its collection, one entry per record,
+  // until a request fails.
+  void LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable);
+
+ private:
+  ImsCatalogEntries& m_entries;
+};
