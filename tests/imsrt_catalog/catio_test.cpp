@@ -240,12 +240,14 @@ TEST_F(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
   block.Call(entry_, "CANC", '7');
 
   EXPECT_EQ(block.Call(entry_, "OINP", '4'), "35") << "no location holds DBD gens";
+  // IMSDAT is rewritten by every open of a location; the IMSLIB2 left by an earlier one
+  // does not count while it is set.
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 2), "35") << "location 2 is IMSDAT's second directory";
+  EXPECT_EQ(ReadAll("OPEN", 3, '7', "GMBF", "GMBR").size(), 3u) << "the third IMSDAT directory";
+  unsetenv("IMSDAT");
   EXPECT_EQ(ReadAll("OPEN", 2, '7', "GU", "GN"),
             (std::vector<std::string>{"AAA     ", "BBB     ", "CCC     "}))
-      << "location 2 by itself: IMSLIB2";
-  unsetenv("IMSLIB2");
-  EXPECT_EQ(ReadAll("OPEN", 3, '7', "GMBF", "GMBR").size(), 3u)
-      << "without IMSLIB3, the third IMSDAT directory";
+      << "without IMSDAT, location 2 is IMSLIB2";
 }
 
 TEST_F(CatioTest, SeveralConversationsAtOnceOnDifferentBlocks) {
