@@ -519,10 +519,9 @@ class SqliteLocation final : public Location {
   bool CheckWritable(std::optional<File> file, Error* error) {
     if (file && !Usable(*file, error)) return false;
     if (readOnly_)
-      return SetError(error, status::kReadOnly, "location " + directory_ + " is read-only");
+      return SetError(error, status::kReadOnly, "read-only location " + directory_);
     if (mode_ == Mode::Read)
-      return SetError(error, status::kSequence,
-                      "the catalog of " + directory_ + " is open for reading only");
+      return SetError(error, status::kSequence, "the catalog is open for reading only: " + directory_);
     return true;
   }
 
@@ -642,7 +641,7 @@ class SqliteLocation final : public Location {
   bool Done(int rc, Error* error) { return rc == SQLITE_DONE ? true : SqlError(rc, error); }
 
   bool Damaged(Error* error) {
-    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged");
+    return SetError(error, status::kDamaged, "the catalog is damaged: " + path_);
   }
 
   // Turns an SQLite failure into a status and a message naming the location.
@@ -651,17 +650,14 @@ class SqliteLocation final : public Location {
     switch (rc & 0xff) {
       case SQLITE_BUSY:
       case SQLITE_LOCKED:
-        return SetError(error, status::kBusy,
-                        "location " + directory_ + " is busy: another program is using its catalog");
+        return SetError(error, status::kBusy, "the catalog is busy, another program is using it: " + directory_);
       case SQLITE_CORRUPT:
       case SQLITE_NOTADB:
-        return SetError(error, status::kDamaged,
-                        "catalog " + path_ + " is damaged or not a catalog database");
+        return SetError(error, status::kDamaged, "damaged or not a catalog database: " + path_);
       case SQLITE_READONLY:
-        return SetError(error, status::kReadOnly,
-                        "location " + directory_ + " is read-only: " + detail);
+        return SetError(error, status::kReadOnly, std::string(detail) + ": read-only location " + directory_);
       default:
-        return SetError(error, status::kIoError, "catalog " + path_ + ": " + detail);
+        return SetError(error, status::kIoError, std::string(detail) + ": catalog " + path_);
     }
   }
 
@@ -780,7 +776,7 @@ bool SqliteLocation::Connect(bool createFile, Error* error) {
     std::string detail = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    return SetError(error, status::kIoError, "cannot open catalog " + path_ + ": " + detail);
+    return SetError(error, status::kIoError, "the catalog cannot be opened (" + detail + "): " + path_);
   }
   sqlite3_busy_timeout(db_, BusyTimeoutMs());
   struct stat info{};
@@ -831,7 +827,7 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
     }
   }
   if (applicationId != kApplicationId)
-    return SetError(error, status::kDamaged, "file " + path_ + " is not a catalog database");
+    return SetError(error, status::kDamaged, "not a catalog database: " + path_);
   std::int64_t known = 0;
   if (!scalar("PRAGMA user_version", version) ||
       !scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN"
@@ -840,10 +836,10 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
     return false;
   if (version != kSchemaVersion)
     return SetError(error, status::kDamaged,
-                    "catalog " + path_ + " has format version " + std::to_string(version) +
-                        ", which this program does not know");
+                    "the catalog has format version " + std::to_string(version) +
+                        ", which this program does not know: " + path_);
   if (known != 3)
-    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged: tables missing");
+    return SetError(error, status::kDamaged, "the catalog is damaged, tables are missing: " + path_);
   return true;
 }
 
@@ -856,7 +852,7 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
   }
   struct stat info{};
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    SetError(error, status::kNoFile, "location directory " + directory + " does not exist");
+    SetError(error, status::kNoFile, "the location directory does not exist: " + directory);
     return nullptr;
   }
   std::string path = directory;
@@ -864,7 +860,7 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
   path += kDatabaseName;
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    SetError(error, status::kDamaged, "file " + path + " is not a catalog database");
+    SetError(error, status::kDamaged, "not a catalog database: " + path);
     return nullptr;
   }
   const bool readOnly = PathReadOnly(directory) || (exists && PathReadOnly(path));
@@ -874,8 +870,7 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
       return nullptr;
     }
     if (readOnly) {
-      SetError(error, status::kReadOnly,
-               "location " + directory + " is read-only: its catalog cannot be created");
+      SetError(error, status::kReadOnly, "the catalog cannot be created: read-only location " + directory);
       return nullptr;
     }
   }
