@@ -83,6 +83,8 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
   UINT vk = VirtualKeyFromQt(*static_cast<QKeyEvent*>(event), &shift);
   if (!vk || (vk == VK_F10 && !shift)) return false;
   QWidget* focus = QApplication::focusWidget();
+  // An editor keeps its own keys (Tab, Delete, Enter); only help goes to the model.
+  if (focus && focus->property("imsideOwnKeys").toBool() && vk != VK_F1) return false;
   auto* combo = qobject_cast<QComboBox*>(focus);
   bool textField = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || (combo && combo->isEditable());
   if (vk == VK_DELETE && textField) return false;  // the field deletes its own characters

@@ -421,8 +421,9 @@ TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
       << block.Message();
   ASSERT_EQ(chmod(deep.c_str(), 0755), 0);
   setenv("IMSLIB", (deep + "/missing").c_str(), 1);
-  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "35");
-  EXPECT_EQ(block.Message().find("the location directory does not exist: /"), 0u) << block.Message();
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "93");
+  EXPECT_EQ(block.Message().find("the location directory does not exist or is not a directory: /"), 0u)
+      << block.Message();
 }
 
 TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
@@ -444,6 +445,8 @@ TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
   EXPECT_NE(block.Message().find("imscat.db"), std::string::npos) << block.Message();
 }
 
+// Another program's write lock holds off writers, never readers: a write waits for it up to
+// the busy limit and then fails with a message, having written nothing.
 TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
   Seed(loc1_, File::Databases, {"AAA"});
   setenv("IMSCAT_BUSY_TIMEOUT_MS", "200", 1);
@@ -451,13 +454,11 @@ TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
   ASSERT_EQ(sqlite3_open((loc1_ + "/" + imsrt::store::kDatabaseName).c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   CatalogBlock block;
-  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "91");
-  EXPECT_NE(block.Message().find("busy"), std::string::npos) << block.Message();
-  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(block.Call(entry_, "GU", '7', "AAA"), "00") << "readers go on";
   block.SetRecord("BBB");
   EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "91");
+  EXPECT_NE(block.Message().find("busy"), std::string::npos) << block.Message();
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "00") << "nothing was half written";
   block.Call(entry_, "CLOS", '7');

@@ -2,6 +2,7 @@
 #include "catalog_routine.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -254,6 +255,9 @@ Conversation* CatalogRoutine::Start(RequestBlock& block, Answer& answer) {
 void CatalogRoutine::End(RequestBlock& block) {
   Conversation* conversation = nullptr;
   if (Find(block, &conversation) == HandleState::Live) {
+    // The positions read in their locations' snapshots: they end before the locations go.
+    conversation->records.reset();
+    conversation->members.reset();
     Release(conversation->sources);
     conversations_.erase(conversation->id);
   }
@@ -417,6 +421,9 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
   if (dirs.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
   std::vector<Source> sources;
   for (const std::string& dir : dirs) {
+    // A directory that is not there holds no catalog to read; one that is there must be read.
+    struct stat info{};
+    if (stat(dir.c_str(), &info) != 0) continue;
     Error error;
     auto location = Acquire(dir, false, &error);
     if (!location) {
