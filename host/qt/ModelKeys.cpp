@@ -20,6 +20,7 @@ UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift) {
     case Qt::Key_Backtab: *shift = true; return VK_TAB;
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_F1: return VK_F1;
+    case Qt::Key_F5: return VK_F5;
     case Qt::Key_F10: return VK_F10;
     case Qt::Key_Return:
     case Qt::Key_Enter: return VK_RETURN;
