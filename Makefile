@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests and the demo need.
 PACKAGES = build-essential cmake pkg-config libsqlite3-dev googletest libgtest-dev libgmock-dev \
-           libbenchmark-dev qt6-base-dev libgl-dev xvfb xauth
+           libbenchmark-dev qt6-base-dev libqscintilla2-qt6-dev qt6-svg-dev libgl-dev xvfb xauth
 
 .PHONY: deps configure build demo check clean
 

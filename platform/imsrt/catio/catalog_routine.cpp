@@ -62,6 +62,15 @@ bool PrintableKey(const std::string& key) {
   return true;
 }
 
+// Why a key cannot be stored, or "" when it can: every entry written must be one that its
+// readers can name again, and they name entries in upper case.
+std::string StoredKeyFault(const std::string& key) {
+  if (!PrintableKey(key)) return "the key has bytes that are not printable: " + Printable(key);
+  for (char c : key)
+    if (c >= 'a' && c <= 'z') return "the key is not in upper case: " + Printable(key);
+  return "";
+}
+
 std::string FileText(File file) { return std::string("the ") + store::FileName(file) + " file"; }
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -361,8 +370,7 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
   conversation->sources.push_back(Source{number, std::move(location)});
   if (readOnly)
     return Answer{status::kReadOnly,
-                  "location " + *dir + " is read-only: " + FileText(file) + " is open for reading",
-                  nullptr};
+                  FileText(file) + " is open for reading only: read-only location " + *dir, nullptr};
   return answer;
 }
 
@@ -419,8 +427,7 @@ Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
   const bool done = !readOnly && location->Reorganize(file, &error);
   Release(std::move(location));
   if (readOnly)
-    return Fail(status::kReadOnly,
-                "location " + *dir + " is read-only: " + FileText(file) + " was not reorganized");
+    return Fail(status::kReadOnly, FileText(file) + " was not reorganized: read-only location " + *dir);
   if (!done) return Fail(error);
   Conversation* conversation = nullptr;
   if (Find(block, &conversation) != HandleState::Live) WriteHandle(block, nullptr);
@@ -467,8 +474,11 @@ Answer CatalogRoutine::Write(Conversation& c, const RequestBlock& block, const s
                 code + ": the catalog was opened for reading all locations; writes need OPEN");
   Location& location = *c.sources[0].location;
   if (location.ReadOnly())
-    return Fail(status::kReadOnly,
-                code + ": location " + location.Directory() + " is read-only; nothing was written");
+    return Fail(status::kReadOnly, code + ": nothing was written: read-only location " + location.Directory());
+  if (code != "DLET") {
+    const std::string fault = StoredKeyFault(store::RecordKey(c.file, block.Record()));
+    if (!fault.empty()) return Fail(status::kBadRequest, code + ": nothing was written: " + fault);
+  }
   Error error;
   bool done = false;
   if (code == "ISRT") {
