@@ -407,7 +407,7 @@ TEST_F(CatioTest, KeysThatAreNotUpperCaseOrNotPrintableAreNotStored) {
 TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
   const std::string deep = dir_.Sub(std::string(60, 'd') + "/" + std::string(60, 'e'));
   Seed(deep, File::Databases, {"AAA"});
-  setenv("IMSLIB", deep.c_str(), 1);
+  setenv("IMSDAT", deep.c_str(), 1);  // location 1 is IMSDAT's first directory
   ASSERT_EQ(chmod(deep.c_str(), 0555), 0);
   CatalogBlock block;
   EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "84");
@@ -422,7 +422,7 @@ TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
   EXPECT_EQ(block.Message().find("the databases file was not reorganized: read-only location /"), 0u)
       << block.Message();
   ASSERT_EQ(chmod(deep.c_str(), 0755), 0);
-  setenv("IMSLIB", (deep + "/missing").c_str(), 1);
+  setenv("IMSDAT", (deep + "/missing").c_str(), 1);
   EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "93");
   EXPECT_EQ(block.Message().find("the location directory does not exist or is not a directory: /"), 0u)
       << block.Message();
