@@ -97,6 +97,7 @@ int CImsDetailView::OnCreate(CREATESTRUCT* cs) {
   m_menuItemPrinter.LoadMenu(IDR_MENU_ITEM_PRINTER);
   m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0), this, IDC_IMS_LIST);
   m_list.RegisterGetColFunction(this, &CImsDetailView::GetColumnTextCallback);
+  m_list.RegisterGetRowKeyFunction(this, &CImsDetailView::GetRowKeyCallback);
   m_list.ShowWindow(SW_SHOWNA);
   SelectCategory(0);
   return 0;
@@ -297,6 +298,20 @@ BOOL CImsDetailView::GetColumnTextCallback(void* context, int entry, int column,
   if (!view || !text) return FALSE;
   if (column == -1) column = 0;
   return view->GetCellText(entry, column, *text, nullptr, sortKey) ? TRUE : FALSE;
+}
+
+BOOL CImsDetailView::GetRowKeyCallback(void* context, int entry, CString* key) {
+  auto* view = static_cast<CImsDetailView*>(context);
+  if (!view || !key) return FALSE;
+  bool named = false;
+  VisitListCategory(view->m_nCategory, [&](auto traits) {
+    const auto& collection = view->*traits.kCollection;
+    if (entry < 0 || entry >= collection.GetSize()) return;
+    key->Format("%u %ld ", view->m_nCategory, static_cast<long>(collection[entry].m_nLocation));
+    *key += decltype(traits)::Key(collection[entry]);
+    named = true;
+  });
+  return named ? TRUE : FALSE;
 }
 
 // ---- drawing and help ----

@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CardColumns.h"
 #include "ProgramLogs.h"
 #include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
+#include "SourceFrame.h"
+#include "SourceView.h"
 #include "afx_filedialog.h"
 #include "afx_frontend.h"
 #include "ide_fragment.h"
@@ -25,6 +28,23 @@ std::string ExecutableDir() {
   buf[n] = '\0';
   std::string p(buf);
   return p.substr(0, p.find_last_of('/'));
+}
+
+// The 1-based line of the `occurrence`-th statement with operation `operation`, 0 if none.
+int StatementLine(const SourceText& text, std::string_view operation, int occurrence) {
+  bool continued = false;
+  int seen = 0;
+  for (int line = 0; line < text.LineCount(); ++line) {
+    std::string_view card = text.Line(line);
+    if (!continued)
+      for (const CardSpan& span : SplitCard(card, false))
+        if (span.field == CardField::Operation &&
+            card.substr(static_cast<std::size_t>(span.start), static_cast<std::size_t>(span.length)) == operation &&
+            ++seen == occurrence)
+          return line + 1;
+    continued = ContinuesOnNextLine(card);
+  }
+  return 0;
 }
 
 // A temporary profile is removed when the host is ended by a signal too: the handler may
@@ -159,6 +179,9 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
       Command(ID_HOST_FILE_PROPERTIES, &HostApp::OnFileProperties),
       UpdateCommand(ID_HOST_FILE_PROPERTIES, &HostApp::OnUpdateFileProperties),
+      Command(ID_HOST_FILE_NEW_DBD, &HostApp::OnFileNewDbd),
+      Command(ID_HOST_FILE_NEW_PSB, &HostApp::OnFileNewPsb),
+      Command(ID_HOST_FILE_NEW_STAGE1, &HostApp::OnFileNewStage1),
   });
   return &map;
 }
@@ -232,13 +255,36 @@ void HostApp::BuildMainMenu() {
   m_menu.CreateMenu();
   auto file = std::make_unique<CMenu>();
   file->CreatePopupMenu();
+  auto fileNew = std::make_unique<CMenu>();
+  fileNew->CreatePopupMenu();
+  fileNew->AppendMenu(MF_STRING, ID_HOST_FILE_NEW_DBD, "&DBD Source");
+  fileNew->AppendMenu(MF_STRING, ID_HOST_FILE_NEW_PSB, "&PSB Source");
+  fileNew->AppendMenu(MF_STRING, ID_HOST_FILE_NEW_STAGE1, "&Stage 1 Deck");
+  file->AppendPopup(std::move(fileNew), "&New");
   file->AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
   file->AppendMenu(MF_STRING, ID_FILE_CLOSE, "&Close");
+  file->AppendMenu(MF_STRING, ID_FILE_SAVE, "&Save");
+  file->AppendMenu(MF_STRING, ID_FILE_SAVE_AS, "Save &As...");
   file->AppendMenu(MF_SEPARATOR);
   file->AppendMenu(MF_STRING, ID_HOST_FILE_PROPERTIES, "IMS &Properties of File...");
   file->AppendMenu(MF_SEPARATOR);
   file->AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
   m_menu.AppendPopup(std::move(file), "&File");
+  auto edit = std::make_unique<CMenu>();
+  edit->CreatePopupMenu();
+  edit->AppendMenu(MF_STRING, ID_EDIT_UNDO, "&Undo");
+  edit->AppendMenu(MF_STRING, ID_EDIT_REDO, "&Redo");
+  edit->AppendMenu(MF_SEPARATOR);
+  edit->AppendMenu(MF_STRING, ID_EDIT_CUT, "Cu&t");
+  edit->AppendMenu(MF_STRING, ID_EDIT_COPY, "&Copy");
+  edit->AppendMenu(MF_STRING, ID_EDIT_PASTE, "&Paste");
+  edit->AppendMenu(MF_STRING, ID_EDIT_SELECT_ALL, "Select &All");
+  edit->AppendMenu(MF_SEPARATOR);
+  edit->AppendMenu(MF_STRING, ID_EDIT_FIND, "&Find...");
+  edit->AppendMenu(MF_STRING, ID_EDIT_REPEAT, "Find &Next");
+  edit->AppendMenu(MF_STRING, ID_EDIT_REPLACE, "R&eplace...");
+  edit->AppendMenu(MF_STRING, ID_HOST_EDIT_GOTO, "&Go to Line...");
+  m_menu.AppendPopup(std::move(edit), "&Edit");
   auto build = std::make_unique<CMenu>();
   build->CreatePopupMenu();
   build->AppendMenu(MF_STRING, ID_HOST_BUILD, "&Build");
@@ -279,7 +325,10 @@ void HostApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
   if (m_mainFrame) {
+    // Whoever ends the host has asked about unsaved changes already.
+    SourceFrame::s_closeWithoutAsking = true;
     for (CMDIChildWnd* child : m_mainFrame->GetChildFrames()) child->SendMessage(WM_CLOSE);
+    SourceFrame::s_closeWithoutAsking = false;
   }
   for (LoadedPlugin& p : m_plugins)
     WithPluginModule(p, [&] {
@@ -332,14 +381,73 @@ CDocument* HostApp::OpenDocument(const char* name) {
   std::string path;
   if (ParseSourceDocumentName(documentName, &request)) path = FindSourceFile(request, LocationDirectories());
   CDocument* doc = nullptr;
-  if (!path.empty() && m_sourceTemplate) doc = m_sourceTemplate->OpenDocumentFile(path.c_str(), true);
+  if (!path.empty()) doc = OpenSource(path);
   if (!doc) {
     std::string text = "No component opens the document " + documentName + ".";
     if (!path.empty()) text += "\nThe file " + path + " cannot be read.";
     AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+    return nullptr;
   }
+  // A PCB's document: the caret on that PCB's statement.
+  if (request.pcb > 0)
+    if (auto* source = dynamic_cast<SourceDocument*>(doc)) {
+      int line = StatementLine(source->Text(), "PCB", request.pcb);
+      for (int v = 0; line > 0 && v < source->GetViewCount(); ++v)
+        if (auto* view = dynamic_cast<SourceView*>(source->GetView(v))) view->GoToLine(line);
+    }
   return doc;
 }
+
+CDocument* HostApp::OpenSource(const std::string& path, int line) {
+  if (!m_sourceTemplate) return nullptr;
+  CDocument* doc = nullptr;
+  for (CDocument* open : m_sourceTemplate->GetDocuments())
+    if (open->GetPathName() == CString(path)) doc = open;
+  if (doc) {
+    // The window that shows it already comes to the front.
+    for (int v = 0; v < doc->GetViewCount(); ++v)
+      if (auto* child = dynamic_cast<CMDIChildWnd*>(doc->GetView(v)->GetParentFrame())) child->MDIActivate();
+  } else {
+    doc = m_sourceTemplate->OpenDocumentFile(path.c_str(), true);
+  }
+  if (doc && line > 0)
+    for (int v = 0; v < doc->GetViewCount(); ++v)
+      if (auto* view = dynamic_cast<SourceView*>(doc->GetView(v))) {
+        view->GoToLine(line);
+        view->SetFocus();
+      }
+  return doc;
+}
+
+CDocument* HostApp::OpenDocumentFile(const char* path) {
+  if (path && SourceKindOfPath(path) != SourceKind::Unknown) return OpenSource(path);
+  return CIdeApp::OpenDocumentFile(path);
+}
+
+bool HostApp::QueryCloseAll() {
+  if (!m_sourceTemplate) return true;
+  for (CDocument* doc : std::vector<CDocument*>(m_sourceTemplate->GetDocuments()))
+    if (auto* source = dynamic_cast<SourceDocument*>(doc); source && !source->SaveModified()) return false;
+  return true;
+}
+
+void HostApp::NewSource(SourceKind kind) {
+  if (!m_sourceTemplate) return;
+  auto* source = dynamic_cast<SourceDocument*>(m_sourceTemplate->CreateNewDocument());
+  if (!source) return;
+  CFrameWnd* frame = m_sourceTemplate->CreateNewFrame(source, nullptr);
+  if (!frame) {
+    delete source;
+    return;
+  }
+  const char* prefix = kind == SourceKind::Dbd ? "NEWDBD" : kind == SourceKind::Psb ? "NEWPSB" : "STAGE";
+  source->NewFromTemplate(kind, prefix + std::to_string(++m_untitledCount));
+  m_sourceTemplate->InitialUpdateFrame(frame, source, true);
+}
+
+void HostApp::OnFileNewDbd() { NewSource(SourceKind::Dbd); }
+void HostApp::OnFileNewPsb() { NewSource(SourceKind::Psb); }
+void HostApp::OnFileNewStage1() { NewSource(SourceKind::Stage1); }
 
 std::vector<std::string> HostApp::LocationDirectories() const {
   std::vector<std::string> dirs;
@@ -467,7 +575,8 @@ void HostApp::OnFileOpen() {
   FileDialogRequest request;
   request.open = true;
   request.defaultExt = "imsl";
-  request.filter = "IMS Location (*.imsl)|*.imsl|All Files (*.*)|*.*||";
+  request.filter =
+      "IMS Location (*.imsl)|*.imsl|IMS Sources (*.dbd;*.psb;*.mfs;*.asm)|*.dbd;*.psb;*.mfs;*.asm|All Files (*.*)|*.*||";
   request.flags = 4;
   if (AfxGetFrontEnd()->RunFileDialog(request)) OpenDocumentFile(request.result);
 }
@@ -478,7 +587,9 @@ void HostApp::OnFileClose() {
 
 void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFrame->MDIGetActive() != nullptr); }
 
-void HostApp::OnAppExit() { m_exitRequested = true; }
+void HostApp::OnAppExit() {
+  if (QueryCloseAll()) m_exitRequested = true;
+}
 
 void HostApp::OnBuild() {
   CString command = GetProfileString("Build", "Command", "");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PluginLoader.h"
+#include "SourceDocument.h"
 #include "Transcript.h"
 #include "afx_frame.h"
 #include "afx_menu.h"
@@ -22,6 +23,10 @@ enum : UINT {
   ID_HOST_WINDOW_NEXT = 0x8004,
   ID_HOST_HELP_ABOUT = 0x8005,
   ID_HOST_FILE_PROPERTIES = 0x8006,
+  ID_HOST_FILE_NEW_DBD = 0x8011,
+  ID_HOST_FILE_NEW_PSB = 0x8012,
+  ID_HOST_FILE_NEW_STAGE1 = 0x8013,
+  ID_HOST_FILE_EXPORT_LIST = 0x8014,
 };
 
 class HostApp;
@@ -87,6 +92,13 @@ class HostApp : public CIdeApp, private IWindowObserver {
 
   // CIdeApp
   CDocument* OpenDocument(const char* name) override;
+  // Opens an IMS Location by its template, or a source (.dbd, .psb, .mfs, .asm) in an editor.
+  CDocument* OpenDocumentFile(const char* path) override;
+  // The source at `path` in its editor (the open window, else a new one), the caret on `line`
+  // (1-based; 0 leaves it). Null when the file cannot be opened.
+  CDocument* OpenSource(const std::string& path, int line = 0);
+  // Asks about every document with unsaved changes; false when the person cancels.
+  bool QueryCloseAll();
   bool StartsPrograms() const override { return m_settings.startPrograms; }
   CString ProgramLogPath(const CString& program) override;
   // The host's own program directory, then the IMS run-time's, then $PATH.
@@ -109,6 +121,10 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnHelpAbout();
   void OnFileProperties();
   void OnUpdateFileProperties(CCmdUI* ui);
+  void OnFileNewDbd();
+  void OnFileNewPsb();
+  void OnFileNewStage1();
+  void NewSource(SourceKind kind);
   const MessageMap* GetMessageMap() const override;
 
   // Asks the plug-ins, as any host component would, to show the IMS properties of the file
@@ -159,6 +175,7 @@ class HostApp : public CIdeApp, private IWindowObserver {
   std::unique_ptr<ProgramLogs> m_logs;
   bool m_logProblemShown = false;
   std::vector<StartedProgram> m_started;
+  int m_untitledCount = 0;
 
   struct Services;
   std::unique_ptr<Services> m_services;

@@ -14,6 +14,7 @@
 #include "script/BrowserSteps.h"
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
+#include "script/EditorSteps.h"
 #include "script/ProgramSteps.h"
 #include "script/ScriptRunner.h"
 
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     RegisterBrowserSteps();
     RegisterDialogSteps();
     RegisterCommandSteps();
+    RegisterEditorSteps();
     RegisterProgramSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();

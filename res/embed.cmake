@@ -1,4 +1,16 @@
-# Turns a text file into a C++ source defining `const char SYMBOL[]` with its bytes.
-file(READ ${INPUT} content HEX)
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${content}")
+# Turns a text file into a C++ source defining `const char SYMBOL[]` with its bytes. With
+# -DIDS=header, each `inline constexpr unsigned NAME = NUMBER;` of the header is added to the
+# text as "DEFINE NAME NUMBER" (after it, so that the text's line numbers stay), so that the
+# resource text names the ids the code uses.
+file(READ ${INPUT} content)
+if(DEFINED IDS)
+  file(STRINGS ${IDS} lines REGEX "^inline constexpr unsigned [A-Za-z_][A-Za-z0-9_]* = [0-9]+;")
+  string(APPEND content "\n# The ids of ${IDS}\n")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^inline constexpr unsigned ([A-Za-z_][A-Za-z0-9_]*) = ([0-9]+);.*$" "DEFINE \\1 \\2" define "${line}")
+    string(APPEND content "${define}\n")
+  endforeach()
+endif()
+string(HEX "${content}" hex)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 file(WRITE ${OUTPUT} "// Generated from ${INPUT}; do not edit.\nextern const char ${SYMBOL}[];\nconst char ${SYMBOL}[] = {${bytes}0x00};\n")

@@ -20,6 +20,7 @@ UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift) {
     case Qt::Key_Backtab: *shift = true; return VK_TAB;
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_F1: return VK_F1;
+    case Qt::Key_F5: return VK_F5;
     case Qt::Key_F10: return VK_F10;
     case Qt::Key_Return:
     case Qt::Key_Enter: return VK_RETURN;
@@ -83,6 +84,8 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
   UINT vk = VirtualKeyFromQt(*static_cast<QKeyEvent*>(event), &shift);
   if (!vk || (vk == VK_F10 && !shift)) return false;
   QWidget* focus = QApplication::focusWidget();
+  // An editor keeps its own keys (Tab, Delete, Enter); only help goes to the model.
+  if (focus && focus->property("imsideOwnKeys").toBool() && vk != VK_F1) return false;
   auto* combo = qobject_cast<QComboBox*>(focus);
   bool textField = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || (combo && combo->isEditable());
   if (vk == VK_DELETE && textField) return false;  // the field deletes its own characters

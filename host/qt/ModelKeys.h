@@ -14,7 +14,7 @@ class QKeyEvent;
 class QWidget;
 class WindowMirror;
 
-// The model's virtual key for a Qt key event (Tab, Delete, F1, F10, Enter, Escape, the menu
+// The model's virtual key for a Qt key event (Tab, Delete, F1, F5, F10, Enter, Escape, the menu
 // key), 0 for keys the model does not take; `shift` tells whether Shift was held.
 UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift);
 // Sends `vk` to the focused window (else `fallback`). True when the model took it before

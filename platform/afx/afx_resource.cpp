@@ -63,6 +63,13 @@ bool ToInt(const Token& t, long* v) {
   return end && *end == '\0';
 }
 
+bool IsName(const std::string& text) {
+  if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
+  for (char c : text)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
 std::vector<CString> SplitWords(const std::string& s) {
   std::vector<CString> out;
   std::string cur;
@@ -91,9 +98,11 @@ class Parser {
   }
 
   bool Run(std::string* error) {
+    if (!CollectNames(error)) return false;
     while (Next()) {
       bool ok = false;
-      if (IsWord(m_tok[0], "STRING")) ok = ParseString();
+      if (IsWord(m_tok[0], "DEFINE")) ok = true;  // taken by CollectNames
+      else if (IsWord(m_tok[0], "STRING")) ok = ParseString();
       else if (IsWord(m_tok[0], "MENU")) ok = ParseMenu();
       else if (IsWord(m_tok[0], "ACCELERATORS")) ok = ParseAccelerators();
       else if (IsWord(m_tok[0], "DIALOG")) ok = ParseDialog();
@@ -129,6 +138,33 @@ class Parser {
     return false;
   }
 
+  // "DEFINE NAME NUMBER" lines, wherever they stand, name the numbers the other statements
+  // use; so do the standard names of the dialog buttons.
+  bool CollectNames(std::string* error) {
+    m_names = {{"IDOK", 1}, {"IDCANCEL", 2}, {"IDC_STATIC", static_cast<long>(IDC_STATIC)}};
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+      std::vector<Token> tok;
+      if (!Tokenize(m_lines[i], &tok) || tok.empty() || !IsWord(tok[0], "DEFINE")) continue;
+      long value = 0;
+      if (tok.size() != 3 || !IsName(tok[1].text) || tok[1].quoted || !ToInt(tok[2], &value)) {
+        if (error) *error = "line " + std::to_string(i + 1) + ": DEFINE NAME NUMBER expected";
+        return false;
+      }
+      m_names[tok[1].text] = value;
+    }
+    return true;
+  }
+
+  // A number, written as digits or as a defined name.
+  bool Number(const Token& t, long* v) {
+    if (ToInt(t, v)) return true;
+    if (t.quoted || !IsName(t.text)) return false;
+    auto it = m_names.find(t.text);
+    if (it == m_names.end()) return Fail("unknown name '" + t.text + "'");
+    *v = it->second;
+    return true;
+  }
+
   // Keeps the first fault: a line that did not split is not reported as a missing END.
   bool Fail(std::string what) {
     if (!m_badLine) m_error = std::move(what);
@@ -137,7 +173,8 @@ class Parser {
 
   bool Id(std::size_t i, UINT* id) {
     long v = 0;
-    if (i >= m_tok.size() || !ToInt(m_tok[i], &v)) return Fail("a number was expected");
+    if (i >= m_tok.size()) return Fail("a number was expected");
+    if (!Number(m_tok[i], &v)) return m_error.empty() ? Fail("a number was expected") : false;
     *id = static_cast<UINT>(v);
     return true;
   }
@@ -251,7 +288,7 @@ class Parser {
       c.kind.MakeLower();
       long id = 0;
       if (IsWord(m_tok[2], "-1") || IsWord(m_tok[2], "STATIC")) id = IDC_STATIC;
-      else if (!ToInt(m_tok[2], &id)) return Fail("control id expected");
+      else if (!Number(m_tok[2], &id)) return m_error.empty() ? Fail("control id expected") : false;
       c.id = static_cast<UINT>(id);
       if (!Text(3, &c.text) || !Rect(4, &c.rect)) return false;
       for (std::size_t i = 8; i < m_tok.size(); ++i) {
@@ -304,6 +341,7 @@ class Parser {
   std::size_t m_index = 0;
   int m_line = 0;
   std::vector<Token> m_tok;
+  std::map<std::string, long> m_names;
   std::string m_error;
   bool m_badLine = false;
 };
@@ -332,6 +370,15 @@ UINT VirtualKeyFromName(std::string_view name) {
   if (n == "ENTER" || n == "RETURN") return VK_RETURN;
   if (n == "ESCAPE") return VK_ESCAPE;
   if (n == "APPS") return VK_APPS;
+  if (n == "PGUP" || n == "PAGEUP" || n == "PRIOR") return VK_PRIOR;
+  if (n == "PGDN" || n == "PAGEDOWN" || n == "NEXT") return VK_NEXT;
+  if (n == "END") return VK_END;
+  if (n == "BACKSPACE" || n == "BACK") return VK_BACK;
+  if (n == "HOME") return VK_HOME;
+  if (n == "LEFT") return VK_LEFT;
+  if (n == "UP") return VK_UP;
+  if (n == "RIGHT") return VK_RIGHT;
+  if (n == "DOWN") return VK_DOWN;
   if (n.size() >= 2 && n[0] == 'F' && std::isdigit(static_cast<unsigned char>(n[1]))) {
     int k = std::atoi(n.c_str() + 1);
     if (k >= 1 && k <= 12) return VK_F1 + static_cast<UINT>(k - 1);

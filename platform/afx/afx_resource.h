@@ -23,6 +23,11 @@
 //     COLOR c rrggbb                one character stands for one colour
 //     ROW "cccc..."                 one row of pixels, `width` characters
 //   END
+//   DEFINE NAME number              names a number, for every statement of the text
+//
+// An id is a number or a name (IDOK, IDCANCEL and IDC_STATIC are always defined); an unknown
+// name is a fault. A module names its ids in one header and adds its DEFINE lines when the
+// text is compiled in, so that the text and the code share one list of numbers.
 #pragma once
 
 #include <cstdint>

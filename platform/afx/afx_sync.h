@@ -1,7 +1,11 @@
 // afx_sync.h - CCriticalSection (recursive for its owning thread) and CSingleLock.
 #pragma once
 
+#include <chrono>
 #include <mutex>
+
+// The wait of Lock without a limit.
+inline constexpr unsigned int INFINITE = 0xFFFFFFFF;
 
 class CCriticalSection {
  public:
@@ -9,13 +13,19 @@ class CCriticalSection {
     m_mutex.lock();
     return true;
   }
+  // Waits at most `timeout` milliseconds (INFINITE: without a limit); false when the section
+  // stayed taken by another thread.
+  bool Lock(unsigned int timeout) {
+    if (timeout == INFINITE) return Lock();
+    return m_mutex.try_lock_for(std::chrono::milliseconds(timeout));
+  }
   bool Unlock() {
     m_mutex.unlock();
     return true;
   }
 
  private:
-  std::recursive_mutex m_mutex;
+  std::recursive_timed_mutex m_mutex;
 };
 
 // Locks a critical section on request and unlocks it when destroyed, if still locked.
@@ -30,9 +40,9 @@ class CSingleLock {
   CSingleLock(const CSingleLock&) = delete;
   CSingleLock& operator=(const CSingleLock&) = delete;
 
-  // The timeout is accepted for the caller's sake; the wait is always unbounded.
-  bool Lock(unsigned int /*timeout*/ = 0xFFFFFFFF) {
-    if (!m_locked && m_section) m_locked = m_section->Lock();
+  // Waits at most `timeout` milliseconds for the section (INFINITE: without a limit).
+  bool Lock(unsigned int timeout = INFINITE) {
+    if (!m_locked && m_section) m_locked = m_section->Lock(timeout);
     return m_locked;
   }
   bool Unlock() {

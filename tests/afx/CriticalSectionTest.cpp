@@ -2,32 +2,54 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "afx_sync.h"
 
 namespace {
 
-// The owning thread may enter again; another thread waits until every entry is left.
+// Whether another thread finds the section free at once.
+bool FreeForAnotherThread(CCriticalSection& cs) {
+  bool entered = false;
+  std::thread other([&] {
+    entered = cs.Lock(0);
+    if (entered) cs.Unlock();
+  });
+  other.join();
+  return entered;
+}
+
+// The owning thread may enter again; another thread gets in only when every entry is left,
+// and one that waits gets in as soon as that happens.
 TEST(CriticalSection, RecursiveForItsOwnerOthersWait) {
   CCriticalSection cs;
   ASSERT_TRUE(cs.Lock());
   ASSERT_TRUE(cs.Lock());  // the same thread enters again without blocking
+  EXPECT_FALSE(FreeForAnotherThread(cs));
+  cs.Unlock();  // still held once
+  EXPECT_FALSE(FreeForAnotherThread(cs));
+
   std::atomic<bool> entered{false};
-  std::thread other([&] {
+  std::thread waiter([&] {
     cs.Lock();
     entered = true;
     cs.Unlock();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(entered);
-  cs.Unlock();  // still held once
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(entered);
   cs.Unlock();
-  other.join();
+  waiter.join();
   EXPECT_TRUE(entered);
+  EXPECT_TRUE(FreeForAnotherThread(cs));
+}
+
+TEST(CriticalSection, ALimitedWaitEndsWithoutTheSection) {
+  CCriticalSection cs;
+  CSingleLock owner(&cs, true);
+  std::thread other([&] {
+    CSingleLock lock(&cs);
+    EXPECT_FALSE(lock.Lock(1));
+    EXPECT_FALSE(lock.IsLocked());
+  });
+  other.join();
 }
 
 TEST(CriticalSection, SingleLockEntersOnceAndLeavesOnDestruction) {

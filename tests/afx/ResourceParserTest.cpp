@@ -55,6 +55,45 @@ END
   EXPECT_EQ(b.pixels, (std::vector<std::uint32_t>{0xff0000, 0x00ff00, 0x00ff00, 0xff0000}));
 }
 
+// Ids may be names that DEFINE lines give, before or after their use; the dialog buttons'
+// names are always known.
+TEST(ResourceParser, NamesStandForTheirNumbers) {
+  const char text[] = R"(STRING IDS_HELLO "hello"
+MENU IDR_MENU
+  POPUP "File"
+    ITEM ID_OPEN "&Open"
+  END
+END
+ACCELERATORS IDR_MENU
+  KEY F1 ID_OPEN
+END
+DIALOG IDD_ASK 0 0 10 10 "Ask"
+  CONTROL label IDC_STATIC "Name:" 1 2 3 4
+  CONTROL defbutton IDOK "OK" 1 2 3 4
+  CONTROL button IDCANCEL "Cancel" 1 2 3 4
+  CONTROL edit IDC_NAME "" 1 2 3 4
+END
+DEFINE IDS_HELLO 603
+DEFINE IDR_MENU 0x262
+DEFINE ID_OPEN 33958
+DEFINE IDD_ASK 615
+DEFINE IDC_NAME 14985
+)";
+  ResourceTable t;
+  std::string error;
+  ASSERT_TRUE(ParseResources(text, &t, &error)) << error;
+  EXPECT_EQ(t.strings[603], "hello");
+  ASSERT_EQ(t.menus[0x262].items.size(), 1u);
+  EXPECT_EQ(t.menus[0x262].items[0].items[0].id, 33958u);
+  EXPECT_EQ(t.accelerators[0x262][0].command, 33958u);
+  const DialogTemplate& d = t.dialogs[615];
+  ASSERT_EQ(d.controls.size(), 4u);
+  EXPECT_EQ(d.controls[0].id, IDC_STATIC);
+  EXPECT_EQ(d.controls[1].id, 1u);
+  EXPECT_EQ(d.controls[2].id, 2u);
+  EXPECT_EQ(d.controls[3].id, 14985u);
+}
+
 struct FaultCase {
   const char* name;
   const char* text;
@@ -74,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ResourceFault,
     ::testing::Values(
         FaultCase{"UnknownStatement", "STRING 1 \"a\"\n\n# c\nSTRNG 2 \"b\"\n", "line 4: unknown statement 'STRNG'"},
-        FaultCase{"StringIdNotANumber", "STRING x \"a\"", "line 1: a number was expected"},
+        FaultCase{"StringIdUnknownName", "STRING x \"a\"", "line 1: unknown name 'x'"},
+        FaultCase{"StringIdQuoted", "STRING \"1\" \"a\"", "line 1: a number was expected"},
+        FaultCase{"DefineWithoutNumber", "STRING 1 \"a\"\nDEFINE IDS_X\n", "line 2: DEFINE NAME NUMBER expected"},
+        FaultCase{"DefineOfANumber", "DEFINE 12 13\n", "line 1: DEFINE NAME NUMBER expected"},
         FaultCase{"StringIdTrailingJunk", "STRING 12a \"a\"", "line 1: a number was expected"},
         FaultCase{"StringTextNotQuoted", "STRING 1 abc", "line 1: a quoted text was expected"},
         FaultCase{"StringTextMissing", "STRING 1", "line 1: a quoted text was expected"},
@@ -92,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DialogControlShort", "DIALOG 1 0 0 1 1 \"c\"\n CONTROL edit 5 \"\" 1 2 3\nEND\n",
                   "line 2: CONTROL kind id \"text\" x y w h expected"},
         FaultCase{"DialogControlId", "DIALOG 1 0 0 1 1 \"c\"\n CONTROL edit five \"\" 1 2 3 4\nEND\n",
+                  "line 2: unknown name 'five'"},
+        FaultCase{"DialogControlIdQuoted", "DIALOG 1 0 0 1 1 \"c\"\n CONTROL edit \"5\" \"\" 1 2 3 4\nEND\n",
                   "line 2: control id expected"},
         FaultCase{"DialogControlOption", "DIALOG 1 0 0 1 1 \"c\"\n CONTROL edit 5 \"\" 1 2 3 4 WIDE\nEND\n",
                   "line 2: unknown control option 'WIDE'"},

@@ -450,15 +450,14 @@ TEST_F(GatewayTest, SecondThreadWaitsForTheFirstsRequest) {
   });
   while (!g_inside) std::this_thread::yield();
 
-  std::atomic<bool> secondDone{false};
+  // The first call holds the catalog lock while it is inside the routine: no other thread
+  // gets it, so a second call waits for it and cannot reach the routine meanwhile.
+  std::thread probe([] { EXPECT_FALSE(CSingleLock(&ImsFrg().m_csCatalog).Lock(0)); });
+  probe.join();
   std::thread second([&] {
     CatalogRequest request = PatternBlock();
     EXPECT_EQ(access.GetNextMember(&request, 2), 1);
-    secondDone = true;
   });
-  // The second call must not reach the routine while the first one is inside it.
-  for (int i = 0; i < 50 && !secondDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_FALSE(secondDone);
   EXPECT_EQ(Calls().size(), 1u);
   {
     std::lock_guard lock(g_mutex);

@@ -82,7 +82,7 @@ class CatalogLoadTest : public ::testing::Test {
   static bool HasFile(const std::string& dir, store::File file) {
     store::Error error;
     auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &error);
-    return location && location->HasFile(file);
+    return location && location->FilePresent(file, &error);
   }
 
   // Opens an IMS Location of these directories the way the host does, with the detail view

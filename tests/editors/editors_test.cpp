@@ -121,7 +121,7 @@ class EditorsTest : public ::testing::Test {
   void PutDbd(int n, const std::string& name) {
     auto location = Store(n);
     store::Error error;
-    if (!location->HasFile(store::File::DbdGens)) {
+    if (!location->FilePresent(store::File::DbdGens, &error)) {
       ASSERT_TRUE(location->CreateFile(store::File::DbdGens, &error)) << error.message;
     }
     ASSERT_TRUE(location->PutObject(store::File::DbdGens, Rec(name), {Rec((name + "        ").substr(0, 8) + " SEG1")}, &error)) << error.message;
@@ -130,7 +130,7 @@ class EditorsTest : public ::testing::Test {
   std::string Stored(int n, store::File file, const std::string& key) {
     store::Error error;
     auto location = store::Location::Open(Loc(n), store::Location::Mode::Read, false, &error);
-    if (!location || !location->HasFile(file)) return {};
+    if (!location || !location->FilePresent(file, &error)) return {};
     std::string padded = (key + "        ").substr(0, 8);
     auto record = location->Get(file, padded, &error);
     return record ? std::string(reinterpret_cast<const char*>(record->data()), record->size()) : std::string();

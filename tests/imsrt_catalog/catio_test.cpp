@@ -364,6 +364,68 @@ TEST_F(CatioTest, ReadOnlyLocationOpensWith84AndRefusesWrites) {
   block.Call(entry_, "CANC", '7');
 }
 
+// Every entry stored can be named again by its readers, who name entries in upper case: a key
+// in lower case or with a byte that is not printable is refused, whatever the file.
+TEST_F(CatioTest, KeysThatAreNotUpperCaseOrNotPrintableAreNotStored) {
+  Seed(loc1_, File::Databases, {"CUSTDB  D        N000N"});
+  Seed(loc1_, File::Transactions, {});
+  struct Case {
+    const char* code;
+    char selector;
+    std::string record;
+    const char* key;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"ISRT", '7', "custdb  D        N000N", "", "is not in upper case: custdb"},
+      {"ISRT", '7', "CUST\xE9" "DB D        N000N", "", "not printable: CUST\\xE9DB"},
+      {"ISRT", '7', "CU\tDB   D        N000N", "", "not printable: CU\\x09DB"},
+      {"REPL", '7', "CustDB  H        N000N", "CUSTDB", "is not in upper case: CustDB"},
+      // A batch transaction is filed under its program name.
+      {"ISRT", '1', "BMP TRAN1   PSB1    prog1   0001000000000000000000000000", "", "is not in upper case"},
+  };
+  CatalogBlock block;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    ASSERT_EQ(block.Call(entry_, "OPEN", c.selector, "", 1), "00") << block.Message();
+    block.SetRecord(c.record);
+    EXPECT_EQ(block.Call(entry_, c.code, c.selector, c.key, 1), "95");
+    const std::string message = block.Message();
+    EXPECT_EQ(message.find(std::string(c.code) + ": nothing was written: the key "), 0u) << message;
+    EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+    EXPECT_EQ(block.Call(entry_, "CLOS", c.selector), "00");
+    block.Call(entry_, "CANC", c.selector);
+  }
+  EXPECT_EQ(ReadAll("OPEN", 1, '7', "GU", "GN", 22), std::vector<std::string>{"CUSTDB  D        N000N"});
+  EXPECT_TRUE(ReadAll("OPEN", 1, '1', "GMBF", "GMBR").empty());
+}
+
+// The message field holds 80 characters: the reason comes first, the directory last, so a
+// long path loses only its end.
+TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
+  const std::string deep = dir_.Sub(std::string(60, 'd') + "/" + std::string(60, 'e'));
+  Seed(deep, File::Databases, {"AAA"});
+  setenv("IMSLIB", deep.c_str(), 1);
+  ASSERT_EQ(chmod(deep.c_str(), 0555), 0);
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "84");
+  EXPECT_EQ(block.Message().find("the databases file is open for reading only: read-only location /"), 0u)
+      << block.Message();
+  block.SetRecord("BBB");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "84");
+  EXPECT_EQ(block.Message().find("ISRT: nothing was written: read-only location /"), 0u) << block.Message();
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+  EXPECT_EQ(block.Call(entry_, "RORG", '7', "", 1), "84");
+  EXPECT_EQ(block.Message().find("the databases file was not reorganized: read-only location /"), 0u)
+      << block.Message();
+  ASSERT_EQ(chmod(deep.c_str(), 0755), 0);
+  setenv("IMSLIB", (deep + "/missing").c_str(), 1);
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "93");
+  EXPECT_EQ(block.Message().find("the location directory does not exist or is not a directory: /"), 0u)
+      << block.Message();
+}
+
 TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
   const std::string db = loc1_ + "/" + imsrt::store::kDatabaseName;
   {
@@ -383,6 +445,8 @@ TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
   EXPECT_NE(block.Message().find("imscat.db"), std::string::npos) << block.Message();
 }
 
+// Another program's write lock holds off writers, never readers: a write waits for it up to
+// the busy limit and then fails with a message, having written nothing.
 TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
   Seed(loc1_, File::Databases, {"AAA"});
   setenv("IMSCAT_BUSY_TIMEOUT_MS", "200", 1);
@@ -390,13 +454,11 @@ TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
   ASSERT_EQ(sqlite3_open((loc1_ + "/" + imsrt::store::kDatabaseName).c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   CatalogBlock block;
-  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "91");
-  EXPECT_NE(block.Message().find("busy"), std::string::npos) << block.Message();
-  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(block.Call(entry_, "GU", '7', "AAA"), "00") << "readers go on";
   block.SetRecord("BBB");
   EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "91");
+  EXPECT_NE(block.Message().find("busy"), std::string::npos) << block.Message();
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "00") << "nothing was half written";
   block.Call(entry_, "CLOS", '7');

@@ -50,12 +50,12 @@ TEST_F(StoreTest, EntriesKeepKeyOrderAndRejectDuplicatesAndMissingKeys) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
-  EXPECT_FALSE(location->HasFile(File::Databases));
+  EXPECT_FALSE(location->FilePresent(File::Databases, &error));
   EXPECT_FALSE(location->Insert(File::Databases, Rec("CUSTDB  D"), &error));
   EXPECT_EQ(error.status, "35");
   ASSERT_TRUE(location->CreateFile(File::Databases, &error)) << error.message;
   ASSERT_TRUE(location->CreateFile(File::Databases, &error)) << "present already is success";
-  EXPECT_FALSE(location->HasFile(File::Printers));
+  EXPECT_FALSE(location->FilePresent(File::Printers, &error));
 
   for (const char* name : {"ORDERS  ", "CUSTDB  ", "ACCOUNTS"})
     ASSERT_TRUE(location->Insert(File::Databases, Rec(std::string(name) + "H"), &error))
@@ -194,7 +194,8 @@ TEST_F(StoreTest, OpenFailsClearlyOnMissingDamagedAndForeignFiles) {
   EXPECT_FALSE(Location::Open(dir_.path(), Location::Mode::Write, false, &error));
   EXPECT_EQ(error.status, "35");
   EXPECT_FALSE(Location::Open(dir_.path() + "/nowhere", Location::Mode::Write, true, &error));
-  EXPECT_EQ(error.status, "35");
+  EXPECT_EQ(error.status, "93") << "a missing directory is no place to make a catalog";
+  EXPECT_NE(error.message.find("does not exist or is not a directory: " + dir_.path() + "/nowhere"), std::string::npos) << error.message;
 
   const std::string db = dir_.path() + "/" + kDatabaseName;
   std::ofstream(db) << "this is not a database at all, just some text that is long enough....."
@@ -354,7 +355,7 @@ TEST_F(StoreTest, FilePresenceFollowsTheTransaction) {
   ASSERT_TRUE(location->Insert(File::Printers, Rec("LT1     P2"), &error)) << error.message;
   ASSERT_TRUE(location->Insert(File::Printers, Rec("LT2     P2"), &error)) << error.message;
   location->Rollback();
-  EXPECT_FALSE(location->HasFile(File::Printers));
+  EXPECT_FALSE(location->FilePresent(File::Printers, &error));
   EXPECT_FALSE(location->Insert(File::Printers, Rec("LT3     P2"), &error));
   EXPECT_EQ(error.status, "35");
   ASSERT_TRUE(location->Begin(&error));

@@ -42,7 +42,7 @@ std::string Catalog(const std::string& dir) {
   imsrt::store::Error error;
   auto location = Location::Open(dir, Location::Mode::Read, false, &error);
   if (!location) return "(no catalog)";
-  if (!location->HasFile(File::Transactions)) return "(no file)";
+  if (!location->FilePresent(File::Transactions, &error)) return error.status.empty() ? "(no file)" : "(unreadable)";
   auto cursor = location->Records(File::Transactions, "", &error);
   std::string out;
   while (auto record = cursor->Next(&error)) {
@@ -150,7 +150,6 @@ class FailingLocation : public Location {
   explicit FailingLocation(std::unique_ptr<Location> inner) : inner_(std::move(inner)) {}
   const std::string& Directory() const override { return inner_->Directory(); }
   bool ReadOnly() const override { return inner_->ReadOnly(); }
-  bool HasFile(File f) override { return inner_->HasFile(f); }
   bool Unchanged() const override { return inner_->Unchanged(); }
   bool FilePresent(File f, imsrt::store::Error* e) override { return inner_->FilePresent(f, e); }
   bool CreateFile(File f, imsrt::store::Error* e) override { return inner_->CreateFile(f, e); }

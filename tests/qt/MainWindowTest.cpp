@@ -59,7 +59,7 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   MainWindow window(app, mirror, false);
   QStringList titles;
   for (QAction* a : window.menuBar()->actions()) titles << a->text();
-  EXPECT_EQ(titles, (QStringList{"&File", "&Build", "&Tools", "&Window", "&Help"}));
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Build", "&Tools", "&Window", "&Help"}));
 
   // The plug-in's menu merged into Tools, enabled while its update handler says so.
   QMenu* ims = FindMenu(FindMenu(window.menuBar(), "&Tools"), "&IMS");

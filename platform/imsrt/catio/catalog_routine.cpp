@@ -2,6 +2,7 @@
 #include "catalog_routine.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,6 +60,15 @@ bool PrintableKey(const std::string& key) {
   for (unsigned char c : key)
     if (c < 0x20 || c > 0x7e) return false;
   return true;
+}
+
+// Why a key cannot be stored, or "" when it can: every entry written must be one that its
+// readers can name again, and they name entries in upper case.
+std::string StoredKeyFault(const std::string& key) {
+  if (!PrintableKey(key)) return "the key has bytes that are not printable: " + Printable(key);
+  for (char c : key)
+    if (c >= 'a' && c <= 'z') return "the key is not in upper case: " + Printable(key);
+  return "";
 }
 
 std::string FileText(File file) { return std::string("the ") + store::FileName(file) + " file"; }
@@ -245,6 +255,9 @@ Conversation* CatalogRoutine::Start(RequestBlock& block, Answer& answer) {
 void CatalogRoutine::End(RequestBlock& block) {
   Conversation* conversation = nullptr;
   if (Find(block, &conversation) == HandleState::Live) {
+    // The positions read in their locations' snapshots: they end before the locations go.
+    conversation->records.reset();
+    conversation->members.reset();
     Release(conversation->sources);
     conversations_.erase(conversation->id);
   }
@@ -398,8 +411,7 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
   conversation->sources.push_back(Source{number, std::move(location)});
   if (readOnly)
     return Answer{status::kReadOnly,
-                  "location " + *dir + " is read-only: " + FileText(file) + " is open for reading",
-                  nullptr};
+                  FileText(file) + " is open for reading only: read-only location " + *dir, nullptr};
   return answer;
 }
 
@@ -409,6 +421,9 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
   if (dirs.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
   std::vector<Source> sources;
   for (const std::string& dir : dirs) {
+    // A directory that is not there holds no catalog to read; one that is there must be read.
+    struct stat info{};
+    if (stat(dir.c_str(), &info) != 0) continue;
     Error error;
     auto location = Acquire(dir, false, &error);
     if (!location) {
@@ -453,8 +468,7 @@ Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
   const bool done = !readOnly && location->Reorganize(file, &error);
   Release(std::move(location));
   if (readOnly)
-    return Fail(status::kReadOnly,
-                "location " + *dir + " is read-only: " + FileText(file) + " was not reorganized");
+    return Fail(status::kReadOnly, FileText(file) + " was not reorganized: read-only location " + *dir);
   if (!done) return Fail(error);
   Conversation* conversation = nullptr;
   if (Find(block, &conversation) != HandleState::Live) WriteHandle(block, nullptr);
@@ -501,8 +515,11 @@ Answer CatalogRoutine::Write(Conversation& c, const RequestBlock& block, const s
                 code + ": the catalog was opened for reading all locations; writes need OPEN");
   Location& location = *c.sources[0].location;
   if (location.ReadOnly())
-    return Fail(status::kReadOnly,
-                code + ": location " + location.Directory() + " is read-only; nothing was written");
+    return Fail(status::kReadOnly, code + ": nothing was written: read-only location " + location.Directory());
+  if (code != "DLET") {
+    const std::string fault = StoredKeyFault(store::RecordKey(c.file, block.Record()));
+    if (!fault.empty()) return Fail(status::kBadRequest, code + ": nothing was written: " + fault);
+  }
   Error error;
   bool done = false;
   if (code == "ISRT") {

@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
                 directory + ")" + (error.message.empty() ? "" : ": " + error.message));
   std::vector<gen::Segment> segments =
       gen::SegmentsOf(location->Objects(store::File::DbdGens, gen::CatalogKey(name), &error));
+  if (!error.status.empty()) return fail("cannot read the segments of " + name + ": " + error.message);
   std::string chart, message;
   if (!dbdmap::RenderChart(gen::ParseDbdMember(*member), segments, options, &chart, &message))
     return fail(message);

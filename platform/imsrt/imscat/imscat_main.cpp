@@ -144,6 +144,20 @@ std::unique_ptr<store::Location> OpenLocation(const std::string& directory, bool
   return location;
 }
 
+std::string Reason(const store::Error& e) { return e.message + " (status " + e.status + ")"; }
+
+// The record `key` of `file`, or nullopt when the file or the record is not there. A failure
+// to read it (a damaged catalog, a busy location) is an error, never absence.
+bool ReadRecord(store::Location& location, File file, const std::string& key,
+                std::optional<store::Record>* record, std::string* error) {
+  store::Error e;
+  *record = location.Get(file, key, &e);
+  if (*record || e.status.empty() || e.status == store::status::kNoFile) return true;
+  *error = std::string("cannot read the ") + store::FileName(file) + " file of " + location.Directory() + ": " +
+           Reason(e);
+  return false;
+}
+
 std::optional<File> FileFromWord(const std::string& word) {
   static const std::map<std::string, File> kFiles = {
       {"transactions", File::Transactions}, {"printers", File::Printers}, {"system", File::System},
@@ -312,8 +326,10 @@ int List(int argc, char** argv) {
   auto location = OpenLocation(directory, false, &error);
   if (!location) return Fail(error);
   Table table = ListTable(*file);
-  if (location->HasFile(*file)) {
-    store::Error e;
+  store::Error e;
+  const bool present = location->FilePresent(*file, &e);
+  if (!e.status.empty()) return Fail("cannot read " + args.words[0] + " of " + directory + ": " + Reason(e));
+  if (present) {
     auto cursor = location->Members(*file, "", &e);
     if (!cursor) return Fail("cannot read " + args.words[0] + ": " + e.message);
     while (auto record = cursor->Next(&e)) table.Add(ListRow(*file, *record));
@@ -349,7 +365,8 @@ int Show(int argc, char** argv) {
   store::Error e;
   Report report;
   if (what == "system") {
-    auto record = location->HasFile(File::System) ? location->Get(File::System, std::string(8, ' '), &e) : std::nullopt;
+    std::optional<store::Record> record;
+    if (!ReadRecord(*location, File::System, std::string(8, ' '), &record, &error)) return Fail(error);
     if (!record) return Fail("the location " + directory + " has no IMS system record");
     namespace f = layout::system_record;
     std::string trace = layout::Text(*record, f::kTraceFile);
@@ -366,11 +383,13 @@ int Show(int argc, char** argv) {
   const bool dbd = what == "dbd";
   const File file = dbd ? File::DbdGens : File::PsbGens;
   const std::string key = gen::CatalogKey(args.words[1]);
-  auto member = location->HasFile(file) ? location->Get(file, key, &e) : std::nullopt;
+  std::optional<store::Record> member;
+  if (!ReadRecord(*location, file, key, &member, &error)) return Fail(error);
   if (!member)
     return Fail(std::string(dbd ? "DBD " : "PSB ") + args.words[1] +
                 " is not generated in " + directory);
   auto objects = location->Objects(file, key, &e);
+  if (!e.status.empty()) return Fail("cannot read the records of " + args.words[1] + ": " + Reason(e));
   if (dbd) {
     auto m = gen::ParseDbdMember(*member);
     report.Field("dbd", m.name);
@@ -438,12 +457,17 @@ bool ValidDbType(const std::string& t) { return t.size() == 1 && std::string("DN
 bool ValidYesNo(const std::string& t) { return t == "Y" || t == "N"; }
 bool ValidRoutine(const std::string& t) { return gen::ParseInt(t, 0, 999) && t.size() <= 3; }
 
+// Adds or replaces the entry inside the transaction that Put began, and commits it.
 int Write(store::Location& location, File file, const store::Record& record, const std::string& what) {
   store::Error e;
-  if (!location.CreateFile(file, &e)) return Fail("cannot write " + what + ": " + e.message + " (status " + e.status + ")");
+  if (!location.CreateFile(file, &e)) return Fail("cannot write " + what + ": " + Reason(e));
   const std::string key = store::RecordKey(file, record);
-  bool ok = location.Get(file, key, &e) ? location.Replace(file, key, record, &e) : location.Insert(file, record, &e);
-  if (!ok) return Fail("cannot write " + what + ": " + e.message + " (status " + e.status + ")");
+  std::optional<store::Record> existing;
+  std::string error;
+  if (!ReadRecord(location, file, key, &existing, &error)) return Fail("cannot write " + what + ": " + error);
+  bool ok = existing ? location.Replace(file, key, record, &e) : location.Insert(file, record, &e);
+  if (ok) ok = location.Commit(&e);
+  if (!ok) return Fail("cannot write " + what + ": " + Reason(e));
   std::printf("%s written to %s\n", what.c_str(), location.Directory().c_str());
   return 0;
 }
@@ -493,8 +517,12 @@ int Put(int argc, char** argv) {
   auto location = OpenLocation(directory, true, &error);
   if (!location) return Fail(error);
   store::Error e;
-  std::optional<store::Record> system =
-      location->HasFile(File::System) ? location->Get(File::System, std::string(8, ' '), &e) : std::nullopt;
+  // Reading the system record (the defaults, or the record put system changes), looking for
+  // the entry and writing it are one immediate transaction: two programs that put at once
+  // both land, neither over the other's change nor failing on the other's new entry.
+  if (!location->Begin(&e)) return Fail("cannot write to the catalog of " + directory + ": " + Reason(e));
+  std::optional<store::Record> system;
+  if (!ReadRecord(*location, File::System, std::string(8, ' '), &system, &error)) return Fail(error);
   if (what == "database") {
     std::string name = upper(args.words[1]);
     if (!gen::IsValidName(name)) return Usage("'" + args.words[1] + "' is not a valid DBD name");
@@ -587,8 +615,11 @@ int Reorg(int argc, char** argv) {
   auto location = OpenLocation(directory, true, &error);
   if (!location) return Fail(error);
   if (files.empty())
-    for (int f = 1; f <= 7; ++f)
-      if (location->HasFile(static_cast<File>(f))) files.push_back(static_cast<File>(f));
+    for (int f = 1; f <= 7; ++f) {
+      store::Error e;
+      if (location->FilePresent(static_cast<File>(f), &e)) files.push_back(static_cast<File>(f));
+      if (!e.status.empty()) return Fail("cannot read the catalog of " + directory + ": " + Reason(e));
+    }
   for (File f : files) {
     store::Error e;
     if (!location->Reorganize(f, &e))

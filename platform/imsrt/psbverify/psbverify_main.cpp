@@ -76,22 +76,40 @@ int main(int argc, char** argv) {
     return fail("PSB " + name + " is not generated in location " + std::to_string(locationNumber) + " (" +
                 directory + ")" + (error.message.empty() ? "" : ": " + error.message));
   auto records = location->Objects(store::File::PsbGens, gen::CatalogKey(name), &error);
+  if (!error.status.empty()) return fail("cannot read the PCBs of " + name + ": " + error.message);
+  // A DBD or LTERM the catalog cannot be read for is a failure of the run, not a finding.
+  std::string readFailure;
+  auto failed = [&](const store::Error& e) {
+    if (e.status.empty() || e.status == store::status::kNoFile) return false;
+    if (readFailure.empty()) readFailure = e.message;
+    return true;
+  };
   psbverify::DbdLookup lookup = [&](const std::string& dbd) -> std::optional<psbverify::DbdInfo> {
     store::Error e;
     auto member = location->Get(store::File::DbdGens, gen::CatalogKey(dbd), &e);
-    if (!member) return std::nullopt;
-    psbverify::DbdInfo info{gen::ParseDbdMember(*member),
-                            gen::SegmentsOf(location->Objects(store::File::DbdGens,
-                                                              gen::CatalogKey(dbd), &e))};
+    if (!member) {
+      failed(e);
+      return std::nullopt;
+    }
+    auto segments = location->Objects(store::File::DbdGens, gen::CatalogKey(dbd), &e);
+    if (failed(e)) return std::nullopt;
+    psbverify::DbdInfo info{gen::ParseDbdMember(*member), gen::SegmentsOf(segments)};
     return info;
   };
   psbverify::LtermLookup lterms;
-  if (location->HasFile(store::File::Printers))
+  store::Error printersError;
+  const bool printers = location->FilePresent(store::File::Printers, &printersError);
+  if (!printersError.status.empty())
+    return fail("cannot read the printers/LTERMs of " + directory + ": " + printersError.message);
+  if (printers)
     lterms = [&](const std::string& lterm) {
       store::Error e;
-      return location->Get(store::File::Printers, gen::CatalogKey(lterm), &e).has_value();
+      const bool found = location->Get(store::File::Printers, gen::CatalogKey(lterm), &e).has_value();
+      failed(e);
+      return found;
     };
   auto findings = psbverify::CheckPsb(records, lookup, lterms);
+  if (!readFailure.empty()) return fail("cannot read the catalog of " + directory + ": " + readFailure);
   print(0, "PSBVERIFY " + name + " in location " + std::to_string(locationNumber) + " (" + directory + ")");
   int counts[3] = {0, 0, 0};
   for (const auto& f : findings) {

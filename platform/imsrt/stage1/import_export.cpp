@@ -76,7 +76,10 @@ Result Import(const std::string& locationDir, Location* given, const std::string
     return Fail(log, failed, message + "; the catalog is unchanged", true);
   };
 
-  if (!location->HasFile(File::Transactions)) {
+  const bool present = location->FilePresent(File::Transactions, &storeError);
+  if (!storeError.status.empty())
+    return abandon("cannot read the transaction file: " + StoreMessage(storeError));
+  if (!present) {
     if (!location->CreateFile(File::Transactions, &storeError)) {
       return abandon("cannot create the transaction file: " + StoreMessage(storeError));
     }
@@ -173,7 +176,12 @@ Result ExportTransactions(const std::string& locationDir, const std::string& pat
     return fail("cannot open the catalog of " + locationDir + ": " + StoreMessage(storeError));
   }
   std::vector<Transaction> transactions;
-  if (location->HasFile(File::Transactions)) {
+  // A catalog that cannot be read is never taken for one without transactions: the file is
+  // written only from a catalog read to its end.
+  const bool present = location->FilePresent(File::Transactions, &storeError);
+  if (!storeError.status.empty())
+    return fail("cannot read the transactions: " + StoreMessage(storeError));
+  if (present) {
     std::unique_ptr<store::Cursor> cursor = location->Records(File::Transactions, "", &storeError);
     if (!cursor) return fail("cannot read the transactions: " + StoreMessage(storeError));
     while (true) {

@@ -113,7 +113,9 @@ class Location {
   // created (Write mode only). A directory or database file without a write permission bit,
   // or on a file system that refuses writes, opens in Read mode whatever is asked; ReadOnly()
   // then answers true. A missing database without `create` fails with status "35"; a damaged
-  // file or one that is not a catalog fails with "92" and a message naming the file.
+  // file or one that is not a catalog fails with "92" and a message naming the file; a
+  // missing directory, a path too long for SQLite, or a catalog that needs a recovery the
+  // read-only location does not allow fails with "93".
   static std::unique_ptr<Location> Open(const std::string& directory, Mode mode, bool create,
                                         Error* error);
 
@@ -124,8 +126,8 @@ class Location {
   // before using one again.
   virtual bool Unchanged() const = 0;
 
-  virtual bool HasFile(File file) = 0;
-  // The same, telling absence (false, `error` empty) from a failure to look (false, `error` set).
+  // Whether the file is present: absence is false with `error` empty, a failure to look
+  // (a damaged catalog, a busy location) is false with `error` set, and is never absence.
   virtual bool FilePresent(File file, Error* error) = 0;
   virtual bool CreateFile(File file, Error* error) = 0;  // present already: success
 

@@ -3,9 +3,15 @@
 // The database holds three tables: the catalog files that are present, the keyed records
 // (entries of the entry files and member records of the gens files) and the object records
 // of the gens files in generated order. Keys are compared as bytes, so key order is the
-// order of the 8-character names. Every write runs in an immediate transaction with full
-// synchronisation, so an acknowledged write survives a crash, and a writer killed half way
-// leaves a journal that the next opener rolls back.
+// order of the 8-character names.
+//
+// The database keeps a write-ahead log (WAL) with full synchronisation: readers never hold
+// writers off, a writer holds the write lock only for its own transaction, every
+// acknowledged write survives a crash or a power cut, and a writer killed half way leaves
+// nothing the next opener sees. The log and its index stay beside the database after the
+// last connection ends, so that users who may not write the directory can still read it.
+// Every write runs in an immediate transaction; a wait for another writer's lock is a
+// series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
 #include "catalog_store.h"
 
 #include <sqlite3.h>
@@ -14,12 +20,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 namespace imsrt::store {
@@ -94,12 +102,33 @@ struct CursorRow {
   Record record;
 };
 
-// Counts the writes of this process to any catalog. A cursor reads rows ahead; when the count
-// has moved since it read them, it reads again from the last row it returned, so that a
-// conversation always sees its own writes.
-std::atomic<std::uint64_t> g_writes{0};
+// SQLite's longest name for a companion file ("-journal") must fit its path limit too.
+constexpr std::size_t kCompanionSuffix = 8;
 
-void NoteWrite() { g_writes.fetch_add(1, std::memory_order_relaxed); }
+// The catalog file as SQLite's URI form names it (for opening options).
+std::string UriPath(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+// True when the database file's header says it keeps a write-ahead log.
+bool WalHeader(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  unsigned char header[20] = {};
+  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  return read && header[18] == 2 && header[19] == 2;
+}
 
 // A statement from the location's cache, reset and unbound when it goes out of scope.
 class Query {
@@ -158,11 +187,14 @@ class SqliteLocation final : public Location {
       : directory_(std::move(directory)), path_(std::move(path)), readOnly_(readOnly),
         mode_(readOnly ? Mode::Read : mode) {}
 
-  ~SqliteLocation() override {
+  ~SqliteLocation() override;
+  void Close() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
     if (db_ != nullptr) {
       if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_close_v2(db_);
+      db_ = nullptr;
     }
   }
 
@@ -177,11 +209,6 @@ class SqliteLocation final : public Location {
     if (stat(path_.c_str(), &info) != 0 || info.st_dev != device_ || info.st_ino != inode_)
       return false;
     return (PathReadOnly(directory_) || PathReadOnly(path_)) == readOnly_;
-  }
-
-  bool HasFile(File file) override {
-    Error ignored;
-    return FilePresent(file, &ignored);
   }
 
   bool FilePresent(File file, Error* error) override {
@@ -409,13 +436,17 @@ class SqliteLocation final : public Location {
     // Compacting needs no statement of this connection to be active.
     for (auto& [sql, stmt] : statements_) sqlite3_reset(stmt);
     NoteWrite();
+    EndSnapshot();
     return Exec("VACUUM", error);
   }
 
   bool Begin(Error* error) override {
     if (inTransaction_)
       return SetError(error, status::kSequence, "a transaction is already open on " + path_);
-    if (!CheckWritable(std::nullopt, error) || !Exec("BEGIN IMMEDIATE", error)) return false;
+    if (!CheckWritable(std::nullopt, error)) return false;
+    EndSnapshot();
+    if (!StillInPlace(error) || !Exec("BEGIN IMMEDIATE", error)) return false;
+    NoteWrite();
     inTransaction_ = true;
     presentInTransaction_ = 0;
     return true;
@@ -428,8 +459,7 @@ class SqliteLocation final : public Location {
     presentInTransaction_ = 0;
     NoteWrite();
     if (sqlite3_get_autocommit(db_))
-      return SetError(error, status::kIoError,
-                      "the transaction on " + path_ + " was rolled back after an error");
+      return SetError(error, status::kIoError, "the transaction was rolled back after an error: " + path_);
     if (!Exec("COMMIT", error)) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
@@ -445,9 +475,38 @@ class SqliteLocation final : public Location {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
+  // A walking cursor reads in one snapshot of the database from its first batch to its end:
+  // a read transaction of this connection, begun by the first cursor that needs it and ended
+  // when the last one is done. A write of this connection ends the snapshot first (it begins
+  // its own transaction), and the cursors go on in a new one that holds the write. Inside a
+  // transaction of Begin the cursors read in that transaction.
+  bool HoldSnapshot(Error* error) {
+    if (inTransaction_ || snapshot_) return true;
+    if (!sqlite3_get_autocommit(db_)) return true;
+    if (!Exec("BEGIN", error)) return false;
+    snapshot_ = true;
+    return true;
+  }
+  void EndSnapshot() {
+    if (!snapshot_) return;
+    snapshot_ = false;
+    if (!sqlite3_get_autocommit(db_)) {
+      for (auto& [sql, stmt] : statements_) sqlite3_reset(stmt);
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+  }
+  void AddCursor(RowCursor* cursor) { cursors_.push_back(cursor); }
+  void DropCursor(RowCursor* cursor) {
+    cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
+  }
+  void AddHolder() { ++holders_; }
+  void DropHolder() {
+    if (holders_ > 0 && --holders_ == 0) EndSnapshot();
+  }
+  std::uint64_t Writes() const { return writes_; }
+
   // Used by the cursors: up to `limit` keyed records after `key` (or at/after it with
-  // `inclusive`), appended to `rows` in key order. Each call is one short read of its own, so
-  // a cursor holds no lock on the database between calls.
+  // `inclusive`), appended to `rows` in key order.
   bool NextEntries(File file, const std::string& key, bool inclusive, std::size_t limit,
                    std::vector<CursorRow>& rows, Error* error) {
     Query q(Prepare(inclusive ? "SELECT key, record FROM entries WHERE file=?1 AND key>=?2"
@@ -519,10 +578,9 @@ class SqliteLocation final : public Location {
   bool CheckWritable(std::optional<File> file, Error* error) {
     if (file && !Usable(*file, error)) return false;
     if (readOnly_)
-      return SetError(error, status::kReadOnly, "location " + directory_ + " is read-only");
+      return SetError(error, status::kReadOnly, "read-only location " + directory_);
     if (mode_ == Mode::Read)
-      return SetError(error, status::kSequence,
-                      "the catalog of " + directory_ + " is open for reading only");
+      return SetError(error, status::kSequence, "the catalog is open for reading only: " + directory_);
     return true;
   }
 
@@ -597,10 +655,26 @@ class SqliteLocation final : public Location {
     }
   }
 
+  // A cursor reads rows ahead; when this connection has written since it read them, it reads
+  // again after the last row it returned, so that a conversation always sees its own writes.
+  void NoteWrite() { ++writes_; }
+
+  // A write to a catalog file that was removed or moved away would be acknowledged and then
+  // lost with the file: each transaction first checks that the file is still the one opened.
+  bool StillInPlace(Error* error) {
+    struct stat info{};
+    if (stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) return true;
+    return SetError(error, status::kIoError,
+                    "nothing was written: the catalog was moved or removed while in use: " + path_);
+  }
+
   template <class Body>
   bool Write(Error* error, Body body) {
     const bool own = !inTransaction_;
-    if (own && !Run("BEGIN IMMEDIATE", error)) return false;
+    if (own) {
+      EndSnapshot();
+      if (!StillInPlace(error) || !Run("BEGIN IMMEDIATE", error)) return false;
+    }
     NoteWrite();
     if (!body()) {
       if (own && !sqlite3_get_autocommit(db_))
@@ -642,31 +716,46 @@ class SqliteLocation final : public Location {
   bool Done(int rc, Error* error) { return rc == SQLITE_DONE ? true : SqlError(rc, error); }
 
   bool Damaged(Error* error) {
-    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged");
+    return SetError(error, status::kDamaged, "the catalog is damaged: " + path_);
   }
 
   // Turns an SQLite failure into a status and a message naming the location.
   bool SqlError(int rc, Error* error) {
     const char* detail = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    switch (rc) {
+      case SQLITE_READONLY_ROLLBACK:
+      case SQLITE_READONLY_RECOVERY:
+      case SQLITE_READONLY_CANTINIT:
+      case SQLITE_READONLY_CANTLOCK:
+        // Not a read-only location that readers may go on with: the catalog cannot be read
+        // until a writer has finished what an interrupted write left behind.
+        return SetError(error, status::kIoError,
+                        "the catalog needs recovery after an interrupted write, which a read-only location"
+                        " cannot have: " + path_);
+      case SQLITE_READONLY_DBMOVED:
+        return SetError(error, status::kIoError, "the catalog was moved or removed while in use: " + path_);
+      default:
+        break;
+    }
     switch (rc & 0xff) {
       case SQLITE_BUSY:
       case SQLITE_LOCKED:
-        return SetError(error, status::kBusy,
-                        "location " + directory_ + " is busy: another program is using its catalog");
+        return SetError(error, status::kBusy, "the catalog is busy, another program is using it: " + directory_);
       case SQLITE_CORRUPT:
       case SQLITE_NOTADB:
-        return SetError(error, status::kDamaged,
-                        "catalog " + path_ + " is damaged or not a catalog database");
+        return SetError(error, status::kDamaged, "damaged or not a catalog database: " + path_);
       case SQLITE_READONLY:
-        return SetError(error, status::kReadOnly,
-                        "location " + directory_ + " is read-only: " + detail);
+        return SetError(error, status::kReadOnly, std::string(detail) + ": read-only location " + directory_);
       default:
-        return SetError(error, status::kIoError, "catalog " + path_ + ": " + detail);
+        return SetError(error, status::kIoError, std::string(detail) + ": catalog " + path_);
     }
   }
 
   bool Connect(bool create, Error* error);
   bool CheckSchema(bool create, Error* error);
+  bool UseWriteAheadLog(Error* error);
+  int WaitBusy(int count);
+  static int BusyHandler(void* self, int count) { return static_cast<SqliteLocation*>(self)->WaitBusy(count); }
 
   std::string directory_;
   std::string path_;
@@ -677,30 +766,56 @@ class SqliteLocation final : public Location {
   ino_t inode_ = 0;
   bool inTransaction_ = false;
   unsigned presentInTransaction_ = 0;  // files found present in the open transaction
+  bool snapshot_ = false;              // a read transaction of the cursors is open
+  int holders_ = 0;                    // cursors reading in it
+  std::uint64_t writes_ = 0;
+  std::vector<RowCursor*> cursors_;
+  std::chrono::steady_clock::time_point busySince_;
+  std::uint64_t busyJitter_ = 0;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
 
 // Walks keyed records or object records in key (member, sequence) order. Rows are read
-// ahead in batches, each batch one short read of its own, so that a cursor kept between
-// requests holds no lock that would keep other processes from writing. When this process
-// has written since a batch was read, the cursor reads again after the last row it
-// returned, so writes of the same conversation between steps are seen.
+// ahead in batches, all in one snapshot of the database (see HoldSnapshot), so that a walk
+// shows the catalog as it was when it began, never part before and part after another
+// program's change. When this connection has written since a batch was read, the cursor
+// reads again after the last row it returned, so writes of the same conversation between
+// steps are seen.
 class RowCursor final : public Cursor {
  public:
   static constexpr std::size_t kFirstBatch = 16;
   static constexpr std::size_t kLargestBatch = 2048;
 
   RowCursor(SqliteLocation& location, File file, bool objects, std::string fromKey)
-      : location_(location), file_(file), objects_(objects), key_(std::move(fromKey)) {}
+      : location_(&location), file_(file), objects_(objects), key_(std::move(fromKey)) {
+    location_->AddCursor(this);
+  }
+  ~RowCursor() override {
+    if (location_ == nullptr) return;
+    Finish();
+    location_->DropCursor(this);
+  }
+  RowCursor(const RowCursor&) = delete;
+  RowCursor& operator=(const RowCursor&) = delete;
+
+  // The location is closing: the cursor answers nothing more.
+  void Detach() {
+    location_ = nullptr;
+    holding_ = false;
+  }
 
   const Record* Step(Error* error) override {
     if (error != nullptr) *error = Error{};
+    if (location_ == nullptr) {
+      SetError(error, status::kSequence, "the catalog was closed while it was being read");
+      return nullptr;
+    }
     if (done_) return nullptr;
-    const bool fresh = writes_ == g_writes.load(std::memory_order_relaxed);
+    const bool fresh = writes_ == location_->Writes();
     if (next_ == rows_.size() || !fresh) {
       if (fresh && next_ > 0 && lastBatch_) {
-        done_ = true;
+        Finish();
         return nullptr;
       }
       if (!Fill(error)) return nullptr;
@@ -709,6 +824,15 @@ class RowCursor final : public Cursor {
   }
 
  private:
+  // At the end, or on failure, the cursor no longer needs the snapshot.
+  void Finish() {
+    done_ = true;
+    if (holding_) {
+      holding_ = false;
+      location_->DropHolder();
+    }
+  }
+
   // Reads the next batch after the last row returned; false at the end or on failure.
   bool Fill(Error* error) {
     if (next_ > 0) {
@@ -719,39 +843,51 @@ class RowCursor final : public Cursor {
     }
     rows_.clear();
     next_ = 0;
-    writes_ = g_writes.load(std::memory_order_relaxed);
     Error failure;
-    const bool read = objects_ ? location_.NextObjects(file_, key_, seq_, !started_, batch_,
-                                                       rows_, &failure)
-                               : location_.NextEntries(file_, key_, !started_, batch_, rows_,
-                                                       &failure);
+    if (!holding_) {
+      holding_ = true;
+      location_->AddHolder();
+    }
+    bool read = location_->HoldSnapshot(&failure);
+    writes_ = location_->Writes();
+    if (read)
+      read = objects_ ? location_->NextObjects(file_, key_, seq_, !started_, batch_, rows_, &failure)
+                      : location_->NextEntries(file_, key_, !started_, batch_, rows_, &failure);
     if (!read) {
       rows_.clear();
       if (error != nullptr) *error = failure;
+      Finish();
       return false;
     }
     lastBatch_ = rows_.size() < batch_;
     batch_ = std::min(batch_ * 2, kLargestBatch);
     if (rows_.empty()) {
-      done_ = true;
+      Finish();
       return false;
     }
     return true;
   }
 
-  SqliteLocation& location_;
+  SqliteLocation* location_;
   File file_;
   bool objects_;
   std::string key_;
   std::int64_t seq_ = 0;
   bool started_ = false;
   bool done_ = false;
+  bool holding_ = false;
   std::vector<CursorRow> rows_;
   std::size_t next_ = 0;
   std::size_t batch_ = kFirstBatch;
   bool lastBatch_ = false;
   std::uint64_t writes_ = 0;
 };
+
+SqliteLocation::~SqliteLocation() {
+  for (RowCursor* cursor : cursors_) cursor->Detach();
+  cursors_.clear();
+  Close();
+}
 
 std::unique_ptr<Cursor> SqliteLocation::Records(File file, const std::string& fromKey,
                                                 Error* error) {
@@ -771,25 +907,80 @@ std::unique_ptr<Cursor> SqliteLocation::Members(File file, const std::string& fr
   return std::make_unique<RowCursor>(*this, file, false, start);
 }
 
+int SqliteLocation::WaitBusy(int count) {
+  using namespace std::chrono;
+  const auto now = steady_clock::now();
+  if (count == 0) busySince_ = now;
+  const auto waited = now - busySince_;
+  const auto limit = milliseconds(BusyTimeoutMs());
+  if (waited >= limit) return 0;
+  // A quarter of a millisecond at first, doubling up to 4 ms, each a random part of that
+  // long, so that waiting writers do not wake in step and one is soon at the free lock.
+  busyJitter_ = busyJitter_ * 6364136223846793005ull + 1442695040888963407ull;
+  const long longest = 250L << std::min(count, 4);
+  const long sleep = longest / 2 + static_cast<long>((busyJitter_ >> 33) % static_cast<unsigned long>(longest / 2 + 1));
+  std::this_thread::sleep_for(std::min<nanoseconds>(microseconds(sleep), limit - waited));
+  return 1;
+}
+
 bool SqliteLocation::Connect(bool createFile, Error* error) {
   int flags = SQLITE_OPEN_NOMUTEX;
-  flags |= readOnly_ ? SQLITE_OPEN_READONLY
-                     : (SQLITE_OPEN_READWRITE | (createFile ? SQLITE_OPEN_CREATE : 0));
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+  std::string name = path_;
+  if (readOnly_) {
+    flags |= SQLITE_OPEN_READONLY;
+    // Writers leave the log and its index beside the database, through which a reader that
+    // may not write the directory reads. A copy without its log holds everything in the
+    // file itself, but SQLite would want to make the index: it is read as a file that
+    // nobody changes.
+    struct stat info{};
+    if (WalHeader(path_) && stat((path_ + "-wal").c_str(), &info) != 0 && errno == ENOENT) {
+      flags |= SQLITE_OPEN_URI;
+      name = UriPath(path_) + "?immutable=1";
+    }
+  } else {
+    flags |= SQLITE_OPEN_READWRITE | (createFile ? SQLITE_OPEN_CREATE : 0);
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string detail = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    return SetError(error, status::kIoError, "cannot open catalog " + path_ + ": " + detail);
+    return SetError(error, status::kIoError, "the catalog cannot be opened (" + detail + "): " + path_);
   }
-  sqlite3_busy_timeout(db_, BusyTimeoutMs());
+  sqlite3_extended_result_codes(db_, 1);
+  busyJitter_ = reinterpret_cast<std::uintptr_t>(this) ^ static_cast<std::uint64_t>(getpid()) ^
+                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  sqlite3_busy_handler(db_, &SqliteLocation::BusyHandler, this);
   struct stat info{};
   if (stat(path_.c_str(), &info) == 0) {
     device_ = info.st_dev;
     inode_ = info.st_ino;
   }
-  if (!readOnly_ && !Exec("PRAGMA synchronous=FULL", error)) return false;
-  return true;
+  if (readOnly_) return true;
+  int persist = 1;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+  return Exec("PRAGMA synchronous=FULL", error);
+}
+
+bool SqliteLocation::UseWriteAheadLog(Error* error) {
+  if (readOnly_) return true;
+  auto mode = [&](const char* sql, std::string& value) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK ? true : SqlError(rc, error);
+  };
+  std::string current;
+  if (!mode("PRAGMA journal_mode", current)) return false;
+  if (current == "wal") return true;
+  // Made once, by the first writer; a file system without shared memory keeps the
+  // rollback journal, which is as safe, only slower under several writers.
+  return mode("PRAGMA journal_mode=WAL", current);
 }
 
 bool SqliteLocation::CheckSchema(bool create, Error* error) {
@@ -831,7 +1022,7 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
     }
   }
   if (applicationId != kApplicationId)
-    return SetError(error, status::kDamaged, "file " + path_ + " is not a catalog database");
+    return SetError(error, status::kDamaged, "not a catalog database: " + path_);
   std::int64_t known = 0;
   if (!scalar("PRAGMA user_version", version) ||
       !scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN"
@@ -840,10 +1031,10 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
     return false;
   if (version != kSchemaVersion)
     return SetError(error, status::kDamaged,
-                    "catalog " + path_ + " has format version " + std::to_string(version) +
-                        ", which this program does not know");
+                    "the catalog has format version " + std::to_string(version) +
+                        ", which this program does not know: " + path_);
   if (known != 3)
-    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged: tables missing");
+    return SetError(error, status::kDamaged, "the catalog is damaged, tables are missing: " + path_);
   return true;
 }
 
@@ -856,15 +1047,28 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
   }
   struct stat info{};
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    SetError(error, status::kNoFile, "location directory " + directory + " does not exist");
+    // Not "no file": a catalog file cannot be made where the directory is missing.
+    SetError(error, status::kIoError, "the location directory does not exist or is not a directory: " + directory);
     return nullptr;
   }
   std::string path = directory;
   if (path.back() != '/') path += '/';
   path += kDatabaseName;
+  std::string absolute = path;
+  if (absolute[0] != '/') {
+    char cwd[4096];
+    absolute = std::string(getcwd(cwd, sizeof cwd) != nullptr ? cwd : "") + "/" + path;
+  }
+  if (const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+      vfs != nullptr && absolute.size() + kCompanionSuffix > static_cast<std::size_t>(vfs->mxPathname)) {
+    SetError(error, status::kIoError,
+             "the catalog path is " + std::to_string(absolute.size()) + " characters long, SQLite takes at most " +
+                 std::to_string(vfs->mxPathname - kCompanionSuffix) + ": " + absolute);
+    return nullptr;
+  }
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    SetError(error, status::kDamaged, "file " + path + " is not a catalog database");
+    SetError(error, status::kDamaged, "not a catalog database: " + path);
     return nullptr;
   }
   const bool readOnly = PathReadOnly(directory) || (exists && PathReadOnly(path));
@@ -874,13 +1078,13 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
       return nullptr;
     }
     if (readOnly) {
-      SetError(error, status::kReadOnly,
-               "location " + directory + " is read-only: its catalog cannot be created");
+      SetError(error, status::kReadOnly, "the catalog cannot be created: read-only location " + directory);
       return nullptr;
     }
   }
   auto location = std::make_unique<SqliteLocation>(directory, path, readOnly, mode);
-  if (!location->Connect(!exists, error) || !location->CheckSchema(create, error))
+  if (!location->Connect(!exists, error) || !location->CheckSchema(create, error) ||
+      !location->UseWriteAheadLog(error))
     return nullptr;
   return location;
 }
