@@ -77,12 +77,12 @@ void RemoveTemporaryProfileOnSignal(const std::string& dir) {
 
 void ForgetTemporaryProfileOnSignal() { s_signalProfileSet = 0; }
 
-// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imsrt beside the host.
+// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imside/imsrt beside the host.
 std::string RuntimeDirectory() {
   const char* dir = std::getenv("IMSRT_MODULE_DIR");
   if (dir && *dir) return dir;
   std::string bin = ExecutableDir();
-  return bin.substr(0, bin.find_last_of('/')) + "/lib/imsrt";
+  return bin.substr(0, bin.find_last_of('/')) + "/lib/imside/imsrt";
 }
 
 bool FileExists(const std::string& path) {

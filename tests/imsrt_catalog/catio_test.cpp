@@ -240,12 +240,14 @@ TEST_F(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
   block.Call(entry_, "CANC", '7');
 
   EXPECT_EQ(block.Call(entry_, "OINP", '4'), "35") << "no location holds DBD gens";
+  // IMSDAT is rewritten by every open of a location; the IMSLIB2 left by an earlier one
+  // does not count while it is set.
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 2), "35") << "location 2 is IMSDAT's second directory";
+  EXPECT_EQ(ReadAll("OPEN", 3, '7', "GMBF", "GMBR").size(), 3u) << "the third IMSDAT directory";
+  unsetenv("IMSDAT");
   EXPECT_EQ(ReadAll("OPEN", 2, '7', "GU", "GN"),
             (std::vector<std::string>{"AAA     ", "BBB     ", "CCC     "}))
-      << "location 2 by itself: IMSLIB2";
-  unsetenv("IMSLIB2");
-  EXPECT_EQ(ReadAll("OPEN", 3, '7', "GMBF", "GMBR").size(), 3u)
-      << "without IMSLIB3, the third IMSDAT directory";
+      << "without IMSDAT, location 2 is IMSLIB2";
 }
 
 TEST_F(CatioTest, SeveralConversationsAtOnceOnDifferentBlocks) {
@@ -405,7 +407,7 @@ TEST_F(CatioTest, KeysThatAreNotUpperCaseOrNotPrintableAreNotStored) {
 TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
   const std::string deep = dir_.Sub(std::string(60, 'd') + "/" + std::string(60, 'e'));
   Seed(deep, File::Databases, {"AAA"});
-  setenv("IMSLIB", deep.c_str(), 1);
+  setenv("IMSDAT", deep.c_str(), 1);  // location 1 is IMSDAT's first directory
   ASSERT_EQ(chmod(deep.c_str(), 0555), 0);
   CatalogBlock block;
   EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "84");
@@ -420,7 +422,7 @@ TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
   EXPECT_EQ(block.Message().find("the databases file was not reorganized: read-only location /"), 0u)
       << block.Message();
   ASSERT_EQ(chmod(deep.c_str(), 0755), 0);
-  setenv("IMSLIB", (deep + "/missing").c_str(), 1);
+  setenv("IMSDAT", (deep + "/missing").c_str(), 1);
   EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "93");
   EXPECT_EQ(block.Message().find("the location directory does not exist or is not a directory: /"), 0u)
       << block.Message();

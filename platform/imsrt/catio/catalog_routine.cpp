@@ -80,20 +80,6 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-std::vector<std::string> SplitDat(const char* text) {
-  std::vector<std::string> parts;
-  if (text == nullptr) return parts;
-  std::string value = text;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t semi = value.find(';', start);
-    parts.push_back(value.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
-    if (semi == std::string::npos) break;
-    start = semi + 1;
-  }
-  return parts;
-}
-
 // This process's id, asked of the system once and again in a child after fork: it is
 // written into every handle and checked on every request.
 pid_t g_pid = 0;
@@ -109,33 +95,6 @@ pid_t ProcessId() {
 }
 
 }  // namespace
-
-std::optional<std::string> LocationDirectory(int number) {
-  if (number < 1) return std::nullopt;
-  const std::string name = number == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(number);
-  if (const char* dir = std::getenv(name.c_str()); dir != nullptr && *dir != '\0') return dir;
-  std::vector<std::string> dat = SplitDat(std::getenv("IMSDAT"));
-  if (static_cast<std::size_t>(number) <= dat.size() && !dat[number - 1].empty())
-    return dat[number - 1];
-  return std::nullopt;
-}
-
-std::vector<std::string> AllLocationDirectories() {
-  std::vector<std::string> dirs;
-  const char* dat = std::getenv("IMSDAT");
-  if (dat != nullptr && *dat != '\0') {
-    for (std::string& dir : SplitDat(dat))
-      if (!dir.empty()) dirs.push_back(std::move(dir));
-    return dirs;
-  }
-  for (int n = 1;; ++n) {
-    const std::string name = n == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(n);
-    const char* dir = std::getenv(name.c_str());
-    if (dir == nullptr || *dir == '\0') break;
-    dirs.push_back(dir);
-  }
-  return dirs;
-}
 
 // ---- MergedCursor ----
 
@@ -377,7 +336,7 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
   const std::string code = create ? "CFIL" : "OPEN";
   End(block);
   const int number = block.Number();
-  const auto dir = LocationDirectory(number);
+  const auto dir = imsrt::LocationDirectory(number);
   if (!dir) {
     if (number == 0)
       return Fail(status::kNoLocation, code + ": location number 0 names no location");
@@ -417,7 +376,7 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
 
 Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
   End(block);
-  const std::vector<std::string> dirs = AllLocationDirectories();
+  const std::vector<std::string> dirs = imsrt::LocationDirectories();
   if (dirs.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
   std::vector<Source> sources;
   for (const std::string& dir : dirs) {
@@ -457,7 +416,7 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
 
 Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
   const int number = block.Number();
-  const auto dir = LocationDirectory(number);
+  const auto dir = imsrt::LocationDirectory(number);
   if (!dir)
     return Fail(status::kNoLocation,
                 "RORG: location " + std::to_string(number) + " is not defined");
