@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "CardColumns.h"
+#include "HostAccelerators.h"
 #include "ProgramLogs.h"
 #include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
@@ -20,6 +21,7 @@
 #include "afx_filedialog.h"
 #include "afx_frontend.h"
 #include "ide_fragment.h"
+#include "ide_listctrl.h"
 
 namespace {
 std::string ExecutableDir() {
@@ -76,12 +78,12 @@ void RemoveTemporaryProfileOnSignal(const std::string& dir) {
 
 void ForgetTemporaryProfileOnSignal() { s_signalProfileSet = 0; }
 
-// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imsrt beside the host.
+// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imside/imsrt beside the host.
 std::string RuntimeDirectory() {
   const char* dir = std::getenv("IMSRT_MODULE_DIR");
   if (dir && *dir) return dir;
   std::string bin = ExecutableDir();
-  return bin.substr(0, bin.find_last_of('/')) + "/lib/imsrt";
+  return bin.substr(0, bin.find_last_of('/')) + "/lib/imside/imsrt";
 }
 
 bool FileExists(const std::string& path) {
@@ -171,6 +173,7 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_FILE_CLOSE, &HostApp::OnFileClose),
       UpdateCommand(ID_FILE_CLOSE, &HostApp::OnUpdateFileClose),
       Command(ID_APP_EXIT, &HostApp::OnAppExit),
+      Command(ID_HOST_FILE_REFRESH, &HostApp::OnFileRefresh),
       Command(ID_HOST_BUILD, &HostApp::OnBuild),
       UpdateCommand(ID_HOST_BUILD, &HostApp::OnUpdateBuild),
       Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
@@ -249,6 +252,7 @@ bool HostApp::Initialize(std::string* error) {
   m_pMainWnd = m_mainFrame.get();
   BuildMainMenu();
   m_mainFrame->SetMenu(&m_menu);
+  m_mainFrame->SetAccelerators(&HostAccelerators());
   return true;
 }
 
@@ -264,6 +268,7 @@ void HostApp::BuildMainMenu() {
   file->AppendPopup(std::move(fileNew), "&New");
   file->AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
   file->AppendMenu(MF_STRING, ID_FILE_CLOSE, "&Close");
+  file->AppendMenu(MF_STRING, ID_HOST_FILE_REFRESH, "&Refresh");
   file->AppendMenu(MF_STRING, ID_FILE_SAVE, "&Save");
   file->AppendMenu(MF_STRING, ID_FILE_SAVE_AS, "Save &As...");
   file->AppendMenu(MF_SEPARATOR);
@@ -694,6 +699,8 @@ void HostApp::OnFileClose() {
 }
 
 void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFrame->MDIGetActive() != nullptr); }
+
+void HostApp::OnFileRefresh() { CIdeListCtrl::RefreshAllLists(); }
 
 void HostApp::OnAppExit() {
   if (QueryCloseAll()) m_exitRequested = true;

@@ -28,6 +28,8 @@ enum : UINT {
   ID_HOST_FILE_NEW_PSB = 0x8012,
   ID_HOST_FILE_NEW_STAGE1 = 0x8013,
   ID_HOST_FILE_EXPORT_LIST = 0x8014,
+  ID_HOST_FILE_REFRESH = 0x8021,
+  ID_HOST_HELP_CONTENTS = 0x8022,
 };
 
 class HostApp;
@@ -143,6 +145,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // Commands of the host's menus.
   void OnFileOpen();
   void OnFileClose();
+  // Every list reloads (F5), as after a change the host made.
+  void OnFileRefresh();
   void OnUpdateFileClose(CCmdUI* ui);
   void OnAppExit();
   void OnBuild();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "CatalogTrace.h"
@@ -396,18 +397,24 @@ void ScriptRunner::ChooseMenuPath(const std::vector<std::string>& path) {
 }
 
 void ScriptRunner::SendKey(const std::string& name) {
-  bool shift = false;
+  // SHIFT+, CTRL+ and ALT+ in any order before the key's name.
+  LPARAM modifiers = 0;
   std::string key = name;
-  if (key.rfind("SHIFT+", 0) == 0) {
-    shift = true;
-    key = key.substr(6);
+  for (bool more = true; more;) {
+    more = false;
+    for (auto [prefix, bit] : {std::pair<const char*, LPARAM>{"SHIFT+", 1}, {"CTRL+", 2}, {"ALT+", 4}})
+      if (key.rfind(prefix, 0) == 0 && key.size() > std::strlen(prefix)) {
+        modifiers |= bit;
+        key = key.substr(std::strlen(prefix));
+        more = true;
+      }
   }
+  bool shift = (modifiers & 1) != 0;
   UINT vk = VirtualKeyFromName(key);
   if (!vk) Fail(2, "unknown key '" + name + "'");
   CWnd* target = CWnd::GetFocus();
   if (!target) target = ModalWindow();
   if (!target) target = m_app.MainFrame();
-  LPARAM modifiers = shift ? 1 : 0;
   for (CWnd* w = target; w; w = w->GetParent())
     if (w->PreTranslateMessage(WM_KEYDOWN, vk, modifiers)) return;
   if (shift && vk == VK_F10) {
