@@ -137,11 +137,16 @@ void MainWindow::RefreshMenus() {
 void MainWindow::FillMenu(QMenu* menu, const CMenu& model) {
   for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) sub->deleteLater();
   menu->clear();
-  FillQtMenu(menu, model);
+  // The shortcuts of the window the keys would go to: the focused one, else the active
+  // document's, else the main window's.
+  const CWnd* keysFrom = CWnd::GetFocus();
+  if (!keysFrom && m_app.MainFrame()) keysFrom = m_app.MainFrame()->MDIGetActive();
+  if (!keysFrom) keysFrom = m_app.MainFrame();
+  FillQtMenu(menu, model, keysFrom);
 }
 
 void MainWindow::Command(UINT id) {
-  if (CMDIFrameWnd* main = m_app.MainFrame()) main->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  m_app.SendCommand(m_app.MainFrame(), id);
   if (m_app.ExitRequested()) close();
 }
 

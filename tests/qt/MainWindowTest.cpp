@@ -15,10 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTest>
 
 #include "DesktopWindow.h"
 #include "DialogUnits.h"
 #include "MainWindow.h"
+#include "ModelKeys.h"
 #include "QtTestSupport.h"
 #include "WindowMirror.h"
 #include "script/ScriptRunner.h"
@@ -85,6 +87,36 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   emit build->triggered(FindAction(build, "&Build"));
   EXPECT_TRUE(app.IsBuilding());
   app.SetBuilding(false);
+}
+
+TEST(MainWindow, MenusShowTheShortcutsAndTheKeysGoThroughTheModel) {
+  HostApp& app = TestHost();
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  ModelKeyFilter keys(mirror, &window, [&app]() -> CWnd* { return app.MainFrame(); });
+  qApp->installEventFilter(&keys);
+  window.resize(900, 600);
+  window.show();
+  QMenu* file = FindMenu(window.menuBar(), "&File");
+  struct Case {
+    const char* item;
+    const char* keys;
+  } cases[] = {{"&Open...", "Ctrl+O"}, {"&Close", "Ctrl+W"}, {"&Refresh", "F5"}, {"E&xit", "Ctrl+Q"}};
+  for (const Case& c : cases) {
+    QAction* action = FindAction(file, c.item);
+    ASSERT_NE(action, nullptr) << c.item;
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf8(c.keys))) << c.item;
+  }
+
+  // Ctrl+W closes the document whose window has the focus; with none open it does nothing.
+  ASSERT_NE(app.OpenDocumentFile(WriteLocation("keys").c_str()), nullptr);
+  SpinEvents();
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+  QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return app.MainFrame()->GetChildFrames().empty(); }));
+  QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  qApp->removeEventFilter(&keys);
 }
 
 TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
