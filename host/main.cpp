@@ -16,6 +16,7 @@
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
+#include "script/ListSteps.h"
 #include "script/ProgramSteps.h"
 #include "script/ScriptRunner.h"
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
     RegisterCommandSteps();
     RegisterEditorSteps();
     RegisterBuildSteps();
+    RegisterListSteps();
     RegisterProgramSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
