@@ -157,19 +157,7 @@ void PutTransaction(char* out, const Transaction& transaction);
 // The transaction of a line (kLineWidth columns) as PutTransaction wrote it.
 Transaction TransactionFromLine(std::string_view line);
 
-// A file's bytes as read.
-struct FileContent {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
-};
-bool ReadWholeFile(const std::string& path, FileContent* content, std::string* error);
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error);
-// Replaces `path` through a temporary file beside it.
-bool WriteWholeFile(const std::string& path, const std::string& content, std::string* error);
-
-// Log lines of a job: each problem, the counts and the outcome.
-void LogProblem(Log& log, const Problem& problem);
+// Log lines of a job: the counts and the outcome (problems: problem_log.h).
 void LogCounts(Log& log, const Counts& counts, bool import);
 void LogOutcome(Log& log, bool ok);
 
