@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "character_classes.h"
+#include "background_reader.h"
 #include "source_reader.h"
 
 namespace imsrt::macro {
@@ -151,8 +152,7 @@ bool ForEachStatementInFile(const std::string& path, const ReadOptions& options,
                             const std::function<void(const StatementView&)>& handler,
                             const std::function<void(Diagnostic&&)>& onDiagnostic,
                             std::string* error) {
-  SourceReader reader(options, handler, onDiagnostic);
-  return FeedFile(path, 0, reader, error);
+  return BackgroundReader::Run(path, options, handler, onDiagnostic, error);
 }
 
 }  // namespace imsrt::macro

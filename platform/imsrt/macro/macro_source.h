@@ -58,6 +58,7 @@ struct StatementView {
   std::string_view text;         // the statement as read (continuations joined), for messages
   std::string_view operandText;  // continuations joined, blanks outside quotes gone
   const OperandList* operands = nullptr;
+  bool noise = false;  // assembler noise (TITLE, PRINT, ...), when handed over unparsed
   // False when an error was reported for this statement (its operands may be incomplete);
   // callers should not act on such a statement.
   bool ok = true;

@@ -1,9 +1,27 @@
 // operand_list.cpp - reads the operands of a statement, lists of any depth on an explicit stack.
 #include "operand_list.h"
 
+#include <cstring>
+
 #include "character_classes.h"
 
 namespace imsrt::macro {
+
+namespace {
+
+// Makes `value` the word `word` (a quoted string: the text between its quotes), field by
+// field where the value stays: a value copied whole right after its fields were written
+// waits for the writes to land.
+[[gnu::always_inline]] inline void SetWord(ValueView& value, std::string_view word) {
+  const bool quoted = word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
+                      ClosingQuote(word, 0) == word.size() - 1;
+  value.text = quoted ? word.substr(1, word.size() - 2) : word;
+  value.first = value.count = 0;
+  value.isList = false;
+  value.quoted = quoted;
+}
+
+}  // namespace
 
 std::size_t ClosingQuote(std::string_view word, std::size_t open) {
   for (std::size_t i = open + 1; i < word.size(); ++i) {
@@ -30,15 +48,14 @@ std::string OperandList::Unquoted(std::string_view text) {
 void OperandList::Parse(std::string_view text, std::vector<std::string>* problems) {
   text_ = text;
   pos_ = 0;
-  operands_.clear();
-  items_.clear();
-  pending_.clear();
+  operands_.count = items_.count = pending_.count = 0;
   frames_.clear();
   strayClose_ = unterminated_ = tooDeep_ = false;
   unclosed_ = 0;
   const std::size_t size = text.size();
   while (size > 0) {
-    OperandView operand;
+    OperandView& operand = operands_.Add();
+    operand.keyword = {};
     std::size_t nameEnd = pos_;
     if (nameEnd < size && chars::kNameStart(text[nameEnd])) {
       while (nameEnd < size && chars::kNamePart(text[nameEnd])) ++nameEnd;
@@ -47,8 +64,7 @@ void OperandList::Parse(std::string_view text, std::vector<std::string>* problem
         pos_ = nameEnd + 1;
       }
     }
-    operand.value = ReadValue();
-    operands_.push_back(operand);
+    ReadValue(operand.value);
     if (tooDeep_ || pos_ >= size) break;
     if (text[pos_] == ',') {
       ++pos_;
@@ -77,9 +93,11 @@ void OperandList::Parse(std::string_view text, std::vector<std::string>* problem
 }
 
 const OperandView* OperandList::Find(std::string_view keyword) const {
-  for (const OperandView& operand : operands_) {
+  for (std::size_t k = 0; k < operands_.count; ++k) {
+    const OperandView& operand = operands_.at[k];
     const std::string_view written = operand.keyword;
     if (written.size() != keyword.size()) continue;
+    if (std::memcmp(written.data(), keyword.data(), keyword.size()) == 0) return &operand;
     std::size_t i = 0;
     while (i < written.size() && chars::Upper(written[i]) == keyword[i]) ++i;
     if (i == written.size()) return &operand;
@@ -87,62 +105,9 @@ const OperandView* OperandList::Find(std::string_view keyword) const {
   return nullptr;
 }
 
-ValueView OperandList::ReadValue() {
-  const std::size_t size = text_.size();
-  while (true) {
-    // Lists that open here.
-    while (pos_ < size && text_[pos_] == '(') {
-      if (frames_.size() == kMaxNesting) {
-        tooDeep_ = true;
-        pos_ = size;
-        frames_.clear();
-        pending_.clear();
-        return ValueView{};
-      }
-      frames_.push_back(Frame{pos_, pending_.size()});
-      ++pos_;
-    }
-    const std::size_t start = pos_;
-    pos_ = SkipWord(pos_);
-    ValueView value = Word(text_.substr(start, pos_ - start));
-    // The value ends an item: the list goes on after a ',', or ends at its ')' (or at the
-    // end of the text, when it is not closed), perhaps ending the list around it too.
-    while (true) {
-      if (frames_.empty()) return value;
-      pending_.push_back(value);
-      if (pos_ < size && text_[pos_] == ',') {
-        ++pos_;
-        break;
-      }
-      if (pos_ < size) {
-        ++pos_;  // its ')'
-      } else {
-        ++unclosed_;
-      }
-      const Frame frame = frames_.back();
-      frames_.pop_back();
-      ValueView list;
-      list.isList = true;
-      list.first = static_cast<std::uint32_t>(items_.size());
-      list.count = static_cast<std::uint32_t>(pending_.size() - frame.pendingBase);
-      items_.insert(items_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(frame.pendingBase),
-                    pending_.end());
-      pending_.resize(frame.pendingBase);
-      if (pos_ < size && text_[pos_] != ',' && text_[pos_] != ')') {
-        // Text glued to a list, e.g. "(A)B": one word.
-        items_.resize(list.first);
-        pos_ = SkipWord(pos_);
-        list = ValueView{};
-        list.text = text_.substr(frame.start, pos_ - frame.start);
-      }
-      value = list;
-    }
-  }
-}
-
 // Steps over a word: up to a ',' or ')' outside quotes and outside the word's own
 // parentheses ("A(B,C)" is one word).
-std::size_t OperandList::SkipWord(std::size_t pos) {
+[[gnu::always_inline]] inline std::size_t OperandList::SkipWord(std::size_t pos) {
   const std::size_t size = text_.size();
   std::size_t depth = 0;
   bool quote = false;
@@ -170,16 +135,80 @@ std::size_t OperandList::SkipWord(std::size_t pos) {
   return pos;
 }
 
-ValueView OperandList::Word(std::string_view word) const {
-  ValueView value;
-  if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'' &&
-      ClosingQuote(word, 0) == word.size() - 1) {
-    value.quoted = true;
-    value.text = word.substr(1, word.size() - 2);
-  } else {
-    value.text = word;
+// Items go straight to items_ while their list is the innermost one open; a list that gets a
+// list inside it moves its items so far aside (pending_), to join them again when it ends.
+// Each value is made where it stays, field by field: one copied whole right after its fields
+// were written would wait for the writes to land.
+ValueView& OperandList::NewItem() {
+  return frames_.back().direct ? items_.Add() : pending_.Add();
+}
+
+void OperandList::ReadValue(ValueView& out) {
+  const std::size_t size = text_.size();
+  while (true) {
+    // Lists that open here.
+    while (pos_ < size && text_[pos_] == '(') {
+      if (frames_.size() == kMaxNesting) {
+        tooDeep_ = true;
+        pos_ = size;
+        frames_.clear();
+        pending_.count = 0;
+        SetWord(out, {});
+        return;
+      }
+      if (!frames_.empty() && frames_.back().direct) {
+        Frame& around = frames_.back();
+        around.direct = false;
+        around.pendingBase = pending_.count;
+        for (std::size_t i = around.firstItem; i < items_.count; ++i) pending_.Add() = items_.at[i];
+        items_.count = around.firstItem;
+      }
+      frames_.push_back(Frame{pos_, items_.count, pending_.count, true});
+      ++pos_;
+    }
+    const std::size_t start = pos_;
+    pos_ = SkipWord(pos_);
+    SetWord(frames_.empty() ? out : NewItem(), text_.substr(start, pos_ - start));
+    // The value ends an item: the list goes on after a ',', or ends at its ')' (or at the
+    // end of the text, when it is not closed), perhaps ending the list around it too.
+    while (true) {
+      if (frames_.empty()) return;
+      if (pos_ < size && text_[pos_] == ',') {
+        ++pos_;
+        break;
+      }
+      if (pos_ < size) {
+        ++pos_;  // its ')'
+      } else {
+        ++unclosed_;
+      }
+      const Frame frame = frames_.back();
+      frames_.pop_back();
+      std::uint32_t first = static_cast<std::uint32_t>(frame.firstItem);
+      std::uint32_t count = static_cast<std::uint32_t>(items_.count - frame.firstItem);
+      if (!frame.direct) {
+        first = static_cast<std::uint32_t>(items_.count);
+        count = static_cast<std::uint32_t>(pending_.count - frame.pendingBase);
+        for (std::size_t i = frame.pendingBase; i < pending_.count; ++i) items_.Add() = pending_.at[i];
+        pending_.count = frame.pendingBase;
+      }
+      ValueView& list = frames_.empty() ? out : NewItem();
+      if (pos_ < size && text_[pos_] != ',' && text_[pos_] != ')') {
+        // Text glued to a list, e.g. "(A)B": one word.
+        items_.count = first;
+        pos_ = SkipWord(pos_);
+        list.text = text_.substr(frame.start, pos_ - frame.start);
+        list.first = list.count = 0;
+        list.isList = list.quoted = false;
+        continue;
+      }
+      list.text = {};
+      list.first = first;
+      list.count = count;
+      list.isList = true;
+      list.quoted = false;
+    }
   }
-  return value;
 }
 
 }  // namespace imsrt::macro

@@ -45,13 +45,13 @@ class OperandList {
   // from one statement to the next.
   void Parse(std::string_view text, std::vector<std::string>* problems);
 
-  std::size_t size() const { return operands_.size(); }
-  const OperandView& operator[](std::size_t i) const { return operands_[i]; }
+  std::size_t size() const { return operands_.count; }
+  const OperandView& operator[](std::size_t i) const { return operands_.at[i]; }
   // The first operand whose keyword is `keyword` (upper case) written in any case.
   const OperandView* Find(std::string_view keyword) const;
   // The i-th item of a list value of this list.
   const ValueView& Item(const ValueView& list, std::size_t i) const {
-    return items_[list.first + i];
+    return items_.at[list.first + i];
   }
 
   // A quoted word's text with each doubled quote taken as one.
@@ -60,21 +60,39 @@ class OperandList {
  private:
   struct Frame {
     std::size_t start;        // where the list's '(' stands
-    std::size_t pendingBase;  // its items gathered so far start here in pending_
+    std::size_t firstItem;    // its items start here in items_ (while direct)
+    std::size_t pendingBase;  // or here in pending_
+    bool direct;              // its items go straight to items_
   };
 
-  ValueView ReadValue();
+  void ReadValue(ValueView& out);
+  ValueView& NewItem();
   std::size_t SkipWord(std::size_t pos);
-  ValueView Word(std::string_view word) const;
+
+  // A growing array whose elements stay for the next statement: adding one is a store and
+  // an increment (statements have a handful of operands and list items).
+  template <typename T>
+  struct Pool {
+    std::vector<T> storage;
+    T* at = nullptr;
+    std::size_t count = 0;
+    T& Add() {
+      if (count == storage.size()) {
+        storage.resize(storage.empty() ? 16 : storage.size() * 2);
+        at = storage.data();
+      }
+      return at[count++];
+    }
+  };
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  std::vector<OperandView> operands_;
+  Pool<OperandView> operands_;
   // Items of the lists, each list's items side by side.
-  std::vector<ValueView> items_;
+  Pool<ValueView> items_;
   // Items of the lists still open, and the lists themselves: an explicit stack, so that
   // any depth of parentheses reads without recursion.
-  std::vector<ValueView> pending_;
+  Pool<ValueView> pending_;
   std::vector<Frame> frames_;
   bool strayClose_ = false;
   bool unterminated_ = false;

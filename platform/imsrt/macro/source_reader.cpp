@@ -24,6 +24,14 @@ constexpr std::size_t kLongestUsefulLine = kRecordLength * 8;
 constexpr std::size_t kHeadSize = 8192;
 
 std::string_view TrimRight(std::string_view s) {
+  // Card images end in long runs of blanks: stepped over eight at a time.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  while (s.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + s.size() - 8, 8);
+    if (word != kBlanks) break;
+    s.remove_suffix(8);
+  }
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
 }
@@ -56,7 +64,19 @@ bool HasOddByte(const char* cols, bool ebcdic) {
   return (odd & kHigh) != 0;
 }
 
+// Index of the first blank or quote at or after `from`, or the size: eight bytes at a time
+// (a byte equal to either makes its high bit show), the last few one by one.
 std::size_t FindBlankOrQuote(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  for (; from + 8 <= text.size(); from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + from, 8);
+    const std::uint64_t blank = word ^ (kOnes * ' ');
+    const std::uint64_t quote = word ^ (kOnes * '\'');
+    const std::uint64_t found = ((blank - kOnes) & ~blank) | ((quote - kOnes) & ~quote);
+    if ((found & kHigh) != 0) return from + static_cast<std::size_t>(__builtin_ctzll(found & kHigh)) / 8;
+  }
   while (from < text.size() && !chars::kBlankOrQuote(text[from])) ++from;
   return from;
 }
@@ -87,9 +107,9 @@ bool LooksLikeOperands(std::string_view word) {
 }  // namespace
 
 SourceReader::SourceReader(const ReadOptions& options, StatementHandler onStatement,
-                           DiagnosticHandler onDiagnostic)
+                           DiagnosticHandler onDiagnostic, bool parseOperands)
     : options_(options), onStatement_(std::move(onStatement)),
-      onDiagnostic_(std::move(onDiagnostic)) {
+      onDiagnostic_(std::move(onDiagnostic)), parseOperands_(parseOperands) {
   cols_.reserve(kRecordLength);
 }
 
@@ -127,14 +147,15 @@ void SourceReader::Detect() {
   std::string head;
   head.swap(head_);
   std::string_view bytes = head;
-  const bool lineEnd = bytes.find('\n') != std::string_view::npos;
+  const bool lineEnd = bytes.substr(0, kHeadSize).find('\n') != std::string_view::npos;
   if (options_.encoding == Encoding::Ibm1047) {
     encoding_ = Encoding::Ibm1047;
     mode_ = Mode::Records;
   } else {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    const auto blanks40 = std::count(bytes.begin(), bytes.end(), '\x40');
-    const auto blanks20 = std::count(bytes.begin(), bytes.end(), ' ');
+    const std::string_view head = bytes.substr(0, kHeadSize);
+    const auto blanks40 = std::count(head.begin(), head.end(), '\x40');
+    const auto blanks20 = std::count(head.begin(), head.end(), ' ');
     if (!lineEnd && options_.encoding == Encoding::Auto && blanks40 > blanks20) {
       encoding_ = Encoding::Ibm1047;
       mode_ = Mode::Records;
@@ -221,9 +242,10 @@ void SourceReader::Line(int number, std::string_view raw) {
     ContinuationLine(number, body, continues);
     return;
   }
-  if (TrimRight(body).empty()) return;  // blank line (a stray column 72 alone too)
   if (body[0] == '*' || (body[0] == '.' && body[1] == '*')) return;
-  StartLine(number, body, continues);
+  const std::string_view text = TrimRight(body);
+  if (text.empty()) return;  // blank line (a stray column 72 alone too)
+  StartLine(number, body, text, continues);
 }
 
 // A deck inside its job: the JCL around it (or between its parts) is not part of it.
@@ -307,13 +329,13 @@ std::string_view SourceReader::Columns(int number, std::string_view raw) {
   return cols;
 }
 
-void SourceReader::StartLine(int number, std::string_view body, bool continues) {
+void SourceReader::StartLine(int number, std::string_view body, std::string_view text,
+                             bool continues) {
   line_ = number;
   label_.clear();
   op_.clear();
   ok_ = !binaryLine_;
   tooLong_ = false;
-  const std::string_view text = TrimRight(body);
   text_.assign(text.data(), text.size());
   operands_.clear();
   operandMode_ = OperandMode::Operands;
@@ -455,22 +477,36 @@ void SourceReader::ScanOperands(std::string_view body, std::size_t start, bool c
 void SourceReader::EndStatement() {
   active_ = false;
   if (discard_) return;
-  problems_.clear();
-  operandList_.Parse(operands_, &problems_);
-  for (std::string& problem : problems_) {
-    Report(line_, Severity::Error, std::move(problem), text_);
-    ok_ = false;
-  }
-  if (options_.skipNoise && IsNoise(op_)) return;
   StatementView view;
   view.line = line_;
   view.label = label_;
   view.op = op_;
   view.text = text_;
   view.operandText = operands_;
-  view.operands = &operandList_;
   view.ok = ok_;
-  onStatement_(view);
+  const bool noise = options_.skipNoise && IsNoise(op_);
+  if (!parseOperands_) {
+    view.noise = noise;
+    onStatement_(view);
+    return;
+  }
+  if (CompleteStatement(view, operandList_, problems_, onDiagnostic_) && !noise)
+    onStatement_(view);
+}
+
+bool SourceReader::CompleteStatement(StatementView& view, OperandList& list,
+                                     std::vector<std::string>& problems,
+                                     const DiagnosticHandler& onDiagnostic) {
+  problems.clear();
+  list.Parse(view.operandText, &problems);
+  for (std::string& problem : problems) {
+    if (onDiagnostic) {
+      onDiagnostic(Diagnostic{view.line, Severity::Error, std::move(problem), std::string(view.text)});
+    }
+    view.ok = false;
+  }
+  view.operands = &list;
+  return !view.noise;
 }
 
 void SourceReader::Report(int line, Severity severity, std::string message,

@@ -23,8 +23,19 @@ class SourceReader {
   // Statements go to `onStatement` in source order as soon as they are complete; problems to
   // `onDiagnostic` (which may be empty) as they are found, before the statement they are
   // about.
+  //
+  // Without `parseOperands` the statements come with their operand text only (operands
+  // null; `noise` set for the statements to be passed over), and CompleteStatement does the
+  // rest elsewhere, so that reading lines and reading operands can go on side by side.
   SourceReader(const ReadOptions& options, StatementHandler onStatement,
-               DiagnosticHandler onDiagnostic);
+               DiagnosticHandler onDiagnostic, bool parseOperands = true);
+
+  // Reads the operands of a statement handed over unparsed into `list`, reports their
+  // problems (making the statement not ok) and answers whether the statement is to be acted
+  // on (it is not noise).
+  static bool CompleteStatement(StatementView& view, OperandList& list,
+                                std::vector<std::string>& problems,
+                                const DiagnosticHandler& onDiagnostic);
 
   // The next bytes of the source; a line or record may be split between two calls.
   void Feed(std::string_view bytes);
@@ -49,7 +60,8 @@ class SourceReader {
   void JclLine(int number);
   void EndOfInput();
   std::string_view Columns(int number, std::string_view raw);
-  void StartLine(int number, std::string_view body, bool continues);
+  // `text` is `body` without its trailing blanks.
+  void StartLine(int number, std::string_view body, std::string_view text, bool continues);
   void ContinuationLine(int number, std::string_view body, bool continues);
   void ScanOperands(std::string_view body, std::size_t start, bool continues);
   void AppendOperands(const char* text, std::size_t size);
@@ -60,6 +72,7 @@ class SourceReader {
   ReadOptions options_;
   StatementHandler onStatement_;
   DiagnosticHandler onDiagnostic_;
+  bool parseOperands_ = true;
 
   Mode mode_ = Mode::Detecting;
   Encoding encoding_ = Encoding::Auto;

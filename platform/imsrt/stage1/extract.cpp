@@ -1,5 +1,8 @@
 // extract.cpp - builds transaction entries from the APPLCTN and TRANSACT statements of IMS
 // stage 1 system definition source, a statement at a time.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -45,6 +48,17 @@ std::string Upper(std::string_view text) {
   return s;
 }
 
+// True when `written` is `upper` in any case (their sizes are equal).
+bool SameKeyword(std::string_view written, std::string_view upper) {
+  if (std::memcmp(written.data(), upper.data(), upper.size()) == 0) return true;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    char c = written[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
 // A count as written: not given (0, IMS's default), or digits that fit `width` digits
 // after leading zeros. False when it is not such a count.
 bool ParseCount(std::string_view text, std::size_t width, int* out) {
@@ -78,8 +92,9 @@ bool PackName(std::string_view text, Name8* out) {
   return name;
 }
 
-Extractor::Extractor(ProblemHandler onProblem, LineHandler onLine)
-    : onProblem_(std::move(onProblem)), onLine_(std::move(onLine)) {}
+Extractor::Extractor(ProblemHandler onProblem, LineHandler onLine, std::size_t deckSize)
+    : onProblem_(std::move(onProblem)), onLine_(std::move(onLine)),
+      names_(std::min<std::size_t>(deckSize / 120, kMaxExpectedNames)) {}
 
 void Extractor::Diagnostic(macro::Diagnostic&& d) {
   Problem problem{d.line, d.severity == macro::Severity::Error, std::move(d.message),
@@ -146,14 +161,14 @@ bool Extractor::Name(const StatementView& s, std::string_view keyword, const Val
   return false;
 }
 
-bool Extractor::Number(const StatementView& s, const char* what, const ValueView& v, int limit,
-                       int* out) {
+bool Extractor::Number(const StatementView& s, const char* what, const ValueView& v,
+                       const Range& range, int* out) {
   if (v.isList || v.quoted) {
     Error(s, std::string(what) + " must be a number");
     return false;
   }
-  const std::size_t width = std::to_string(limit).size();
-  if (ParseCount(v.text, width, out) && *out <= limit) return true;
+  const int limit = range.limit;
+  if (ParseCount(v.text, range.digits, out) && *out <= limit) return true;
   bool digitsOnly = true;
   for (char c : v.text) digitsOnly = digitsOnly && c >= '0' && c <= '9';
   if (!digitsOnly) {
@@ -235,16 +250,34 @@ void Extractor::EndApplication() {
   app_.reset();
 }
 
+// The operands of a TRANSACT that make its transactions, found in one pass: the first of
+// each keyword, written in any case.
+void Extractor::TransactOperands() {
+  transact_ = TransactKeywords{};
+  const macro::OperandList& list = *operands_;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const OperandView& operand = list[i];
+    const std::string_view k = operand.keyword;
+    const OperandView** slot = nullptr;
+    if (k.size() == 4 && SameKeyword(k, "CODE")) slot = &transact_.code;
+    else if (k.size() == 7 && SameKeyword(k, "PROCLIM")) slot = &transact_.proclim;
+    else if (k.size() == 3 && SameKeyword(k, "SPA")) slot = &transact_.spa;
+    else if (k.size() == 5 && SameKeyword(k, "SEGNO")) slot = &transact_.segno;
+    if (slot && *slot == nullptr) *slot = &operand;
+  }
+}
+
 void Extractor::Transact(const StatementView& s) {
+  TransactOperands();
   // The codes that are valid names; a code that is not is reported and left out alone.
   std::vector<Name8>& codes = codes_;
   codes.clear();
   int badCodes = 0;
   bool firstBad = false;
-  const OperandView* code = s.ok ? Find("CODE") : nullptr;
+  const OperandView* code = s.ok ? transact_.code : nullptr;
   if (!s.ok) {
     // The reader reported the statement: its codes, as far as they can be read, are left out.
-    if (const OperandView* written = Find("CODE")) {
+    if (const OperandView* written = transact_.code) {
       const ValueView& value = written->value;
       badCodes = value.isList ? static_cast<int>(value.count) : 1;
     } else {
@@ -372,9 +405,9 @@ void Extractor::BatchTransact(const StatementView& s, const std::vector<Name8>& 
 // PROCLIM=(count,...), SPA=(size,...) and SEGNO= of the statement, as IMS takes them.
 bool Extractor::Numbers(const StatementView& s, int* limit, int* spaSize, int* segments) {
   bool ok = true;
-  if (const OperandView* proclim = Find("PROCLIM")) {
+  if (const OperandView* proclim = transact_.proclim) {
     int value = 0;
-    if (!Number(s, "PROCLIM count", First(proclim->value), kMaxProcessingLimit, &value)) {
+    if (!Number(s, "PROCLIM count", First(proclim->value), kProcessingLimit, &value)) {
       ok = false;
     } else if (value > kMaxStoredLimit) {
       // IMS takes counts up to 65535; the catalog record holds four digits.
@@ -386,8 +419,8 @@ bool Extractor::Numbers(const StatementView& s, int* limit, int* spaSize, int* s
       *limit = value;
     }
   }
-  if (const OperandView* spa = Find("SPA")) {
-    if (!Number(s, "SPA size", First(spa->value), kMaxSpaSize, spaSize)) {
+  if (const OperandView* spa = transact_.spa) {
+    if (!Number(s, "SPA size", First(spa->value), kSpaSize, spaSize)) {
       ok = false;
     } else if (*spaSize != 0 && *spaSize < kMinSpaSize) {
       Error(s, "SPA size " + std::to_string(*spaSize) + " is less than " +
@@ -395,8 +428,8 @@ bool Extractor::Numbers(const StatementView& s, int* limit, int* spaSize, int* s
       ok = false;
     }
   }
-  if (const OperandView* segno = Find("SEGNO")) {
-    if (!Number(s, "SEGNO", segno->value, kMaxSegno, segments)) ok = false;
+  if (const OperandView* segno = transact_.segno) {
+    if (!Number(s, "SEGNO", segno->value, kSegno, segments)) ok = false;
   }
   return ok;
 }
@@ -427,7 +460,8 @@ std::vector<Transaction> ExtractFromSource(std::string_view source,
       [&](Problem&& p) { problems->push_back(std::move(p)); },
       [&](const char* line) {
         transactions.push_back(TransactionFromLine(std::string_view(line, kLineWidth)));
-      });
+      },
+      source.size());
   macro::SourceReader reader(
       macro::ReadOptions{}, [&](const StatementView& s) { extractor.Statement(s); },
       [&](macro::Diagnostic&& d) { extractor.Diagnostic(std::move(d)); });
@@ -459,12 +493,15 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
   std::string error;
   TransactionFileWriter writer;
   if (!writer.Open(transactionPath, &error)) return fail(error);
+  struct stat deck {};
+  const std::size_t deckSize =
+      ::stat(stage1Path.c_str(), &deck) == 0 ? static_cast<std::size_t>(deck.st_size) : 0;
   Extractor extractor(
       [&](Problem&& p) {
         if (p.error) result.ok = false;
         problems.Add(std::move(p));
       },
-      [&](const char* line) { writer.Add(line); });
+      [&](const char* line) { writer.Add(line); }, deckSize);
   const bool read = macro::ForEachStatementInFile(
       stage1Path, macro::ReadOptions{},
       [&](const StatementView& s) { extractor.Statement(s); },

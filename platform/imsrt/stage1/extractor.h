@@ -26,11 +26,15 @@ struct Name8 {
 bool PackName(std::string_view text, Name8* out);
 
 // The ranges IMS takes, and what the catalog record holds.
-inline constexpr int kMaxProcessingLimit = 65535;  // PROCLIM count
-inline constexpr int kMaxStoredLimit = 9999;       // the record's four digits
-inline constexpr int kMinSpaSize = 16;             // SPA size, when one is given
-inline constexpr int kMaxSpaSize = 32767;
-inline constexpr int kMaxSegno = 99999;            // the record's five digits
+struct Range {
+  int limit;
+  std::size_t digits;  // of the limit
+};
+inline constexpr Range kProcessingLimit{65535, 5};  // PROCLIM count
+inline constexpr int kMaxStoredLimit = 9999;        // the record's four digits
+inline constexpr int kMinSpaSize = 16;              // SPA size, when one is given
+inline constexpr Range kSpaSize{32767, 5};
+inline constexpr Range kSegno{99999, 5};            // the record's five digits
 
 class Extractor {
  public:
@@ -38,7 +42,8 @@ class Extractor {
   // A transaction as the kLineWidth columns of its transaction file line.
   using LineHandler = std::function<void(const char* line)>;
 
-  Extractor(ProblemHandler onProblem, LineHandler onLine);
+  // `deckSize` (the bytes of the deck, when known) sizes the table of names once.
+  Extractor(ProblemHandler onProblem, LineHandler onLine, std::size_t deckSize = 0);
 
   void Statement(const macro::StatementView& statement);
   void Diagnostic(macro::Diagnostic&& diagnostic);
@@ -72,7 +77,8 @@ class Extractor {
   bool Name(const macro::StatementView& s, std::string_view keyword, const macro::ValueView& v,
             Name8* out);
   bool Number(const macro::StatementView& s, const char* what, const macro::ValueView& v,
-              int limit, int* out);
+              const Range& range, int* out);
+  void TransactOperands();
   const macro::OperandView* Find(std::string_view keyword) const;
   const macro::ValueView& First(const macro::ValueView& v) const;
   void Error(const macro::StatementView& s, std::string message);
@@ -85,6 +91,13 @@ class Extractor {
   ProblemHandler onProblem_;
   LineHandler onLine_;
   const macro::OperandList* operands_ = nullptr;  // of the statement being read
+  struct TransactKeywords {
+    const macro::OperandView* code = nullptr;
+    const macro::OperandView* proclim = nullptr;
+    const macro::OperandView* spa = nullptr;
+    const macro::OperandView* segno = nullptr;
+  };
+  TransactKeywords transact_;  // of the TRANSACT being read
   std::optional<App> app_;
   std::vector<Name8> codes_;  // the codes of the TRANSACT being read
   // Record keys (kRecordKey) and transaction codes (kCode), each with the line that took it;
@@ -92,6 +105,8 @@ class Extractor {
   static constexpr unsigned kRecordKey = 0;
   static constexpr unsigned kCode = 1;
   NameLines names_;
+  // The most names the table is sized for at the start (it grows beyond as needed).
+  static constexpr std::size_t kMaxExpectedNames = std::size_t{1} << 20;
   NameLines psbs_;  // the PSBs named by APPLCTN statements
   int extracted_ = 0;
   int rejected_ = 0;

@@ -259,7 +259,10 @@ bool ForEachTransactionLine(const std::string& path,
     *error = "cannot read " + path + ": " + std::strerror(EISDIR);
     return false;
   }
-  NameLines seen;  // key -> line
+  // key -> line, sized once from the file's length (a line is kLineWidth columns and its end)
+  const std::size_t expected =
+      S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) / (kLineWidth + 1) : 0;
+  NameLines seen(std::min<std::size_t>(expected, std::size_t{1} << 20));
   int number = 0;
   // The line being read: only its first columns are kept, a longer one is rejected anyway.
   std::string line;
