@@ -2,10 +2,12 @@
 #include "HostApp.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "CardColumns.h"
 #include "HostAccelerators.h"
 #include "ProgramLogs.h"
+#include "RecentFiles.h"
 #include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
 #include "SourceFrame.h"
@@ -173,6 +176,7 @@ const MessageMap* HostApp::GetMessageMap() const {
       UpdateCommand(ID_FILE_CLOSE, &HostApp::OnUpdateFileClose),
       Command(ID_APP_EXIT, &HostApp::OnAppExit),
       Command(ID_HOST_FILE_REFRESH, &HostApp::OnFileRefresh),
+      CommandRange(ID_HOST_FILE_RECENT_FIRST, ID_HOST_FILE_RECENT_FIRST + kRecentFileCount - 1, &HostApp::OnFileRecent),
       Command(ID_HOST_BUILD, &HostApp::OnBuild),
       UpdateCommand(ID_HOST_BUILD, &HostApp::OnUpdateBuild),
       Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
@@ -252,6 +256,8 @@ bool HostApp::Initialize(std::string* error) {
   BuildMainMenu();
   m_mainFrame->SetMenu(&m_menu);
   m_mainFrame->SetAccelerators(&HostAccelerators());
+  m_recent = LoadRecentFiles(*this);
+  ShowRecentFiles();
   return true;
 }
 
@@ -425,7 +431,12 @@ CDocument* HostApp::OpenSource(const std::string& path, int line) {
 }
 
 CDocument* HostApp::OpenDocumentFile(const char* path) {
-  if (path && SourceKindOfPath(path) != SourceKind::Unknown) return OpenSource(path);
+  if (path && SourceKindOfPath(path) != SourceKind::Unknown) {
+    // A source the person opens is a recent file; one a component shows by name is not.
+    CDocument* doc = OpenSource(path);
+    if (doc) AddToRecentFileList(path);
+    return doc;
+  }
   return CIdeApp::OpenDocumentFile(path);
 }
 
@@ -594,6 +605,29 @@ void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFr
 
 void HostApp::OnFileRefresh() { CIdeListCtrl::RefreshAllLists(); }
 
+void HostApp::ShowRecentFiles() { ::ShowRecentFiles(m_menu.GetSubMenu(0), m_recent, ID_HOST_FILE_RECENT_FIRST); }
+
+void HostApp::AddToRecentFileList(const char* path) {
+  // Kept as a full path: the list reopens the file from wherever the host runs next time.
+  char full[PATH_MAX];
+  CWinApp::AddToRecentFileList(path && realpath(path, full) ? full : path);
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
+void HostApp::OnFileRecent(UINT id) {
+  std::size_t index = id - ID_HOST_FILE_RECENT_FIRST;
+  if (index >= m_recent.size()) return;
+  CString path = m_recent[index];
+  if (OpenDocumentFile(path)) return;
+  if (FileExists(path.str())) return;  // there, but not opened: its component has said why
+  std::string text = "The file " + path.str() + " does not exist any more; it is taken off the recent files.";
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  m_recent.erase(m_recent.begin() + static_cast<long>(index));
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
 void HostApp::OnAppExit() {
   if (QueryCloseAll()) m_exitRequested = true;
 }
@@ -643,8 +677,26 @@ void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
     CheckTitle();
 }
 
+namespace {
+// The main window's title: the active document's file as its window names it, then the
+// program ("DEMO.IMSL - imside"); the program alone without a document.
+std::string MainWindowTitle(CMDIChildWnd* active) {
+  CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+  if (!doc) return "imside";
+  std::string title = doc->GetTitle().str();
+  std::string path = doc->GetPathName().str();
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (!name.empty() && title.size() >= name.size() &&
+      strcasecmp(title.c_str() + title.size() - name.size(), name.c_str()) == 0)
+    name = title.substr(title.size() - name.size());
+  if (name.empty()) name = title.empty() ? active->GetWindowTextValue().str() : title;
+  return name.empty() ? "imside" : name + " - imside";
+}
+}  // namespace
+
 void HostApp::CheckTitle() {
   CMDIChildWnd* active = m_mainFrame->MDIGetActive();
+  m_mainFrame->SetWindowText(MainWindowTitle(active).c_str());
   if (!active) {
     m_lastTitle.clear();
     return;

@@ -114,6 +114,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnFileClose();
   // Every list reloads (F5), as after a change the host made.
   void OnFileRefresh();
+  // File's recent files: choosing one opens it again.
+  void OnFileRecent(UINT id);
+  void AddToRecentFileList(const char* path) override;
   void OnUpdateFileClose(CCmdUI* ui);
   void OnAppExit();
   void OnBuild();
@@ -158,6 +161,7 @@ class HostApp : public CIdeApp, private IWindowObserver {
  private:
   void OnWindowChanged(CWnd* window, WindowChange what) override;
   void CheckTitle();
+  void ShowRecentFiles();
   void BuildMainMenu();
 
   HostSettings m_settings;
