@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     std::fflush(stdout);
     for (const LoadedPlugin& p : app.Plugins())
-      if (p.doCmdLineHelp) p.doCmdLineHelp();
+      if (p.doCmdLineHelp) app.WithPluginModule(p, [&] { p.doCmdLineHelp(); });
     return 0;
   }
 

@@ -146,7 +146,7 @@ void MainWindow::FillMenu(QMenu* menu, const CMenu& model) {
 }
 
 void MainWindow::Command(UINT id) {
-  if (CMDIFrameWnd* main = m_app.MainFrame()) main->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  m_app.SendCommand(m_app.MainFrame(), id);
   if (m_app.ExitRequested()) close();
 }
 
