@@ -122,11 +122,16 @@ class ServiceBase : public Interface {
 struct HostApp::Services {
   struct Build : ServiceBase<HostBuildService> {
     explicit Build(HostApp* a) : ServiceBase(IID_HostBuildService), app(a) {}
-    std::int32_t StartBuild(const char*) override {
+    // A component's own build command runs as the host's build.
+    std::int32_t StartBuild(const char* command) override {
+      if (app->IsBuilding()) return 0;
+      std::string error;
+      if (command && *command) return app->Builds().BuildCommand(command, &error) ? 1 : 0;
       app->SetBuilding(true);
       return 1;
     }
     std::int32_t StopBuild() override {
+      app->Builds().Stop();
       app->SetBuilding(false);
       return 1;
     }
@@ -200,6 +205,7 @@ HostApp::HostApp(HostSettings settings, Transcript* transcript)
   SetService(IID_HostBuildService, &m_services->build);
   SetService(IID_HostImsService, &m_services->ims);
   SetService(IID_HostLocationService, &m_services->location);
+  m_build = std::make_unique<BuildController>(*this);
   AfxAddWindowObserver(this);
 }
 
@@ -425,6 +431,11 @@ void HostApp::CommandThrew(UINT id, const std::string& why) {
 void HostApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
+  // A build still running ends with the host.
+  if (m_build->Running()) {
+    m_build->Stop();
+    m_build->Wait(5);
+  }
   if (m_mainFrame) {
     // Whoever ends the host has asked about unsaved changes already.
     SourceFrame::s_closeWithoutAsking = true;
@@ -463,6 +474,8 @@ int HostApp::ImsStatus() const {
 
 void HostApp::SetBuilding(bool building) { m_building = building; }
 
+bool HostApp::IsBuilding() const { return m_building || (m_build && m_build->Running()); }
+
 void HostApp::IdlePass() {
   if (m_mainFrame) m_menu.UpdateItems(m_mainFrame.get());
   for (LoadedPlugin& p : m_plugins)
@@ -477,6 +490,7 @@ void HostApp::IdlePass() {
 bool HostApp::OnIdle(long) {
   WithdrawSwitchedOff();
   ReapPrograms();
+  m_build->Poll();
   return false;
 }
 
@@ -740,15 +754,16 @@ void HostApp::OnAppExit() {
   if (QueryCloseAll()) m_exitRequested = true;
 }
 
-void HostApp::OnBuild() {
-  CString command = GetProfileString("Build", "Command", "");
-  m_building = true;
-  (void)command;
+void HostApp::OnBuild() { m_build->BuildActive(); }
+
+void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!IsBuilding()); }
+
+void HostApp::OnBuildStop() {
+  if (m_build->Running()) m_build->Stop();
+  else m_building = false;
 }
 
-void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!m_building); }
-void HostApp::OnBuildStop() { m_building = false; }
-void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(m_building); }
+void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(IsBuilding()); }
 
 void HostApp::OnToolsOptions() {
   std::string text = "Profile: " + m_profile.Path() + "\nPlug-ins: " + m_settings.pluginDir;

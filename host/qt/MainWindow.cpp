@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "IdePanes.h"
 #include "QtFrontEnd.h"
 #include "QtText.h"
 #include "WindowMirror.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   dock->setWidget(tabs);
   addDockWidget(Qt::BottomDockWidgetArea, dock);
   resizeDocks({dock}, {150}, Qt::Vertical);
+  AttachIdePanes(this, dock, m_app, m_live);
 
   m_status = new QLabel(this);
   statusBar()->addPermanentWidget(m_status);

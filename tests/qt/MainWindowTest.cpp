@@ -84,9 +84,9 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   app.SetBuilding(false);
 
   // Choosing an item sends its command through the main frame.
-  emit build->triggered(FindAction(build, "&Build"));
-  EXPECT_TRUE(app.IsBuilding());
-  app.SetBuilding(false);
+  app.SetBuilding(true);
+  emit build->triggered(FindAction(build, "&Stop Build"));
+  EXPECT_FALSE(app.IsBuilding());
 }
 
 TEST(MainWindow, MenusShowTheShortcutsAndTheKeysGoThroughTheModel) {
