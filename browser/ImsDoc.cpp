@@ -78,6 +78,17 @@ bool CImsDoc::OnOpenDocument(const char* path) {
     frg.g_bLocationLoaded = 0;
     return false;
   }
+  // IMSDAT separates the directories with ";": a directory with one in its name would reach
+  // the run-time as two.
+  for (int i = 0; i < lines.GetSize(); ++i) {
+    if (lines[i].Find(';') < 0) continue;
+    CString format, text;
+    format.LoadString(IDS_LOCATION_SEMICOLON);
+    text.Format(format, lines[i].c_str());
+    AppMessageBox(text, MB_OK | MB_ICONSTOP, 0);
+    frg.g_bLocationLoaded = 0;
+    return false;
+  }
   CString imsdat;
   int nextLibrary = 2;
   for (int i = 0; i < lines.GetSize(); ++i) {

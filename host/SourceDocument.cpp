@@ -1,67 +1,368 @@
-// SourceDocument.cpp - read-only source document windows and the look-up of a generated
-// object's source in the location directories.
+// SourceDocument.cpp - IMS source documents: reading, editing, saving, the read-only rule and
+// the look-up of a generated object's source.
 #include "SourceDocument.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "SourceTemplates.h"
+#include "afx_filedialog.h"
+#include "ide_app.h"
 
 const CRuntimeClass SourceDocument::classSourceDocument =
     MakeRuntimeClass<SourceDocument>("SourceDocument", &CDocument::classCDocument, true);
 const CRuntimeClass* SourceDocument::GetRuntimeClass() const { return &classSourceDocument; }
-const CRuntimeClass SourceView::classSourceView = MakeRuntimeClass<SourceView>("SourceView", &CView::classCView, true);
-const CRuntimeClass* SourceView::GetRuntimeClass() const { return &classSourceView; }
-const CRuntimeClass SourceFrame::classSourceFrame =
-    MakeRuntimeClass<SourceFrame>("SourceFrame", &CMDIChildWnd::classCMDIChildWnd, true);
-const CRuntimeClass* SourceFrame::GetRuntimeClass() const { return &classSourceFrame; }
+
+namespace {
+// Sources are card decks of some thousand lines; a file far beyond that is no source.
+constexpr long long kLargestSource = 32LL * 1024 * 1024;
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+  std::size_t n = std::strlen(suffix);
+  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+bool NotWritable(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int more = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (more < 0 || (more > 0 && i + static_cast<std::size_t>(more) >= s.size())) return false;
+    for (int k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 0x2) return false;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return true;
+}
+
+std::string Latin1ToUtf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// False when a character has no Latin-1 form.
+bool Utf8ToLatin1(const std::string& s, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      *out += s[i];
+    } else if ((c >> 5) == 0x6 && c <= 0xC3 && i + 1 < s.size()) {
+      *out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3F));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+SourceKind SourceKindOfPath(const std::string& path) {
+  if (EndsWithNoCase(path, ".dbd")) return SourceKind::Dbd;
+  if (EndsWithNoCase(path, ".psb")) return SourceKind::Psb;
+  if (EndsWithNoCase(path, ".mfs")) return SourceKind::Mfs;
+  if (EndsWithNoCase(path, ".asm") || EndsWithNoCase(path, ".stage1") || EndsWithNoCase(path, ".s1"))
+    return SourceKind::Stage1;
+  return SourceKind::Unknown;
+}
+
+const char* SourceKindName(SourceKind kind) {
+  switch (kind) {
+    case SourceKind::Dbd: return "DBD";
+    case SourceKind::Psb: return "PSB";
+    case SourceKind::Mfs: return "MFS";
+    case SourceKind::Stage1: return "stage 1";
+    case SourceKind::Listing: return "listing";
+    case SourceKind::Unknown: break;
+  }
+  return "text";
+}
+
+bool IsBuildableKind(SourceKind kind) {
+  return kind == SourceKind::Dbd || kind == SourceKind::Psb || kind == SourceKind::Mfs || kind == SourceKind::Stage1;
+}
+
+std::string ReadOnlyReasonOf(const std::string& path) {
+  if (NotWritable(path)) return "the file is read-only";
+  std::string dir = DirectoryOf(path);
+  if (NotWritable(dir)) return "the location " + dir + " is read-only";
+  return {};
+}
 
 const MessageMap* SourceDocument::GetMessageMap() const {
   static const MessageMap map(CDocument::ClassMessageMap(), {
+      Command(ID_FILE_SAVE, &SourceDocument::OnFileSave),
       UpdateCommand(ID_FILE_SAVE, &SourceDocument::OnUpdateFileSave),
-      UpdateCommand(ID_FILE_SAVE_AS, &SourceDocument::OnUpdateFileSave),
+      Command(ID_FILE_SAVE_AS, &SourceDocument::OnFileSaveAs),
+      UpdateCommand(ID_FILE_SAVE_AS, &SourceDocument::OnUpdateFileSaveAs),
   });
   return &map;
 }
 
-void SourceDocument::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(FALSE); }
+bool SourceDocument::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return false;
+  m_text.Reset({});
+  m_readOnlyReason.clear();
+  if (m_untitledName.empty()) m_untitledName = "Untitled";
+  UpdateTitle();
+  return true;
+}
+
+bool SourceDocument::NewFromTemplate(SourceKind kind, const std::string& name) {
+  m_kind = kind;
+  std::string base = name;
+  m_untitledName = base + SourceExtension(kind);
+  m_strPathName.Empty();
+  m_readOnlyReason.clear();
+  m_text.Reset(SourceTemplateText(kind, base));
+  UpdateTitle();
+  UpdateAllViews(nullptr);
+  return true;
+}
+
+bool SourceDocument::Load(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = "it is not a file";
+    return false;
+  }
+  if (st.st_size > kLargestSource) {
+    *error = "it is larger than 32 MB, too large to be a source";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  std::ostringstream data;
+  data << in.rdbuf();
+  std::string text = data.str();
+  m_crlf = text.find("\r\n") != std::string::npos;
+  if (m_crlf) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+    text = std::move(lf);
+  }
+  m_latin1 = !IsValidUtf8(text);
+  if (m_latin1) text = Latin1ToUtf8(text);
+  m_text.Reset(std::move(text));
+  return true;
+}
 
 bool SourceDocument::OnOpenDocument(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  m_lines.clear();
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    m_lines.push_back(line);
+  std::string error;
+  if (!Load(path, &error)) {
+    AppMessageBox(("Cannot open " + std::string(path) + ": " + error + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+    return false;
   }
-  std::string file(path);
-  std::size_t slash = file.find_last_of('/');
-  if (slash != std::string::npos) file = file.substr(slash + 1);
-  SetTitle((file + " (read-only)").c_str());
+  if (m_kind != SourceKind::Listing) m_kind = SourceKindOfPath(path);
+  m_readOnlyReason = ReadOnlyReasonOf(path);
+  m_strPathName = path;
+  UpdateTitle();
   return true;
+}
+
+void SourceDocument::MakeListing(const std::string& title) {
+  m_kind = SourceKind::Listing;
+  m_listingTitle = title;
+  m_readOnlyReason = "a listing is read-only";
+  UpdateTitle();
+  UpdateAllViews(nullptr);
 }
 
 // The path is kept, but a source shown on request is no recent file of the user's.
 void SourceDocument::SetPathName(const char* path, bool) { m_strPathName = path; }
 
-void SourceView::OnDraw(CDC* dc) {
-  SourceDocument* doc = GetSourceDocument();
-  if (!doc) return;
-  int top = 0;
-  for (const std::string& line : doc->Lines()) {
-    CRect rect(0, top, static_cast<int>(line.size()) * CDC::s_charWidth, top + CDC::s_lineHeight);
-    dc->DrawText(CString(line), &rect, 0);
-    top += CDC::s_lineHeight;
-  }
+std::string SourceDocument::DisplayName() const {
+  if (!m_listingTitle.empty()) return m_listingTitle;
+  if (!m_strPathName.IsEmpty()) return BaseName(m_strPathName.str());
+  return m_untitledName.empty() ? "Untitled" : m_untitledName;
 }
 
-CString SourceView::DescribeState() const {
-  SourceDocument* doc = GetSourceDocument();
-  CString s;
-  s.Format("lines=%d read-only", doc ? static_cast<int>(doc->Lines().size()) : 0);
-  return s;
+void SourceDocument::UpdateTitle() {
+  std::string title = DisplayName();
+  if (IsReadOnly() && m_kind != SourceKind::Listing) title += " (read-only)";
+  if (IsModified()) title += " *";
+  m_wasModified = IsModified();
+  if (CString(title) != GetTitle()) SetTitle(title.c_str());
+}
+
+void SourceDocument::TextChanged() {
+  if (IsModified() != m_wasModified) UpdateTitle();
+  UpdateAllViews(nullptr);
+}
+
+bool SourceDocument::Edit(std::size_t offset, std::size_t length, std::string_view insert, bool newStep) {
+  if (IsReadOnly()) return false;
+  if (!m_text.Replace(offset, length, insert, newStep)) return false;
+  TextChanged();
+  return true;
+}
+
+std::optional<std::size_t> SourceDocument::Undo() {
+  if (IsReadOnly()) return std::nullopt;
+  auto caret = m_text.Undo();
+  if (caret) TextChanged();
+  return caret;
+}
+
+std::optional<std::size_t> SourceDocument::Redo() {
+  if (IsReadOnly()) return std::nullopt;
+  auto caret = m_text.Redo();
+  if (caret) TextChanged();
+  return caret;
+}
+
+int SourceDocument::ReplaceAll(std::string_view what, std::string_view with, const FindOptions& options) {
+  if (IsReadOnly()) return 0;
+  int n = m_text.ReplaceAll(what, with, options);
+  if (n > 0) TextChanged();
+  return n;
+}
+
+bool SourceDocument::SaveTo(const std::string& path, std::string* error) {
+  std::string data = m_text.Text();
+  if (m_latin1) {
+    std::string latin1;
+    if (!Utf8ToLatin1(data, &latin1)) {
+      *error = "the text has characters that the file's Latin-1 encoding cannot hold";
+      return false;
+    }
+    data = std::move(latin1);
+  }
+  if (m_crlf) {
+    std::string crlf;
+    crlf.reserve(data.size() + data.size() / 40);
+    for (char c : data) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    data = std::move(crlf);
+  }
+  // The old file stays whole until the new one is complete on disk.
+  std::string temp = DirectoryOf(path) + "/." + BaseName(path) + ".saving-XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  std::size_t written = 0;
+  while (written < data.size()) {
+    ssize_t n = write(fd, data.data() + written, data.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  bool ok = written == data.size() && fsync(fd) == 0;
+  int saved = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    *error = std::strerror(saved);
+    return false;
+  }
+  return true;
+}
+
+void SourceDocument::OnFileSave() {
+  if (IsUntitled() || IsReadOnly()) {
+    OnFileSaveAs();
+    return;
+  }
+  std::string error;
+  if (!SaveTo(m_strPathName.str(), &error)) {
+    AppMessageBox(("Cannot save " + m_strPathName.str() + ": " + error + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+    return;
+  }
+  m_text.SetSavePoint();
+  UpdateTitle();
+  UpdateAllViews(nullptr);
+}
+
+void SourceDocument::OnFileSaveAs() {
+  if (m_kind == SourceKind::Listing && m_strPathName.IsEmpty()) return;
+  std::string ext = SourceExtension(m_kind);
+  CFileDialog dialog(false, ext.substr(1).c_str(), DisplayName().c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "IMS Sources (*.dbd;*.psb;*.mfs;*.asm)|*.dbd;*.psb;*.mfs;*.asm|All Files (*.*)|*.*||");
+  if (dialog.DoModal() != IDOK) return;
+  std::string path = dialog.GetPathName().str();
+  std::string error;
+  if (!SaveTo(path, &error)) {
+    AppMessageBox(("Cannot save " + path + ": " + error + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+    return;
+  }
+  m_strPathName = path;
+  if (m_kind == SourceKind::Unknown || m_kind == SourceKind::Listing) m_kind = SourceKindOfPath(path);
+  m_readOnlyReason = ReadOnlyReasonOf(path);
+  m_untitledName.clear();
+  m_listingTitle.clear();
+  m_text.SetSavePoint();
+  UpdateTitle();
+  UpdateAllViews(nullptr);
+}
+
+void SourceDocument::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(!IsReadOnly() && (IsModified() || IsUntitled())); }
+void SourceDocument::OnUpdateFileSaveAs(CCmdUI* ui) { ui->Enable(m_kind != SourceKind::Listing || !IsUntitled()); }
+
+bool SourceDocument::SaveModified() {
+  if (!IsModified() || IsReadOnly()) return true;
+  std::string question = "Save the changes to " + DisplayName() + "?";
+  int answer = AppMessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDNO) return true;
+  OnFileSave();
+  return !IsModified();
 }
 
 bool ParseSourceDocumentName(const std::string& documentName, SourceRequest* request) {
@@ -70,11 +371,13 @@ bool ParseSourceDocumentName(const std::string& documentName, SourceRequest* req
       documentName.compare(documentName.size() - suffix.size(), suffix.size(), suffix) != 0)
     return false;
   std::istringstream words(documentName.substr(0, documentName.size() - suffix.size()));
-  std::string kind, name;
+  std::string kind, name, pcb;
   if (!(words >> kind >> name)) return false;
   if (kind != "DBD" && kind != "PSB") return false;
   request->kind = kind;
   request->name = name;
+  request->pcb = 0;
+  if (kind == "PSB" && (words >> pcb)) request->pcb = std::atoi(pcb.c_str());
   return true;
 }
 

@@ -1,52 +1,90 @@
-// SourceDocument.h - read-only document windows for the sources of generated IMS objects
-// (a DBD's or PSB's macro source), which plug-ins ask the host to open by document name.
+// SourceDocument.h - the document of an IMS source (DBD, PSB, MFS, stage 1 deck) or a
+// listing: its text with undo, saving, the read-only rule, new sources from templates, and
+// the look-up of a generated object's source in the location directories.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "SourceText.h"
 #include "afx_doc.h"
-#include "afx_frame.h"
 
-// A source file's text; it cannot be changed or saved.
+enum class SourceKind { Unknown, Dbd, Psb, Mfs, Stage1, Listing };
+
+// The kind a file name's extension says (.dbd, .psb, .mfs, .asm/.stage1/.s1), Unknown else.
+SourceKind SourceKindOfPath(const std::string& path);
+const char* SourceKindName(SourceKind kind);  // "DBD", "PSB", "MFS", "stage 1", "listing", "text"
+// Whether the generators or the stage 1 extract build this kind.
+bool IsBuildableKind(SourceKind kind);
+
 class SourceDocument : public CDocument {
  public:
+  // A new source from the template of `kind`, named `name` until it is saved.
+  bool NewFromTemplate(SourceKind kind, const std::string& name);
+  bool OnNewDocument() override;
   bool OnOpenDocument(const char* path) override;
   void SetPathName(const char* path, bool addToRecent = true) override;
-  bool IsModified() override { return false; }
-  const std::vector<std::string>& Lines() const { return m_lines; }
+  // Writes the text to `path` (through a new file that replaces the old one); false with the
+  // reason in `error`.
+  bool SaveTo(const std::string& path, std::string* error);
+  bool IsModified() override { return m_text.IsModified(); }
+  // Asks whether to save a modified source before it closes; false when the person cancels
+  // or the save fails.
+  bool SaveModified();
+
+  // A listing opened for reading only (a utility's report), shown without card columns.
+  void MakeListing(const std::string& title);
+
+  SourceText& Text() { return m_text; }
+  const SourceText& Text() const { return m_text; }
+  SourceKind Kind() const { return m_kind; }
+  bool IsUntitled() const { return m_strPathName.IsEmpty(); }
+  bool IsReadOnly() const { return !m_readOnlyReason.empty(); }
+  const std::string& ReadOnlyReason() const { return m_readOnlyReason; }
+  // The name shown in titles and questions: the file's name, or the new source's name.
+  std::string DisplayName() const;
+
+  // The one way the text changes: views and front ends call it; every view hears of it.
+  // False when the document is read-only or the range is outside the text.
+  bool Edit(std::size_t offset, std::size_t length, std::string_view insert, bool newStep = false);
+  std::optional<std::size_t> Undo();
+  std::optional<std::size_t> Redo();
+  int ReplaceAll(std::string_view what, std::string_view with, const FindOptions& options);
+
+  void OnFileSave();
+  void OnFileSaveAs();
   void OnUpdateFileSave(CCmdUI* ui);
+  void OnUpdateFileSaveAs(CCmdUI* ui);
   const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classSourceDocument;
   const CRuntimeClass* GetRuntimeClass() const override;
 
  private:
-  std::vector<std::string> m_lines;
-};
+  void TextChanged();
+  void UpdateTitle();
+  bool Load(const std::string& path, std::string* error);
 
-// Shows the document's lines, one text line each, from the top.
-class SourceView : public CView {
- public:
-  SourceDocument* GetSourceDocument() const { return dynamic_cast<SourceDocument*>(GetDocument()); }
-  void OnDraw(CDC* dc) override;
-  CString DescribeState() const override;
-  static const CRuntimeClass classSourceView;
-  const CRuntimeClass* GetRuntimeClass() const override;
-};
-
-class SourceFrame : public CMDIChildWnd {
- public:
-  static const CRuntimeClass classSourceFrame;
-  const CRuntimeClass* GetRuntimeClass() const override;
+  SourceText m_text;
+  SourceKind m_kind = SourceKind::Unknown;
+  std::string m_untitledName;
+  std::string m_readOnlyReason;
+  std::string m_listingTitle;
+  bool m_crlf = false;    // the file's lines end with CR LF: saved that way again
+  bool m_latin1 = false;  // the file is not UTF-8: read and saved as Latin-1
+  bool m_wasModified = false;
 };
 
 // What a document name asks for: "DBD NAME.VoVIZUZ" or "PSB NAME PCB.VoVIZUZ".
 struct SourceRequest {
   std::string kind;  // "DBD" or "PSB"
   std::string name;
+  int pcb = 0;       // the PCB number a PSB request names, 0 when none
 };
 bool ParseSourceDocumentName(const std::string& documentName, SourceRequest* request);
 // The source file of `request` in one of `directories`: NAME with the extension of its kind
 // (".dbd" or ".psb"), name and extension compared without regard to case. Empty when none.
 std::string FindSourceFile(const SourceRequest& request, const std::vector<std::string>& directories);
+// Why a file cannot be changed ("the file is read-only", "the location ... is read-only"), or
+// empty when it can. A file without write permission counts as read-only for every user.
+std::string ReadOnlyReasonOf(const std::string& path);

@@ -63,6 +63,7 @@ inline constexpr unsigned IDS_NOT_SAVED_READ_ONLY = 671;
 inline constexpr unsigned IDS_NOT_SAVED_REFUSED = 672;
 inline constexpr unsigned IDS_NOT_SAVED_OPEN_FAILED = 673;
 inline constexpr unsigned IDS_RUNTIME_UNAVAILABLE = 674;
+inline constexpr unsigned IDS_LOCATION_SEMICOLON = 695;
 
 // Dialog templates and their controls.
 inline constexpr unsigned IDD_DBD_DETAILS_DLG = 619;

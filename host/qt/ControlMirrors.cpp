@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "PopupAnchor.h"
@@ -193,6 +194,13 @@ class ListWidget : public QTreeView {
     m_reloadPending = false;
     if (!m_list) return;
     Syncing guard;
+    // The same columns again (a refresh, a sort, rows added or gone) keep the place the
+    // person scrolled to; other columns are another list, shown from its top.
+    QStringList titles;
+    for (int c = 0; c < m_list->GetColumnCount(); ++c) titles << ToQt(m_list->GetColumnTitle(c));
+    bool sameList = titles == m_titles;
+    m_titles = titles;
+    QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     m_model->Reload();
     for (int c = 0; c < m_list->GetColumnCount(); ++c) header()->resizeSection(c, m_list->GetColumnWidth(c));
     std::vector<int> order = m_list->GetColumnOrder();
@@ -201,7 +209,18 @@ class ListWidget : public QTreeView {
       if (from >= 0 && from != visual) header()->moveSection(from, visual);
     }
     SyncSortIndicator();
+    if (sameList) {
+      executeDelayedItemsLayout();
+      horizontalScrollBar()->setValue(scrolled.x());
+      verticalScrollBar()->setValue(scrolled.y());
+    } else {
+      scrollToTop();
+    }
+    // The rows the model selects again are where they were: no scrolling to them.
+    bool autoScrolls = hasAutoScroll();
+    setAutoScroll(false);
     SyncSelection();
+    setAutoScroll(autoScrolls);
   }
 
   // The heading of the list's sort column shows the direction.
@@ -271,7 +290,7 @@ class ListWidget : public QTreeView {
   CString Cell(int row, int column) const {
     if (auto* ide = dynamic_cast<const CIdeListCtrl*>(m_list)) {
       CString text;
-      LONG key = 0;
+      IdeSortKey key = 0;
       bool hasKey = false;
       if (ide->GetCallbackCell(row, m_list->GetColumnSubItem(column), &text, &key, &hasKey)) return text;
     }
@@ -297,6 +316,7 @@ class ListWidget : public QTreeView {
 
   CListCtrl* m_list;
   ReportListModel* m_model;
+  QStringList m_titles;  // the columns of the last reload
   bool m_reloadPending = false;
   bool m_selectionPending = false;
 };

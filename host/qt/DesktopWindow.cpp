@@ -86,6 +86,10 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
     ModelKeyFilter keys(mirror, &window, [&app, &frontEnd]() -> CWnd* {
       return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
     });
+    // Exit by its key ends the window as the menu item does.
+    keys.SetAfterKey([&app, &window] {
+      if (app.ExitRequested()) window.close();
+    });
     qapp.installEventFilter(&keys);
     // Help answers show in the output pane, as the transcript does.
     SetHelpSink([&app](const std::string& line) { app.GetTranscript()->Line(line); });

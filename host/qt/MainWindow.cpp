@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "IdePanes.h"
 #include "QtFrontEnd.h"
 #include "QtText.h"
 #include "WindowMirror.h"
@@ -39,7 +40,7 @@ class DocumentWindow : public QMdiSubWindow {
 }  // namespace
 
 MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(app), m_mirror(mirror), m_live(live) {
-  setWindowTitle(QStringLiteral("imside"));
+  setWindowTitle(m_app.MainFrame() ? ToQt(m_app.MainFrame()->GetWindowTextValue()) : QStringLiteral("imside"));
   m_area = new QMdiArea(this);
   m_area->setViewMode(QMdiArea::TabbedView);
   m_area->setTabsClosable(true);
@@ -75,6 +76,7 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   dock->setWidget(tabs);
   addDockWidget(Qt::BottomDockWidgetArea, dock);
   resizeDocks({dock}, {150}, Qt::Vertical);
+  AttachIdePanes(this, dock, m_app, m_live);
 
   m_status = new QLabel(this);
   statusBar()->addPermanentWidget(m_status);
@@ -137,11 +139,16 @@ void MainWindow::RefreshMenus() {
 void MainWindow::FillMenu(QMenu* menu, const CMenu& model) {
   for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) sub->deleteLater();
   menu->clear();
-  FillQtMenu(menu, model);
+  // The shortcuts of the window the keys would go to: the focused one, else the active
+  // document's, else the main window's.
+  const CWnd* keysFrom = CWnd::GetFocus();
+  if (!keysFrom && m_app.MainFrame()) keysFrom = m_app.MainFrame()->MDIGetActive();
+  if (!keysFrom) keysFrom = m_app.MainFrame();
+  FillQtMenu(menu, model, keysFrom);
 }
 
 void MainWindow::Command(UINT id) {
-  if (CMDIFrameWnd* main = m_app.MainFrame()) main->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  m_app.SendCommand(m_app.MainFrame(), id);
   if (m_app.ExitRequested()) close();
 }
 
@@ -182,6 +189,7 @@ void MainWindow::OnWindowCreated(CWnd* window) {
 }
 
 void MainWindow::OnWindowChanged(CWnd* window, WindowChange what) {
+  if (window == m_app.MainFrame() && what == WindowChange::Text) setWindowTitle(ToQt(window->GetWindowTextValue()));
   if (window == m_app.MainFrame() && what == WindowChange::Active) SyncActiveDocument();
   if (what == WindowChange::Text)
     if (QMdiSubWindow* sub = DocumentWindowFor(window)) sub->setWindowTitle(ToQt(window->GetWindowTextValue()));

@@ -25,6 +25,7 @@
 
 #include "ControlMirrors.h"
 #include "DialogControls.h"
+#include "IdeWidgets.h"
 #include "QtText.h"
 #include "afx_menu.h"
 #include "afx_propsheet.h"
@@ -309,6 +310,7 @@ void WindowMirror::Detach(QWidget* widget) {
   if (widget) {
     DetachControlWidget(widget);
     DetachDialogControlWidget(widget);
+    DetachIdeWidget(widget);
   }
 }
 
@@ -346,6 +348,7 @@ QWidget* WindowMirror::CreateWidget(CWnd* window, QWidget* parent) {
   QString text = ToQt(window->GetWindowTextValue());
   if (QWidget* control = CreateControlWidget(*this, window, parent)) return control;
   if (QWidget* control = CreateDialogControlWidget(window, parent)) return control;
+  if (QWidget* ide = CreateIdeWidget(window, parent)) return ide;
   if (kind == "splitter") {
     auto* splitter = dynamic_cast<CSplitterWnd*>(window);
     auto* widget = new QSplitter(splitter && splitter->GetColumnCount() < 2 ? Qt::Vertical : Qt::Horizontal, parent);
@@ -604,6 +607,7 @@ void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
   if (!widget) return;
   if (SyncControlWidget(window, widget, what)) return;
   if (SyncDialogControlWidget(window, widget, what)) return;
+  if (SyncIdeWidget(window, widget, what)) return;
   if (m_sheets.count(window)) {
     // A sheet's title, active page and size show on its top-level window and tabs.
     if (what == WindowChange::Text) {

@@ -370,6 +370,15 @@ UINT VirtualKeyFromName(std::string_view name) {
   if (n == "ENTER" || n == "RETURN") return VK_RETURN;
   if (n == "ESCAPE") return VK_ESCAPE;
   if (n == "APPS") return VK_APPS;
+  if (n == "PGUP" || n == "PAGEUP" || n == "PRIOR") return VK_PRIOR;
+  if (n == "PGDN" || n == "PAGEDOWN" || n == "NEXT") return VK_NEXT;
+  if (n == "END") return VK_END;
+  if (n == "BACKSPACE" || n == "BACK") return VK_BACK;
+  if (n == "HOME") return VK_HOME;
+  if (n == "LEFT") return VK_LEFT;
+  if (n == "UP") return VK_UP;
+  if (n == "RIGHT") return VK_RIGHT;
+  if (n == "DOWN") return VK_DOWN;
   if (n.size() >= 2 && n[0] == 'F' && std::isdigit(static_cast<unsigned char>(n[1]))) {
     int k = std::atoi(n.c_str() + 1);
     if (k >= 1 && k <= 12) return VK_F1 + static_cast<UINT>(k - 1);

@@ -93,10 +93,19 @@ enum : int {
 
 // Virtual key codes the model knows.
 enum : UINT {
+  VK_BACK = 0x08,
   VK_TAB = 0x09,
   VK_RETURN = 0x0D,
   VK_SHIFT = 0x10,
   VK_ESCAPE = 0x1B,
+  VK_PRIOR = 0x21,  // Page Up
+  VK_NEXT = 0x22,   // Page Down
+  VK_END = 0x23,
+  VK_HOME = 0x24,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
   VK_DELETE = 0x2E,
   VK_F1 = 0x70,
   VK_F5 = 0x74,
@@ -120,6 +129,15 @@ enum : UINT {
   ID_FILE_SAVE = 0xE103,      // 57603
   ID_FILE_SAVE_AS = 0xE104,   // 57604
   ID_APP_EXIT = 0xE141,
+  ID_EDIT_COPY = 0xE122,
+  ID_EDIT_CUT = 0xE123,
+  ID_EDIT_FIND = 0xE124,
+  ID_EDIT_PASTE = 0xE125,
+  ID_EDIT_REPEAT = 0xE128,    // find the next match again
+  ID_EDIT_REPLACE = 0xE129,
+  ID_EDIT_SELECT_ALL = 0xE12A,
+  ID_EDIT_UNDO = 0xE12B,
+  ID_EDIT_REDO = 0xE12C,
   ID_WINDOW_NEW = 0xE130,     // 57648
   AFX_IDW_PANE_FIRST = 0xE900,
 };

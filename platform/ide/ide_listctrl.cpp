@@ -69,18 +69,18 @@ void CIdeListCtrl::RegisterGetColFunction(void* context, IdeGetColFunction funct
   m_pfnGetCol = function;
 }
 
-bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, LONG* sortKey, bool* hasKey) const {
+bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const {
   *hasKey = false;
   if (!m_pfnGetCol || row < 0 || row >= GetItemCount()) return false;
   int entry = static_cast<int>(GetItemData(row));
   // A key column writes the key; two different presets tell "written" from "left alone".
-  constexpr LONG kPresetA = -2147480001;
-  constexpr LONG kPresetB = 2147480001;
-  LONG key = kPresetA;
+  constexpr IdeSortKey kPresetA = -9223372036854770001LL;
+  constexpr IdeSortKey kPresetB = 9223372036854770001LL;
+  IdeSortKey key = kPresetA;
   if (!m_pfnGetCol(m_pColContext, entry, subItem, text, &key)) return false;
   if (key == kPresetA) {
     CString again;
-    LONG second = kPresetB;
+    IdeSortKey second = kPresetB;
     m_pfnGetCol(m_pColContext, entry, subItem, &again, &second);
     if (second == kPresetB) return true;
     key = second;
@@ -100,11 +100,54 @@ void CIdeListCtrl::SetSortColumn(int subItem) {
   ApplySort();
 }
 
-void CIdeListCtrl::Refresh() { ApplySort(); }
+void CIdeListCtrl::RegisterGetRowKeyFunction(void* context, IdeGetRowKeyFunction function) {
+  m_pKeyContext = context;
+  m_pfnGetRowKey = function;
+}
+
+bool CIdeListCtrl::RowKey(int row, CString* key) const {
+  return m_pfnGetRowKey && m_pfnGetRowKey(m_pKeyContext, static_cast<int>(GetItemData(row)), key);
+}
+
+bool CIdeListCtrl::DeleteAllItems() {
+  m_place = Place();
+  if (m_pfnGetRowKey) {
+    m_place.pending = true;
+    CString key;
+    for (int row = GetNextItem(-1, LVNI_SELECTED); row >= 0; row = GetNextItem(row, LVNI_SELECTED))
+      if (RowKey(row, &key)) m_place.selected.insert(key.str());
+    m_place.focusedRow = GetNextItem(-1, LVNI_FOCUSED);
+    if (m_place.focusedRow >= 0 && !RowKey(m_place.focusedRow, &m_place.focused)) m_place.focusedRow = -1;
+  }
+  return CListCtrl::DeleteAllItems();
+}
+
+void CIdeListCtrl::Refresh() {
+  ApplySort();
+  RestorePlace();
+}
+
+void CIdeListCtrl::RestorePlace() {
+  if (!m_place.pending) return;
+  Place place = std::move(m_place);
+  m_place = Place();
+  int focus = -1;
+  CString key;
+  for (int row = 0; row < GetItemCount(); ++row) {
+    if (!RowKey(row, &key)) continue;
+    if (place.selected.count(key.str()))
+      SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    if (place.focusedRow >= 0 && focus < 0 && key == place.focused) focus = row;
+  }
+  if (focus < 0 && place.focusedRow >= 0 && GetItemCount() > 0) focus = std::min(place.focusedRow, GetItemCount() - 1);
+  if (focus >= 0) SetItemState(focus, LVIS_FOCUSED, LVIS_FOCUSED);
+}
 
 bool CIdeListCtrl::DeleteColumn(int index) {
   int subItem = GetColumnSubItem(index);
   if (!CListCtrl::DeleteColumn(index)) return false;
+  // Other columns are other entries: nothing of the rows' place carries over.
+  m_place = Place();
   if (subItem == m_nSortColumn) {
     m_nSortColumn = -1;
     m_bSortAscending = true;
@@ -120,14 +163,14 @@ void CIdeListCtrl::ApplySort() {
   if (column < 0) return;
   struct SortCell {
     bool hasKey = false;
-    LONG key = 0;
+    IdeSortKey key = 0;
     std::string text;
   };
   std::vector<SortCell> cells(static_cast<std::size_t>(GetItemCount()));
   for (int row = 0; row < GetItemCount(); ++row) {
     SortCell& c = cells[static_cast<std::size_t>(row)];
     CString text;
-    LONG key = 0;
+    IdeSortKey key = 0;
     bool hasKey = false;
     if (m_pfnGetCol) {
       if (GetCallbackCell(row, m_nSortColumn, &text, &key, &hasKey)) c.text = std::move(text.str());

@@ -3,6 +3,10 @@
 // and IdeData, the data block the host shares with its plug-ins (the UI font).
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
 #include "afx_ctrl_list.h"
 #include "afx_frame.h"
 
@@ -12,9 +16,15 @@ struct CIdeData {
 };
 extern CIdeData IdeData;
 
+// The key a number or date cell sorts by: 64 bits, so that a date sorts by its full value.
+using IdeSortKey = std::int64_t;
+
 // Fills `text` (and, for number and date columns, `sortKey`) for entry `entry` of the list's
 // owner and column `column`; nonzero when the cell has a value.
-using IdeGetColFunction = BOOL (*)(void* context, int entry, int column, CString* text, LONG* sortKey);
+using IdeGetColFunction = BOOL (*)(void* context, int entry, int column, CString* text, IdeSortKey* sortKey);
+
+// Names the owner's entry `entry` so that a reload finds it again; nonzero with `key` filled.
+using IdeGetRowKeyFunction = BOOL (*)(void* context, int entry, CString* key);
 
 // Notifications a list sends its parent: F5 in the list, and the host asking for a refresh.
 enum : int { IDE_LVN_RELOAD = -1700, IDE_LVN_HOSTREFRESH = -1701 };
@@ -24,10 +34,16 @@ class CIdeListCtrl : public CListCtrl {
   CIdeListCtrl();
   ~CIdeListCtrl() override;
 
-  // Re-applies the current sort (after the owner has filled the rows).
+  // Re-applies the current sort (after the owner has filled the rows), then the place the
+  // rows had before the last DeleteAllItems: the same entries selected and focused when
+  // they are still there; a focused entry that is gone leaves the focus on the row that
+  // took its position.
   virtual void Refresh();
+  // Deletes every row, remembering the place for Refresh (with a row key function).
+  bool DeleteAllItems();
 
   void RegisterGetColFunction(void* context, IdeGetColFunction function);
+  void RegisterGetRowKeyFunction(void* context, IdeGetRowKeyFunction function);
   // Sorts by the column with sub-item `subItem`; asking for the sort column again reverses
   // the order. Number and date columns sort by their keys, text columns by their text.
   void SetSortColumn(int subItem);
@@ -42,7 +58,7 @@ class CIdeListCtrl : public CListCtrl {
   bool RestoreSettings(const char* section, const char* key);
 
   // A cell as the owner's callback gives it; false when it has no value (or no callback).
-  bool GetCallbackCell(int row, int subItem, CString* text, LONG* sortKey, bool* hasKey) const;
+  bool GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const;
 
   // The host asks every list to reload (IDE_LVN_HOSTREFRESH to each list's parent).
   static void RefreshAllLists();
@@ -54,8 +70,20 @@ class CIdeListCtrl : public CListCtrl {
  private:
   void ApplySort();
 
+  bool RowKey(int row, CString* key) const;
+  void RestorePlace();
+
   void* m_pColContext = nullptr;
   IdeGetColFunction m_pfnGetCol = nullptr;
+  void* m_pKeyContext = nullptr;
+  IdeGetRowKeyFunction m_pfnGetRowKey = nullptr;
+  // The place the rows had when they were deleted, until Refresh puts it back.
+  struct Place {
+    bool pending = false;
+    std::unordered_set<std::string> selected;
+    CString focused;
+    int focusedRow = -1;
+  } m_place;
   int m_nSortColumn = -1;
   bool m_bSortAscending = true;
 };

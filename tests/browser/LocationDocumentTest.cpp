@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"LeadingAndTrailingEmptyLines", "\n\n/ims/lib\n\n\n", {"/ims/lib"}, "/ims/lib", "<unset>", "<unset>",
                  "/ims/lib"},
         FileCase{"ThreeDirectories", "D1\nD2\nD3\n", {"D1", "D2", "D3"}, "D1", "D2", "D3", "D1;D2;D3"},
-        FileCase{"NothingInterpreted", "$HOME;x\n\"q\"=1\n", {"$HOME;x", "\"q\"=1"}, "$HOME;x", "\"q\"=1", "<unset>",
-                 "$HOME;x;\"q\"=1"}),
+        FileCase{"NothingInterpreted", "$HOME x\n\"q\"=1 \n", {"$HOME x", "\"q\"=1 "}, "$HOME x", "\"q\"=1 ",
+                 "<unset>", "$HOME x;\"q\"=1 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocationTest, AShorterLocationLeavesTheLaterVariablesOfTheEarlierOne) {
@@ -239,6 +239,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure,
                                            FailCase{"EmptyFile", "empty.imsl", ""},
                                            FailCase{"OnlyEmptyLines", "blank.imsl", "\n\r\n\n\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// IMSDAT separates directories with ";", so a directory with one in its name is refused when
+// the location opens, with a message naming it; the environment stays as it was.
+TEST_F(LocationTest, ADirectoryWithASemicolonIsRefusedWithAMessage) {
+  setenv("IMSLIB", "keep", 1);
+  setenv("IMSDAT", "keep;too", 1);
+  std::string before = Environment();
+  EXPECT_EQ(Open(WriteFile("semi.imsl", "D1\n/ims/a;b\nD3\n")), nullptr);
+  EXPECT_EQ(Environment(), before);
+  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
+  ASSERT_EQ(frontEnd.boxes.size(), 1u);
+  EXPECT_EQ(frontEnd.boxes[0].text.rfind("/ims/a;b\n", 0), 0u) << frontEnd.boxes[0].text;
+  EXPECT_NE(frontEnd.boxes[0].text.find("semicolon"), std::string::npos);
+  EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+  EXPECT_TRUE(main.GetChildFrames().empty()) << "no window is left behind";
+  EXPECT_TRUE(location.calls.empty());
+}
 
 TEST_F(LocationTest, DocumentIsReadOnly) {
   CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));

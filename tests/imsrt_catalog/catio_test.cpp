@@ -240,12 +240,14 @@ TEST_F(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
   block.Call(entry_, "CANC", '7');
 
   EXPECT_EQ(block.Call(entry_, "OINP", '4'), "35") << "no location holds DBD gens";
+  // IMSDAT is rewritten by every open of a location; the IMSLIB2 left by an earlier one
+  // does not count while it is set.
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 2), "35") << "location 2 is IMSDAT's second directory";
+  EXPECT_EQ(ReadAll("OPEN", 3, '7', "GMBF", "GMBR").size(), 3u) << "the third IMSDAT directory";
+  unsetenv("IMSDAT");
   EXPECT_EQ(ReadAll("OPEN", 2, '7', "GU", "GN"),
             (std::vector<std::string>{"AAA     ", "BBB     ", "CCC     "}))
-      << "location 2 by itself: IMSLIB2";
-  unsetenv("IMSLIB2");
-  EXPECT_EQ(ReadAll("OPEN", 3, '7', "GMBF", "GMBR").size(), 3u)
-      << "without IMSLIB3, the third IMSDAT directory";
+      << "without IMSDAT, location 2 is IMSLIB2";
 }
 
 TEST_F(CatioTest, SeveralConversationsAtOnceOnDifferentBlocks) {
@@ -362,6 +364,68 @@ TEST_F(CatioTest, ReadOnlyLocationOpensWith84AndRefusesWrites) {
   EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00");
   block.Call(entry_, "CLOS", '7');
   block.Call(entry_, "CANC", '7');
+}
+
+// Every entry stored can be named again by its readers, who name entries in upper case: a key
+// in lower case or with a byte that is not printable is refused, whatever the file.
+TEST_F(CatioTest, KeysThatAreNotUpperCaseOrNotPrintableAreNotStored) {
+  Seed(loc1_, File::Databases, {"CUSTDB  D        N000N"});
+  Seed(loc1_, File::Transactions, {});
+  struct Case {
+    const char* code;
+    char selector;
+    std::string record;
+    const char* key;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"ISRT", '7', "custdb  D        N000N", "", "is not in upper case: custdb"},
+      {"ISRT", '7', "CUST\xE9" "DB D        N000N", "", "not printable: CUST\\xE9DB"},
+      {"ISRT", '7', "CU\tDB   D        N000N", "", "not printable: CU\\x09DB"},
+      {"REPL", '7', "CustDB  H        N000N", "CUSTDB", "is not in upper case: CustDB"},
+      // A batch transaction is filed under its program name.
+      {"ISRT", '1', "BMP TRAN1   PSB1    prog1   0001000000000000000000000000", "", "is not in upper case"},
+  };
+  CatalogBlock block;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    ASSERT_EQ(block.Call(entry_, "OPEN", c.selector, "", 1), "00") << block.Message();
+    block.SetRecord(c.record);
+    EXPECT_EQ(block.Call(entry_, c.code, c.selector, c.key, 1), "95");
+    const std::string message = block.Message();
+    EXPECT_EQ(message.find(std::string(c.code) + ": nothing was written: the key "), 0u) << message;
+    EXPECT_NE(message.find(c.fault), std::string::npos) << message;
+    EXPECT_EQ(block.Call(entry_, "CLOS", c.selector), "00");
+    block.Call(entry_, "CANC", c.selector);
+  }
+  EXPECT_EQ(ReadAll("OPEN", 1, '7', "GU", "GN", 22), std::vector<std::string>{"CUSTDB  D        N000N"});
+  EXPECT_TRUE(ReadAll("OPEN", 1, '1', "GMBF", "GMBR").empty());
+}
+
+// The message field holds 80 characters: the reason comes first, the directory last, so a
+// long path loses only its end.
+TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
+  const std::string deep = dir_.Sub(std::string(60, 'd') + "/" + std::string(60, 'e'));
+  Seed(deep, File::Databases, {"AAA"});
+  setenv("IMSDAT", deep.c_str(), 1);  // location 1 is IMSDAT's first directory
+  ASSERT_EQ(chmod(deep.c_str(), 0555), 0);
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "84");
+  EXPECT_EQ(block.Message().find("the databases file is open for reading only: read-only location /"), 0u)
+      << block.Message();
+  block.SetRecord("BBB");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "84");
+  EXPECT_EQ(block.Message().find("ISRT: nothing was written: read-only location /"), 0u) << block.Message();
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+  EXPECT_EQ(block.Call(entry_, "RORG", '7', "", 1), "84");
+  EXPECT_EQ(block.Message().find("the databases file was not reorganized: read-only location /"), 0u)
+      << block.Message();
+  ASSERT_EQ(chmod(deep.c_str(), 0755), 0);
+  setenv("IMSDAT", (deep + "/missing").c_str(), 1);
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "93");
+  EXPECT_EQ(block.Message().find("the location directory does not exist or is not a directory: /"), 0u)
+      << block.Message();
 }
 
 TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {

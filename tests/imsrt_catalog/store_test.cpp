@@ -195,7 +195,7 @@ TEST_F(StoreTest, OpenFailsClearlyOnMissingDamagedAndForeignFiles) {
   EXPECT_EQ(error.status, "35");
   EXPECT_FALSE(Location::Open(dir_.path() + "/nowhere", Location::Mode::Write, true, &error));
   EXPECT_EQ(error.status, "93") << "a missing directory is no place to make a catalog";
-  EXPECT_NE(error.message.find("nowhere does not exist"), std::string::npos) << error.message;
+  EXPECT_NE(error.message.find("does not exist or is not a directory: " + dir_.path() + "/nowhere"), std::string::npos) << error.message;
 
   const std::string db = dir_.path() + "/" + kDatabaseName;
   std::ofstream(db) << "this is not a database at all, just some text that is long enough....."

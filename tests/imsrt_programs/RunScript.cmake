@@ -4,12 +4,14 @@
 #   loc2        read-only: the same generated, and the same trace file
 #   shop.imsl   loc1, loc2;  team.imsl  loc2 alone
 #   My Traces/run 1.lst   a trace file in a folder with a blank in its name
+#   My Data/shop.unl, bad.unl   a good and a bad unload file of SHOPDB
 # Report dates read 1970-01-01 (SOURCE_DATE_EPOCH=0).
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 set(ENV{TZ} UTC)
 set(ENV{SOURCE_DATE_EPOCH} 0)
 host_script_dir(programs _dir)
-file(MAKE_DIRECTORY ${_dir}/loc1 ${_dir}/loc2 "${_dir}/My Traces")
+file(MAKE_DIRECTORY ${_dir}/loc1 ${_dir}/loc2 "${_dir}/My Traces" "${_dir}/My Data")
+file(COPY ${FIXTURES}/shop.unl ${FIXTURES}/bad.unl DESTINATION "${_dir}/My Data")
 function(imscat)
   execute_process(COMMAND ${IMSCAT} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

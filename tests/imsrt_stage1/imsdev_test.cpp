@@ -97,15 +97,27 @@ TEST_F(ImsDev, ExtractThenImportThroughTheEntry) {
   EXPECT_NE(log.find("transactions added 2, replaced 0, deleted 0"), std::string::npos) << log;
 }
 
-TEST_F(ImsDev, ImsLibIsLocationOne) {
+// Location 1 is the first directory of IMSDAT, which every open of a location rewrites, as
+// for the catalog routine; IMSLIB only without IMSDAT. A directory name keeps its blanks and
+// quotes: the import reaches the directory the catalog routine reaches.
+TEST_F(ImsDev, LocationOneIsTheFirstImsdatDirectoryAsWritten) {
   std::string lib = dir_.File("lib");
+  std::string dat = dir_.File("dat ");
   std::filesystem::create_directories(lib);
+  std::filesystem::create_directories(dat);
+  std::filesystem::create_directories(dir_.File("dat"));
   setenv("IMSLIB", lib.c_str(), 1);
-  setenv("IMSDAT", dir_.File("other").c_str(), 1);
+  setenv("IMSDAT", (dat + ";" + lib).c_str(), 1);
   WriteFile(dir_.File("tx.dat"), "MPP T1      P1      P1\n");
   auto import = Request(2, "", dir_.File("tx.dat"));
-  EXPECT_TRUE(Call(import));
-  EXPECT_TRUE(std::filesystem::exists(lib + "/" + imsrt::store::kDatabaseName));
+  EXPECT_TRUE(Call(import)) << ReadFile(logPath_);
+  EXPECT_TRUE(std::filesystem::exists(dat + "/" + imsrt::store::kDatabaseName)) << "the trailing blank kept";
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("dat") + "/" + imsrt::store::kDatabaseName));
+  EXPECT_FALSE(std::filesystem::exists(lib + "/" + imsrt::store::kDatabaseName));
+  unsetenv("IMSDAT");
+  auto again = Request(2, "", dir_.File("tx.dat"));
+  EXPECT_TRUE(Call(again));
+  EXPECT_TRUE(std::filesystem::exists(lib + "/" + imsrt::store::kDatabaseName)) << "without IMSDAT: IMSLIB";
 }
 
 TEST_F(ImsDev, ErrorsSetTheResultBytesAndAreLogged) {

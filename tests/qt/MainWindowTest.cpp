@@ -15,10 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTest>
 
 #include "DesktopWindow.h"
 #include "DialogUnits.h"
 #include "MainWindow.h"
+#include "ModelKeys.h"
 #include "QtTestSupport.h"
 #include "WindowMirror.h"
 #include "script/ScriptRunner.h"
@@ -59,7 +61,7 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   MainWindow window(app, mirror, false);
   QStringList titles;
   for (QAction* a : window.menuBar()->actions()) titles << a->text();
-  EXPECT_EQ(titles, (QStringList{"&File", "&Build", "&Tools", "&Window", "&Help"}));
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Build", "&Tools", "&Window", "&Help"}));
 
   // The plug-in's menu merged into Tools, enabled while its update handler says so.
   QMenu* ims = FindMenu(FindMenu(window.menuBar(), "&Tools"), "&IMS");
@@ -82,9 +84,39 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   app.SetBuilding(false);
 
   // Choosing an item sends its command through the main frame.
-  emit build->triggered(FindAction(build, "&Build"));
-  EXPECT_TRUE(app.IsBuilding());
-  app.SetBuilding(false);
+  app.SetBuilding(true);
+  emit build->triggered(FindAction(build, "&Stop Build"));
+  EXPECT_FALSE(app.IsBuilding());
+}
+
+TEST(MainWindow, MenusShowTheShortcutsAndTheKeysGoThroughTheModel) {
+  HostApp& app = TestHost();
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  ModelKeyFilter keys(mirror, &window, [&app]() -> CWnd* { return app.MainFrame(); });
+  qApp->installEventFilter(&keys);
+  window.resize(900, 600);
+  window.show();
+  QMenu* file = FindMenu(window.menuBar(), "&File");
+  struct Case {
+    const char* item;
+    const char* keys;
+  } cases[] = {{"&Open...", "Ctrl+O"}, {"&Close", "Ctrl+W"}, {"&Refresh", "F5"}, {"E&xit", "Ctrl+Q"}};
+  for (const Case& c : cases) {
+    QAction* action = FindAction(file, c.item);
+    ASSERT_NE(action, nullptr) << c.item;
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf8(c.keys))) << c.item;
+  }
+
+  // Ctrl+W closes the document whose window has the focus; with none open it does nothing.
+  ASSERT_NE(app.OpenDocumentFile(WriteLocation("keys").c_str()), nullptr);
+  SpinEvents();
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+  QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return app.MainFrame()->GetChildFrames().empty(); }));
+  QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  qApp->removeEventFilter(&keys);
 }
 
 TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
@@ -100,6 +132,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   QList<QMdiSubWindow*> windows = window.DocumentArea()->subWindowList();
   ASSERT_EQ(windows.size(), 1);
   EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("IMS Location - PAYROLL.IMSL"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("PAYROLL.IMSL - imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("IMS Location open"));
 
@@ -120,6 +153,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   SpinEvents();
   EXPECT_TRUE(window.DocumentArea()->subWindowList().isEmpty());
   EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("No IMS Location open"));
   CloseAllDocuments(app);

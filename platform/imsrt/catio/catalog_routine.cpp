@@ -62,6 +62,15 @@ bool PrintableKey(const std::string& key) {
   return true;
 }
 
+// Why a key cannot be stored, or "" when it can: every entry written must be one that its
+// readers can name again, and they name entries in upper case.
+std::string StoredKeyFault(const std::string& key) {
+  if (!PrintableKey(key)) return "the key has bytes that are not printable: " + Printable(key);
+  for (char c : key)
+    if (c >= 'a' && c <= 'z') return "the key is not in upper case: " + Printable(key);
+  return "";
+}
+
 std::string FileText(File file) { return std::string("the ") + store::FileName(file) + " file"; }
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -69,20 +78,6 @@ std::uint64_t Mix(std::uint64_t x) {
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
   x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
   return x ^ (x >> 31);
-}
-
-std::vector<std::string> SplitDat(const char* text) {
-  std::vector<std::string> parts;
-  if (text == nullptr) return parts;
-  std::string value = text;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t semi = value.find(';', start);
-    parts.push_back(value.substr(start, semi == std::string::npos ? std::string::npos : semi - start));
-    if (semi == std::string::npos) break;
-    start = semi + 1;
-  }
-  return parts;
 }
 
 // This process's id, asked of the system once and again in a child after fork: it is
@@ -100,33 +95,6 @@ pid_t ProcessId() {
 }
 
 }  // namespace
-
-std::optional<std::string> LocationDirectory(int number) {
-  if (number < 1) return std::nullopt;
-  const std::string name = number == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(number);
-  if (const char* dir = std::getenv(name.c_str()); dir != nullptr && *dir != '\0') return dir;
-  std::vector<std::string> dat = SplitDat(std::getenv("IMSDAT"));
-  if (static_cast<std::size_t>(number) <= dat.size() && !dat[number - 1].empty())
-    return dat[number - 1];
-  return std::nullopt;
-}
-
-std::vector<std::string> AllLocationDirectories() {
-  std::vector<std::string> dirs;
-  const char* dat = std::getenv("IMSDAT");
-  if (dat != nullptr && *dat != '\0') {
-    for (std::string& dir : SplitDat(dat))
-      if (!dir.empty()) dirs.push_back(std::move(dir));
-    return dirs;
-  }
-  for (int n = 1;; ++n) {
-    const std::string name = n == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(n);
-    const char* dir = std::getenv(name.c_str());
-    if (dir == nullptr || *dir == '\0') break;
-    dirs.push_back(dir);
-  }
-  return dirs;
-}
 
 // ---- MergedCursor ----
 
@@ -368,7 +336,7 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
   const std::string code = create ? "CFIL" : "OPEN";
   End(block);
   const int number = block.Number();
-  const auto dir = LocationDirectory(number);
+  const auto dir = imsrt::LocationDirectory(number);
   if (!dir) {
     if (number == 0)
       return Fail(status::kNoLocation, code + ": location number 0 names no location");
@@ -402,14 +370,13 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
   conversation->sources.push_back(Source{number, std::move(location)});
   if (readOnly)
     return Answer{status::kReadOnly,
-                  "location " + *dir + " is read-only: " + FileText(file) + " is open for reading",
-                  nullptr};
+                  FileText(file) + " is open for reading only: read-only location " + *dir, nullptr};
   return answer;
 }
 
 Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
   End(block);
-  const std::vector<std::string> dirs = AllLocationDirectories();
+  const std::vector<std::string> dirs = imsrt::LocationDirectories();
   if (dirs.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
   std::vector<Source> sources;
   for (const std::string& dir : dirs) {
@@ -449,7 +416,7 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
 
 Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
   const int number = block.Number();
-  const auto dir = LocationDirectory(number);
+  const auto dir = imsrt::LocationDirectory(number);
   if (!dir)
     return Fail(status::kNoLocation,
                 "RORG: location " + std::to_string(number) + " is not defined");
@@ -460,8 +427,7 @@ Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
   const bool done = !readOnly && location->Reorganize(file, &error);
   Release(std::move(location));
   if (readOnly)
-    return Fail(status::kReadOnly,
-                "location " + *dir + " is read-only: " + FileText(file) + " was not reorganized");
+    return Fail(status::kReadOnly, FileText(file) + " was not reorganized: read-only location " + *dir);
   if (!done) return Fail(error);
   Conversation* conversation = nullptr;
   if (Find(block, &conversation) != HandleState::Live) WriteHandle(block, nullptr);
@@ -508,8 +474,11 @@ Answer CatalogRoutine::Write(Conversation& c, const RequestBlock& block, const s
                 code + ": the catalog was opened for reading all locations; writes need OPEN");
   Location& location = *c.sources[0].location;
   if (location.ReadOnly())
-    return Fail(status::kReadOnly,
-                code + ": location " + location.Directory() + " is read-only; nothing was written");
+    return Fail(status::kReadOnly, code + ": nothing was written: read-only location " + location.Directory());
+  if (code != "DLET") {
+    const std::string fault = StoredKeyFault(store::RecordKey(c.file, block.Record()));
+    if (!fault.empty()) return Fail(status::kBadRequest, code + ": nothing was written: " + fault);
+  }
   Error error;
   bool done = false;
   if (code == "ISRT") {

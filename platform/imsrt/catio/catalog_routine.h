@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "catalog_store.h"
+#include "location_directories.h"
 #include "request_block.h"
 
 namespace imsrt::catio {
 
-// Where location n is: IMSLIB (n = 1) or IMSLIBn, else the n-th directory of IMSDAT.
-std::optional<std::string> LocationDirectory(int number);
-// Every location for reading all of them, in IMSDAT order (IMSLIB, IMSLIB2, ... without it).
-std::vector<std::string> AllLocationDirectories();
 
 // One location's open catalog inside a conversation.
 struct Source {

@@ -16,8 +16,8 @@ namespace {
 const char* const kUsage =
     "usage: DBDMAP dbdname [ECHO(MSGS,level,limit)] [WIDTH(n)] [VERTSPACES(n)] [HORZSPACES(n)]\n"
     "              [NOFF|INITFF|TRAILFF|INITTRAILFF] [TOPBLANKS(n)] [IMSLIBNO(n)] [imsdev]\n"
-    "Prints the segment hierarchy of a generated DBD of location n (IMSLIB, IMSLIB2, ... or the\n"
-    "n-th directory of IMSDAT): one box per segment with its name, number, level, length and\n"
+    "Prints the segment hierarchy of a generated DBD of location n (the n-th directory of\n"
+    "IMSDAT, or IMSLIB, IMSLIB2, ... without it): one box per segment with its name, number, level, length and\n"
     "key, WIDTH print columns (default 80), VERTSPACES lines between levels and HORZSPACES\n"
     "columns between boxes (default 3), TOPBLANKS lines at the top (default 1), form feeds at\n"
     "the start, the end, both or neither (default NOFF). Exit 0 when printed, 8 on failure,\n"

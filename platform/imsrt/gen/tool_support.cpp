@@ -1,30 +1,15 @@
 // tool_support.cpp - location directories from the environment and utility keywords.
 #include "platform/imsrt/gen/tool_support.h"
 
+#include "location_directories.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 namespace imsrt::gen {
 
-std::string LocationDirectory(int number) {
-  if (number < 1) return {};
-  std::string variable = number == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(number);
-  if (const char* value = std::getenv(variable.c_str()); value && *value) return value;
-  const char* dat = std::getenv("IMSDAT");
-  if (!dat) return {};
-  std::string list = dat;
-  int index = 1;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = list.find(';', start);
-    std::string part = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (index == number) return part;
-    if (end == std::string::npos) return {};
-    start = end + 1;
-    ++index;
-  }
-}
+std::string LocationDirectory(int number) { return imsrt::LocationDirectory(number).value_or(""); }
 
 std::string CatalogKey(const std::string& name) {
   std::string key;

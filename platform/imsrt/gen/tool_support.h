@@ -8,8 +8,8 @@
 
 namespace imsrt::gen {
 
-// The directory of location number n (1-based): $IMSLIB for 1, $IMSLIB<n> for the others,
-// else the n-th directory of $IMSDAT (separated by ';'). Empty when none is set.
+// The directory of location number n (1-based), as imsrt::LocationDirectory finds it (the
+// n-th directory of $IMSDAT, else $IMSLIB or $IMSLIB<n>). Empty when there is none.
 std::string LocationDirectory(int number);
 
 // An 8-character catalog key: upper case, blank padded (longer names are cut).

@@ -21,7 +21,8 @@ namespace {
 
 const char* const kHelp =
     "usage: imscat COMMAND [--location DIR] ARGUMENTS...\n"
-    "The IMS generation catalog of one location directory (default: the directory in $IMSLIB).\n"
+    "The IMS generation catalog of one location directory (default: location 1, the first\n"
+    "directory of $IMSDAT, else $IMSLIB).\n"
     "\n"
     "commands:\n"
     "  gen [--encoding ascii|ibm1047] FILE...\n"

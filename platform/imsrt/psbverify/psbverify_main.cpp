@@ -13,8 +13,8 @@ namespace {
 
 const char* const kUsage =
     "usage: PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]\n"
-    "Checks a generated PSB of location n (IMSLIB, IMSLIB2, ... or the n-th directory of\n"
-    "IMSDAT) against the generated DBDs there: each DBD exists, each sensitive segment exists\n"
+    "Checks a generated PSB of location n (the n-th directory of IMSDAT, or IMSLIB, IMSLIB2,\n"
+    "... without it) against the generated DBDs there: each DBD exists, each sensitive segment exists\n"
     "with its parent and in hierarchical order, KEYLEN holds the longest concatenated key,\n"
     "the processing options are valid, a TP PCB's LTERM is in the printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4\n"
     "(warnings) or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";

@@ -1,4 +1,4 @@
-// log.cpp - the IMS log file, the location directory from the environment, log line forms.
+// log.cpp - the IMS log file, location 1 from the environment, log line forms.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "location_directories.h"
 #include "stage1.h"
 #include "stage1_internal.h"
 
@@ -45,31 +46,9 @@ std::string ImsLogPath() {
   return "ims.log";
 }
 
-std::string LocationOneDirectory() {
-  auto unquote = [](std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '"')) s.pop_back();
-    std::size_t start = s.find_first_not_of(" \"");
-    return start == std::string::npos ? std::string() : s.substr(start);
-  };
-  const char* lib = std::getenv("IMSLIB");
-  if (lib && *lib) {
-    std::string dir = unquote(lib);
-    if (!dir.empty()) return dir;
-  }
-  const char* dat = std::getenv("IMSDAT");
-  if (dat) {
-    std::string all = dat;
-    std::size_t at = 0;
-    while (at <= all.size()) {
-      std::size_t end = all.find(';', at);
-      if (end == std::string::npos) end = all.size();
-      std::string dir = unquote(all.substr(at, end - at));
-      if (!dir.empty()) return dir;
-      at = end + 1;
-    }
-  }
-  return {};
-}
+// The same directory the catalog routine and the utilities take, exactly as written: a
+// blank or a quote there is part of the directory's name.
+std::string LocationOneDirectory() { return LocationDirectory(1).value_or(""); }
 
 void LogHeading(Log& log, const std::string& job) {
   std::time_t now = std::time(nullptr);

@@ -76,8 +76,8 @@ void LogHeading(Log& log, const std::string& job);
 
 // The IMS log file: $IMSLOG, else "ims.log" in the current directory.
 std::string ImsLogPath();
-// Location 1 of the open IMS location: $IMSLIB, else the first directory of $IMSDAT;
-// empty when neither is set.
+// Location 1 of the open IMS location, as every part of the run-time finds it
+// (imsrt::LocationDirectory); empty when there is none.
 std::string LocationOneDirectory();
 
 struct Counts {

@@ -13,6 +13,7 @@
 // Every write runs in an immediate transaction; a wait for another writer's lock is a
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
 #include "catalog_store.h"
+#include "catalog_views.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -459,8 +460,7 @@ class SqliteLocation final : public Location {
     presentInTransaction_ = 0;
     NoteWrite();
     if (sqlite3_get_autocommit(db_))
-      return SetError(error, status::kIoError,
-                      "the transaction on " + path_ + " was rolled back after an error");
+      return SetError(error, status::kIoError, "the transaction was rolled back after an error: " + path_);
     if (!Exec("COMMIT", error)) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
@@ -579,10 +579,9 @@ class SqliteLocation final : public Location {
   bool CheckWritable(std::optional<File> file, Error* error) {
     if (file && !Usable(*file, error)) return false;
     if (readOnly_)
-      return SetError(error, status::kReadOnly, "location " + directory_ + " is read-only");
+      return SetError(error, status::kReadOnly, "read-only location " + directory_);
     if (mode_ == Mode::Read)
-      return SetError(error, status::kSequence,
-                      "the catalog of " + directory_ + " is open for reading only");
+      return SetError(error, status::kSequence, "the catalog is open for reading only: " + directory_);
     return true;
   }
 
@@ -667,7 +666,7 @@ class SqliteLocation final : public Location {
     struct stat info{};
     if (stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_) return true;
     return SetError(error, status::kIoError,
-                    "catalog " + path_ + " was moved or removed while it was in use; nothing was written");
+                    "nothing was written: the catalog was moved or removed while in use: " + path_);
   }
 
   template <class Body>
@@ -718,7 +717,7 @@ class SqliteLocation final : public Location {
   bool Done(int rc, Error* error) { return rc == SQLITE_DONE ? true : SqlError(rc, error); }
 
   bool Damaged(Error* error) {
-    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged");
+    return SetError(error, status::kDamaged, "the catalog is damaged: " + path_);
   }
 
   // Turns an SQLite failure into a status and a message naming the location.
@@ -732,28 +731,24 @@ class SqliteLocation final : public Location {
         // Not a read-only location that readers may go on with: the catalog cannot be read
         // until a writer has finished what an interrupted write left behind.
         return SetError(error, status::kIoError,
-                        "catalog " + path_ + " needs recovery after an interrupted write, which"
-                        " cannot be done while location " + directory_ + " is read-only");
+                        "the catalog needs recovery after an interrupted write, which a read-only location"
+                        " cannot have: " + path_);
       case SQLITE_READONLY_DBMOVED:
-        return SetError(error, status::kIoError,
-                        "catalog " + path_ + " was moved or removed while it was in use");
+        return SetError(error, status::kIoError, "the catalog was moved or removed while in use: " + path_);
       default:
         break;
     }
     switch (rc & 0xff) {
       case SQLITE_BUSY:
       case SQLITE_LOCKED:
-        return SetError(error, status::kBusy,
-                        "location " + directory_ + " is busy: another program is using its catalog");
+        return SetError(error, status::kBusy, "the catalog is busy, another program is using it: " + directory_);
       case SQLITE_CORRUPT:
       case SQLITE_NOTADB:
-        return SetError(error, status::kDamaged,
-                        "catalog " + path_ + " is damaged or not a catalog database");
+        return SetError(error, status::kDamaged, "damaged or not a catalog database: " + path_);
       case SQLITE_READONLY:
-        return SetError(error, status::kReadOnly,
-                        "location " + directory_ + " is read-only: " + detail);
+        return SetError(error, status::kReadOnly, std::string(detail) + ": read-only location " + directory_);
       default:
-        return SetError(error, status::kIoError, "catalog " + path_ + ": " + detail);
+        return SetError(error, status::kIoError, std::string(detail) + ": catalog " + path_);
     }
   }
 
@@ -951,7 +946,7 @@ bool SqliteLocation::Connect(bool createFile, Error* error) {
     std::string detail = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    return SetError(error, status::kIoError, "cannot open catalog " + path_ + ": " + detail);
+    return SetError(error, status::kIoError, "the catalog cannot be opened (" + detail + "): " + path_);
   }
   sqlite3_extended_result_codes(db_, 1);
   busyJitter_ = reinterpret_cast<std::uintptr_t>(this) ^ static_cast<std::uint64_t>(getpid()) ^
@@ -1028,7 +1023,7 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
     }
   }
   if (applicationId != kApplicationId)
-    return SetError(error, status::kDamaged, "file " + path_ + " is not a catalog database");
+    return SetError(error, status::kDamaged, "not a catalog database: " + path_);
   std::int64_t known = 0;
   if (!scalar("PRAGMA user_version", version) ||
       !scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN"
@@ -1037,10 +1032,10 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
     return false;
   if (version != kSchemaVersion)
     return SetError(error, status::kDamaged,
-                    "catalog " + path_ + " has format version " + std::to_string(version) +
-                        ", which this program does not know");
+                    "the catalog has format version " + std::to_string(version) +
+                        ", which this program does not know: " + path_);
   if (known != 3)
-    return SetError(error, status::kDamaged, "catalog " + path_ + " is damaged: tables missing");
+    return SetError(error, status::kDamaged, "the catalog is damaged, tables are missing: " + path_);
   return true;
 }
 
@@ -1054,8 +1049,7 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
   struct stat info{};
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     // Not "no file": a catalog file cannot be made where the directory is missing.
-    SetError(error, status::kIoError,
-             "location directory " + directory + " does not exist or is not a directory");
+    SetError(error, status::kIoError, "the location directory does not exist or is not a directory: " + directory);
     return nullptr;
   }
   std::string path = directory;
@@ -1069,14 +1063,13 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
   if (const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
       vfs != nullptr && absolute.size() + kCompanionSuffix > static_cast<std::size_t>(vfs->mxPathname)) {
     SetError(error, status::kIoError,
-             "the catalog path " + absolute + " is " + std::to_string(absolute.size()) +
-                 " characters long; SQLite takes paths of at most " +
-                 std::to_string(vfs->mxPathname - kCompanionSuffix) + " characters for a catalog");
+             "the catalog path is " + std::to_string(absolute.size()) + " characters long, SQLite takes at most " +
+                 std::to_string(vfs->mxPathname - kCompanionSuffix) + ": " + absolute);
     return nullptr;
   }
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) {
-    SetError(error, status::kDamaged, "file " + path + " is not a catalog database");
+    SetError(error, status::kDamaged, "not a catalog database: " + path);
     return nullptr;
   }
   const bool readOnly = PathReadOnly(directory) || (exists && PathReadOnly(path));
@@ -1086,8 +1079,7 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
       return nullptr;
     }
     if (readOnly) {
-      SetError(error, status::kReadOnly,
-               "location " + directory + " is read-only: its catalog cannot be created");
+      SetError(error, status::kReadOnly, "the catalog cannot be created: read-only location " + directory);
       return nullptr;
     }
   }
@@ -1095,6 +1087,10 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
   if (!location->Connect(!exists, error) || !location->CheckSchema(create, error) ||
       !location->UseWriteAheadLog(error))
     return nullptr;
+  // The views are for readers outside the run-time: the catalog works without them, so one
+  // that cannot be made now (the write lock held too long) is made by a later writer. A
+  // reader never waits for the write lock to make them.
+  if (!readOnly && mode == Mode::Write) KeepCatalogViews(location->db_, nullptr);
   return location;
 }
 

@@ -1,0 +1,15 @@
+// IdeWidgets.h - the widgets of the IDE's own windows in the mirror: the source editor for a
+// source view. The window mirror asks these first.
+#pragma once
+
+#include "afx_frontend.h"
+
+class CWnd;
+class QWidget;
+
+// A widget for `window` when it is one of the IDE's windows, else null.
+QWidget* CreateIdeWidget(CWnd* window, QWidget* parent);
+// Brings an IDE widget in step with its window; false when `widget` is not one of them.
+bool SyncIdeWidget(CWnd* window, QWidget* widget, WindowChange what);
+// The window is going away: its widget (deleted later) stops asking it anything.
+void DetachIdeWidget(QWidget* widget);

@@ -1,0 +1,247 @@
+// SourceEditor.cpp - QScintilla in step with the model's source view.
+#include "SourceEditor.h"
+
+#include <algorithm>
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "CardLexer.h"
+#include "QtText.h"
+#include "SourceView.h"
+
+namespace {
+// The model's virtual key and modifier flags for a key event: letters, F-keys and the keys
+// the model's accelerators may name; 0 for others.
+UINT ModelKey(const QKeyEvent& event, LPARAM* flags) {
+  Qt::KeyboardModifiers m = event.modifiers();
+  *flags = ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+  int key = event.key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+  return 0;
+}
+
+const AcceleratorEntry* FindAccelerator(CWnd* from, UINT vk, LPARAM flags) {
+  for (CWnd* w = from; w; w = w->GetParent()) {
+    auto* frame = dynamic_cast<CFrameWnd*>(w);
+    const auto* table = frame ? frame->GetAccelerators() : nullptr;
+    if (!table) continue;
+    for (const AcceleratorEntry& a : *table)
+      if (a.key == vk && a.shift == ((flags & 1) != 0) && a.control == ((flags & 2) != 0) && a.alt == ((flags & 4) != 0))
+        return &a;
+  }
+  return nullptr;
+}
+}  // namespace
+
+SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(parent), m_view(view) {
+  // Keys the main window would take for the model (Tab, Delete, Enter) are the editor's own.
+  setProperty("imsideOwnKeys", true);
+  setUtf8(true);
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);  // undo is the model's: one history for menus, keys and scripts
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  setFont(fixed);
+  SourceDocument* doc = view->GetSourceDocument();
+  if (!doc || doc->Kind() != SourceKind::Listing) {
+    m_lexer = new CardLexer(this);
+    setLexer(m_lexer);
+    setEdgeMode(EdgeMultipleLines);
+    // Continuation lines start in 16; 72 holds the continuation mark; a card ends after 80.
+    addEdgeColumn(15, QColor(0x90, 0xa8, 0xd0));
+    addEdgeColumn(71, QColor(0xe0, 0xa0, 0x40));
+    addEdgeColumn(72, QColor(0xe0, 0xa0, 0x40));
+    addEdgeColumn(80, QColor(0xc0, 0x40, 0x40));
+  }
+  QFontMetrics metrics(fixed);
+  setMarginType(0, NumberMargin);
+  setMarginLineNumbers(0, true);
+  setMarginWidth(0, QStringLiteral("000000"));
+  setMarginsFont(fixed);
+  setMarginType(1, SymbolMargin);
+  setMarginWidth(1, metrics.height());
+  setMarginSensitivity(1, false);
+  markerDefine(Circle, kErrorMarker);
+  setMarkerBackgroundColor(QColor(0xd0, 0x20, 0x20), kErrorMarker);
+  setMarkerForegroundColor(QColor(0x80, 0x00, 0x00), kErrorMarker);
+  markerDefine(RightTriangle, kWarningMarker);
+  setMarkerBackgroundColor(QColor(0xf0, 0xb0, 0x20), kWarningMarker);
+  setMarkerForegroundColor(QColor(0x80, 0x60, 0x00), kWarningMarker);
+  setAnnotationDisplay(AnnotationBoxed);
+  setCaretLineVisible(true);
+  setCaretLineBackgroundColor(QColor(0xf4, 0xf7, 0xff));
+  setWrapMode(WrapNone);
+  // The whole card is in reach of the scroll bar, however short the lines.
+  SendScintilla(SCI_SETSCROLLWIDTH, static_cast<unsigned long>(metrics.horizontalAdvance(QString(84, QLatin1Char('0')))));
+  SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
+  setTabWidth(8);
+  setIndentationsUseTabs(false);
+
+  connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+          [this](int position, int type, const char* text, int length, int, int, int, int, int, int) {
+            Modified(position, type, text, length);
+          });
+  connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UiUpdated(); });
+
+  SyncText();
+  SyncReadOnly();
+  SyncMarks();
+  SyncSelection();
+}
+
+SourceEditor::~SourceEditor() = default;
+
+void SourceEditor::Detach() { m_view = nullptr; }
+
+void SourceEditor::SyncText() {
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  if (!doc || m_syncing) return;
+  if (m_revision == doc->Text().Revision() && m_revision != 0) return;
+  const std::string& model = doc->Text().Text();
+  long length = SendScintilla(SCI_GETLENGTH);
+  QByteArray shown(static_cast<qsizetype>(length) + 1, '\0');
+  SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), shown.data());
+  shown.resize(static_cast<qsizetype>(length));
+  // Only the part that differs is replaced, so that the caret and the scroll stay.
+  std::size_t a = static_cast<std::size_t>(shown.size()), b = model.size();
+  std::size_t prefix = 0;
+  while (prefix < a && prefix < b && shown[static_cast<qsizetype>(prefix)] == model[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < a - prefix && suffix < b - prefix &&
+         shown[static_cast<qsizetype>(a - 1 - suffix)] == model[b - 1 - suffix])
+    ++suffix;
+  ++m_syncing;
+  bool wasReadOnly = isReadOnly();
+  if (wasReadOnly) setReadOnly(false);
+  if (prefix != a || prefix != b) {
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix), static_cast<long>(a - suffix));
+    std::string middle = model.substr(prefix, b - suffix - prefix);
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(middle.size()), middle.c_str());
+  }
+  if (wasReadOnly) setReadOnly(true);
+  --m_syncing;
+  m_revision = doc->Text().Revision();
+  SyncMarks();
+}
+
+void SourceEditor::SyncSelection() {
+  if (!m_view || m_syncing) return;
+  ++m_syncing;
+  long caret = SendScintilla(SCI_GETCURRENTPOS);
+  long anchor = SendScintilla(SCI_GETANCHOR);
+  if (static_cast<std::size_t>(caret) != m_view->Caret() || static_cast<std::size_t>(anchor) != m_view->Anchor())
+    SendScintilla(SCI_SETSEL, static_cast<unsigned long>(m_view->Anchor()), static_cast<long>(m_view->Caret()));
+  if (SendScintilla(SCI_GETFIRSTVISIBLELINE) != m_view->FirstLine())
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(m_view->FirstLine()));
+  --m_syncing;
+}
+
+void SourceEditor::SyncMarks() {
+  if (!m_view) return;
+  markerDeleteAll(kErrorMarker);
+  markerDeleteAll(kWarningMarker);
+  clearAnnotations();
+  for (const LineMark& mark : m_view->Marks()) {
+    markerAdd(mark.line, mark.error ? kErrorMarker : kWarningMarker);
+    QString note = (mark.error ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + ToQt(mark.message);
+    QString before = annotation(mark.line);
+    annotate(mark.line, before.isEmpty() ? note : before + QLatin1Char('\n') + note, 0);
+  }
+}
+
+void SourceEditor::SyncReadOnly() {
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  setReadOnly(!doc || doc->IsReadOnly());
+}
+
+void SourceEditor::Modified(int position, int type, const char* text, int length) {
+  if (m_syncing || !m_view || !(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
+  SourceDocument* doc = m_view->GetSourceDocument();
+  if (!doc) return;
+  ++m_syncing;
+  if (type & SC_MOD_INSERTTEXT)
+    doc->Edit(static_cast<std::size_t>(position), 0, std::string_view(text ? text : "", text ? static_cast<std::size_t>(length) : 0));
+  else
+    doc->Edit(static_cast<std::size_t>(position), static_cast<std::size_t>(length), {});
+  m_revision = doc->Text().Revision();
+  --m_syncing;
+}
+
+void SourceEditor::UiUpdated() {
+  if (m_syncing || !m_view) return;
+  ++m_syncing;
+  long caret = SendScintilla(SCI_GETCURRENTPOS);
+  long anchor = SendScintilla(SCI_GETANCHOR);
+  if (static_cast<std::size_t>(caret) != m_view->Caret() || static_cast<std::size_t>(anchor) != m_view->Anchor())
+    m_view->SetSelection(static_cast<std::size_t>(anchor), static_cast<std::size_t>(caret), false);
+  int first = static_cast<int>(SendScintilla(SCI_GETFIRSTVISIBLELINE));
+  if (first != m_view->FirstLine()) m_view->SetFirstLine(first);
+  --m_syncing;
+}
+
+bool SourceEditor::ModelTakesKey(const QKeyEvent& event, bool send) {
+  if (!m_view) return false;
+  LPARAM flags = 0;
+  UINT vk = ModelKey(event, &flags);
+  if (!vk) return false;
+  const AcceleratorEntry* a = FindAccelerator(m_view, vk, flags);
+  if (!a) return false;
+  if (send) Command(a->command);
+  return true;
+}
+
+void SourceEditor::Command(unsigned id) {
+  if (!m_view) return;
+  CFrameWnd* frame = m_view->GetParentFrame();
+  CWnd* target = frame ? static_cast<CWnd*>(frame) : m_view;
+  target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 1), 0);
+}
+
+bool SourceEditor::event(QEvent* event) {
+  // A menu's shortcut for a key the source window has a command for goes to the window.
+  if (event->type() == QEvent::ShortcutOverride && ModelTakesKey(*static_cast<QKeyEvent*>(event), false)) {
+    event->accept();
+    return true;
+  }
+  return QsciScintilla::event(event);
+}
+
+void SourceEditor::keyPressEvent(QKeyEvent* event) {
+  if (ModelTakesKey(*event, true)) {
+    event->accept();
+    return;
+  }
+  QsciScintilla::keyPressEvent(event);
+}
+
+void SourceEditor::contextMenuEvent(QContextMenuEvent* event) {
+  if (!m_view) return;
+  struct Item {
+    const char* text;
+    UINT id;
+  };
+  static const Item items[] = {{"&Undo", ID_EDIT_UNDO}, {"&Redo", ID_EDIT_REDO},       {nullptr, 0},
+                               {"Cu&t", ID_EDIT_CUT},   {"&Copy", ID_EDIT_COPY},       {"&Paste", ID_EDIT_PASTE},
+                               {"Select &All", ID_EDIT_SELECT_ALL}, {nullptr, 0},      {"&Find...", ID_EDIT_FIND},
+                               {"R&eplace...", ID_EDIT_REPLACE},    {"&Go to Line...", ID_HOST_EDIT_GOTO}};
+  QMenu menu(this);
+  for (const Item& item : items) {
+    if (!item.text) {
+      menu.addSeparator();
+      continue;
+    }
+    // Enabled as the view's update rule says.
+    CCmdUI ui;
+    ui.m_nID = item.id;
+    ui.DoUpdate(m_view, true);
+    bool enabled = ui.m_bEnabled;
+    QAction* action = menu.addAction(QString::fromLatin1(item.text));
+    action->setEnabled(enabled);
+    UINT id = item.id;
+    connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+  }
+  menu.exec(event->globalPos());
+}

@@ -1,0 +1,46 @@
+// SourceEditor.h - the source window's editor: QScintilla over the model's source view, with
+// a fixed font, line numbers, rulers at columns 16, 72 and 80, the card colours, the Problems
+// list's marks in the margin, and the text, caret and first line kept in step with the model.
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+class CardLexer;
+class SourceView;
+
+class SourceEditor : public QsciScintilla {
+ public:
+  SourceEditor(SourceView* view, QWidget* parent);
+  ~SourceEditor() override;
+
+  // The view is going away: the widget (deleted later) no longer talks to it.
+  void Detach();
+  SourceView* View() const { return m_view; }
+
+  // The model changed: bring the widget's text, selection, marks or read-only state in step.
+  void SyncText();
+  void SyncSelection();
+  void SyncMarks();
+  void SyncReadOnly();
+
+  // Marker numbers in the symbol margin.
+  static constexpr int kErrorMarker = 0;
+  static constexpr int kWarningMarker = 1;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void Modified(int position, int type, const char* text, int length);
+  void UiUpdated();
+  // The model's keys (its source window's accelerators) for a key event; 0 for none.
+  bool ModelTakesKey(const QKeyEvent& event, bool send);
+  void Command(unsigned id);
+
+  SourceView* m_view;
+  CardLexer* m_lexer = nullptr;
+  int m_syncing = 0;  // changes the widget makes to follow the model are not sent back
+  unsigned long m_revision = 0;
+};

@@ -1,0 +1,393 @@
+// database.cpp - a database's segments in one SQLite file, keyed by hierarchy key.
+#include "platform/imsrt/db/database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/imsrt/db/hierarchy_key.h"
+
+namespace imsrt::db {
+
+namespace {
+
+constexpr int kApplicationId = 0x494d5344;  // "IMSD"
+constexpr int kBusyMs = 10000;
+
+const char* const kSchema =
+    "CREATE TABLE dbd(name TEXT NOT NULL, layout TEXT NOT NULL, zero_loaded TEXT NOT NULL);"
+    "CREATE TABLE twin(next INTEGER NOT NULL);"
+    "INSERT INTO twin VALUES(1);"
+    "CREATE TABLE segments(hkey BLOB PRIMARY KEY, segment INTEGER NOT NULL, data BLOB NOT NULL) WITHOUT ROWID;";
+
+enum Statement { kFirst, kGet, kInsert, kReplace, kDeleteRange, kCount, kSaveTwin, kClear };
+
+// Permission bits are looked at as well, so that a read-only location stays read-only also
+// for a process that may write anywhere, as the catalog treats it.
+bool Writable(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+std::string Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+bool Exec(sqlite3* sql, const char* text, std::string* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(sql, text, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  *error = message ? message : sqlite3_errmsg(sql);
+  sqlite3_free(message);
+  return false;
+}
+
+// Switches a database out of WAL mode; false when another connection has it open.
+bool JournalModeDelete(sqlite3* sql) {
+  sqlite3_busy_timeout(sql, 2000);
+  sqlite3_stmt* s = nullptr;
+  bool ok = sqlite3_prepare_v2(sql, "PRAGMA journal_mode=DELETE", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW &&
+            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "delete") == 0;
+  sqlite3_finalize(s);
+  return ok;
+}
+
+void Tune(sqlite3* sql) {
+  sqlite3_busy_timeout(sql, kBusyMs);
+  sqlite3_exec(sql, "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+// ---- SegmentCursor ----
+
+SegmentCursor::~SegmentCursor() { sqlite3_finalize(m_statement); }
+
+bool SegmentCursor::Step(std::string_view* hkey, int* segment, std::string_view* data, std::string* error) {
+  error->clear();
+  int rc = sqlite3_step(m_statement);
+  if (rc == SQLITE_DONE) return false;
+  if (rc != SQLITE_ROW) return m_db->Fail(error, "cannot read the database");
+  *hkey = std::string_view(static_cast<const char*>(sqlite3_column_blob(m_statement, 0)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(m_statement, 0)));
+  *segment = sqlite3_column_int(m_statement, 1);
+  const void* bytes = sqlite3_column_blob(m_statement, 2);
+  *data = std::string_view(bytes ? static_cast<const char*>(bytes) : "",
+                           static_cast<std::size_t>(sqlite3_column_bytes(m_statement, 2)));
+  return true;
+}
+
+bool SegmentCursor::Next(StoredSegment* segment, std::string* error) {
+  std::string_view hkey, data;
+  int index = -1;
+  if (!Step(&hkey, &index, &data, error)) return false;
+  segment->hkey.assign(hkey);
+  segment->segment = index;
+  segment->data.assign(data);
+  return true;
+}
+
+// ---- Database ----
+
+std::string Database::PathFor(const std::string& directory, const std::string& dbdName) {
+  return directory + "/" + dbdName + kDatabaseSuffix;
+}
+
+bool Database::Exists(const std::string& directory, const std::string& dbdName) {
+  struct stat st {};
+  return stat(PathFor(directory, dbdName).c_str(), &st) == 0;
+}
+
+bool Database::ZeroLoad(const std::string& directory, const DatabaseDescription& dbd, bool replace,
+                        std::string* error) {
+  const std::string path = PathFor(directory, dbd.Name());
+  if (!Writable(directory)) {
+    *error = "the location directory " + directory + " cannot be written";
+    return false;
+  }
+  const bool exists = Exists(directory, dbd.Name());
+  if (exists && !replace) {
+    *error = "database " + dbd.Name() + " already exists (" + path + "); it is replaced only when asked to";
+    return false;
+  }
+  // The new database is made complete in a file of its own and then put in place.
+  std::string temp = path + ".new-XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    *error = "cannot create a file in " + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  sqlite3* sql = nullptr;
+  bool ok = sqlite3_open_v2(temp.c_str(), &sql, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  std::string sqlError;
+  if (ok) {
+    ok = Exec(sql, ("PRAGMA application_id=" + std::to_string(kApplicationId) + ";").c_str(), &sqlError) &&
+         Exec(sql, "BEGIN", &sqlError) && Exec(sql, kSchema, &sqlError);
+    sqlite3_stmt* insert = nullptr;
+    if (ok) ok = sqlite3_prepare_v2(sql, "INSERT INTO dbd VALUES(?,?,?)", -1, &insert, nullptr) == SQLITE_OK;
+    if (ok) {
+      const std::string layout = dbd.Layout(), when = Now();
+      sqlite3_bind_text(insert, 1, dbd.Name().c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 2, layout.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, when.c_str(), -1, SQLITE_TRANSIENT);
+      ok = sqlite3_step(insert) == SQLITE_DONE;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && Exec(sql, "COMMIT", &sqlError);
+    if (!ok && sqlError.empty()) sqlError = sqlite3_errmsg(sql);
+  } else {
+    sqlError = sql ? sqlite3_errmsg(sql) : "out of memory";
+  }
+  sqlite3_close(sql);
+  if (ok && exists) {
+    // The old file must not be in use, and no write-ahead log of it may outlive it: leaving
+    // WAL mode needs the only connection and folds the log into the file.
+    sqlite3* old = nullptr;
+    ok = sqlite3_open_v2(path.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+         JournalModeDelete(old);
+    if (!ok) sqlError = "database " + dbd.Name() + " is in use by another program, or damaged";
+    sqlite3_close(old);
+  }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    sqlError = std::strerror(errno);
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    *error = "database " + dbd.Name() + " could not be zero-loaded in " + directory + ": " + sqlError;
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Database> Database::Open(const std::string& directory, const DatabaseDescription& dbd, Mode mode,
+                                         std::string* error) {
+  const std::string path = PathFor(directory, dbd.Name());
+  if (!Exists(directory, dbd.Name())) {
+    *error = "database " + dbd.Name() + " has not been zero-loaded (no " + path + ")";
+    return nullptr;
+  }
+  std::unique_ptr<Database> db(new Database(dbd, path));
+  int flags = mode == Mode::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  std::string name = path;
+  // A database in a directory that cannot be written is read as it stands.
+  if (mode == Mode::Read && !Writable(directory)) {
+    flags |= SQLITE_OPEN_URI;
+    name = "file:" + path + "?immutable=1";
+  }
+  if (mode == Mode::Write && (!Writable(directory) || !Writable(path))) {
+    *error = "database " + dbd.Name() + " (" + path + ") can only be read";
+    return nullptr;
+  }
+  if (sqlite3_open_v2(name.c_str(), &db->m_sql, flags, nullptr) != SQLITE_OK) {
+    *error = "cannot open database " + dbd.Name() + " (" + path + "): " +
+             (db->m_sql ? sqlite3_errmsg(db->m_sql) : "out of memory");
+    return nullptr;
+  }
+  Tune(db->m_sql);
+  if (mode == Mode::Write) sqlite3_exec(db->m_sql, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_stmt* meta = nullptr;
+  std::string layout, name8;
+  bool ok = sqlite3_prepare_v2(db->m_sql, "SELECT name, layout, (SELECT next FROM twin) FROM dbd", -1, &meta, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(meta) == SQLITE_ROW;
+  if (ok) {
+    name8 = reinterpret_cast<const char*>(sqlite3_column_text(meta, 0));
+    layout = reinterpret_cast<const char*>(sqlite3_column_text(meta, 1));
+    db->m_nextTwin = db->m_committedTwin = static_cast<std::uint64_t>(sqlite3_column_int64(meta, 2));
+  }
+  sqlite3_finalize(meta);
+  if (!ok) {
+    *error = "the file " + path + " is no database of this run-time, or it is damaged";
+    return nullptr;
+  }
+  if (name8 != dbd.Name() || layout != dbd.Layout()) {
+    *error = "database " + dbd.Name() + " (" + path + ") was zero-loaded for a DBD of another structure; "
+             "unload it with the old DBD, or zero-load it again";
+    return nullptr;
+  }
+  return db;
+}
+
+Database::~Database() {
+  if (m_inTransaction) Rollback();
+  for (sqlite3_stmt*& s : m_statements) sqlite3_finalize(s);
+  sqlite3_close(m_sql);
+}
+
+bool Database::Fail(std::string* error, const std::string& what) {
+  *error = what + " " + m_dbd.Name() + " (" + m_path + "): " + sqlite3_errmsg(m_sql);
+  return false;
+}
+
+sqlite3_stmt* Database::Prepared(int which, const char* sql, std::string* error) {
+  sqlite3_stmt*& s = m_statements[which];
+  if (s) {
+    sqlite3_reset(s);
+    return s;
+  }
+  if (sqlite3_prepare_v3(m_sql, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+    Fail(error, "cannot use database");
+    s = nullptr;
+  }
+  return s;
+}
+
+bool Database::Begin(std::string* error) {
+  if (m_inTransaction) return true;
+  if (sqlite3_exec(m_sql, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return Fail(error, "cannot change database");
+  m_inTransaction = true;
+  return true;
+}
+
+bool Database::Commit(std::string* error) {
+  if (!m_inTransaction) return true;
+  if (m_nextTwin != m_committedTwin) {
+    sqlite3_stmt* s = Prepared(kSaveTwin, "UPDATE twin SET next=?", error);
+    if (!s) return false;
+    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(m_nextTwin));
+    if (sqlite3_step(s) != SQLITE_DONE) return Fail(error, "cannot write database");
+  }
+  if (sqlite3_exec(m_sql, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(error, "cannot commit database");
+  m_inTransaction = false;
+  m_committedTwin = m_nextTwin;
+  return true;
+}
+
+void Database::Rollback() {
+  if (!m_inTransaction) return;
+  sqlite3_exec(m_sql, "ROLLBACK", nullptr, nullptr, nullptr);
+  m_inTransaction = false;
+  m_nextTwin = m_committedTwin;
+}
+
+std::unique_ptr<SegmentCursor> Database::Scan(std::string_view from, bool after, std::string* error) {
+  sqlite3_stmt* s = nullptr;
+  const char* sql = after ? "SELECT hkey, segment, data FROM segments WHERE hkey > ? ORDER BY hkey"
+                          : "SELECT hkey, segment, data FROM segments WHERE hkey >= ? ORDER BY hkey";
+  if (sqlite3_prepare_v2(m_sql, sql, -1, &s, nullptr) != SQLITE_OK) {
+    Fail(error, "cannot read database");
+    return nullptr;
+  }
+  sqlite3_bind_blob(s, 1, from.data(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
+  return std::unique_ptr<SegmentCursor>(new SegmentCursor(this, s));
+}
+
+namespace {
+bool Row(sqlite3_stmt* s, StoredSegment* segment) {
+  segment->hkey.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)), static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+  segment->segment = sqlite3_column_int(s, 1);
+  const void* bytes = sqlite3_column_blob(s, 2);
+  segment->data.assign(bytes ? static_cast<const char*>(bytes) : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+  return true;
+}
+}  // namespace
+
+bool Database::First(std::string_view from, StoredSegment* segment, std::string* error) {
+  error->clear();
+  sqlite3_stmt* s = Prepared(kFirst, "SELECT hkey, segment, data FROM segments WHERE hkey >= ? ORDER BY hkey LIMIT 1", error);
+  if (!s) return false;
+  sqlite3_bind_blob(s, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(s);
+  bool found = rc == SQLITE_ROW && Row(s, segment);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(error, "cannot read database");
+  sqlite3_reset(s);
+  return found;
+}
+
+bool Database::Get(std::string_view hkey, StoredSegment* segment, std::string* error) {
+  error->clear();
+  sqlite3_stmt* s = Prepared(kGet, "SELECT hkey, segment, data FROM segments WHERE hkey = ?", error);
+  if (!s) return false;
+  sqlite3_bind_blob(s, 1, hkey.data(), static_cast<int>(hkey.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(s);
+  bool found = rc == SQLITE_ROW && Row(s, segment);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(error, "cannot read database");
+  sqlite3_reset(s);
+  return found;
+}
+
+std::vector<long long> Database::CountBySegment(std::string* error) {
+  std::vector<long long> counts(m_dbd.Segments().size(), 0);
+  sqlite3_stmt* s = Prepared(kCount, "SELECT segment, count(*) FROM segments GROUP BY segment", error);
+  if (!s) return counts;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    int index = sqlite3_column_int(s, 0);
+    if (index >= 0 && index < static_cast<int>(counts.size())) counts[static_cast<std::size_t>(index)] = sqlite3_column_int64(s, 1);
+  }
+  if (rc != SQLITE_DONE) Fail(error, "cannot read database");
+  sqlite3_reset(s);
+  return counts;
+}
+
+bool Database::Insert(std::string_view hkey, int segment, std::string_view data, std::string* error) {
+  sqlite3_stmt* s = Prepared(kInsert, "INSERT INTO segments VALUES(?,?,?)", error);
+  if (!s) return false;
+  sqlite3_bind_blob(s, 1, hkey.data(), static_cast<int>(hkey.size()), SQLITE_STATIC);
+  sqlite3_bind_int(s, 2, segment);
+  sqlite3_bind_blob(s, 3, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc == SQLITE_CONSTRAINT) {
+    *error = "a segment with this key exists already";
+    return false;
+  }
+  return rc == SQLITE_DONE || Fail(error, "cannot write database");
+}
+
+bool Database::Replace(std::string_view hkey, std::string_view data, std::string* error) {
+  sqlite3_stmt* s = Prepared(kReplace, "UPDATE segments SET data=? WHERE hkey=?", error);
+  if (!s) return false;
+  sqlite3_bind_blob(s, 1, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(s, 2, hkey.data(), static_cast<int>(hkey.size()), SQLITE_STATIC);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return Fail(error, "cannot write database");
+  if (sqlite3_changes(m_sql) != 1) {
+    *error = "the segment to replace is not there";
+    return false;
+  }
+  return true;
+}
+
+long long Database::DeleteTree(std::string_view hkey, std::string* error) {
+  sqlite3_stmt* s = Prepared(kDeleteRange, "DELETE FROM segments WHERE hkey >= ?1 AND (?2 IS NULL OR hkey < ?2)", error);
+  if (!s) return -1;
+  const std::string end = PrefixEnd(hkey);
+  sqlite3_bind_blob(s, 1, hkey.data(), static_cast<int>(hkey.size()), SQLITE_STATIC);
+  if (end.empty()) {
+    sqlite3_bind_null(s, 2);
+  } else {
+    sqlite3_bind_blob(s, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
+  }
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) {
+    Fail(error, "cannot write database");
+    return -1;
+  }
+  return sqlite3_changes(m_sql);
+}
+
+bool Database::Clear(std::string* error) {
+  sqlite3_stmt* s = Prepared(kClear, "DELETE FROM segments", error);
+  if (!s) return false;
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  return rc == SQLITE_DONE || Fail(error, "cannot write database");
+}
+
+}  // namespace imsrt::db

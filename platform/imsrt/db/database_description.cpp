@@ -1,0 +1,150 @@
+// database_description.cpp - a DBD's segment types from its catalog records.
+#include "platform/imsrt/db/database_description.h"
+
+#include "platform/imsrt/store/record_layout.h"
+
+namespace imsrt::db {
+
+namespace L = store::layout;
+
+const FieldDef* SegmentDef::FindField(const std::string& fieldName) const {
+  for (const FieldDef& f : fields)
+    if (f.name == fieldName) return &f;
+  return nullptr;
+}
+
+bool StoredAccess(const std::string& access) {
+  for (const char* a : {"HDAM", "HIDAM", "HISAM", "SHISAM", "HSAM", "SHSAM", "PHDAM", "PHIDAM", "DEDB", "MSDB", "DB", ""})
+    if (access == a) return true;
+  return false;
+}
+
+std::optional<DatabaseDescription> DatabaseDescription::FromCatalog(store::Location& location,
+                                                                    const std::string& dbdName, std::string* error) {
+  std::string key = dbdName;
+  key.resize(8, ' ');
+  store::Error storeError;
+  auto member = location.Get(store::File::DbdGens, key, &storeError);
+  if (!member) {
+    *error = "DBD " + dbdName + " is not generated in " + location.Directory() +
+             (storeError.message.empty() ? std::string() : ": " + storeError.message);
+    return std::nullopt;
+  }
+  auto objects = location.Objects(store::File::DbdGens, key, &storeError);
+  if (!storeError.message.empty()) {
+    *error = "DBD " + dbdName + " cannot be read from " + location.Directory() + ": " + storeError.message;
+    return std::nullopt;
+  }
+  return FromRecords(*member, objects, error);
+}
+
+std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store::Record& member,
+                                                                    const std::vector<store::Record>& objects,
+                                                                    std::string* error) {
+  DatabaseDescription d;
+  d.m_name = L::Text(member, L::dbd_member::kName);
+  d.m_access = L::Text(member, L::dbd_member::kAccess);
+  if (!StoredAccess(d.m_access)) {
+    *error = "DBD " + d.m_name + " is a " + d.m_access + " DBD; only hierarchical databases (HDAM, HIDAM, HISAM, "
+             "HSAM, DEDB, ...) have data of their own here";
+    return std::nullopt;
+  }
+  // Catalogs written before field records existed name the key in the segment record only;
+  // such keys are taken as unique.
+  std::vector<bool> haveFieldRecords;
+  for (const store::Record& r : objects) {
+    if (L::Letter(r, L::dbd_object::kKind) == L::dbd_object::kField) {
+      const std::string segment = L::Text(r, L::dbd_field::kSegmentName);
+      int index = d.Find(segment);
+      if (index < 0) continue;
+      FieldDef f;
+      f.name = L::Text(r, L::dbd_field::kFieldName);
+      f.start = static_cast<int>(L::Number(r, L::dbd_field::kStart));
+      f.length = static_cast<int>(L::Number(r, L::dbd_field::kLength));
+      f.type = L::Letter(r, L::dbd_field::kType);
+      if (f.type == ' ') f.type = 'C';
+      f.sequence = L::Letter(r, L::dbd_field::kSequence);
+      SegmentDef& s = d.m_segments[static_cast<std::size_t>(index)];
+      if (!haveFieldRecords[static_cast<std::size_t>(index)]) {
+        haveFieldRecords[static_cast<std::size_t>(index)] = true;
+        s.fields.clear();
+        s.keyField = -1;
+      }
+      if (f.sequence == 'U' || f.sequence == 'M') s.keyField = static_cast<int>(s.fields.size());
+      s.fields.push_back(std::move(f));
+      continue;
+    }
+    SegmentDef s;
+    s.name = L::Text(r, L::dbd_segment::kSegmentName);
+    s.code = static_cast<int>(d.m_segments.size()) + 1;
+    s.level = static_cast<int>(L::Number(r, L::dbd_segment::kLevel));
+    s.minLength = static_cast<int>(L::Number(r, L::dbd_segment::kMinLength));
+    s.maxLength = static_cast<int>(L::Number(r, L::dbd_segment::kLength));
+    if (s.minLength <= 0 || s.minLength > s.maxLength) s.minLength = s.maxLength;
+    const std::string parent = L::Text(r, L::dbd_segment::kParent);
+    if (!parent.empty()) {
+      s.parent = d.Find(parent);
+      if (s.parent < 0) {
+        *error = "DBD " + d.m_name + ": segment " + s.name + " names the unknown parent " + parent;
+        return std::nullopt;
+      }
+    }
+    const std::string keyName = L::Text(r, L::dbd_segment::kKeyName);
+    if (!keyName.empty()) {
+      FieldDef key;
+      key.name = keyName;
+      key.start = static_cast<int>(L::Number(r, L::dbd_segment::kKeyStart));
+      key.length = static_cast<int>(L::Number(r, L::dbd_segment::kKeyLength));
+      key.sequence = 'U';
+      s.fields.push_back(key);
+      s.keyField = 0;
+    }
+    if (s.maxLength <= 0 || s.code > 255) {
+      *error = "DBD " + d.m_name + ": segment " + s.name + " has no usable length or number";
+      return std::nullopt;
+    }
+    d.m_segments.push_back(std::move(s));
+    haveFieldRecords.push_back(false);
+  }
+  if (d.m_segments.empty()) {
+    *error = "DBD " + d.m_name + " has no segments";
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < d.m_segments.size(); ++i) {
+    SegmentDef& s = d.m_segments[i];
+    if (s.parent >= 0) d.m_segments[static_cast<std::size_t>(s.parent)].children.push_back(static_cast<int>(i));
+    if (s.Keyed() && (s.KeyStart() < 1 || s.KeyLength() < 1 || s.KeyStart() + s.KeyLength() - 1 > s.maxLength)) {
+      *error = "DBD " + d.m_name + ": the key of segment " + s.name + " lies outside the segment";
+      return std::nullopt;
+    }
+  }
+  return d;
+}
+
+int DatabaseDescription::Find(const std::string& segmentName) const {
+  for (std::size_t i = 0; i < m_segments.size(); ++i)
+    if (m_segments[i].name == segmentName) return static_cast<int>(i);
+  return -1;
+}
+
+bool DatabaseDescription::OnPath(int ancestor, int index) const {
+  for (int i = index; i >= 0; i = m_segments[static_cast<std::size_t>(i)].parent)
+    if (i == ancestor) return true;
+  return false;
+}
+
+std::string DatabaseDescription::Layout() const {
+  std::string text;
+  for (const SegmentDef& s : m_segments) {
+    text += s.name + " " + std::to_string(s.code) + " " + std::to_string(s.level) + " " +
+            (s.parent < 0 ? std::string("-") : Segment(s.parent).name) + " " + std::to_string(s.minLength) + " " +
+            std::to_string(s.maxLength);
+    if (s.Keyed())
+      text += " " + std::string(1, s.fields[static_cast<std::size_t>(s.keyField)].sequence) + " " +
+              std::to_string(s.KeyStart()) + " " + std::to_string(s.KeyLength());
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace imsrt::db

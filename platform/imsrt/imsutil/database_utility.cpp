@@ -1,0 +1,200 @@
+// database_utility.cpp - the database utility's operations.
+#include "platform/imsrt/imsutil/database_utility.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "platform/imsrt/db/database_report.h"
+#include "platform/imsrt/db/unload_file.h"
+#include "platform/imsrt/gen/tool_support.h"
+#include "platform/imsrt/store/location_directories.h"
+#include "platform/imsrt/store/record_layout.h"
+#include "platform/imsrt/toolio/tool_output.h"
+
+namespace imsrt::imsutil {
+
+namespace L = store::layout;
+
+std::vector<std::string> LocationDirectories() { return imsrt::LocationDirectories(); }
+
+std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::string* error) {
+  const std::vector<std::string> dirs = LocationDirectories();
+  if (dirs.empty()) {
+    *error = "no IMS location is set (IMSLIB, IMSLIB2, ... or IMSDAT); open an IMS Location first";
+    return std::nullopt;
+  }
+  if (number > static_cast<int>(dirs.size())) {
+    *error = "location " + std::to_string(number) + " is not set; " + std::to_string(dirs.size()) + " location(s) are";
+    return std::nullopt;
+  }
+  std::string looked;
+  for (int n = 1; n <= static_cast<int>(dirs.size()); ++n) {
+    if (number != 0 && n != number) continue;
+    const std::string& dir = dirs[static_cast<std::size_t>(n - 1)];
+    looked += (looked.empty() ? "" : ", ") + std::to_string(n) + " (" + dir + ")";
+    store::Error storeError;
+    auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
+    if (!location) continue;
+    auto member = location->Get(store::File::DbdGens, gen::CatalogKey(name), &storeError);
+    if (!member) continue;
+    std::string upper = gen::CatalogKey(name);
+    upper.resize(name.size() < 8 ? name.size() : 8);
+    auto dbd = db::DatabaseDescription::FromCatalog(*location, upper, error);
+    if (!dbd) return std::nullopt;
+    return DbdLocation{n, dir, std::move(*dbd)};
+  }
+  *error = "DBD " + name + " is not generated in location " + looked;
+  return std::nullopt;
+}
+
+std::vector<DatabaseInfo> ListDatabases(std::string* error) {
+  std::vector<DatabaseInfo> list;
+  const std::vector<std::string> dirs = LocationDirectories();
+  if (dirs.empty()) *error = "no IMS location is set (IMSLIB, IMSLIB2, ... or IMSDAT); open an IMS Location first";
+  for (std::size_t n = 0; n < dirs.size(); ++n) {
+    store::Error storeError;
+    auto location = store::Location::Open(dirs[n], store::Location::Mode::Read, false, &storeError);
+    if (!location) continue;
+    auto members = location->Members(store::File::DbdGens, "", &storeError);
+    if (!members) continue;
+    std::vector<store::Record> records;
+    while (const store::Record* r = members->Step(&storeError)) records.push_back(*r);
+    for (const store::Record& member : records) {
+      DatabaseInfo info;
+      info.location = static_cast<int>(n + 1);
+      info.directory = dirs[n];
+      info.dbd = L::Text(member, L::dbd_member::kName);
+      info.access = L::Text(member, L::dbd_member::kAccess);
+      info.stored = db::StoredAccess(info.access);
+      if (info.stored) {
+        std::string problem;
+        auto dbd = db::DatabaseDescription::FromCatalog(*location, info.dbd, &problem);
+        info.zeroLoaded = db::Database::Exists(dirs[n], info.dbd);
+        if (dbd && info.zeroLoaded) {
+          auto database = db::Database::Open(dirs[n], *dbd, db::Database::Mode::Read, &problem);
+          if (database) {
+            auto counts = database->CountBySegment(&problem);
+            for (std::size_t i = 0; i < counts.size(); ++i) info.counts.emplace_back(dbd->Segments()[i].name, counts[i]);
+          }
+        }
+        info.problem = problem;
+      }
+      list.push_back(std::move(info));
+    }
+  }
+  return list;
+}
+
+int DatabaseUtility::Fail(const std::string& message) {
+  std::fprintf(m_messages, "IMSUTIL: %s\n", message.c_str());
+  std::fflush(m_messages);
+  return 8;
+}
+
+std::unique_ptr<db::Database> DatabaseUtility::OpenDatabase(const std::string& dbd, int location,
+                                                            db::Database::Mode mode) {
+  std::string error;
+  auto found = FindDbd(dbd, location, &error);
+  if (!found) {
+    Fail(error);
+    return nullptr;
+  }
+  auto database = db::Database::Open(found->directory, found->dbd, mode, &error);
+  if (!database) Fail(error + " (location " + std::to_string(found->number) + ")");
+  return database;
+}
+
+int DatabaseUtility::List() {
+  std::string error;
+  auto list = ListDatabases(&error);
+  if (!error.empty()) return Fail(error);
+  std::fprintf(m_report, "%-3s  %-8s  %-8s  %-15s  %s\n", "LOC", "DBD", "ACCESS", "STATE", "SEGMENTS");
+  for (const DatabaseInfo& info : list) {
+    std::string counts;
+    long long total = 0;
+    for (const auto& [name, count] : info.counts) {
+      counts += (counts.empty() ? "" : ", ") + name + " " + std::to_string(count);
+      total += count;
+    }
+    std::string state = !info.stored ? "no data here" : !info.zeroLoaded ? "not zero-loaded" : total ? "loaded" : "empty";
+    if (!info.problem.empty() && info.zeroLoaded) state = "unreadable";
+    if (info.zeroLoaded && info.problem.empty()) counts = std::to_string(total) + (counts.empty() ? "" : ": " + counts);
+    if (!info.problem.empty()) counts = info.problem;
+    char line[160];
+    std::snprintf(line, sizeof line, "%-3d  %-8s  %-8s  %-15s  ", info.location, info.dbd.c_str(), info.access.c_str(),
+                  state.c_str());
+    std::string text = line + counts;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::fprintf(m_report, "%s\n", text.c_str());
+  }
+  return 0;
+}
+
+int DatabaseUtility::ZeroLoad(const std::string& dbd, int location, bool replace) {
+  std::string error;
+  auto found = FindDbd(dbd, location, &error);
+  if (!found) return Fail(error);
+  if (!db::Database::ZeroLoad(found->directory, found->dbd, replace, &error)) return Fail(error);
+  std::fprintf(m_messages, "IMSUTIL: database %s zero-loaded in location %d (%s)\n", found->dbd.Name().c_str(),
+               found->number, db::Database::PathFor(found->directory, found->dbd.Name()).c_str());
+  return 0;
+}
+
+int DatabaseUtility::Load(const std::string& dbd, const std::string& file, int location, bool replace) {
+  auto database = OpenDatabase(dbd, location, db::Database::Mode::Write);
+  if (!database) return 8;
+  std::ifstream in;
+  if (file != "-") {
+    in.open(file, std::ios::binary);
+    if (!in) return Fail("the unload file " + file + " cannot be read");
+  }
+  db::LoadResult result;
+  std::string error;
+  if (!db::Load(*database, file == "-" ? std::cin : in, replace, &result, &error))
+    return Fail((result.line > 0 ? file + ": " : std::string()) + error + "; nothing was loaded");
+  std::fprintf(m_messages, "IMSUTIL: database %s loaded from %s: %lld segment(s)\n", dbd.c_str(), file.c_str(),
+               result.segments);
+  return 0;
+}
+
+int DatabaseUtility::Unload(const std::string& dbd, const std::string& file, int location) {
+  auto database = OpenDatabase(dbd, location, db::Database::Mode::Read);
+  if (!database) return 8;
+  toolio::ToolOutput output;
+  std::string error;
+  if (file == "-") {
+    long long count = db::Unload(*database, m_report, &error);
+    return count < 0 ? Fail(error) : 0;
+  }
+  if (!output.Open(file, &error)) return Fail(error);
+  long long count = db::Unload(*database, output.Stream(), &error);
+  if (count < 0 || !output.Commit(&error)) return Fail(error);
+  std::fprintf(m_messages, "IMSUTIL: database %s unloaded to %s: %lld segment(s)\n", dbd.c_str(), file.c_str(), count);
+  return 0;
+}
+
+int DatabaseUtility::Print(const std::string& dbd, int location) {
+  auto database = OpenDatabase(dbd, location, db::Database::Mode::Read);
+  if (!database) return 8;
+  std::fprintf(m_report, "DATABASE %s (%s) %s\n", dbd.c_str(), database->Description().Access().c_str(),
+               database->Path().c_str());
+  std::string error;
+  long long count = db::PrintSegments(*database, m_report, &error);
+  if (count < 0) return Fail(error);
+  std::fprintf(m_report, "%lld segment(s)\n", count);
+  return 0;
+}
+
+int DatabaseUtility::Check(const std::string& dbd, int location) {
+  auto database = OpenDatabase(dbd, location, db::Database::Mode::Read);
+  if (!database) return 8;
+  db::CheckResult result;
+  std::string error;
+  if (!db::CheckSegments(*database, &result, &error)) return Fail(error);
+  for (const std::string& p : result.problems) std::fprintf(m_report, "  %s\n", p.c_str());
+  std::fprintf(m_report, "IMSUTIL: database %s: %lld segment(s) checked, %s\n", dbd.c_str(), result.segments,
+               result.problems.empty() ? "no problems" : "problems found");
+  return result.problems.empty() ? 0 : 8;
+}
+
+}  // namespace imsrt::imsutil

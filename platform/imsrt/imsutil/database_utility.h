@@ -1,0 +1,61 @@
+// database_utility.h - the database utility's operations over the locations of the open IMS
+// Location (IMSLIB, IMSLIB2, ... or IMSDAT): find a DBD's database, list the databases,
+// zero load, load, unload, print and check. IMSUTILCMD, ZEROLOAD and the IMSUTIL window use
+// them; each answers an exit code (0 done, 8 failed) and writes its messages.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/imsrt/db/database.h"
+
+namespace imsrt::imsutil {
+
+// The directories of the location numbers 1, 2, ... as the environment sets them.
+std::vector<std::string> LocationDirectories();
+
+struct DbdLocation {
+  int number = 0;          // location number
+  std::string directory;
+  db::DatabaseDescription dbd;
+};
+// The location that holds the generated DBD `name`: location `number` when it is not 0,
+// else the first location that has it. Fails with a message naming the DBD and the
+// locations looked in.
+std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::string* error);
+
+struct DatabaseInfo {
+  int location = 0;
+  std::string directory, dbd, access;
+  bool stored = true;        // a DBD this run-time keeps data for (not GSAM, logical, index)
+  bool zeroLoaded = false;
+  std::vector<std::pair<std::string, long long>> counts;  // segment name, segments stored
+  std::string problem;       // why the database could not be read, when it could not
+};
+// Every generated DBD of every location, in location order and DBD name order.
+std::vector<DatabaseInfo> ListDatabases(std::string* error);
+
+class DatabaseUtility {
+ public:
+  // Messages go to `messages` (standard output for the programs), reports to `report`.
+  DatabaseUtility(std::FILE* messages, std::FILE* report) : m_messages(messages), m_report(report) {}
+
+  int List();
+  int ZeroLoad(const std::string& dbd, int location, bool replace);
+  // `file` "-" reads standard input / writes the report stream.
+  int Load(const std::string& dbd, const std::string& file, int location, bool replace);
+  int Unload(const std::string& dbd, const std::string& file, int location);
+  int Print(const std::string& dbd, int location);
+  int Check(const std::string& dbd, int location);
+
+ private:
+  int Fail(const std::string& message);
+  std::unique_ptr<db::Database> OpenDatabase(const std::string& dbd, int location, db::Database::Mode mode);
+
+  std::FILE* m_messages;
+  std::FILE* m_report;
+};
+
+}  // namespace imsrt::imsutil

@@ -1,0 +1,63 @@
+// zeroload_main.cpp - ZEROLOAD: creates the empty database of a generated DBD, as the
+// detail view's zero load starts it.
+//
+//   ZEROLOAD dbdname [IMSLIBNO(n)] [--replace] [imsdev]
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "platform/imsrt/gen/generators.h"
+#include "platform/imsrt/gen/tool_support.h"
+#include "platform/imsrt/imsutil/database_utility.h"
+
+using namespace imsrt;
+
+namespace {
+
+const char* const kUsage =
+    "usage: ZEROLOAD dbdname [IMSLIBNO(n)] [--replace] [imsdev]\n"
+    "Creates the empty database of the generated DBD in the location that holds it (location\n"
+    "n, else the first of IMSLIB, IMSLIB2, ... or IMSDAT that has it), as the file\n"
+    "DBDNAME.imsdb beside the catalog. An existing database is replaced only with --replace.\n"
+    "Exit 0 done, 8 failed, 2 for a wrong command line.\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "ZEROLOAD: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name;
+  int location = 0;
+  bool replace = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--replace") {
+      replace = true;
+      continue;
+    }
+    gen::UtilityWord word;
+    if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
+    if (word.keyword == "IMSLIBNO" && word.hasParentheses) {
+      auto n = word.arguments.size() == 1 ? gen::ParseInt(word.arguments[0], 1, 999) : std::nullopt;
+      if (!n) return Usage("IMSLIBNO needs a location number, as in IMSLIBNO(2)");
+      location = *n;
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
+      // The run-time the plug-in names last; this is it.
+    } else if (name.empty() && !word.hasParentheses) {
+      name = word.keyword;
+    } else {
+      return Usage("unknown or invalid word '" + arg + "'");
+    }
+  }
+  if (name.empty()) return Usage("the DBD name is missing");
+  if (!gen::IsValidName(name)) return Usage("'" + name + "' is not a valid DBD name");
+  imsutil::DatabaseUtility utility(stdout, stdout);
+  return utility.ZeroLoad(name, location, replace);
+}

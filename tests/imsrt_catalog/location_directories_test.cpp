@@ -1,0 +1,68 @@
+// location_directories_test.cpp - the one rule by which every part of the run-time finds the
+// location directories: IMSDAT first, IMSLIB, IMSLIB2, ... without it, names as written.
+#include "location_directories.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* imsdat;  // null: unset
+  const char* imslib;
+  const char* imslib2;
+  const char* imslib3;
+  std::vector<std::optional<std::string>> locations;  // locations 1, 2, 3, 4
+  std::vector<std::string> all;
+};
+
+class Resolver : public ::testing::TestWithParam<Case> {
+ protected:
+  static void Set(const char* name, const char* value) {
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const char* name : {"IMSDAT", "IMSLIB", "IMSLIB2", "IMSLIB3"}) unsetenv(name);
+  }
+};
+
+TEST_P(Resolver, FindsEveryLocationByOneRule) {
+  const Case& c = GetParam();
+  Set("IMSDAT", c.imsdat);
+  Set("IMSLIB", c.imslib);
+  Set("IMSLIB2", c.imslib2);
+  Set("IMSLIB3", c.imslib3);
+  for (int n = 1; n <= 4; ++n)
+    EXPECT_EQ(imsrt::LocationDirectory(n), c.locations[n - 1]) << "location " << n;
+  EXPECT_EQ(imsrt::LocationDirectory(0), std::nullopt);
+  EXPECT_EQ(imsrt::LocationDirectories(), c.all);
+}
+
+const std::nullopt_t none = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Resolver,
+    ::testing::Values(
+        // IMSDAT is rewritten by every open; IMSLIB2 and IMSLIB3 of a longer, earlier location
+        // stay behind and must not count.
+        Case{"ImsdatFirst", "D1", "D1", "OLD2", "OLD3", {"D1", none, none, none}, {"D1"}},
+        Case{"ImsdatOverImslib", "D1;D2", "X", "Y", nullptr, {"D1", "D2", none, none}, {"D1", "D2"}},
+        Case{"ImslibWithoutImsdat", nullptr, "L1", "L2", "L3", {"L1", "L2", "L3", none}, {"L1", "L2", "L3"}},
+        Case{"EmptyImsdatIsUnset", "", "L1", nullptr, nullptr, {"L1", none, none, none}, {"L1"}},
+        Case{"ImslibListEndsAtAGap", nullptr, "L1", nullptr, "L3", {"L1", none, "L3", none}, {"L1"}},
+        Case{"BlanksAndQuotesAreThePath", " /a b/ ;\"/q\"", nullptr, nullptr, nullptr,
+             {" /a b/ ", "\"/q\"", none, none}, {" /a b/ ", "\"/q\""}},
+        Case{"EmptyEntryNamesNothing", "D1;;D3", nullptr, nullptr, nullptr, {"D1", none, "D3", none}, {"D1", "D3"}},
+        Case{"NothingSet", nullptr, nullptr, nullptr, nullptr, {none, none, none, none}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,84 @@
+// db_fixture.h - what the database run-time's tests share: a DBD generated from source text
+// into a real catalog in a temporary location, and a zero-loaded database of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/imsrt/db/database.h"
+#include "platform/imsrt/db/unload_file.h"
+#include "platform/imsrt/gen/catalog_writer.h"
+#include "platform/imsrt/gen/generators.h"
+#include "temp_dir.h"
+
+namespace dbtest {
+
+// CUSTOMER (unique key) > ORDER (unique key) > ITEM (variable length, duplicate keys);
+// CUSTOMER > NOTE (no key).
+inline const char kShopDbd[] =
+    "         DBD   NAME=SHOPDB,ACCESS=(HIDAM,OSAM)\n"
+    "         SEGM  NAME=CUSTOMER,PARENT=0,BYTES=12\n"
+    "         FIELD NAME=(CUSTNO,SEQ,U),BYTES=4,START=1,TYPE=C\n"
+    "         FIELD NAME=CUSTNAME,BYTES=8,START=5,TYPE=C\n"
+    "         SEGM  NAME=ORDER,PARENT=CUSTOMER,BYTES=6\n"
+    "         FIELD NAME=(ORDERNO,SEQ,U),BYTES=3,START=1,TYPE=C\n"
+    "         SEGM  NAME=ITEM,PARENT=ORDER,BYTES=(10,5)\n"
+    "         FIELD NAME=(ITEMNO,SEQ,M),BYTES=2,START=3,TYPE=C\n"
+    "         SEGM  NAME=NOTE,PARENT=CUSTOMER,BYTES=4\n"
+    "         DBDGEN\n"
+    "         FINISH\n"
+    "         END\n";
+
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override { location = temp.Sub("loc1"); }
+
+  // Generates the DBD source into the location and reads its description back.
+  imsrt::db::DatabaseDescription Generate(const std::string& source) {
+    imsrt::gen::GenResult result = imsrt::gen::GenerateText(source, imsrt::macro::ReadOptions{});
+    EXPECT_LT(result.returnCode, 8) << (result.diagnostics.empty() ? "" : result.diagnostics[0].message);
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
+    EXPECT_TRUE(loc) << error.message;
+    EXPECT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+    std::string message;
+    auto dbd = imsrt::db::DatabaseDescription::FromCatalog(*loc, result.objects.at(0).name, &message);
+    EXPECT_TRUE(dbd) << message;
+    return dbd ? *dbd : imsrt::db::DatabaseDescription();
+  }
+
+  std::unique_ptr<imsrt::db::Database> ZeroLoaded(const imsrt::db::DatabaseDescription& dbd) {
+    std::string error;
+    EXPECT_TRUE(imsrt::db::Database::ZeroLoad(location, dbd, true, &error)) << error;
+    auto db = imsrt::db::Database::Open(location, dbd, imsrt::db::Database::Mode::Write, &error);
+    EXPECT_TRUE(db) << error;
+    return db;
+  }
+
+  static std::string UnloadText(imsrt::db::Database& db) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    std::string error;
+    EXPECT_GE(imsrt::db::Unload(db, out, &error), 0) << error;
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+  }
+
+  static bool LoadText(imsrt::db::Database& db, const std::string& text, bool replace, std::string* error,
+                       imsrt::db::LoadResult* result = nullptr) {
+    std::istringstream in(text);
+    imsrt::db::LoadResult local;
+    return imsrt::db::Load(db, in, replace, result ? result : &local, error);
+  }
+
+  TempDir temp;
+  std::string location;
+};
+
+}  // namespace dbtest

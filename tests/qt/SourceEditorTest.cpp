@@ -1,0 +1,149 @@
+// SourceEditorTest.cpp - the source window in the desktop: a fixed-width editor with line
+// numbers and the card rulers, where the keys a person presses (typing, Enter, Delete,
+// Ctrl+Z, PgDn, Ctrl+End, Ctrl+S) change and move through the model's source.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QTest>
+
+#include "MainWindow.h"
+#include "ModelKeys.h"
+#include "QtTestSupport.h"
+#include "SourceEditor.h"
+#include "SourceView.h"
+#include "WindowMirror.h"
+
+namespace {
+std::string WriteSource(const std::string& name, int lines) {
+  std::string path = TestDir() + "/" + name;
+  std::ofstream out(path);
+  out << "* A SOURCE OF " << lines << " LINES\n";
+  for (int i = 2; i <= lines; ++i) out << "         FIELD NAME=F" << i << ",BYTES=8,START=1,TYPE=C\n";
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct SourceWindow : ::testing::Test {
+  void SetUp() override {
+    window = std::make_unique<MainWindow>(TestHost(), mirror, false);
+    window->resize(1000, 700);
+    window->show();
+    keys = std::make_unique<ModelKeyFilter>(mirror, window.get(), [] { return TestHost().MainFrame(); });
+    qApp->installEventFilter(keys.get());
+  }
+  void TearDown() override {
+    qApp->removeEventFilter(keys.get());
+    for (CMDIChildWnd* child : TestHost().MainFrame()->GetChildFrames()) {
+      if (auto* doc = dynamic_cast<SourceDocument*>(child->GetActiveDocument())) doc->Text().SetSavePoint();
+      child->SendMessage(WM_CLOSE);
+    }
+    SpinEvents();
+    window.reset();
+  }
+  // Opens `path` and finds its view and editor.
+  void Open(const std::string& path) {
+    ASSERT_NE(TestHost().OpenSource(path), nullptr);
+    SpinEvents();
+    CMDIChildWnd* frame = TestHost().MainFrame()->MDIGetActive();
+    ASSERT_NE(frame, nullptr);
+    view = dynamic_cast<SourceView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    editor = dynamic_cast<SourceEditor*>(mirror.WidgetFor(view));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    SpinEvents();
+  }
+  std::string Text() const { return view->GetSourceDocument()->Text().Text(); }
+
+  WindowMirror mirror;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<ModelKeyFilter> keys;
+  SourceView* view = nullptr;
+  SourceEditor* editor = nullptr;
+};
+}  // namespace
+
+TEST_F(SourceWindow, ShowsWholeCardsInAFixedFontWithLineNumbersAndRulers) {
+  Open(WriteSource("WIDE.dbd", 40));
+  EXPECT_TRUE(QFontInfo(editor->font()).fixedPitch());
+  EXPECT_TRUE(editor->marginLineNumbers(0));
+  EXPECT_GT(editor->marginWidth(0), 0);
+  EXPECT_EQ(editor->edgeMode(), QsciScintilla::EdgeMultipleLines);
+  EXPECT_EQ(editor->wrapMode(), QsciScintilla::WrapNone);
+  // The scroll range reaches past column 80 of the widest card.
+  QFontMetrics metrics(editor->font());
+  int eighty = metrics.horizontalAdvance(QString(80, QLatin1Char('X')));
+  EXPECT_GE(editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH), eighty);
+  EXPECT_EQ(editor->text().toStdString(), Text());
+}
+
+TEST_F(SourceWindow, KeysTypeUndoAndSaveThroughTheModel) {
+  std::string path = WriteSource("KEYS.dbd", 5);
+  Open(path);
+  editor->setCursorPosition(1, 9);
+  SpinEvents();
+  EXPECT_EQ(view->CaretLine(), 1);
+  QTest::keyClicks(editor, "XY");
+  EXPECT_EQ(view->GetSourceDocument()->Text().Line(1).substr(0, 12), "         XYF");
+  EXPECT_EQ(view->GetSourceDocument()->GetTitle(), "KEYS.dbd *");
+  QTest::keyClick(editor, Qt::Key_Delete);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(view->GetSourceDocument()->Text().Line(1), "         XY");
+  EXPECT_EQ(view->GetSourceDocument()->Text().Line(2).substr(0, 10), "IELD NAME=");
+  // Ctrl+Z is the model's undo: the line break, then the deleted letter, then the typing.
+  QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->GetSourceDocument()->Text().Line(1).substr(0, 13), "         XYFI");
+  QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(editor->text().toStdString(), Text());
+  EXPECT_EQ(Text(), ReadFile(path));
+  EXPECT_EQ(view->GetSourceDocument()->GetTitle(), "KEYS.dbd");
+  QTest::keyClicks(editor, "Q");
+  QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadFile(path), Text());
+  EXPECT_NE(ReadFile(path).find("Q"), std::string::npos);
+}
+
+TEST_F(SourceWindow, PageDownAndCtrlEndMoveThroughALongSource) {
+  Open(WriteSource("LONG.asm", 300));
+  QTest::keyClick(editor, Qt::Key_PageDown);
+  SpinEvents();
+  EXPECT_GT(editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+  EXPECT_EQ(view->FirstLine(), editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+  EXPECT_GT(view->CaretLine(), 0);
+  QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+  SpinEvents();
+  EXPECT_EQ(view->CaretLine(), view->GetSourceDocument()->Text().LineCount() - 1);
+  EXPECT_GT(editor->verticalScrollBar()->value(), 200);
+  // The model moves the widget too (the Problems list going to a line).
+  view->GoToLine(20);
+  SpinEvents();
+  int line = 0, index = 0;
+  editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 19);
+  EXPECT_LE(editor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 19);
+}
+
+TEST_F(SourceWindow, AReadOnlySourceTakesNoTyping) {
+  std::string path = WriteSource("RO.psb", 3);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  Open(path);
+  EXPECT_TRUE(editor->isReadOnly());
+  std::string before = Text();
+  QTest::keyClicks(editor, "ZZ");
+  QTest::keyClick(editor, Qt::Key_Delete);
+  EXPECT_EQ(Text(), before);
+  EXPECT_EQ(editor->text().toStdString(), before);
+}
