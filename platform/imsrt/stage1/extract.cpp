@@ -516,8 +516,9 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
   // An extract that found no transaction leaves the file as it was.
   if (result.counts.extracted == 0) {
     writer.Abandon();
-    problems.Add(Problem{0, true, "no transactions were extracted; " + transactionPath +
-                                      " is left as it was", {}});
+    problems.Add(Problem{0, true,
+                         "no transactions were extracted; the transaction file is left as it was",
+                         {}});
     problems.Finish();
     result.ok = false;
     LogCounts(log, result.counts, false);
