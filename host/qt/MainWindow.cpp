@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "IdePanes.h"
 #include "QtFrontEnd.h"
 #include "QtText.h"
 #include "WindowMirror.h"
@@ -39,7 +40,7 @@ class DocumentWindow : public QMdiSubWindow {
 }  // namespace
 
 MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(app), m_mirror(mirror), m_live(live) {
-  setWindowTitle(QStringLiteral("imside"));
+  setWindowTitle(m_app.MainFrame() ? ToQt(m_app.MainFrame()->GetWindowTextValue()) : QStringLiteral("imside"));
   m_area = new QMdiArea(this);
   m_area->setViewMode(QMdiArea::TabbedView);
   m_area->setTabsClosable(true);
@@ -75,6 +76,7 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   dock->setWidget(tabs);
   addDockWidget(Qt::BottomDockWidgetArea, dock);
   resizeDocks({dock}, {150}, Qt::Vertical);
+  AttachIdePanes(this, dock, m_app, m_live);
 
   m_status = new QLabel(this);
   statusBar()->addPermanentWidget(m_status);
@@ -187,6 +189,7 @@ void MainWindow::OnWindowCreated(CWnd* window) {
 }
 
 void MainWindow::OnWindowChanged(CWnd* window, WindowChange what) {
+  if (window == m_app.MainFrame() && what == WindowChange::Text) setWindowTitle(ToQt(window->GetWindowTextValue()));
   if (window == m_app.MainFrame() && what == WindowChange::Active) SyncActiveDocument();
   if (what == WindowChange::Text)
     if (QMdiSubWindow* sub = DocumentWindowFor(window)) sub->setWindowTitle(ToQt(window->GetWindowTextValue()));

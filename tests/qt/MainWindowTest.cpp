@@ -84,9 +84,9 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   app.SetBuilding(false);
 
   // Choosing an item sends its command through the main frame.
-  emit build->triggered(FindAction(build, "&Build"));
-  EXPECT_TRUE(app.IsBuilding());
-  app.SetBuilding(false);
+  app.SetBuilding(true);
+  emit build->triggered(FindAction(build, "&Stop Build"));
+  EXPECT_FALSE(app.IsBuilding());
 }
 
 TEST(MainWindow, MenusShowTheShortcutsAndTheKeysGoThroughTheModel) {
@@ -132,6 +132,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   QList<QMdiSubWindow*> windows = window.DocumentArea()->subWindowList();
   ASSERT_EQ(windows.size(), 1);
   EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("IMS Location - PAYROLL.IMSL"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("PAYROLL.IMSL - imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("IMS Location open"));
 
@@ -152,6 +153,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   SpinEvents();
   EXPECT_TRUE(window.DocumentArea()->subWindowList().isEmpty());
   EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("No IMS Location open"));
   CloseAllDocuments(app);
