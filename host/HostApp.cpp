@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "CardColumns.h"
 #include "HostAccelerators.h"
 #include "ProgramLogs.h"
+#include "RecentFiles.h"
 #include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
 #include "SourceFrame.h"
@@ -119,11 +122,16 @@ class ServiceBase : public Interface {
 struct HostApp::Services {
   struct Build : ServiceBase<HostBuildService> {
     explicit Build(HostApp* a) : ServiceBase(IID_HostBuildService), app(a) {}
-    std::int32_t StartBuild(const char*) override {
+    // A component's own build command runs as the host's build.
+    std::int32_t StartBuild(const char* command) override {
+      if (app->IsBuilding()) return 0;
+      std::string error;
+      if (command && *command) return app->Builds().BuildCommand(command, &error) ? 1 : 0;
       app->SetBuilding(true);
       return 1;
     }
     std::int32_t StopBuild() override {
+      app->Builds().Stop();
       app->SetBuilding(false);
       return 1;
     }
@@ -174,6 +182,7 @@ const MessageMap* HostApp::GetMessageMap() const {
       UpdateCommand(ID_FILE_CLOSE, &HostApp::OnUpdateFileClose),
       Command(ID_APP_EXIT, &HostApp::OnAppExit),
       Command(ID_HOST_FILE_REFRESH, &HostApp::OnFileRefresh),
+      CommandRange(ID_HOST_FILE_RECENT_FIRST, ID_HOST_FILE_RECENT_FIRST + kRecentFileCount - 1, &HostApp::OnFileRecent),
       Command(ID_HOST_BUILD, &HostApp::OnBuild),
       UpdateCommand(ID_HOST_BUILD, &HostApp::OnUpdateBuild),
       Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
@@ -196,6 +205,7 @@ HostApp::HostApp(HostSettings settings, Transcript* transcript)
   SetService(IID_HostBuildService, &m_services->build);
   SetService(IID_HostImsService, &m_services->ims);
   SetService(IID_HostLocationService, &m_services->location);
+  m_build = std::make_unique<BuildController>(*this);
   AfxAddWindowObserver(this);
 }
 
@@ -253,6 +263,8 @@ bool HostApp::Initialize(std::string* error) {
   BuildMainMenu();
   m_mainFrame->SetMenu(&m_menu);
   m_mainFrame->SetAccelerators(&HostAccelerators());
+  m_recent = LoadRecentFiles(*this);
+  ShowRecentFiles();
   return true;
 }
 
@@ -419,6 +431,11 @@ void HostApp::CommandThrew(UINT id, const std::string& why) {
 void HostApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
+  // A build still running ends with the host.
+  if (m_build->Running()) {
+    m_build->Stop();
+    m_build->Wait(5);
+  }
   if (m_mainFrame) {
     // Whoever ends the host has asked about unsaved changes already.
     SourceFrame::s_closeWithoutAsking = true;
@@ -457,6 +474,8 @@ int HostApp::ImsStatus() const {
 
 void HostApp::SetBuilding(bool building) { m_building = building; }
 
+bool HostApp::IsBuilding() const { return m_building || (m_build && m_build->Running()); }
+
 void HostApp::IdlePass() {
   if (m_mainFrame) m_menu.UpdateItems(m_mainFrame.get());
   for (LoadedPlugin& p : m_plugins)
@@ -471,6 +490,7 @@ void HostApp::IdlePass() {
 bool HostApp::OnIdle(long) {
   WithdrawSwitchedOff();
   ReapPrograms();
+  m_build->Poll();
   return false;
 }
 
@@ -520,7 +540,12 @@ CDocument* HostApp::OpenSource(const std::string& path, int line) {
 }
 
 CDocument* HostApp::OpenDocumentFile(const char* path) {
-  if (path && SourceKindOfPath(path) != SourceKind::Unknown) return OpenSource(path);
+  if (path && SourceKindOfPath(path) != SourceKind::Unknown) {
+    // A source the person opens is a recent file; one a component shows by name is not.
+    CDocument* doc = OpenSource(path);
+    if (doc) AddToRecentFileList(path);
+    return doc;
+  }
   return CIdeApp::OpenDocumentFile(path);
 }
 
@@ -702,19 +727,43 @@ void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFr
 
 void HostApp::OnFileRefresh() { CIdeListCtrl::RefreshAllLists(); }
 
+void HostApp::ShowRecentFiles() { ::ShowRecentFiles(m_menu.GetSubMenu(0), m_recent, ID_HOST_FILE_RECENT_FIRST); }
+
+void HostApp::AddToRecentFileList(const char* path) {
+  // Kept as a full path: the list reopens the file from wherever the host runs next time.
+  char full[PATH_MAX];
+  CWinApp::AddToRecentFileList(path && realpath(path, full) ? full : path);
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
+void HostApp::OnFileRecent(UINT id) {
+  std::size_t index = id - ID_HOST_FILE_RECENT_FIRST;
+  if (index >= m_recent.size()) return;
+  CString path = m_recent[index];
+  if (OpenDocumentFile(path)) return;
+  if (FileExists(path.str())) return;  // there, but not opened: its component has said why
+  std::string text = "The file " + path.str() + " does not exist any more; it is taken off the recent files.";
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  m_recent.erase(m_recent.begin() + static_cast<long>(index));
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
 void HostApp::OnAppExit() {
   if (QueryCloseAll()) m_exitRequested = true;
 }
 
-void HostApp::OnBuild() {
-  CString command = GetProfileString("Build", "Command", "");
-  m_building = true;
-  (void)command;
+void HostApp::OnBuild() { m_build->BuildActive(); }
+
+void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!IsBuilding()); }
+
+void HostApp::OnBuildStop() {
+  if (m_build->Running()) m_build->Stop();
+  else m_building = false;
 }
 
-void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!m_building); }
-void HostApp::OnBuildStop() { m_building = false; }
-void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(m_building); }
+void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(IsBuilding()); }
 
 void HostApp::OnToolsOptions() {
   std::string text = "Profile: " + m_profile.Path() + "\nPlug-ins: " + m_settings.pluginDir;
@@ -753,8 +802,26 @@ void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
     CheckTitle();
 }
 
+namespace {
+// The main window's title: the active document's file as its window names it, then the
+// program ("DEMO.IMSL - imside"); the program alone without a document.
+std::string MainWindowTitle(CMDIChildWnd* active) {
+  CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+  if (!doc) return "imside";
+  std::string title = doc->GetTitle().str();
+  std::string path = doc->GetPathName().str();
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (!name.empty() && title.size() >= name.size() &&
+      strcasecmp(title.c_str() + title.size() - name.size(), name.c_str()) == 0)
+    name = title.substr(title.size() - name.size());
+  if (name.empty()) name = title.empty() ? active->GetWindowTextValue().str() : title;
+  return name.empty() ? "imside" : name + " - imside";
+}
+}  // namespace
+
 void HostApp::CheckTitle() {
   CMDIChildWnd* active = m_mainFrame->MDIGetActive();
+  m_mainFrame->SetWindowText(MainWindowTitle(active).c_str());
   if (!active) {
     m_lastTitle.clear();
     return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildController.h"
 #include "PluginGuard.h"
 #include "PluginLoader.h"
 #include "SourceDocument.h"
@@ -80,7 +81,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void SetImsStatus(int status) { m_imsStatus = status; m_imsStatusSet = true; }
   int ImsStatus() const;
   void SetBuilding(bool building);
-  bool IsBuilding() const { return m_building; }
+  // A build runs: one the host started (Build > Build), or the state a script set.
+  bool IsBuilding() const;
+  BuildController& Builds() { return *m_build; }
   void SetStartPrograms(bool start) { m_settings.startPrograms = start; }
   bool LocationOpen() const { return m_locationOpen; }
 
@@ -147,6 +150,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnFileClose();
   // Every list reloads (F5), as after a change the host made.
   void OnFileRefresh();
+  // File's recent files: choosing one opens it again.
+  void OnFileRecent(UINT id);
+  void AddToRecentFileList(const char* path) override;
   void OnUpdateFileClose(CCmdUI* ui);
   void OnAppExit();
   void OnBuild();
@@ -191,6 +197,7 @@ class HostApp : public CIdeApp, private IWindowObserver {
  private:
   void OnWindowChanged(CWnd* window, WindowChange what) override;
   void CheckTitle();
+  void ShowRecentFiles();
   void WithdrawSwitchedOff();
   void CommandThrew(UINT id, const std::string& why);
   LoadedPlugin* PluginOwning(CIdeFragment* fragment);
@@ -221,4 +228,5 @@ class HostApp : public CIdeApp, private IWindowObserver {
   std::unique_ptr<Services> m_services;
   // Read-only windows for the sources that OpenDocument finds.
   std::unique_ptr<CMultiDocTemplate> m_sourceTemplate;
+  std::unique_ptr<BuildController> m_build;
 };

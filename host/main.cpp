@@ -12,6 +12,7 @@
 #include "PluginOption.h"
 #include "afx_module.h"
 #include "script/BrowserSteps.h"
+#include "script/BuildSteps.h"
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     RegisterDialogSteps();
     RegisterCommandSteps();
     RegisterEditorSteps();
+    RegisterBuildSteps();
     RegisterProgramSteps();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
