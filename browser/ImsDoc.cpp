@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ImsLocationFile.h"
 #include "QvImsFrg.h"
 #include "resource.h"
 
@@ -46,33 +47,6 @@ bool CImsDoc::OnNewDocument() {
 }
 
 namespace {
-// Reads the non-empty lines of the file, each exactly as written (a line end is LF or CR LF;
-// the last line may lack one). False, with errno set, when the file cannot be opened or read.
-bool ReadLocationLines(const char* path, CStringArray* lines) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::string line;
-  bool ok = true;
-  auto finish = [&]() {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines->Add(CString(line));
-    line.clear();
-  };
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      finish();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  if (std::ferror(f)) ok = false;
-  finish();
-  const int error = errno;
-  std::fclose(f);
-  errno = error;
-  return ok;
-}
-
 // The file's name as the title shows it: after its last separator, in upper case.
 CString ShownName(const char* path) {
   CString file(path);
@@ -103,7 +77,7 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   CStringArray lines;
   // The whole file is read before the environment changes, so that a file that cannot be
   // read leaves the environment as it was.
-  if (!ReadLocationLines(path, &lines)) {
+  if (!ReadLocationFile(path, &lines)) {
     Tell(IDS_OPEN_FAILED, MB_OK | MB_ICONSTOP, ShownName(path), std::strerror(errno));
     frg.g_bLocationLoaded = 0;
     return false;
@@ -115,11 +89,10 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   }
   // IMSDAT separates the directories with ";": a directory with one in its name would reach
   // the run-time as two.
-  for (int i = 0; i < lines.GetSize(); ++i) {
-    if (lines[i].Find(';') < 0) continue;
+  if (int unusable = FindUnusableDirectory(lines); unusable >= 0) {
     CString format, text;
     format.LoadString(IDS_LOCATION_SEMICOLON);
-    text.Format(format, lines[i].c_str());
+    text.Format(format, lines[unusable].c_str());
     AppMessageBox(text, MB_OK | MB_ICONSTOP, 0);
     frg.g_bLocationLoaded = 0;
     return false;

@@ -343,8 +343,13 @@ void ScriptRunner::Execute(const std::vector<std::string>& w) {
     if (w.size() != 2 || !ParseInt(w[1], &id)) Fail(2, "command ID");
     // As the program's own code sends it: through the routing, past the command's enable
     // rule (keys, accelerators and menus ask the rule first).
-    if (CWnd* modal = ModalWindow()) modal->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
-    else m_app.MainFrame()->OnCmdMsg(static_cast<UINT>(id), CN_COMMAND, nullptr, nullptr);
+    if (CWnd* modal = ModalWindow()) {
+      m_app.SendCommand(modal, static_cast<UINT>(id));
+    } else {
+      m_app.GuardedCommand(static_cast<UINT>(id), [&] {
+        m_app.MainFrame()->OnCmdMsg(static_cast<UINT>(id), CN_COMMAND, nullptr, nullptr);
+      });
+    }
   } else if (step == "key") {
     if (w.size() != 2) Fail(2, "key NAME");
     SendKey(w[1]);
@@ -357,13 +362,13 @@ void ScriptRunner::Execute(const std::vector<std::string>& w) {
     for (const LoadedPlugin& p : m_app.Plugins()) {
       if (!p.doCmdLine || handled) continue;
       std::fflush(stdout);
-      handled = p.doCmdLine(static_cast<int>(words.size()), argv.data()) != 0;
+      m_app.WithPluginModule(p, [&] { handled = p.doCmdLine(static_cast<int>(words.size()), argv.data()) != 0; });
     }
     m_transcript.Line(handled ? "cmdline: handled" : "cmdline: not handled");
   } else if (step == "cmdhelp") {
     std::fflush(stdout);
     for (const LoadedPlugin& p : m_app.Plugins())
-      if (p.doCmdLineHelp) p.doCmdLineHelp();
+      if (p.doCmdLineHelp) m_app.WithPluginModule(p, [&] { p.doCmdLineHelp(); });
   } else if (step == "idle") {
     m_app.IdlePass();
   } else {
@@ -387,7 +392,7 @@ void ScriptRunner::ChooseMenuPath(const std::vector<std::string>& path) {
     }
     if (!last) Fail(2, "'" + path[i] + "' is an item, not a menu");
     if (found->flags & (MF_GRAYED | MF_DISABLED)) Fail(2, "the menu item '" + path[i] + "' is disabled");
-    m_app.MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(found->id), 0), 0);
+    m_app.SendCommand(m_app.MainFrame(), found->id);
   }
 }
 

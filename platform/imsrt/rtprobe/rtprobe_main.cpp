@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   settings.programDir = OwnDirectory();
   const char* modules = std::getenv("IMSRT_MODULE_DIR");
   settings.moduleDir = modules && *modules ? modules
-                                           : settings.programDir.substr(0, settings.programDir.find_last_of('/')) + "/lib/imsrt";
+                                           : settings.programDir.substr(0, settings.programDir.find_last_of('/')) + "/lib/imside/imsrt";
   imsrt::rtprobe::EnvironmentProbe probe(settings);
   probe.Run();
   std::fputs(imsrt::rtprobe::FormatReport(probe, imsrt::toolio::ReportDate()).c_str(), stdout);
