@@ -6,7 +6,8 @@
 //   - the first LoadCategory in a fresh process against a bare scan in a fresh process, by
 //     turns (goal: at most 2).
 //
-//   bench_catalog_load [ROUNDS [ENTRIES]]     (default 5 rounds of 100000 entries)
+//   bench_catalog_load [ROUNDS [ENTRIES [DIRECTORY]]]
+//     (default 5 rounds of 100000 entries in a new temp dir; a DIRECTORY given is kept)
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -156,14 +157,22 @@ int main(int argc, char** argv) {
     return FreshChild(argv[1], argc - 2, argv + 2);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const long entries = argc > 2 ? std::max(10L, std::atol(argv[2])) : 100000;
-  std::string pattern = (std::filesystem::temp_directory_path() / "imscat-load-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const std::string base = pattern;
+  std::string base;
+  const bool own = argc <= 3;
+  if (!own) {
+    base = argv[3];
+    std::filesystem::create_directories(base);
+  } else {
+    std::string pattern = (std::filesystem::temp_directory_path() / "imscat-load-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    base = pattern;
+  }
   const long counts[] = {entries, entries / 10, entries / 10};
   const long total = counts[0] + counts[1] + counts[2];
   std::vector<std::string> dirs;
   for (int n = 1; n <= 3; ++n) {
     dirs.push_back(base + "/lib" + std::to_string(n));
+    std::filesystem::remove_all(dirs.back());
     std::filesystem::create_directories(dirs.back());
     Fill(dirs.back(), n, counts[n - 1]);
   }
@@ -217,7 +226,7 @@ int main(int argc, char** argv) {
     routines.push_back(RoutineOnly(3, &routed));
   }
   doc.RemoveView(&view);
-  std::filesystem::remove_all(base);
+  if (own) std::filesystem::remove_all(base);
   if (loaded != scanned || loaded != routed || loaded != total) {
     std::fprintf(stderr, "row counts differ: LoadCategory %ld, bare scan %ld\n", loaded, scanned);
     return 1;

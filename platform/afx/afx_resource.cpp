@@ -104,6 +104,7 @@ std::vector<CString> SplitWords(const std::string& s) {
 class Parser {
  public:
   Parser(std::string_view text, ResourceTable* table) : m_table(table) {
+    m_tok.reserve(16);
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = text.find('\n', start);
@@ -158,9 +159,11 @@ class Parser {
   // use; so do the standard names of the dialog buttons.
   bool CollectNames(std::string* error) {
     m_names = {{"IDOK", 1}, {"IDCANCEL", 2}, {"IDC_STATIC", static_cast<long>(IDC_STATIC)}};
+    std::vector<Token> tok;
+    tok.reserve(4);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
       if (!StartsWithDefine(m_lines[i])) continue;
-      std::vector<Token> tok;
+      tok.clear();
       if (!Tokenize(m_lines[i], &tok) || tok.empty() || !IsWord(tok[0], "DEFINE")) continue;
       long value = 0;
       if (tok.size() != 3 || !IsName(tok[1].text) || tok[1].quoted || !ToInt(tok[2], &value)) {
