@@ -1,13 +1,16 @@
-# The two commands of the README: `make demo` and `make check`.
+# The README's commands: `make demo` and `make check`, and `make install` and `make package`.
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 # Debian packages the build, the tests and the demo need.
 PACKAGES = build-essential cmake pkg-config libsqlite3-dev googletest libgtest-dev libgmock-dev \
-           libbenchmark-dev qt6-base-dev libqscintilla2-qt6-dev qt6-svg-dev libgl-dev xvfb xauth
+           libbenchmark-dev qt6-base-dev libqscintilla2-qt6-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
+           xvfb xauth dpkg-dev file gnucobol3
 
-.PHONY: deps configure build demo check clean
+.PHONY: deps configure build product demo check install package clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -23,13 +26,27 @@ configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-demo: build
+# What is shipped (programs, libraries, plug-in, run-time, icons) and the demo location, without
+# the tests and benchmarks.
+product: configure
+	cmake --build $(BUILD) -j $(JOBS) --target imside_product demo_location -- --no-print-directory
+
+demo: product
 	./samples/demo.sh $(BUILD)
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs under PREFIX (default /usr/local; DESTDIR for a staging root).
+install: product
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, in $(BUILD).
+package: product
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/*.deb
 
 clean:
 	rm -rf $(BUILD)

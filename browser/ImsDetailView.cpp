@@ -3,12 +3,10 @@
 // list's context menus.
 #include "ImsDetailView.h"
 
-#include <clocale>
 #include <cstring>
-#include <ctime>
-#include <locale.h>
 
 #include "ImsDoc.h"
+#include "ImsTimeText.h"
 #include "ImsView.h"
 #include "QvImsFrg.h"
 #include "resource.h"
@@ -40,32 +38,6 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
 }
 
 // ---- columns ----
-
-namespace {
-// The user's date and time format (LC_TIME of the environment; the C format without one).
-locale_t UserTimeLocale() {
-  static locale_t locale = [] {
-    locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-    return l ? l : newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
-  }();
-  return locale;
-}
-
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr std::int64_t kFileTimeEpochOffset = 11644473600LL;
-
-// The stored time is already local: it is shown with the calendar fields it holds.
-void FormatLocalFileTime(const FILETIME& ft, CString& text, LONG* sortKey) {
-  std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-  std::int64_t seconds = static_cast<std::int64_t>(ticks / 10000000ULL) - kFileTimeEpochOffset;
-  std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  char buf[128] = "";
-  if (gmtime_r(&t, &tm)) strftime_l(buf, sizeof buf, "%x %X", &tm, UserTimeLocale());
-  text = buf;
-  if (sortKey) *sortKey = static_cast<LONG>(seconds);
-}
-}  // namespace
 
 const ImsColumnDesc* ImsColumnTable(UINT category, int* count) {
   ImsColumnTableRef table{nullptr, 0};
@@ -253,7 +225,7 @@ void CImsDetailView::FillList() {
 
 // ---- cells ----
 
-bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind, LONG* sortKey) {
+bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind, IdeSortKey* sortKey) {
   if (!IsListCategory(m_nCategory)) return false;
   int count = 0;
   const ImsColumnDesc* table = ImsColumnTable(m_nCategory, &count);
@@ -272,12 +244,10 @@ bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind
       break;
     case ColumnDateTime:
       if (v.time.dwLowDateTime == 0xFFFFFFFFu) return false;
-      if (v.time.dwLowDateTime == 0 && v.time.dwHighDateTime == 0) {
-        text.Empty();
-        if (sortKey) *sortKey = 0;
-      } else {
-        FormatLocalFileTime(v.time, text, sortKey);
-      }
+      // The stored time is already local: it is shown with the calendar fields it holds, and
+      // sorts by its whole value.
+      text = FileTimeText(v.time);
+      if (sortKey) *sortKey = static_cast<IdeSortKey>(FileTimeValue(v.time));
       break;
     case ColumnLocation: {
       if (v.number == -1) return false;
@@ -293,7 +263,8 @@ bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind
   return true;
 }
 
-BOOL CImsDetailView::GetColumnTextCallback(void* context, int entry, int column, CString* text, LONG* sortKey) {
+BOOL CImsDetailView::GetColumnTextCallback(void* context, int entry, int column, CString* text,
+                                             IdeSortKey* sortKey) {
   auto* view = static_cast<CImsDetailView*>(context);
   if (!view || !text) return FALSE;
   if (column == -1) column = 0;

@@ -37,8 +37,8 @@ class CImsDetailView : public CView, public ImsCatalogEntries {
   Entry* GetEntryAs(int row);
   // New entries go to location 1: allowed while no build runs and that location is writable.
   bool CanAddEntry();
-  bool GetCellText(int entry, int column, CString& text, int* kind, LONG* sortKey);
-  static BOOL GetColumnTextCallback(void* context, int entry, int column, CString* text, LONG* sortKey);
+  bool GetCellText(int entry, int column, CString& text, int* kind, IdeSortKey* sortKey);
+  static BOOL GetColumnTextCallback(void* context, int entry, int column, CString* text, IdeSortKey* sortKey);
   // Names an entry by category, location and catalog key: a reload finds the rows again.
   static BOOL GetRowKeyCallback(void* context, int entry, CString* key);
   CIdeListCtrl& GetList() { return m_list; }

@@ -1,17 +1,22 @@
 // HostApp.cpp - the host application: profile, plug-ins, services, main window and events.
 #include "HostApp.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "CardColumns.h"
+#include "HostAccelerators.h"
 #include "ProgramLogs.h"
+#include "RecentFiles.h"
 #include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
 #include "SourceFrame.h"
@@ -19,6 +24,7 @@
 #include "afx_filedialog.h"
 #include "afx_frontend.h"
 #include "ide_fragment.h"
+#include "ide_listctrl.h"
 
 std::string ExecutableDir() {
   char buf[4096];
@@ -76,12 +82,12 @@ void RemoveTemporaryProfileOnSignal(const std::string& dir) {
 
 void ForgetTemporaryProfileOnSignal() { s_signalProfileSet = 0; }
 
-// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imsrt beside the host.
+// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imside/imsrt beside the host.
 std::string RuntimeDirectory() {
   const char* dir = std::getenv("IMSRT_MODULE_DIR");
   if (dir && *dir) return dir;
   std::string bin = ExecutableDir();
-  return bin.substr(0, bin.find_last_of('/')) + "/lib/imsrt";
+  return bin.substr(0, bin.find_last_of('/')) + "/lib/imside/imsrt";
 }
 
 bool FileExists(const std::string& path) {
@@ -117,11 +123,16 @@ class ServiceBase : public Interface {
 struct HostApp::Services {
   struct Build : ServiceBase<HostBuildService> {
     explicit Build(HostApp* a) : ServiceBase(IID_HostBuildService), app(a) {}
-    std::int32_t StartBuild(const char*) override {
+    // A component's own build command runs as the host's build.
+    std::int32_t StartBuild(const char* command) override {
+      if (app->IsBuilding()) return 0;
+      std::string error;
+      if (command && *command) return app->Builds().BuildCommand(command, &error) ? 1 : 0;
       app->SetBuilding(true);
       return 1;
     }
     std::int32_t StopBuild() override {
+      app->Builds().Stop();
       app->SetBuilding(false);
       return 1;
     }
@@ -171,6 +182,8 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_FILE_CLOSE, &HostApp::OnFileClose),
       UpdateCommand(ID_FILE_CLOSE, &HostApp::OnUpdateFileClose),
       Command(ID_APP_EXIT, &HostApp::OnAppExit),
+      Command(ID_HOST_FILE_REFRESH, &HostApp::OnFileRefresh),
+      CommandRange(ID_HOST_FILE_RECENT_FIRST, ID_HOST_FILE_RECENT_FIRST + kRecentFileCount - 1, &HostApp::OnFileRecent),
       Command(ID_HOST_BUILD, &HostApp::OnBuild),
       UpdateCommand(ID_HOST_BUILD, &HostApp::OnUpdateBuild),
       Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
@@ -193,6 +206,7 @@ HostApp::HostApp(HostSettings settings, Transcript* transcript)
   SetService(IID_HostBuildService, &m_services->build);
   SetService(IID_HostImsService, &m_services->ims);
   SetService(IID_HostLocationService, &m_services->location);
+  m_build = std::make_unique<BuildController>(*this);
   AfxAddWindowObserver(this);
 }
 
@@ -249,6 +263,9 @@ bool HostApp::Initialize(std::string* error) {
   m_pMainWnd = m_mainFrame.get();
   BuildMainMenu();
   m_mainFrame->SetMenu(&m_menu);
+  m_mainFrame->SetAccelerators(&HostAccelerators());
+  m_recent = LoadRecentFiles(*this);
+  ShowRecentFiles();
   return true;
 }
 
@@ -264,6 +281,7 @@ void HostApp::BuildMainMenu() {
   file->AppendPopup(std::move(fileNew), "&New");
   file->AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
   file->AppendMenu(MF_STRING, ID_FILE_CLOSE, "&Close");
+  file->AppendMenu(MF_STRING, ID_HOST_FILE_REFRESH, "&Refresh");
   file->AppendMenu(MF_STRING, ID_FILE_SAVE, "&Save");
   file->AppendMenu(MF_STRING, ID_FILE_SAVE_AS, "Save &As...");
   file->AppendMenu(MF_SEPARATOR);
@@ -311,20 +329,114 @@ void HostApp::StartPlugins() {
   PluginLoader loader;
   m_plugins = loader.LoadDirectory(m_settings.pluginDir, &m_problems);
   for (const std::string& p : m_problems) std::fprintf(stderr, "imside: plug-in %s\n", p.c_str());
+  // Each start-up step only while the ones before it succeeded.
+  for (LoadedPlugin& p : m_plugins)
+    for (CIdeFragment* f : p.fragments)
+      CallGuarded(p, "OnHostServicesReady", [&] { return f->OnHostServicesReady() != 0; }) &&
+          CallGuarded(p, "OnMergeMenus", [&] { return f->OnMergeMenus(&m_menu) != 0; }) &&
+          CallGuarded(p, "OnCreateDocTemplates", [&] { return f->OnCreateDocTemplates() != 0; });
+}
+
+LoadedPlugin* HostApp::PluginOwning(CIdeFragment* fragment) {
+  for (LoadedPlugin& p : m_plugins)
+    if (std::find(p.fragments.begin(), p.fragments.end(), fragment) != p.fragments.end()) return &p;
+  return nullptr;
+}
+
+void HostApp::SwitchOff(const LoadedPlugin& plugin, const std::string& problem) {
+  LoadedPlugin* p = nullptr;
+  for (LoadedPlugin& candidate : m_plugins)
+    if (&candidate == &plugin || (candidate.handle == plugin.handle && candidate.name == plugin.name)) p = &candidate;
+  if (!p || !p->enabled) return;
+  p->enabled = false;
+  const std::string text = problem + "; the plug-in is switched off";
+  m_problems.push_back(text);
+  std::fprintf(stderr, "imside: plug-in %s\n", text.c_str());
+  m_transcript->Line("plug-in: " + text);
+  // Commands no longer go to its objects. Its windows may be on the stack of this very call,
+  // so its documents and their types go later, at the next idle pass.
+  for (CIdeFragment* f : p->fragments) m_fragments.erase(std::remove(m_fragments.begin(), m_fragments.end(), f), m_fragments.end());
+}
+
+void HostApp::WithdrawSwitchedOff() {
   for (LoadedPlugin& p : m_plugins) {
-    WithPluginModule(p, [&] {
-      for (CIdeFragment* f : p.fragments) {
-        f->OnHostServicesReady();
-        f->OnMergeMenus(&m_menu);
-        f->OnCreateDocTemplates();
+    if (p.enabled || p.withdrawn) continue;
+    p.withdrawn = true;
+    std::vector<CDocTemplate*> own;
+    for (CDocTemplate* t : m_templates) {
+      auto* ide = dynamic_cast<CIdeMultiDocTemplate*>(t);
+      const bool owner = ide && std::find(p.fragments.begin(), p.fragments.end(), ide->m_pOwner) != p.fragments.end();
+      if (ide && (owner || (p.module && ide->GetModule() == p.module))) own.push_back(t);
+    }
+    for (CDocTemplate* t : own) {
+      const std::vector<CDocument*> documents = t->GetDocuments();
+      for (CDocument* doc : documents) {
+        try {
+          CModuleSwitch module(p.module);
+          doc->OnCloseDocument();
+        } catch (...) {
+        }
       }
-    });
+      if (!t->GetDocuments().empty()) continue;  // a document that would not close keeps its type
+      m_templates.erase(std::remove(m_templates.begin(), m_templates.end(), t), m_templates.end());
+      delete t;
+    }
   }
+}
+
+bool HostApp::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  if (CWinApp::OnCmdMsg(id, code, extra, info)) return true;
+  // A copy: a plug-in switched off on the way leaves the list.
+  const std::vector<CIdeFragment*> fragments = m_fragments;
+  for (CIdeFragment* f : fragments) {
+    if (std::find(m_fragments.begin(), m_fragments.end(), f) == m_fragments.end()) continue;
+    LoadedPlugin* p = PluginOwning(f);
+    if (!p) {
+      if (f->OnCmdMsg(id, code, extra, info)) return true;
+      continue;
+    }
+    bool handled = false;
+    CallGuarded(*p, code == CN_UPDATE_COMMAND_UI ? "the update of command " + std::to_string(id)
+                                                  : "command " + std::to_string(id),
+                [&] {
+                  handled = f->OnCmdMsg(id, code, extra, info);
+                  return true;
+                });
+    if (handled) return true;
+  }
+  return false;
+}
+
+void HostApp::SendCommand(CWnd* target, UINT id) {
+  if (!target) return;
+  GuardedCommand(id, [&] { target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); });
+}
+
+void HostApp::CommandThrew(UINT id, const std::string& why) {
+  // The handler was in a window of a plug-in: the plug-in whose commands include this one.
+  for (LoadedPlugin& p : m_plugins) {
+    const std::vector<IdeResourceRange>* ranges = p.module ? GetModuleRanges(p.module) : nullptr;
+    if (!ranges) continue;
+    for (const IdeResourceRange& r : *ranges)
+      if (r.kind == 1 && id >= r.first && id <= r.last) {
+        SwitchOff(p, p.name + ": command " + std::to_string(id) + " " + why);
+        return;
+      }
+  }
+  const std::string text = "command " + std::to_string(id) + " " + why;
+  m_problems.push_back(text);
+  std::fprintf(stderr, "imside: %s\n", text.c_str());
+  m_transcript->Line("plug-in: " + text);
 }
 
 void HostApp::Shutdown() {
   if (m_shutDown) return;
   m_shutDown = true;
+  // A build still running ends with the host.
+  if (m_build->Running()) {
+    m_build->Stop();
+    m_build->Wait(5);
+  }
   if (m_mainFrame) {
     // Whoever ends the host has asked about unsaved changes already.
     SourceFrame::s_closeWithoutAsking = true;
@@ -332,9 +444,11 @@ void HostApp::Shutdown() {
     SourceFrame::s_closeWithoutAsking = false;
   }
   for (LoadedPlugin& p : m_plugins)
-    WithPluginModule(p, [&] {
-      for (CIdeFragment* f : p.fragments) f->OnReleaseServices();
-    });
+    for (CIdeFragment* f : p.fragments)
+      CallGuarded(p, "OnReleaseServices", [&] {
+        f->OnReleaseServices();
+        return true;
+      });
   // The templates are the plug-ins' classes: drop them while the modules are still there.
   DeleteDocTemplates();
   m_sourceTemplate.reset();
@@ -361,17 +475,23 @@ int HostApp::ImsStatus() const {
 
 void HostApp::SetBuilding(bool building) { m_building = building; }
 
+bool HostApp::IsBuilding() const { return m_building || (m_build && m_build->Running()); }
+
 void HostApp::IdlePass() {
   if (m_mainFrame) m_menu.UpdateItems(m_mainFrame.get());
   for (LoadedPlugin& p : m_plugins)
-    WithPluginModule(p, [&] {
-      for (CIdeFragment* f : p.fragments) f->OnIdle(0);
-    });
+    for (CIdeFragment* f : p.fragments)
+      CallGuarded(p, "OnIdle", [&] {
+        f->OnIdle(0);
+        return true;
+      });
   OnIdle(0);
 }
 
 bool HostApp::OnIdle(long) {
+  WithdrawSwitchedOff();
   ReapPrograms();
+  m_build->Poll();
   return false;
 }
 
@@ -421,7 +541,12 @@ CDocument* HostApp::OpenSource(const std::string& path, int line) {
 }
 
 CDocument* HostApp::OpenDocumentFile(const char* path) {
-  if (path && SourceKindOfPath(path) != SourceKind::Unknown) return OpenSource(path);
+  if (path && SourceKindOfPath(path) != SourceKind::Unknown) {
+    // A source the person opens is a recent file; one a component shows by name is not.
+    CDocument* doc = OpenSource(path);
+    if (doc) AddToRecentFileList(path);
+    return doc;
+  }
   return CIdeApp::OpenDocumentFile(path);
 }
 
@@ -468,28 +593,37 @@ std::vector<std::string> HostApp::LocationDirectories() const {
 
 namespace {
 // The first plug-in object that offers the file-details interface, with a reference the
-// caller releases.
-IIMSFileDetails* FindFileDetails(const std::vector<LoadedPlugin>& plugins) {
-  for (const LoadedPlugin& p : plugins)
+// caller releases, and the plug-in it belongs to.
+IIMSFileDetails* FindFileDetails(HostApp& app, const LoadedPlugin** owner) {
+  for (const LoadedPlugin& p : app.Plugins())
     for (CIdeFragment* f : p.fragments) {
       void* object = nullptr;
-      CModuleSwitch module(p.module);
-      if (f->ExternalQueryInterface(&IID_IIMSFileDetails, &object) == S_OK && object)
+      HRESULT answer = E_NOINTERFACE;
+      app.CallGuarded(p, "ExternalQueryInterface", [&] {
+        answer = f->ExternalQueryInterface(&IID_IIMSFileDetails, &object);
+        return true;
+      });
+      if (answer == S_OK && object) {
+        *owner = &p;
         return static_cast<IIMSFileDetails*>(object);
+      }
     }
   return nullptr;
 }
 }  // namespace
 
 bool HostApp::ShowFileProperties(const char* path) {
-  IIMSFileDetails* details = FindFileDetails(m_plugins);
+  const LoadedPlugin* owner = nullptr;
+  IIMSFileDetails* details = FindFileDetails(*this, &owner);
   if (!details) {
     AppMessageBox("No plug-in shows the IMS properties of files.", MB_OK | MB_ICONINFORMATION, 0);
     return false;
   }
-  details->ShowFileDetails(path);
-  details->Release();
-  return true;
+  return CallGuarded(*owner, "ShowFileDetails", [&] {
+    details->ShowFileDetails(path);
+    details->Release();
+    return true;
+  });
 }
 
 void HostApp::OnFileProperties() {
@@ -502,9 +636,13 @@ void HostApp::OnFileProperties() {
 }
 
 void HostApp::OnUpdateFileProperties(CCmdUI* ui) {
-  IIMSFileDetails* details = FindFileDetails(m_plugins);
+  const LoadedPlugin* owner = nullptr;
+  IIMSFileDetails* details = FindFileDetails(*this, &owner);
   ui->Enable(details != nullptr);
-  if (details) details->Release();
+  if (details) CallGuarded(*owner, "Release", [&] {
+    details->Release();
+    return true;
+  });
 }
 
 CString HostApp::ProgramLogPath(const CString& program) {
@@ -588,19 +726,45 @@ void HostApp::OnFileClose() {
 
 void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFrame->MDIGetActive() != nullptr); }
 
+void HostApp::OnFileRefresh() { CIdeListCtrl::RefreshAllLists(); }
+
+void HostApp::ShowRecentFiles() { ::ShowRecentFiles(m_menu.GetSubMenu(0), m_recent, ID_HOST_FILE_RECENT_FIRST); }
+
+void HostApp::AddToRecentFileList(const char* path) {
+  // Kept as a full path: the list reopens the file from wherever the host runs next time.
+  char full[PATH_MAX];
+  CWinApp::AddToRecentFileList(path && realpath(path, full) ? full : path);
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
+void HostApp::OnFileRecent(UINT id) {
+  std::size_t index = id - ID_HOST_FILE_RECENT_FIRST;
+  if (index >= m_recent.size()) return;
+  CString path = m_recent[index];
+  if (OpenDocumentFile(path)) return;
+  if (FileExists(path.str())) return;  // there, but not opened: its component has said why
+  std::string text = "The file " + path.str() + " does not exist any more; it is taken off the recent files.";
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  m_recent.erase(m_recent.begin() + static_cast<long>(index));
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
 void HostApp::OnAppExit() {
   if (QueryCloseAll()) m_exitRequested = true;
 }
 
-void HostApp::OnBuild() {
-  CString command = GetProfileString("Build", "Command", "");
-  m_building = true;
-  (void)command;
+void HostApp::OnBuild() { m_build->BuildActive(); }
+
+void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!IsBuilding()); }
+
+void HostApp::OnBuildStop() {
+  if (m_build->Running()) m_build->Stop();
+  else m_building = false;
 }
 
-void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!m_building); }
-void HostApp::OnBuildStop() { m_building = false; }
-void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(m_building); }
+void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(IsBuilding()); }
 
 void HostApp::OnToolsOptions() {
   std::string text = "Profile: " + m_profile.Path() + "\nPlug-ins: " + m_settings.pluginDir;
@@ -623,9 +787,11 @@ void HostApp::OnHelpAbout() {
   for (const LoadedPlugin& p : m_plugins)
     for (CIdeFragment* f : p.fragments) {
       char version[256] = {};
-      CModuleSwitch module(p.module);
-      f->GetVersionString(version, sizeof version);
-      text += "\n" + std::string(version);
+      if (CallGuarded(p, "GetVersionString", [&] {
+            f->GetVersionString(version, sizeof version - 1);
+            return true;
+          }))
+        text += "\n" + std::string(version);
     }
   AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
 }
@@ -637,8 +803,26 @@ void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
     CheckTitle();
 }
 
+namespace {
+// The main window's title: the active document's file as its window names it, then the
+// program ("DEMO.IMSL - imside"); the program alone without a document.
+std::string MainWindowTitle(CMDIChildWnd* active) {
+  CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+  if (!doc) return "imside";
+  std::string title = doc->GetTitle().str();
+  std::string path = doc->GetPathName().str();
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (!name.empty() && title.size() >= name.size() &&
+      strcasecmp(title.c_str() + title.size() - name.size(), name.c_str()) == 0)
+    name = title.substr(title.size() - name.size());
+  if (name.empty()) name = title.empty() ? active->GetWindowTextValue().str() : title;
+  return name.empty() ? "imside" : name + " - imside";
+}
+}  // namespace
+
 void HostApp::CheckTitle() {
   CMDIChildWnd* active = m_mainFrame->MDIGetActive();
+  m_mainFrame->SetWindowText(MainWindowTitle(active).c_str());
   if (!active) {
     m_lastTitle.clear();
     return;

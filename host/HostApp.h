@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "BuildController.h"
+#include "PluginGuard.h"
 #include "PluginLoader.h"
 #include "SourceDocument.h"
 #include "Transcript.h"
@@ -27,6 +29,8 @@ enum : UINT {
   ID_HOST_FILE_NEW_PSB = 0x8012,
   ID_HOST_FILE_NEW_STAGE1 = 0x8013,
   ID_HOST_FILE_EXPORT_LIST = 0x8014,
+  ID_HOST_FILE_REFRESH = 0x8021,
+  ID_HOST_HELP_CONTENTS = 0x8022,
 };
 
 class HostApp;
@@ -80,18 +84,51 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void SetImsStatus(int status) { m_imsStatus = status; m_imsStatusSet = true; }
   int ImsStatus() const;
   void SetBuilding(bool building);
-  bool IsBuilding() const { return m_building; }
+  // A build runs: one the host started (Build > Build), or the state a script set.
+  bool IsBuilding() const;
+  BuildController& Builds() { return *m_build; }
   void SetStartPrograms(bool start) { m_settings.startPrograms = start; }
   bool LocationOpen() const { return m_locationOpen; }
 
   // Runs the idle pass: update handlers of the main menu.
   void IdlePass();
-  // Calls a plug-in with its module current.
+  // Calls a plug-in with its module current, guarded: an exception it throws is reported
+  // with the plug-in's name and switches it off, and the host goes on. False when the call
+  // threw or the plug-in is switched off.
   template <class F>
-  void WithPluginModule(const LoadedPlugin& plugin, F&& f) {
-    CModuleSwitch module(plugin.module);
-    f();
+  bool WithPluginModule(const LoadedPlugin& plugin, F&& f) {
+    return CallGuarded(plugin, "a call", [&] {
+      f();
+      return true;
+    });
   }
+  // The same for a call that answers whether it succeeded; a failing answer also switches
+  // the plug-in off. `what` names the call in the report ("OnMergeMenus").
+  template <class F>
+  bool CallGuarded(const LoadedPlugin& plugin, const std::string& what, F&& f) {
+    if (!plugin.enabled) return false;
+    std::string problem;
+    if (CallPlugin(plugin, what, std::forward<F>(f), &problem)) return true;
+    SwitchOff(plugin, problem);
+    return false;
+  }
+  // Reports `problem` and switches the plug-in off: its objects get no more calls, and its
+  // document types (with their open documents) are withdrawn at the next idle pass.
+  void SwitchOff(const LoadedPlugin& plugin, const std::string& problem);
+  // Runs `send`, which delivers command `id`; an exception from a handler in a plug-in's
+  // window is reported and switches off the plug-in whose commands include `id`.
+  template <class F>
+  void GuardedCommand(UINT id, F&& send) {
+    try {
+      send();
+    } catch (const std::exception& e) {
+      CommandThrew(id, std::string("threw an exception: ") + e.what());
+    } catch (...) {
+      CommandThrew(id, "threw an exception");
+    }
+  }
+  // Sends a command to `target` as a menu or key would, guarded as above.
+  void SendCommand(CWnd* target, UINT id);
 
   // CIdeApp
   CDocument* OpenDocument(const char* name) override;
@@ -109,10 +146,16 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) override;
   void OnProgramNotStarted(const CString& commandLine, const CString& reason) override;
   bool OnIdle(long count) override;
+  bool OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
   // Commands of the host's menus.
   void OnFileOpen();
   void OnFileClose();
+  // Every list reloads (F5), as after a change the host made.
+  void OnFileRefresh();
+  // File's recent files: choosing one opens it again.
+  void OnFileRecent(UINT id);
+  void AddToRecentFileList(const char* path) override;
   void OnUpdateFileClose(CCmdUI* ui);
   void OnAppExit();
   void OnBuild();
@@ -157,6 +200,10 @@ class HostApp : public CIdeApp, private IWindowObserver {
  private:
   void OnWindowChanged(CWnd* window, WindowChange what) override;
   void CheckTitle();
+  void ShowRecentFiles();
+  void WithdrawSwitchedOff();
+  void CommandThrew(UINT id, const std::string& why);
+  LoadedPlugin* PluginOwning(CIdeFragment* fragment);
   void BuildMainMenu();
 
   HostSettings m_settings;
@@ -184,4 +231,5 @@ class HostApp : public CIdeApp, private IWindowObserver {
   std::unique_ptr<Services> m_services;
   // Read-only windows for the sources that OpenDocument finds.
   std::unique_ptr<CMultiDocTemplate> m_sourceTemplate;
+  std::unique_ptr<BuildController> m_build;
 };

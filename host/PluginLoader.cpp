@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <exception>
+
 #include "ide_app.h"
 #include "ide_fragment.h"
 
@@ -67,16 +69,30 @@ bool PluginLoader::Load(const std::string& path, LoadedPlugin* plugin, std::stri
 
   CIdeApp* app = IdeGetApp();
   std::size_t before = app ? app->GetFragments().size() : 0;
-  int rc = init();
+  // From here on the module stays loaded whatever happens: it may have registered objects.
+  int rc = 0;
+  try {
+    rc = init();
+  } catch (const std::exception& e) {
+    *problem = name + ": InitFragment threw an exception: " + e.what();
+    return false;
+  } catch (...) {
+    *problem = name + ": InitFragment threw an exception";
+    return false;
+  }
   if (rc != 0) {
     char buf[64];
     std::snprintf(buf, sizeof buf, ": InitFragment failed (%d)", rc);
     *problem = name + buf;
-    return false;  // the module stays loaded: it may have registered objects already
+    return false;
   }
   if (app) {
     const auto& all = app->GetFragments();
     plugin->fragments.assign(all.begin() + static_cast<long>(before), all.end());
+    if (plugin->fragments.empty()) {
+      *problem = name + ": InitFragment registered no plug-in object";
+      return false;
+    }
   }
   for (CIdeFragment* f : plugin->fragments)
     if (AfxModule* m = AfxFindModule(f->m_hInstance)) plugin->module = m;

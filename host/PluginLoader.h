@@ -19,6 +19,8 @@ struct LoadedPlugin {
   std::vector<CIdeFragment*> fragments;
   int (*doCmdLine)(int, char**) = nullptr;
   int (*doCmdLineHelp)() = nullptr;
+  bool enabled = true;        // false once the host has switched it off after a failure
+  bool withdrawn = false;     // its document types are gone too
 };
 
 class PluginLoader {

@@ -13,6 +13,7 @@
 #include "PluginOption.h"
 #include "afx_module.h"
 #include "script/BrowserSteps.h"
+#include "script/BuildSteps.h"
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     std::fflush(stdout);
     for (const LoadedPlugin& p : app.Plugins())
-      if (p.doCmdLineHelp) p.doCmdLineHelp();
+      if (p.doCmdLineHelp) app.WithPluginModule(p, [&] { p.doCmdLineHelp(); });
     return 0;
   }
 
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     RegisterDialogSteps();
     RegisterCommandSteps();
     RegisterEditorSteps();
+    RegisterBuildSteps();
     RegisterProgramSteps();
     RegisterScreenshotStep();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);

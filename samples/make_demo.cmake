@@ -1,10 +1,11 @@
 # make_demo.cmake - builds the demo IMS location from the sample sources with imscat.
 #
-#   cmake -DIMSCAT=<imscat> -DSOURCES=<samples/ims> -DDEMO=<build/demo> -P make_demo.cmake
+#   cmake -DIMSCAT=<imscat> -DIMSUTILCMD=<IMSUTILCMD> -DSOURCES=<samples/ims> -DDATA=<samples/data>
+#         -DDEMO=<build/demo> -P make_demo.cmake
 #
 # location1 is the developer's own catalog; location2 stands for a shared team catalog and
 # is made read-only. demo.imsl names both by absolute path.
-foreach(_v IMSCAT SOURCES DEMO)
+foreach(_v IMSCAT IMSUTILCMD SOURCES DATA DEMO)
   if(NOT DEFINED ${_v})
     message(FATAL_ERROR "make_demo.cmake needs -D${_v}=...")
   endif()
@@ -43,6 +44,16 @@ file(COPY ${SOURCES}/CYCLEDB.dbd ${SOURCES}/CYCLEIX.dbd ${SOURCES}/STOCKDB.dbd $
      ${SOURCES}/CYINQPSB.psb DESTINATION ${L1})
 imscat(extract-transactions ${SOURCES}/STAGE1.asm ${DEMO}/transactions.txt)
 imscat(import-transactions --location ${L1} ${DEMO}/transactions.txt)
+# The workshop's databases, zero-loaded and loaded from the sample unload files.
+foreach(_db CYCLEDB STOCKDB)
+  foreach(_step "ZEROLOAD;${_db}" "LOAD;${_db};${DATA}/${_db}.unl")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env IMSLIB=${L1} IMSDAT=${L1} ${IMSUTILCMD} ${_step}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "IMSUTILCMD ${_step} failed (${rc}):\n${out}${err}")
+    endif()
+  endforeach()
+endforeach()
 
 # Location 2: the team's shared stock catalog, read-only to the developer.
 imscat(gen --location ${L2} ${SOURCES}/STOCKDB.dbd ${SOURCES}/SALESLOG.dbd ${SOURCES}/CYSTKPSB.psb)

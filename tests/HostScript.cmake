@@ -30,9 +30,9 @@ function(host_script_run dir)
   set(RC "${rc}" PARENT_SCOPE)
 endfunction()
 
-# Generation stamps change with every run: "mm/dd/yy hh:mm:ss" reads @TIME@.
+# Generation stamps change with every run: "yyyy-mm-dd hh:mm:ss" reads @TIME@.
 function(host_script_mask_times var)
-  string(REGEX REPLACE "[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "@TIME@" out "${${var}}")
+  string(REGEX REPLACE "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "@TIME@" out "${${var}}")
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 

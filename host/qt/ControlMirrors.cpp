@@ -290,7 +290,7 @@ class ListWidget : public QTreeView {
   CString Cell(int row, int column) const {
     if (auto* ide = dynamic_cast<const CIdeListCtrl*>(m_list)) {
       CString text;
-      LONG key = 0;
+      IdeSortKey key = 0;
       bool hasKey = false;
       if (ide->GetCallbackCell(row, m_list->GetColumnSubItem(column), &text, &key, &hasKey)) return text;
     }

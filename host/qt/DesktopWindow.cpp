@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QStatusBar>
 
 #include "MainWindow.h"
 #include "ModelKeys.h"
@@ -81,11 +82,15 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
     ModelKeyFilter keys(mirror, &window, [&app, &frontEnd]() -> CWnd* {
       return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
     });
+    // Exit by its key ends the window as the menu item does.
+    keys.SetAfterKey([&app, &window] {
+      if (app.ExitRequested()) window.close();
+    });
     qapp.installEventFilter(&keys);
-    // Help answers show in the output pane, as the transcript does.
-    SetHelpSink([&app](const std::string& line) { app.GetTranscript()->Line(line); });
+    // Help answers show in the status bar: the output pane is the programs'.
+    SetHelpSink([&window](const std::string& line) { window.statusBar()->showMessage(ToQt(line), 10000); });
     mirror.SetHelpRequest([](CWnd* modal) { AskModelForHelp(modal, true); });
-    window.resize(1100, 750);
+    if (!window.RestoreLayout()) window.resize(1100, 750);
     window.show();
     for (const std::string& file : files)
       if (!app.OpenDocumentFile(file.c_str())) app.GetTranscript()->Line("error: cannot open " + file);

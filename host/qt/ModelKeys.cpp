@@ -30,6 +30,17 @@ UINT VirtualKeyFromQt(const QKeyEvent& event, bool* shift) {
   }
 }
 
+UINT AcceleratorKeyFromQt(const QKeyEvent& event, LPARAM* modifiers) {
+  Qt::KeyboardModifiers m = event.modifiers();
+  *modifiers = ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+  int key = event.key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+  if (key == Qt::Key_Delete) return VK_DELETE;
+  return 0;
+}
+
 namespace {
 std::function<void(const std::string&)>& HelpSink() {
   static std::function<void(const std::string&)> sink;
@@ -52,11 +63,11 @@ void AskModelForHelp(CWnd* from, bool context) {
   if (HelpSink()) HelpSink()(text);
 }
 
-bool SendKeyToModel(UINT vk, bool shift, CWnd* fallback) {
+bool SendKeyToModel(UINT vk, LPARAM modifiers, CWnd* fallback) {
   CWnd* target = CWnd::GetFocus();
   if (!target) target = fallback;
   if (!target) return false;
-  LPARAM modifiers = shift ? 1 : 0;
+  bool shift = (modifiers & 1) != 0;
   for (CWnd* w = target; w; w = w->GetParent())
     if (w->PreTranslateMessage(WM_KEYDOWN, vk, modifiers)) return true;
   if (vk == VK_F1) {
@@ -80,10 +91,27 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
   if (!widget) return false;
   QWidget* top = widget->window();
   if (top != m_main && !m_mirror.WindowFor(top)) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
   bool shift = false;
-  UINT vk = VirtualKeyFromQt(*static_cast<QKeyEvent*>(event), &shift);
-  if (!vk || (vk == VK_F10 && !shift)) return false;
+  UINT vk = VirtualKeyFromQt(*key, &shift);
+  LPARAM modifiers = shift ? 1 : 0;
   QWidget* focus = QApplication::focusWidget();
+  CWnd* fallback = m_fallback ? m_fallback() : nullptr;
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) vk = 0;
+  if (!vk || vk == VK_F5) {
+    // A key the model knows only from its accelerators (Ctrl+O, F5, ...): the model's when it
+    // names one, else Qt's (a text field's own Ctrl keys, say).
+    vk = AcceleratorKeyFromQt(*key, &modifiers);
+    bool command = (modifiers & 6) != 0 || (vk >= VK_F1 && vk <= VK_F1 + 11);
+    CWnd* from = CWnd::GetFocus() ? CWnd::GetFocus() : fallback;
+    // A modal window has no accelerators of its own: the main window's wait for it.
+    if (top != m_main || !vk || !command || !AfxFindAccelerator(from, vk, modifiers)) return false;
+    if (focus && focus->property("imsideOwnKeys").toBool()) return false;  // the editor asks the model itself
+    SendKeyToModel(vk, modifiers, fallback);
+    if (m_afterKey) m_afterKey();
+    return true;
+  }
+  if (vk == VK_F10 && !shift) return false;
   // An editor keeps its own keys (Tab, Delete, Enter); only help goes to the model.
   if (focus && focus->property("imsideOwnKeys").toBool() && vk != VK_F1) return false;
   auto* combo = qobject_cast<QComboBox*>(focus);
@@ -93,7 +121,8 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
   // A context menu asked for from the keyboard opens at the focused row.
   std::optional<PopupAnchor> anchor;
   if (menuKey) anchor.emplace(PopupAnchor::ForKeyboard(focus));
-  bool taken = SendKeyToModel(vk, shift, m_fallback ? m_fallback() : nullptr);
+  bool taken = SendKeyToModel(vk, modifiers, fallback);
+  if (m_afterKey) m_afterKey();
   if (vk == VK_TAB) return taken;
   return true;
 }

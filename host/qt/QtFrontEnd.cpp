@@ -14,6 +14,7 @@
 #include "QtText.h"
 #include "WindowMirror.h"
 #include "afx_dialog.h"
+#include "afx_frame.h"
 #include "afx_menu.h"
 #include "afx_wnd.h"
 
@@ -114,7 +115,24 @@ std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest& request, 
   return dialog;
 }
 
-void FillQtMenu(QMenu* qmenu, const CMenu& menu) {
+QKeySequence ShortcutOf(const AcceleratorEntry& accelerator) {
+  int key = 0;
+  UINT vk = accelerator.key;
+  if (vk >= 'A' && vk <= 'Z') key = Qt::Key_A + static_cast<int>(vk - 'A');
+  else if (vk >= '0' && vk <= '9') key = Qt::Key_0 + static_cast<int>(vk - '0');
+  else if (vk >= VK_F1 && vk <= VK_F1 + 11) key = Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+  else if (vk == VK_DELETE) key = Qt::Key_Delete;
+  else if (vk == VK_TAB) key = Qt::Key_Tab;
+  else if (vk == VK_RETURN) key = Qt::Key_Return;
+  else if (vk == VK_ESCAPE) key = Qt::Key_Escape;
+  else return {};
+  if (accelerator.shift) key |= Qt::SHIFT;
+  if (accelerator.control) key |= Qt::CTRL;
+  if (accelerator.alt) key |= Qt::ALT;
+  return QKeySequence(key);
+}
+
+void FillQtMenu(QMenu* qmenu, const CMenu& menu, const CWnd* keysFrom) {
   for (const CMenu::Item& item : menu.Items()) {
     if (item.flags & MF_SEPARATOR) {
       qmenu->addSeparator();
@@ -123,11 +141,17 @@ void FillQtMenu(QMenu* qmenu, const CMenu& menu) {
     QString text = ToQt(item.text);
     if (item.popup) {
       QMenu* sub = qmenu->addMenu(text);
-      FillQtMenu(sub, *item.popup);
+      FillQtMenu(sub, *item.popup, keysFrom);
       continue;
     }
     QAction* action = qmenu->addAction(text);
     action->setData(item.id);
+    if (const AcceleratorEntry* keys = keysFrom ? AfxFindCommandAccelerator(keysFrom, item.id) : nullptr) {
+      // Shown beside the item; the key itself goes through the model's accelerators, which
+      // ask the command's enable rule at the moment it is pressed.
+      action->setShortcut(ShortcutOf(*keys));
+      action->setShortcutContext(Qt::WidgetShortcut);
+    }
     action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
     if (item.flags & MF_CHECKED) {
       action->setCheckable(true);
@@ -193,7 +217,7 @@ bool QtFrontEnd::RunFileDialog(FileDialogRequest& request) {
 
 UINT QtFrontEnd::TrackPopupMenu(CMenu* popup, UINT, CPoint point, CWnd* owner) {
   QMenu menu(DialogParent());
-  FillQtMenu(&menu, *popup);
+  FillQtMenu(&menu, *popup, owner);
   QWidget* anchor = m_mirror->WidgetFor(owner);
   if (!anchor) anchor = QApplication::focusWidget();
   QPoint global;

@@ -5,11 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include <QKeySequence>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include "afx_frontend.h"
+#include "afx_resource.h"
 
 class QFileDialog;
 class QMenu;
@@ -26,7 +28,10 @@ int MessageBoxAnswer(const QMessageBox& box);
 // A file dialog set up from the request: open or save, filters, default extension, flags.
 std::unique_ptr<QFileDialog> CreateFileDialog(const FileDialogRequest& request, QWidget* parent);
 // A Qt menu with the items of a popup (recursively); each action's data is the command.
-void FillQtMenu(QMenu* qmenu, const CMenu& menu);
+// Items whose command has an accelerator in the frames from `keysFrom` up show its keys.
+void FillQtMenu(QMenu* qmenu, const CMenu& menu, const CWnd* keysFrom = nullptr);
+// The keys of an accelerator as Qt names them ("Ctrl+O", "Del", "F5").
+QKeySequence ShortcutOf(const AcceleratorEntry& accelerator);
 
 class QtFrontEnd : public IFrontEnd {
  public:

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "CatalogTrace.h"
@@ -342,8 +343,13 @@ void ScriptRunner::Execute(const std::vector<std::string>& w) {
     if (w.size() != 2 || !ParseInt(w[1], &id)) Fail(2, "command ID");
     // As the program's own code sends it: through the routing, past the command's enable
     // rule (keys, accelerators and menus ask the rule first).
-    if (CWnd* modal = ModalWindow()) modal->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
-    else m_app.MainFrame()->OnCmdMsg(static_cast<UINT>(id), CN_COMMAND, nullptr, nullptr);
+    if (CWnd* modal = ModalWindow()) {
+      m_app.SendCommand(modal, static_cast<UINT>(id));
+    } else {
+      m_app.GuardedCommand(static_cast<UINT>(id), [&] {
+        m_app.MainFrame()->OnCmdMsg(static_cast<UINT>(id), CN_COMMAND, nullptr, nullptr);
+      });
+    }
   } else if (step == "key") {
     if (w.size() != 2) Fail(2, "key NAME");
     SendKey(w[1]);
@@ -356,13 +362,13 @@ void ScriptRunner::Execute(const std::vector<std::string>& w) {
     for (const LoadedPlugin& p : m_app.Plugins()) {
       if (!p.doCmdLine || handled) continue;
       std::fflush(stdout);
-      handled = p.doCmdLine(static_cast<int>(words.size()), argv.data()) != 0;
+      m_app.WithPluginModule(p, [&] { handled = p.doCmdLine(static_cast<int>(words.size()), argv.data()) != 0; });
     }
     m_transcript.Line(handled ? "cmdline: handled" : "cmdline: not handled");
   } else if (step == "cmdhelp") {
     std::fflush(stdout);
     for (const LoadedPlugin& p : m_app.Plugins())
-      if (p.doCmdLineHelp) p.doCmdLineHelp();
+      if (p.doCmdLineHelp) m_app.WithPluginModule(p, [&] { p.doCmdLineHelp(); });
   } else if (step == "idle") {
     m_app.IdlePass();
   } else {
@@ -386,23 +392,29 @@ void ScriptRunner::ChooseMenuPath(const std::vector<std::string>& path) {
     }
     if (!last) Fail(2, "'" + path[i] + "' is an item, not a menu");
     if (found->flags & (MF_GRAYED | MF_DISABLED)) Fail(2, "the menu item '" + path[i] + "' is disabled");
-    m_app.MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(found->id), 0), 0);
+    m_app.SendCommand(m_app.MainFrame(), found->id);
   }
 }
 
 void ScriptRunner::SendKey(const std::string& name) {
-  bool shift = false;
+  // SHIFT+, CTRL+ and ALT+ in any order before the key's name.
+  LPARAM modifiers = 0;
   std::string key = name;
-  if (key.rfind("SHIFT+", 0) == 0) {
-    shift = true;
-    key = key.substr(6);
+  for (bool more = true; more;) {
+    more = false;
+    for (auto [prefix, bit] : {std::pair<const char*, LPARAM>{"SHIFT+", 1}, {"CTRL+", 2}, {"ALT+", 4}})
+      if (key.rfind(prefix, 0) == 0 && key.size() > std::strlen(prefix)) {
+        modifiers |= bit;
+        key = key.substr(std::strlen(prefix));
+        more = true;
+      }
   }
+  bool shift = (modifiers & 1) != 0;
   UINT vk = VirtualKeyFromName(key);
   if (!vk) Fail(2, "unknown key '" + name + "'");
   CWnd* target = CWnd::GetFocus();
   if (!target) target = ModalWindow();
   if (!target) target = m_app.MainFrame();
-  LPARAM modifiers = shift ? 1 : 0;
   for (CWnd* w = target; w; w = w->GetParent())
     if (w->PreTranslateMessage(WM_KEYDOWN, vk, modifiers)) return;
   if (shift && vk == VK_F10) {

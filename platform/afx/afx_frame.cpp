@@ -98,13 +98,36 @@ void CFrameWnd::OnUpdateFrameTitle(bool) {
   if (CDocument* doc = GetActiveDocument()) SetWindowText(doc->GetTitle());
 }
 
+namespace {
+bool Matches(const AcceleratorEntry& a, UINT vk, LPARAM modifiers) {
+  return a.key == vk && a.shift == ((modifiers & 1) != 0) && a.control == ((modifiers & 2) != 0) &&
+         a.alt == ((modifiers & 4) != 0);
+}
+
+template <class Match>
+const AcceleratorEntry* FindInFrames(const CWnd* from, Match match) {
+  for (const CWnd* w = from; w; w = w->GetParent())
+    if (auto* frame = dynamic_cast<const CFrameWnd*>(w); frame && frame->GetAccelerators())
+      for (const AcceleratorEntry& a : *frame->GetAccelerators())
+        if (match(a)) return &a;
+  return nullptr;
+}
+}  // namespace
+
+const AcceleratorEntry* AfxFindAccelerator(const CWnd* from, UINT vk, LPARAM modifiers) {
+  return FindInFrames(from, [&](const AcceleratorEntry& a) { return Matches(a, vk, modifiers); });
+}
+
+const AcceleratorEntry* AfxFindCommandAccelerator(const CWnd* from, UINT command) {
+  return FindInFrames(from, [&](const AcceleratorEntry& a) { return a.command == command; });
+}
+
 bool CFrameWnd::PreTranslateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && m_pAccelerators) {
-    bool shift = (lParam & 1) != 0;
-    bool control = (lParam & 2) != 0;
-    bool alt = (lParam & 4) != 0;
     for (const AcceleratorEntry& a : *m_pAccelerators) {
-      if (a.key == wParam && a.shift == shift && a.control == control && a.alt == alt) {
+      if (Matches(a, static_cast<UINT>(wParam), lParam)) {
+        // The command's enable rule is asked on the way (CWnd::OnCommand); a disabled
+        // command's key is still taken.
         SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(a.command), 1), 0);
         return true;
       }

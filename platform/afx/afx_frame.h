@@ -58,6 +58,13 @@ class CFrameWnd : public CWnd {
   const std::vector<AcceleratorEntry>* m_pAccelerators = nullptr;
 };
 
+// The accelerator of the frames from `from` up (the innermost frame first) for key `vk` with
+// `modifiers` (1 Shift, 2 Control, 4 Alt), or null.
+const AcceleratorEntry* AfxFindAccelerator(const CWnd* from, UINT vk, LPARAM modifiers);
+// The accelerator that sends `command` in the frames from `from` up, or null: the shortcut a
+// menu item shows.
+const AcceleratorEntry* AfxFindCommandAccelerator(const CWnd* from, UINT command);
+
 class CMDIChildWnd : public CFrameWnd {
  public:
   // Makes this the active document window of the main frame.

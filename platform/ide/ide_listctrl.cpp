@@ -69,18 +69,18 @@ void CIdeListCtrl::RegisterGetColFunction(void* context, IdeGetColFunction funct
   m_pfnGetCol = function;
 }
 
-bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, LONG* sortKey, bool* hasKey) const {
+bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const {
   *hasKey = false;
   if (!m_pfnGetCol || row < 0 || row >= GetItemCount()) return false;
   int entry = static_cast<int>(GetItemData(row));
   // A key column writes the key; two different presets tell "written" from "left alone".
-  constexpr LONG kPresetA = -2147480001;
-  constexpr LONG kPresetB = 2147480001;
-  LONG key = kPresetA;
+  constexpr IdeSortKey kPresetA = -9223372036854770001LL;
+  constexpr IdeSortKey kPresetB = 9223372036854770001LL;
+  IdeSortKey key = kPresetA;
   if (!m_pfnGetCol(m_pColContext, entry, subItem, text, &key)) return false;
   if (key == kPresetA) {
     CString again;
-    LONG second = kPresetB;
+    IdeSortKey second = kPresetB;
     m_pfnGetCol(m_pColContext, entry, subItem, &again, &second);
     if (second == kPresetB) return true;
     key = second;
@@ -163,14 +163,14 @@ void CIdeListCtrl::ApplySort() {
   if (column < 0) return;
   struct SortCell {
     bool hasKey = false;
-    LONG key = 0;
+    IdeSortKey key = 0;
     std::string text;
   };
   std::vector<SortCell> cells(static_cast<std::size_t>(GetItemCount()));
   for (int row = 0; row < GetItemCount(); ++row) {
     SortCell& c = cells[static_cast<std::size_t>(row)];
     CString text;
-    LONG key = 0;
+    IdeSortKey key = 0;
     bool hasKey = false;
     if (m_pfnGetCol) {
       if (GetCallbackCell(row, m_nSortColumn, &text, &key, &hasKey)) c.text = std::move(text.str());

@@ -3,6 +3,7 @@
 // and IdeData, the data block the host shares with its plug-ins (the UI font).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
@@ -15,9 +16,12 @@ struct CIdeData {
 };
 extern CIdeData IdeData;
 
+// The key a number or date cell sorts by: 64 bits, so that a date sorts by its full value.
+using IdeSortKey = std::int64_t;
+
 // Fills `text` (and, for number and date columns, `sortKey`) for entry `entry` of the list's
 // owner and column `column`; nonzero when the cell has a value.
-using IdeGetColFunction = BOOL (*)(void* context, int entry, int column, CString* text, LONG* sortKey);
+using IdeGetColFunction = BOOL (*)(void* context, int entry, int column, CString* text, IdeSortKey* sortKey);
 
 // Names the owner's entry `entry` so that a reload finds it again; nonzero with `key` filled.
 using IdeGetRowKeyFunction = BOOL (*)(void* context, int entry, CString* key);
@@ -54,7 +58,7 @@ class CIdeListCtrl : public CListCtrl {
   bool RestoreSettings(const char* section, const char* key);
 
   // A cell as the owner's callback gives it; false when it has no value (or no callback).
-  bool GetCallbackCell(int row, int subItem, CString* text, LONG* sortKey, bool* hasKey) const;
+  bool GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const;
 
   // The host asks every list to reload (IDE_LVN_HOSTREFRESH to each list's parent).
   static void RefreshAllLists();

@@ -473,7 +473,7 @@ TEST_F(BrowserTest, TransactionCellsNumbersDatesAndLocations) {
   Select("Transactions");
   ASSERT_EQ(List().GetItemCount(), 2);
   EXPECT_EQ(Row(0), (std::vector<std::string>{"BMP", "TRAN1", "PSB1", "PROG1", "512", "5535", "0",
-                                              "03/15/26 10:20:30", Loc(2)}));
+                                              "2026-03-15 10:20:30", Loc(2)}));
   // No value (-1) and a zero date give empty cells.
   EXPECT_EQ(Row(1), (std::vector<std::string>{"DLI", "TRAN2", "PSB1", "PROG1", "", "5535", "0", "", Loc(1)}));
   for (int c = 0; c < List().GetColumnCount(); ++c)
@@ -482,7 +482,7 @@ TEST_F(BrowserTest, TransactionCellsNumbersDatesAndLocations) {
 
   CString text;
   int kind = -1;
-  LONG key = 99;
+  IdeSortKey key = 99;
   ASSERT_TRUE(Detail().GetCellText(1, 7, text, &kind, &key));
   EXPECT_EQ(text, "");
   EXPECT_EQ(kind, ColumnDateTime);
@@ -530,6 +530,25 @@ TEST_F(BrowserTest, ColumnClicksSortByKeyOrTextAndTheReloadKeepsTheOrder) {
   CIdeListCtrl::RefreshAllLists();
   EXPECT_EQ(List().GetItemCount(), 5);
   EXPECT_EQ(column(1), (std::vector<std::string>{"TRAN0", "TRAN9", "TRANA", "tranb", "TRANC"}));
+}
+
+// Last Gen sorts by the whole date, also past 2038, and reads with four-digit years.
+TEST_F(BrowserTest, LastGenSortsAcrossTheCenturiesAndShowsFourDigitYears) {
+  Open(1);
+  Detail().m_transactions.Add(Transaction("MPP", "T2040", 1, MakeFileTime(2040, 1, 1, 0, 0, 0)));
+  Detail().m_transactions.Add(Transaction("MPP", "T1999", 1, MakeFileTime(1999, 12, 31, 23, 59, 59)));
+  Detail().m_transactions.Add(Transaction("MPP", "T2030", 1, MakeFileTime(2030, 6, 1, 12, 0, 0)));
+  Select("Transactions");
+  auto column = [&](int c) {
+    std::vector<std::string> out;
+    for (int r = 0; r < List().GetItemCount(); ++r) out.push_back(List().GetItemText(r, c).str());
+    return out;
+  };
+  List().UserColumnClick(7);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"T1999", "T2030", "T2040"}));
+  EXPECT_EQ(column(7), (std::vector<std::string>{"1999-12-31 23:59:59", "2030-06-01 12:00:00", "2040-01-01 00:00:00"}));
+  List().UserColumnClick(7);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"T2040", "T2030", "T1999"}));
 }
 
 TEST_F(BrowserTest, ReselectingACategoryReloadsRowsAndKeepsTheLayout) {
@@ -716,7 +735,7 @@ TEST_F(BrowserTest, ListsTheCatalogOfEveryLocation) {
   ASSERT_EQ(List().GetItemCount(), 3);
   std::vector<std::string> first = Row(0);
   // The catalog stamps each record with the time it was written.
-  EXPECT_EQ(first[7].size(), std::string("03/15/26 10:20:30").size()) << first[7];
+  EXPECT_EQ(first[7].size(), std::string("2026-03-15 10:20:30").size()) << first[7];
   first[7].clear();
   EXPECT_EQ(first, (std::vector<std::string>{"BMP", "TRANA", "PSBA", "PROGA", "512", "10", "10", "", Loc(1)}));
   EXPECT_EQ(Row(2)[1], "TRANC");

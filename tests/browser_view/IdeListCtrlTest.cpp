@@ -97,15 +97,15 @@ TEST_F(ListTest, StatesAndTheSelectionWalk) {
 // An owner whose number column 0 holds values and whose text column 1 holds names; entry 3
 // has no value in column 0.
 struct Owner {
-  std::vector<std::pair<LONG, std::string>> entries;
+  std::vector<std::pair<IdeSortKey, std::string>> entries;
   int calls = 0;
-  static BOOL Cell(void* context, int entry, int column, CString* text, LONG* key) {
+  static BOOL Cell(void* context, int entry, int column, CString* text, IdeSortKey* key) {
     auto* o = static_cast<Owner*>(context);
     ++o->calls;
     const auto& e = o->entries[static_cast<std::size_t>(entry)];
     if (column == 0) {
       if (e.first == -1) return FALSE;
-      text->Format("%ld", static_cast<long>(e.first));
+      text->Format("%lld", static_cast<long long>(e.first));
       if (key) *key = e.first;
     } else {
       *text = e.second.c_str();
@@ -116,14 +116,15 @@ struct Owner {
 
 TEST_F(ListTest, SortsNumberColumnsByKeyAndTextColumnsByText) {
   Owner owner;
-  // -2147480001 is the value the control presets; a key of that value still counts as a key.
-  owner.entries = {{10, "beta"}, {9, "Alpha"}, {-2147480001, "gamma"}, {-1, "delta"}, {100, "alpha"}};
+  // -9223372036854770001 is the value the control presets; a key of that value still counts as
+  // a key.
+  owner.entries = {{10, "beta"}, {9, "Alpha"}, {-9223372036854770001LL, "gamma"}, {-1, "delta"}, {100, "alpha"}};
   Columns(2);
   m_list.RegisterGetColFunction(&owner, &Owner::Cell);
   for (int i = 0; i < static_cast<int>(owner.entries.size()); ++i) {
     m_list.InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
     CString t;
-    LONG k = 0;
+    IdeSortKey k = 0;
     if (Owner::Cell(&owner, i, 0, &t, &k)) m_list.SetItemText(i, 0, t);
     Owner::Cell(&owner, i, 1, &t, &k);
     m_list.SetItemText(i, 1, t);

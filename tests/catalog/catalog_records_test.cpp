@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CatalogRecords.h"
+#include "ImsTimeText.h"
 
 namespace {
 
@@ -151,6 +152,27 @@ TEST(DisplayTexts, YesNoAndDatabaseFormat) {
   for (char c : {'N', 'y', ' ', '\0'}) EXPECT_EQ(YesNoText(c), "No");
   EXPECT_EQ(DbFormatText('8'), "Large database format");
   for (char c : {'N', '0', ' '}) EXPECT_EQ(DbFormatText(c), "Standard format");
+}
+
+// Dates read in ISO 8601 in the C and POSIX locales (and a locale the system does not know);
+// elsewhere in the locale's form, whose two-digit years become four digits.
+TEST(TimeText, IsoInTheCLocaleAndFourDigitYearsElsewhere) {
+  SYSTEMTIME calendar;
+  calendar.wYear = 2040;
+  calendar.wMonth = 2;
+  calendar.wDay = 29;
+  calendar.wHour = 7;
+  calendar.wMinute = 5;
+  calendar.wSecond = 9;
+  FILETIME time;
+  ASSERT_TRUE(SystemTimeToFileTime(&calendar, &time));
+  for (const char* name : {"", "C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"})
+    EXPECT_EQ(FileTimeText(time, name), "2040-02-29 07:05:09") << name;
+  EXPECT_EQ(FileTimeText(FILETIME{}, "C"), "");
+  EXPECT_EQ(FourDigitYearDateForm("%m/%d/%y"), "%m/%d/%Y");
+  EXPECT_EQ(FourDigitYearDateForm("%d.%m.%y"), "%d.%m.%Y");
+  EXPECT_EQ(FourDigitYearDateForm("%D"), "%m/%d/%Y");
+  EXPECT_EQ(FourDigitYearDateForm("%Y-%m-%d"), "%Y-%m-%d");
 }
 
 }  // namespace

@@ -147,4 +147,45 @@ TEST_F(HostAppTest, ProgramsThatDoNotStartAreShownWithTheirReason) {
   EXPECT_TRUE(app.StartedPrograms().empty()) << "a recorded start is not waited for";
 }
 
+// The File menu's items between the last separator before Exit and the one before it.
+std::vector<std::string> RecentItems(HostApp& app) {
+  std::vector<std::string> items;
+  for (const CMenu::Item& item : app.MainMenu()->GetSubMenu(0)->Items())
+    if (item.id >= ID_HOST_FILE_RECENT_FIRST && item.id < ID_HOST_FILE_RECENT_FIRST + 8) items.push_back(item.text.str());
+  return items;
+}
+
+TEST_F(HostAppTest, RecentFilesComeFromTheProfileReopenAndNameTheMainWindow) {
+  std::string custdb = (dir / "CUSTDB.dbd").string();
+  std::string gone = (dir / "GONE.dbd").string();
+  std::ofstream(custdb) << "         DBD   NAME=CUSTDB,ACCESS=HSAM\n";
+  std::ofstream(dir / "imside.ini") << "[Recent File List]\nFile1=" << gone << "\nFile2=" << custdb << "\n";
+  {
+    HostApp app(Settings(), &transcript);
+    std::string error;
+    ASSERT_TRUE(app.Initialize(&error)) << error;
+    EXPECT_EQ(RecentItems(app), (std::vector<std::string>{"&1 " + gone, "&2 " + custdb}));
+    const auto& file = app.MainMenu()->GetSubMenu(0)->Items();
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(file[file.size() - 1].id, static_cast<UINT>(ID_APP_EXIT));
+    EXPECT_TRUE(file[file.size() - 2].flags & MF_SEPARATOR) << "a separator between the files and Exit";
+    EXPECT_EQ(app.MainFrame()->GetWindowTextValue(), "imside");
+
+    // The second file opens again and comes first; the main window names it.
+    app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_FILE_RECENT_FIRST + 1, 0);
+    ASSERT_NE(app.MainFrame()->MDIGetActive(), nullptr);
+    EXPECT_EQ(app.MainFrame()->GetWindowTextValue(), "CUSTDB.dbd - imside");
+    EXPECT_EQ(RecentItems(app), (std::vector<std::string>{"&1 " + custdb, "&2 " + gone}));
+
+    // A file that is gone is taken off the list.
+    app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_FILE_RECENT_FIRST + 1, 0);
+    EXPECT_EQ(RecentItems(app), (std::vector<std::string>{"&1 " + custdb}));
+    app.Shutdown();
+  }
+  HostApp again(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(again.Initialize(&error)) << error;
+  EXPECT_EQ(RecentItems(again), (std::vector<std::string>{"&1 " + custdb}));
+}
+
 }  // namespace

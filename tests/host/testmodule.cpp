@@ -1,7 +1,9 @@
-// testmodule.cpp - small plug-in modules for the loader's tests. One source, built several
-// times: each build leaves out an export or gets a wrong value (see CMakeLists.txt).
+// testmodule.cpp - small plug-in modules for the loader's and the host's tests. One source,
+// built several times: each build leaves out an export, gets a wrong value, or fails in one
+// call into it (TEST_FAULT; see CMakeLists.txt).
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "afx_module.h"
@@ -17,16 +19,34 @@ void Record(const char* what) {
   s_calls += std::string(what) + "@" + (current ? current->name.str() : "none") + ";";
 }
 
+#ifndef TEST_FAULT
+#define TEST_FAULT ""
+#endif
+bool Fault(const char* where) { return std::string(TEST_FAULT) == where; }
+
+// The command of the module (its IdeResource range holds it); the module whose command
+// throws has one of its own.
+const UINT kTestCommand = Fault("command-throws") ? 40002 : 40001;
+
 class TestFragment : public CIdeFragment {
  public:
   int OnHostServicesReady() override {
     Record("ready");
-    return 1;
+    return Fault("ready-fails") ? 0 : 1;
   }
   void OnReleaseServices() override { Record("release"); }
   int OnMergeMenus(CMenu*) override {
     Record("menus");
+    if (Fault("menus-throw")) throw std::runtime_error("the menu is broken");
     return 1;
+  }
+  void OnTestCommand() {
+    Record("command");
+    if (Fault("command-throws")) throw std::logic_error("the command is broken");
+  }
+  const MessageMap* GetMessageMap() const override {
+    static const MessageMap map(CIdeFragment::ClassMessageMap(), {Command(kTestCommand, &TestFragment::OnTestCommand)});
+    return &map;
   }
   int OnCreateDocTemplates() override {
     Record("templates");
@@ -49,6 +69,8 @@ const std::uint32_t IdeResource[][3] = {{1, 40000, 40099}, {2, 700, 799}, {0, 0,
 __attribute__((visibility("default"))) int InitFragment() {
   setenv("IMSIDE_TEST_INIT_" TEST_TAG, "called", 1);
   if (TEST_INIT_RESULT != 0) return TEST_INIT_RESULT;
+  if (Fault("init-throws")) throw std::runtime_error("nothing to start with");
+  if (Fault("registers-nothing")) return 0;
   static AfxModule* module = AfxRegisterModule(TEST_TAG ".so", &s_anchor, "STRING 1 \"test module\"\n");
   static TestFragment fragment;
   (void)module;

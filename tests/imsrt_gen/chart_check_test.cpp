@@ -152,6 +152,30 @@ TEST(DbdChart, RefusesAWidthNarrowerThanABox) {
   EXPECT_NE(error.find("WIDTH(17)"), std::string::npos);
 }
 
+// A catalog may hold a DBD no generator makes: a chain of 3,000 levels beside 3,000 leaves
+// would need gigabytes of chart. It is refused with its size, at once and without the memory.
+TEST(DbdChart, RefusesAChartThatWouldNeedGigabytes) {
+  gen::DbdMember member;
+  member.name = "HUGE";
+  std::vector<gen::Segment> segments;
+  auto add = [&](const std::string& name, const std::string& parent) {
+    gen::Segment s;
+    s.name = name;
+    s.parent = parent;
+    s.number = static_cast<int>(segments.size()) + 1;
+    segments.push_back(s);
+  };
+  add("ROOT", "");
+  for (int i = 1; i < 3000; ++i) add("C" + std::to_string(i), i == 1 ? "ROOT" : "C" + std::to_string(i - 1));
+  for (int i = 0; i < 3000; ++i) add("L" + std::to_string(i), "ROOT");
+  dbdmap::ChartOptions options;
+  std::string chart, error;
+  EXPECT_FALSE(dbdmap::RenderChart(member, segments, options, &chart, &error));
+  EXPECT_NE(error.find("the chart of DBD HUGE would need"), std::string::npos) << error;
+  EXPECT_NE(error.find("3000 levels"), std::string::npos) << error;
+  EXPECT_TRUE(chart.empty());
+}
+
 // ---- PSB verify ----
 
 class PsbCheck : public ::testing::Test {

@@ -221,14 +221,14 @@ TEST(PsbGen, WritesMemberAndPcbRecords) {
   member += std::string(72 - member.size(), ' ');
   ExpectRecord(psb.member, member, 72);
   ASSERT_EQ(psb.objects.size(), 7u);
-  //           psb     k  no   pcbname senseg  parent  opts procseq keyl  _ target  M E P
-  ExpectRecord(psb.objects[0], "ORDPSB  D00001ORDPCB  CUSTOMER        GOTPSHOPIX  00022 SHOPDB  NNM");
-  ExpectRecord(psb.objects[1], "ORDPSB  D00001ORDPCB  ORDER   CUSTOMERA   SHOPIX  00022 SHOPDB  NNM");
-  ExpectRecord(psb.objects[2], "ORDPSB  D00001ORDPCB  ITEM    ORDER   GOTPSHOPIX  00022 SHOPDB  NNM");
+  //           psb     k  no   pcbname senseg  parent  opts procseq keyl  _ target  M E P PCB opts
+  ExpectRecord(psb.objects[0], "ORDPSB  D00001ORDPCB  CUSTOMER        GOTPSHOPIX  00022 SHOPDB  NNMGOTP");
+  ExpectRecord(psb.objects[1], "ORDPSB  D00001ORDPCB  ORDER   CUSTOMERA   SHOPIX  00022 SHOPDB  NNMGOTP");
+  ExpectRecord(psb.objects[2], "ORDPSB  D00001ORDPCB  ITEM    ORDER   GOTPSHOPIX  00022 SHOPDB  NNMGOTP");
   ExpectRecord(psb.objects[3], "ORDPSB  T00002                                          PRT01   NY ");
   ExpectRecord(psb.objects[4], "ORDPSB  T00003ALTMOD                                            YN ");
-  ExpectRecord(psb.objects[5], "ORDPSB  G00004                        LS                EXTRACT NN ");
-  ExpectRecord(psb.objects[6], "ORDPSB  D00005        PART            A           00006 STOCKDB NN ");
+  ExpectRecord(psb.objects[5], "ORDPSB  G00004                        LS                EXTRACT NN LS");
+  ExpectRecord(psb.objects[6], "ORDPSB  D00005        PART            A           00006 STOCKDB NN A");
   Pcb parsed = ParsePcb(psb.objects[1]);
   EXPECT_EQ(parsed.target, "SHOPDB");
   EXPECT_EQ(parsed.keyLength, 22);

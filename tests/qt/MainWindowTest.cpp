@@ -15,10 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTest>
 
 #include "DesktopWindow.h"
 #include "DialogUnits.h"
 #include "MainWindow.h"
+#include "ModelKeys.h"
 #include "QtTestSupport.h"
 #include "WindowMirror.h"
 #include "script/ScriptRunner.h"
@@ -82,9 +84,39 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   app.SetBuilding(false);
 
   // Choosing an item sends its command through the main frame.
-  emit build->triggered(FindAction(build, "&Build"));
-  EXPECT_TRUE(app.IsBuilding());
-  app.SetBuilding(false);
+  app.SetBuilding(true);
+  emit build->triggered(FindAction(build, "&Stop Build"));
+  EXPECT_FALSE(app.IsBuilding());
+}
+
+TEST(MainWindow, MenusShowTheShortcutsAndTheKeysGoThroughTheModel) {
+  HostApp& app = TestHost();
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  ModelKeyFilter keys(mirror, &window, [&app]() -> CWnd* { return app.MainFrame(); });
+  qApp->installEventFilter(&keys);
+  window.resize(900, 600);
+  window.show();
+  QMenu* file = FindMenu(window.menuBar(), "&File");
+  struct Case {
+    const char* item;
+    const char* keys;
+  } cases[] = {{"&Open...", "Ctrl+O"}, {"&Close", "Ctrl+W"}, {"&Refresh", "F5"}, {"E&xit", "Ctrl+Q"}};
+  for (const Case& c : cases) {
+    QAction* action = FindAction(file, c.item);
+    ASSERT_NE(action, nullptr) << c.item;
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromUtf8(c.keys))) << c.item;
+  }
+
+  // Ctrl+W closes the document whose window has the focus; with none open it does nothing.
+  ASSERT_NE(app.OpenDocumentFile(WriteLocation("keys").c_str()), nullptr);
+  SpinEvents();
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+  QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return app.MainFrame()->GetChildFrames().empty(); }));
+  QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  qApp->removeEventFilter(&keys);
 }
 
 TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
@@ -100,6 +132,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   QList<QMdiSubWindow*> windows = window.DocumentArea()->subWindowList();
   ASSERT_EQ(windows.size(), 1);
   EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("IMS Location - PAYROLL.IMSL"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("PAYROLL.IMSL - imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("IMS Location open"));
 
@@ -120,6 +153,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   SpinEvents();
   EXPECT_TRUE(window.DocumentArea()->subWindowList().isEmpty());
   EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("No IMS Location open"));
   CloseAllDocuments(app);
@@ -183,13 +217,57 @@ TEST(MainWindow, TheOutputPaneShowsStartedProgramsTheirLogsAndTheImsLog) {
   EXPECT_TRUE(output.contains(QStringLiteral("ended: DBDMAP PAYROLL (exit status 3)"))) << output.toStdString();
   EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0001I stage 1 extract started")));
 
-  // What the IMS run-time writes later shows as it comes; so do the host's own events.
+  // What the IMS run-time writes later shows as it comes. Of the host's own events only a
+  // program that did not start is the output pane's; the rest is not output.
   std::ofstream(imsLog, std::ios::app) << "IMS0002I 12 transactions\n";
   app.GetTranscript()->Line("location: open");
+  app.GetTranscript()->Line("title: IMS Location - PAYROLL.IMSL");
+  app.OnProgramNotStarted("PSBVERIFY PAYPSB", "program 'PSBVERIFY' not found");
   window.Poll();
   EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0002I 12 transactions")));
-  EXPECT_TRUE(window.OutputText().contains(QStringLiteral("location: open")));
+  output = window.OutputText();
+  EXPECT_FALSE(output.contains(QStringLiteral("location: open"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("title:"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("not started: PSBVERIFY PAYPSB | program 'PSBVERIFY' not found")))
+      << output.toStdString();
   unsetenv("IMSLOG");
+}
+
+TEST(MainWindow, ALiveWindowKeepsItsSizeAndItsSplitterInTheProfile) {
+  HostApp& app = TestHost();
+  std::string location = WriteLocation("layout");
+  QList<int> dragged;
+  {
+    WindowMirror mirror;
+    MainWindow window(app, mirror, true);
+    window.resize(820, 540);
+    window.show();
+    ASSERT_NE(app.OpenDocumentFile(location.c_str()), nullptr);
+    SpinEvents();
+    auto* splitter = window.DocumentArea()->subWindowList().value(0)->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    QList<int> sizes = splitter->sizes();
+    int total = sizes[0] + sizes[1];
+    // The person drags the splitter to give the tree half.
+    splitter->setSizes({total / 2, total - total / 2});
+    dragged = splitter->sizes();
+    emit splitter->splitterMoved(dragged[0], 1);
+    CloseAllDocuments(app);
+    window.close();
+  }
+  WindowMirror mirror;
+  MainWindow window(app, mirror, true);
+  ASSERT_TRUE(window.RestoreLayout());
+  window.show();
+  EXPECT_EQ(window.size(), QSize(820, 540));
+  ASSERT_NE(app.OpenDocumentFile(location.c_str()), nullptr);
+  SpinEvents();
+  auto* splitter = window.DocumentArea()->subWindowList().value(0)->findChild<QSplitter*>();
+  ASSERT_NE(splitter, nullptr);
+  QList<int> sizes = splitter->sizes();
+  EXPECT_NEAR(static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]), 0.5, 0.03);
+  CloseAllDocuments(app);
+  window.close();
 }
 
 TEST(MainWindow, TheHostNamesAnImsLogOfItsOwnUnlessOneIsSet) {

@@ -71,6 +71,7 @@ void RightClick(const Press& press) {
 struct PopupSeen {
   bool shown = false;
   QStringList items;
+  QStringList shortcuts;  // "item=keys" of the items that show keys
   QPoint at;
 };
 void AnswerNextPopup(PopupSeen* seen, const QString& choose) {
@@ -82,6 +83,7 @@ void AnswerNextPopup(PopupSeen* seen, const QString& choose) {
               QAction* chosen = nullptr;
               for (QAction* a : menu->actions()) {
                 seen->items << ItemText(a);
+                if (!a->shortcut().isEmpty()) seen->shortcuts << ItemText(a) + QLatin1Char('=') + a->shortcut().toString();
                 if (!a->isSeparator() && ItemText(a) == choose) chosen = a;
               }
               if (!chosen) {
@@ -165,6 +167,7 @@ TEST_F(PointerWindow, ARightClickActsOnTheRowUnderThePointer) {
     RightClick(press);
     ASSERT_TRUE(WaitFor([&] { return seen.shown; }));
     EXPECT_EQ(seen.items, c.menu);
+    EXPECT_EQ(seen.shortcuts, c.menu.contains(QStringLiteral("&Delete")) ? QStringList{"&Delete=Del"} : QStringList{});
     QPoint pointer = press.widget->mapToGlobal(press.at);
     EXPECT_LE((seen.at - pointer).manhattanLength(), 2) << "the menu opens at the pointer";
     EXPECT_TRUE(WaitFor([&] { return Names(dir, "databases") == c.left; }));

@@ -16,9 +16,11 @@ execute_process(COMMAND ${IMSCAT} list transactions --location ${_dir}/loc1
                 OUTPUT_VARIABLE _catalog ERROR_VARIABLE _catalogErr RESULT_VARIABLE _catalogRc)
 file(REMOVE_RECURSE ${_dir})
 string(REPLACE "${_dir}" "@DIR@" _catalog "${_catalog}${_catalogErr}")
-set(_out "${OUT}--- imscat list transactions (exit ${_catalogRc})\n${_catalog}")
-# The catalog stamps each entry with the time it was added.
-string(REGEX REPLACE "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "YYYY-MM-DD hh:mm:ss"
-       _out "${_out}")
+# The catalog stamps each entry with the time it was added: @TIME@ in the window's list,
+# YYYY-MM-DD hh:mm:ss in imscat's.
+set(_out "${OUT}")
 host_script_mask_times(_out)
+string(REGEX REPLACE "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "YYYY-MM-DD hh:mm:ss"
+       _catalog "${_catalog}")
+string(APPEND _out "--- imscat list transactions (exit ${_catalogRc})\n${_catalog}")
 host_script_compare("${_out}" "${RC}" "${ERR}")

@@ -2,6 +2,7 @@
 #include "platform/imsrt/dbdmap/dbd_chart.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace imsrt::dbdmap {
@@ -101,6 +102,20 @@ bool RenderChart(const gen::DbdMember& dbd, const std::vector<gen::Segment>& seg
   if (dbd.date.size() == 8 && dbd.time.size() >= 4)
     counts += "  GENERATED " + dbd.date.substr(0, 4) + "-" + dbd.date.substr(4, 2) + "-" + dbd.date.substr(6, 2) + " " +
               dbd.time.substr(0, 2) + ":" + dbd.time.substr(2, 2);
+
+  // A catalog can hold a DBD far beyond what IMS generates (255 segments, 15 levels); its
+  // chart is drawn whole in memory, so one that would need more than kMaxChartBytes is
+  // refused with its size instead.
+  const std::uint64_t chartWidth = static_cast<std::uint64_t>(slots) * static_cast<std::uint64_t>(pitch);
+  const std::uint64_t chartHeight =
+      maxLevel == 0 ? 0 : static_cast<std::uint64_t>(maxLevel) * (kBoxHeight + vert) - vert;
+  if (chartWidth * chartHeight > kMaxChartBytes) {
+    *error = "the chart of DBD " + dbd.name + " would need " +
+             std::to_string(chartWidth * chartHeight / (1024 * 1024)) + " MiB (" + std::to_string(slots) +
+             " box columns, " + std::to_string(maxLevel) + " levels); DBDMAP draws charts of at most " +
+             std::to_string(kMaxChartBytes / (1024 * 1024)) + " MiB";
+    return false;
+  }
 
   std::vector<std::string> body;
   if (!placed.empty()) {

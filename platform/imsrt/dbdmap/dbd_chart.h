@@ -1,6 +1,7 @@
 // dbd_chart.h - draws the hierarchy chart of a generated DBD for the DBDMAP report.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,14 @@ struct ChartOptions {
 
 // Columns of one segment box.
 inline constexpr int kBoxWidth = 18;
+// The largest chart drawn, in characters (columns times lines).
+inline constexpr std::uint64_t kMaxChartBytes = 64ull * 1024 * 1024;
 
 // The chart: one box per segment (name, segment number and level, length, key name, key
 // length and start), children below their parent, joined by lines. A chart wider than
 // `width` is printed in parts of whole box columns, one after the other (each on a new page
-// when ejects are on). False with a message when `width` cannot hold one box.
+// when ejects are on). False with a message when `width` cannot hold one box, or when the
+// chart would be larger than kMaxChartBytes.
 bool RenderChart(const gen::DbdMember& dbd, const std::vector<gen::Segment>& segments,
                  const ChartOptions& options, std::string* chart, std::string* error);
 

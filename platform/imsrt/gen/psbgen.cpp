@@ -262,6 +262,7 @@ class PsbGenerator {
       SetLetter(base, f::kModify, pcb.modify ? 'Y' : 'N');
       SetLetter(base, f::kExpress, pcb.express ? 'Y' : 'N');
       SetLetter(base, f::kPos, pcb.pos);
+      if (pcb.kind != f::kTerminal) PutText(base, f::kPcbProcopt, pcb.procopt);
       if (pcb.kind != f::kDatabase) {
         if (pcb.kind == f::kGsam) PutText(base, f::kProcopt, pcb.procopt);
         object.objects.push_back(base);

@@ -7,6 +7,7 @@
 #include "platform/imsrt/db/database_report.h"
 #include "platform/imsrt/db/unload_file.h"
 #include "platform/imsrt/gen/tool_support.h"
+#include "platform/imsrt/store/location_directories.h"
 #include "platform/imsrt/store/record_layout.h"
 #include "platform/imsrt/toolio/tool_output.h"
 
@@ -14,15 +15,7 @@ namespace imsrt::imsutil {
 
 namespace L = store::layout;
 
-std::vector<std::string> LocationDirectories() {
-  std::vector<std::string> dirs;
-  for (int n = 1; n < 1000; ++n) {
-    std::string dir = gen::LocationDirectory(n);
-    if (dir.empty()) break;
-    dirs.push_back(dir);
-  }
-  return dirs;
-}
+std::vector<std::string> LocationDirectories() { return imsrt::LocationDirectories(); }
 
 std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::string* error) {
   const std::vector<std::string> dirs = LocationDirectories();

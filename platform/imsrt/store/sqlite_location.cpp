@@ -13,6 +13,7 @@
 // Every write runs in an immediate transaction; a wait for another writer's lock is a
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
 #include "catalog_store.h"
+#include "catalog_views.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -1086,6 +1087,10 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
   if (!location->Connect(!exists, error) || !location->CheckSchema(create, error) ||
       !location->UseWriteAheadLog(error))
     return nullptr;
+  // The views are for readers outside the run-time: the catalog works without them, so one
+  // that cannot be made now (the write lock held too long) is made by a later writer. A
+  // reader never waits for the write lock to make them.
+  if (!readOnly && mode == Mode::Write) KeepCatalogViews(location->db_, nullptr);
   return location;
 }
 

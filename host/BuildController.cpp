@@ -1,0 +1,195 @@
+// BuildController.cpp - the host's build: planning, running, problems, reloading.
+#include "BuildController.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "BuildPlan.h"
+#include "HostApp.h"
+#include "SourceDocument.h"
+#include "SourceView.h"
+#include "ide_listctrl.h"
+
+namespace {
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+}  // namespace
+
+BuildController::BuildController(HostApp& app) : m_app(app) {
+  SourceView::SetMarkSource([this](const std::string& path) {
+    std::vector<LineMark> marks;
+    for (const Problem* p : m_problems.ProblemsOf(path))
+      if (p->line > 0) marks.push_back(LineMark{p->line - 1, p->error, p->message});
+    return marks;
+  });
+  m_problems.AddListener([] { SourceView::RefreshAllMarks(); });
+}
+
+BuildController::~BuildController() {
+  SourceView::SetMarkSource({});
+  RemoveWorkDir();
+}
+
+void BuildController::RemoveWorkDir() {
+  if (m_workDir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(m_workDir, ignored);
+  m_workDir.clear();
+}
+
+void BuildController::BuildActive() {
+  if (m_app.IsBuilding()) return;
+  auto say = [](const std::string& text) { AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0); };
+  std::vector<std::string> dirs = m_app.LocationDirectories();
+  CMDIChildWnd* active = m_app.MainFrame() ? m_app.MainFrame()->MDIGetActive() : nullptr;
+  auto* doc = active ? dynamic_cast<SourceDocument*>(active->GetActiveDocument()) : nullptr;
+  std::vector<std::string> sources;
+  std::string location;
+  if (doc) {
+    if (!IsBuildableKind(doc->Kind())) {
+      say("Build generates DBD, PSB and MFS sources and stage 1 decks; " + doc->DisplayName() + " is none of them.");
+      return;
+    }
+    // The source is built as it stands in the window: saved first.
+    if (doc->IsUntitled() || doc->IsModified()) doc->OnFileSave();
+    if (doc->IsUntitled() || doc->IsModified()) return;
+    std::string path = doc->GetPathName().str();
+    for (const std::string& dir : dirs)
+      if (location.empty() && SameFile(DirectoryOf(path), dir)) location = dir;
+    // A source from elsewhere goes where new entries go: the first location.
+    if (location.empty() && !dirs.empty()) location = dirs.front();
+    if (location.empty()) {
+      say("Open an IMS Location to build " + doc->DisplayName() + " into its catalog.");
+      return;
+    }
+    sources.push_back(path);
+  } else if (!dirs.empty()) {
+    location = dirs.front();
+    sources = BuildableSourcesIn(location);
+    if (sources.empty()) {
+      say("The location " + location + " holds no DBD, PSB, MFS or stage 1 sources to build.");
+      return;
+    }
+    // Open windows of these sources are built as they stand.
+    for (CMDIChildWnd* child : m_app.MainFrame()->GetChildFrames())
+      if (auto* open = dynamic_cast<SourceDocument*>(child->GetActiveDocument()); open && open->IsModified() && !open->IsReadOnly())
+        for (const std::string& s : sources)
+          if (SameFile(s, open->GetPathName().str())) open->OnFileSave();
+  } else {
+    say("Open an IMS Location, or a source in it, to build.");
+    return;
+  }
+  std::string readOnly = ReadOnlyReasonOf(location + "/imscat.db");
+  if (!readOnly.empty()) {
+    say("Nothing can be generated into " + location + ": " + readOnly + ".");
+    return;
+  }
+  char tmpl[] = "/tmp/imside-build-XXXXXX";
+  RemoveWorkDir();
+  if (mkdtemp(tmpl)) m_workDir = tmpl;
+  std::string error;
+  auto steps = PlanBuild(sources, location, m_app.GetProfileString("Build", "Command", "").str(), m_workDir,
+                         m_app.ProgramSearchPath().str(), &error);
+  if (steps.empty() || !Start(std::move(steps), &error)) {
+    RemoveWorkDir();
+    say("The build cannot start: " + error + ".");
+  }
+}
+
+bool BuildController::BuildCommand(const std::string& command, std::string* error) {
+  std::vector<std::string> words = SplitCommandWords(command);
+  if (words.empty()) {
+    *error = "the build command is empty";
+    return false;
+  }
+  std::string program = FindProgram(words[0], m_app.ProgramSearchPath().str());
+  if (program.empty()) {
+    *error = "the build program " + words[0] + " cannot be found";
+    return false;
+  }
+  BuildRunner::Step step;
+  step.argv = words;
+  step.argv[0] = program;
+  step.display = command;
+  return Start({step}, error);
+}
+
+bool BuildController::Start(std::vector<BuildRunner::Step> steps, std::string* error) {
+  std::string first = steps.empty() ? std::string() : steps.front().display;
+  m_problems.Clear();
+  if (!m_runner.Start(std::move(steps), error)) return false;
+  m_app.GetTranscript()->Line("build: " + first);
+  Output("> " + first);
+  return true;
+}
+
+void BuildController::Line(const std::string& line, const BuildRunner::Step& step) {
+  Output(line);
+  if (auto problem = ParseProblemLine(line, step.source)) {
+    m_app.GetTranscript()->Line("build: " + problem->Text());
+    m_problems.Add(*problem);
+  }
+}
+
+void BuildController::Poll() {
+  if (!m_runner.Running()) return;
+  bool ended = m_runner.Poll([this](const std::string& line, const BuildRunner::Step& step) { Line(line, step); },
+                             [this](const BuildRunner::Step& step) {
+                               m_app.GetTranscript()->Line("build: " + step.display);
+                               Output("> " + step.display);
+                             });
+  if (ended) Ended();
+}
+
+void BuildController::Ended() {
+  RemoveWorkDir();
+  std::string how;
+  if (m_runner.WasStopped()) how = "stopped";
+  else if (!m_runner.Failure().empty()) how = "failed: " + m_runner.Failure();
+  else how = "ended with " + Plural(m_problems.Errors(), "error") + " and " + Plural(m_problems.Warnings(), "warning");
+  m_app.GetTranscript()->Line("build: " + how);
+  Output("Build " + how + ".");
+  // What the build generated shows in the browser.
+  CIdeListCtrl::RefreshAllLists();
+}
+
+void BuildController::Stop() { m_runner.Stop(); }
+
+int BuildController::AddOutputListener(std::function<void(const std::string& line)> listener) {
+  m_outputListeners.emplace_back(++m_nextListener, std::move(listener));
+  return m_nextListener;
+}
+
+void BuildController::RemoveOutputListener(int id) {
+  for (auto it = m_outputListeners.begin(); it != m_outputListeners.end(); ++it)
+    if (it->first == id) {
+      m_outputListeners.erase(it);
+      return;
+    }
+}
+
+void BuildController::Output(const std::string& line) {
+  for (auto& [id, listener] : m_outputListeners) listener(line);
+}
+
+bool BuildController::OpenProblem(std::size_t index) {
+  if (index >= m_problems.Problems().size()) return false;
+  Problem problem = m_problems.Problems()[index];
+  return m_app.OpenSource(problem.path, problem.line) != nullptr;
+}
+
+bool BuildController::Wait(double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (m_runner.Running()) {
+    Poll();
+    if (!m_runner.Running()) break;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}

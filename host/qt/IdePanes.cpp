@@ -1,0 +1,21 @@
+// IdePanes.cpp - the Problems pane in the main window and the desktop clipboard.
+#include "IdePanes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+
+#include "Clipboard.h"
+#include "ProblemsPane.h"
+#include "QtText.h"
+
+void AttachIdePanes(QMainWindow* window, QDockWidget* output, HostApp& app, bool live) {
+  SetClipboardBackend(
+      [](const std::string& text) {
+        if (QApplication::instance()) QApplication::clipboard()->setText(ToQt(text));
+      },
+      []() -> std::string { return QApplication::instance() ? FromQt(QApplication::clipboard()->text()).str() : std::string(); });
+  auto* problems = new ProblemsPane(app, live, window);
+  window->addDockWidget(Qt::BottomDockWidgetArea, problems);
+  if (output) window->splitDockWidget(output, problems, Qt::Vertical);
+}

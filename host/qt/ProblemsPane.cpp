@@ -1,0 +1,98 @@
+// ProblemsPane.cpp - the Problems list and the build output in the desktop window.
+#include "ProblemsPane.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "HostApp.h"
+#include "QtText.h"
+
+namespace {
+QString BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return ToQt(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+}  // namespace
+
+ProblemsPane::ProblemsPane(HostApp& app, bool live, QWidget* parent)
+    : QDockWidget(QStringLiteral("Problems"), parent), m_app(app) {
+  setObjectName(QStringLiteral("problems"));
+  setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  m_tabs = new QTabWidget(this);
+  m_list = new QTreeWidget(m_tabs);
+  m_list->setColumnCount(3);
+  m_list->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("File"), QStringLiteral("Line")});
+  m_list->setRootIsDecorated(false);
+  m_list->setUniformRowHeights(true);
+  m_list->setAlternatingRowColors(true);
+  m_list->header()->setStretchLastSection(false);
+  m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) { Open(item); });
+  m_output = new QPlainTextEdit(m_tabs);
+  m_output->setReadOnly(true);
+  m_output->setMaximumBlockCount(20000);
+  m_output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  m_tabs->addTab(m_list, QStringLiteral("Problems"));
+  m_tabs->addTab(m_output, QStringLiteral("Build Output"));
+  setWidget(m_tabs);
+
+  m_problemsListener = m_app.Builds().Problems().AddListener([this] { Refresh(); });
+  m_outputListener = m_app.Builds().AddOutputListener([this](const std::string& line) {
+    m_output->appendPlainText(ToQt(line));
+  });
+  Refresh();
+  if (live) {
+    // A build runs in the background while the person goes on working.
+    m_poll = new QTimer(this);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+      bool building = m_app.Builds().Running();
+      bool before = m_wasBuilding || building;
+      if (building) m_app.Builds().Poll();
+      bool now = m_app.Builds().Running();
+      // The output while it runs, the problems when it has ended with some.
+      if (building && !m_wasBuilding) m_tabs->setCurrentWidget(m_output);
+      if (before && !now && !m_app.Builds().Problems().Problems().empty()) m_tabs->setCurrentWidget(m_list);
+      m_wasBuilding = now;
+    });
+    m_poll->start(50);
+  }
+}
+
+ProblemsPane::~ProblemsPane() {
+  m_app.Builds().Problems().RemoveListener(m_problemsListener);
+  m_app.Builds().RemoveOutputListener(m_outputListener);
+}
+
+void ProblemsPane::Refresh() {
+  m_list->clear();
+  const auto& problems = m_app.Builds().Problems().Problems();
+  QIcon error = style()->standardIcon(QStyle::SP_MessageBoxCritical);
+  QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  for (std::size_t i = 0; i < problems.size(); ++i) {
+    const Problem& p = problems[i];
+    auto* item = new QTreeWidgetItem(m_list);
+    item->setIcon(0, p.error ? error : warning);
+    item->setText(0, ToQt(p.message));
+    item->setText(1, BaseName(p.path));
+    item->setToolTip(1, ToQt(p.path));
+    item->setText(2, p.line > 0 ? QString::number(p.line) : QString());
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+  }
+  int errors = m_app.Builds().Problems().Errors(), warnings = m_app.Builds().Problems().Warnings();
+  m_tabs->setTabText(0, problems.empty() ? QStringLiteral("Problems")
+                                         : QStringLiteral("Problems (%1 errors, %2 warnings)").arg(errors).arg(warnings));
+}
+
+void ProblemsPane::Open(QTreeWidgetItem* item) {
+  if (!item) return;
+  m_app.Builds().OpenProblem(static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong()));
+}

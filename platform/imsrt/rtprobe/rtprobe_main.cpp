@@ -1,0 +1,55 @@
+// rtprobe_main.cpp - RTPROBE: Remote Test's check of the IMS environment the open IMS
+// Location sets, as "zqimsw RTPROBE IMSDEV" starts it.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/imsrt/rtprobe/environment_probe.h"
+#include "platform/imsrt/toolio/tool_output.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: RTPROBE [IMSDEV]\n"
+    "Checks the IMS environment: each location directory (IMSLIB, IMSLIB2, ... or IMSDAT),\n"
+    "its catalog files with their entry counts and its databases, the run-time modules and\n"
+    "programs found, and the environment variables set. Exit 0 all well, 4 warnings,\n"
+    "8 errors, 2 for a wrong command line.\n";
+
+std::string OwnDirectory() {
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  buffer[n] = '\0';
+  std::string path(buffer);
+  return path.substr(0, path.find_last_of('/'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (arg == "-H" || arg == "--HELP") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg != "IMSDEV" || i != argc - 1) {
+      std::fprintf(stderr, "RTPROBE: unknown word '%s'\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
+  imsrt::rtprobe::ProbeSettings settings;
+  settings.programDir = OwnDirectory();
+  const char* modules = std::getenv("IMSRT_MODULE_DIR");
+  settings.moduleDir = modules && *modules ? modules
+                                           : settings.programDir.substr(0, settings.programDir.find_last_of('/')) + "/lib/imside/imsrt";
+  imsrt::rtprobe::EnvironmentProbe probe(settings);
+  probe.Run();
+  std::fputs(imsrt::rtprobe::FormatReport(probe, imsrt::toolio::ReportDate()).c_str(), stdout);
+  return probe.ExitCode();
+}

@@ -1,0 +1,47 @@
+// catalog_views.h - SQL views of a catalog database with named, typed columns, for readers
+// outside the run-time (the sqlite3 shell, DB Browser for SQLite, report tools).
+//
+// The catalog's tables hold whole 256-byte records; each view cuts the fields of one kind of
+// record out of them as record_layout.h names them, so that the views follow the layouts:
+//
+//   transactions   tran, psb, program, type, proclim, spa, segno, generated
+//   printers       lterm, type, generated
+//   system         trace_file, default_db_type, default_key_compression,
+//                  default_data_compression, default_large_format
+//   databases      dbd, type, key_compression, data_compression, large_format, generated
+//   dbdgens        dbd, access, organisation, segments, levels, generated
+//   dbd_segments   dbd, number, segment, level, parent, min_length, length, key_field,
+//                  key_length, key_start, fields
+//   dbd_fields     dbd, segment, segment_number, number, field, start, length, type, sequence
+//   psbgens        psb, language, cmpat, pcbs, generated
+//   psb_pcbs       psb, number, kind, pcb_name, senseg, parent, procopt, procseq, keylen,
+//                  target, modify, express, pos
+//   mfsgens        mod, mid, mid_length, mod_length, generated
+//
+// Text columns lose their trailing blanks; number columns are INTEGER; `generated` is the
+// generation stamp as 'yyyy-mm-dd hh:mm:ss' text, NULL when the record has none; flags are
+// 'Y' or 'N'. The views only read: writes go through the store. The store makes them when it
+// opens a catalog for writing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace imsrt::store {
+
+struct CatalogView {
+  std::string name;
+  std::string sql;  // the CREATE VIEW statement
+};
+
+// Every view, in the order above.
+const std::vector<CatalogView>& CatalogViews();
+
+// Makes the views that are missing and remakes those whose statement differs (a catalog of
+// an older layout), in one write transaction; nothing when all are current. False, with the
+// reason, when they cannot be written.
+bool KeepCatalogViews(sqlite3* db, std::string* problem);
+
+}  // namespace imsrt::store
