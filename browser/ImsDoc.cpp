@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ImsLocationFile.h"
 #include "QvImsFrg.h"
 #include "resource.h"
 
@@ -41,32 +42,6 @@ bool CImsDoc::OnNewDocument() {
   return false;
 }
 
-namespace {
-// Reads the non-empty lines of the file, each exactly as written (a line end is LF or CR LF;
-// the last line may lack one). False when the file cannot be opened or read.
-bool ReadLocationLines(const char* path, CStringArray* lines) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::string line;
-  bool ok = true;
-  auto finish = [&]() {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines->Add(CString(line));
-    line.clear();
-  };
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      finish();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  if (std::ferror(f)) ok = false;
-  finish();
-  std::fclose(f);
-  return ok;
-}
-}  // namespace
 
 bool CImsDoc::OnOpenDocument(const char* path) {
   m_locations.RemoveAll();
@@ -74,17 +49,16 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   CStringArray lines;
   // The whole file is read before the environment changes, so that a file that cannot be
   // read leaves the environment as it was.
-  if (!ReadLocationLines(path, &lines) || lines.IsEmpty()) {
+  if (!ReadLocationFile(path, &lines) || lines.IsEmpty()) {
     frg.g_bLocationLoaded = 0;
     return false;
   }
   // IMSDAT separates the directories with ";": a directory with one in its name would reach
   // the run-time as two.
-  for (int i = 0; i < lines.GetSize(); ++i) {
-    if (lines[i].Find(';') < 0) continue;
+  if (int unusable = FindUnusableDirectory(lines); unusable >= 0) {
     CString format, text;
     format.LoadString(IDS_LOCATION_SEMICOLON);
-    text.Format(format, lines[i].c_str());
+    text.Format(format, lines[unusable].c_str());
     AppMessageBox(text, MB_OK | MB_ICONSTOP, 0);
     frg.g_bLocationLoaded = 0;
     return false;

@@ -27,7 +27,6 @@
 #include "ide_fragment.h"
 #include "ide_listctrl.h"
 
-namespace {
 std::string ExecutableDir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -36,6 +35,8 @@ std::string ExecutableDir() {
   std::string p(buf);
   return p.substr(0, p.find_last_of('/'));
 }
+
+namespace {
 
 // The 1-based line of the `occurrence`-th statement with operation `operation`, 0 if none.
 int StatementLine(const SourceText& text, std::string_view operation, int occurrence) {

@@ -36,6 +36,9 @@ enum : UINT {
 class HostApp;
 class ProgramLogs;
 
+// The directory of the running program (bin/ in the build tree and when installed).
+std::string ExecutableDir();
+
 // The main window: its menu bar and the document windows.
 class HostMainFrame : public CMDIFrameWnd {
  public:
