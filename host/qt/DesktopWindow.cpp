@@ -39,11 +39,6 @@ bool ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words)
   if (!RenderScreenshot(runner.App(), runner.ModalWindow(), words[1], &error)) runner.Fail(2, error);
   return true;
 }
-
-// The step is there whenever the desktop is linked into the host.
-struct RegisterSteps {
-  RegisterSteps() { RegisterDesktopSteps(); }
-} s_registerSteps;
 }  // namespace
 
 void RegisterDesktopSteps() {
