@@ -137,7 +137,7 @@ TEST_P(EnableSwitch, DecidesWhetherLocationsOpen) {
             GetParam().opens ? "These directories of ONE.IMSL do not exist; the other locations are open.\n"
                                "location 1: " + (dir / "d1").string()
                              : std::string("ONE.IMSL was not opened: IMS Locations are switched off (\"Enable IMSL\""
-                                           " in section [Ide] of the profile)."));
+                                           " in Tools > Options, section [Ide] of the profile)."));
   EXPECT_EQ(Frg().g_bLocationLoaded, 1) << "the flag from start-up stays either way";
   EXPECT_EQ(Env("IMSLIB"), GetParam().opens ? (dir / "d1").string() : "<unset>");
   EXPECT_EQ(Frg().g_pLocationDoc, doc);
