@@ -138,8 +138,9 @@ TEST(Import, MalformedLinesRejectedWithNumbersOthersImported) {
   EXPECT_EQ(result.counts.added, 2);
   EXPECT_EQ(Catalog(dir.path()), "KEEP=P0/1 T1=P1/0 T3=P1/0");
   std::string all = Joined(log);
-  EXPECT_NE(all.find("line 2: error: the processing limit"), std::string::npos) << all;
-  EXPECT_NE(all.find("line 3: error:"), std::string::npos) << all;
+  EXPECT_NE(all.find(dir.File("tx.dat") + ":2: error: the processing limit"), std::string::npos)
+      << all;
+  EXPECT_NE(all.find(dir.File("tx.dat") + ":3: error:"), std::string::npos) << all;
   EXPECT_NE(all.find("    garbage line"), std::string::npos) << all;
   EXPECT_NE(all.find("rejected 2"), std::string::npos) << all;
 }

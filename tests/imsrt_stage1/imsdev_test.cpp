@@ -126,8 +126,8 @@ TEST_F(ImsDev, ErrorsSetTheResultBytesAndAreLogged) {
   auto extract = Request(1, stage1, dir_.File("tx.dat"));
   EXPECT_FALSE(Call(extract));
   std::string log = ReadFile(logPath_);
-  EXPECT_NE(log.find("line 2: error: unbalanced parentheses"), std::string::npos) << log;
-  EXPECT_NE(log.find("line 3: error: SEGNO 123456"), std::string::npos) << log;
+  EXPECT_NE(log.find(stage1 + ":2: error: unbalanced parentheses"), std::string::npos) << log;
+  EXPECT_NE(log.find(stage1 + ":3: error: SEGNO 123456"), std::string::npos) << log;
   EXPECT_NE(log.find("completed with errors"), std::string::npos) << log;
 
   struct {
