@@ -2,10 +2,15 @@
 // run-time through the environment (IMSLIB, IMSLIB2, ..., IMSDAT).
 #include "ImsDoc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "ImsLocationFile.h"
 #include "QvImsFrg.h"
 #include "resource.h"
 
@@ -42,31 +47,29 @@ bool CImsDoc::OnNewDocument() {
 }
 
 namespace {
-// Reads the non-empty lines of the file, each exactly as written (a line end is LF or CR LF;
-// the last line may lack one). False when the file cannot be opened or read.
-bool ReadLocationLines(const char* path, CStringArray* lines) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::string line;
-  bool ok = true;
-  auto finish = [&]() {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines->Add(CString(line));
-    line.clear();
-  };
-  for (int c; (c = std::fgetc(f)) != EOF;) {
-    if (c == '\n') {
-      finish();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  if (std::ferror(f)) ok = false;
-  finish();
-  std::fclose(f);
-  return ok;
+// The file's name as the title shows it: after its last separator, in upper case.
+CString ShownName(const char* path) {
+  CString file(path);
+  int cut = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
+  if (cut >= 0) file = file.Mid(cut + 1);
+  file.MakeUpper();
+  return file;
+}
+
+void Tell(UINT format, UINT style, const char* first, const char* second = "") {
+  CString pattern, text;
+  pattern.LoadString(format);
+  text.Format(pattern, first, second);
+  AppMessageBox(text, style, 0);
+}
+
+bool IsDirectory(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 }  // namespace
+
+CString CImsDoc::TitleName(const char* path) { return ShownName(path); }
 
 bool CImsDoc::OnOpenDocument(const char* path) {
   m_locations.RemoveAll();
@@ -74,17 +77,22 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   CStringArray lines;
   // The whole file is read before the environment changes, so that a file that cannot be
   // read leaves the environment as it was.
-  if (!ReadLocationLines(path, &lines) || lines.IsEmpty()) {
+  if (!ReadLocationFile(path, &lines)) {
+    Tell(IDS_OPEN_FAILED, MB_OK | MB_ICONSTOP, ShownName(path), std::strerror(errno));
+    frg.g_bLocationLoaded = 0;
+    return false;
+  }
+  if (lines.IsEmpty()) {
+    Tell(IDS_OPEN_EMPTY, MB_OK | MB_ICONSTOP, ShownName(path));
     frg.g_bLocationLoaded = 0;
     return false;
   }
   // IMSDAT separates the directories with ";": a directory with one in its name would reach
   // the run-time as two.
-  for (int i = 0; i < lines.GetSize(); ++i) {
-    if (lines[i].Find(';') < 0) continue;
+  if (int unusable = FindUnusableDirectory(lines); unusable >= 0) {
     CString format, text;
     format.LoadString(IDS_LOCATION_SEMICOLON);
-    text.Format(format, lines[i].c_str());
+    text.Format(format, lines[unusable].c_str());
     AppMessageBox(text, MB_OK | MB_ICONSTOP, 0);
     frg.g_bLocationLoaded = 0;
     return false;
@@ -107,16 +115,22 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   }
   setenv("IMSDAT", imsdat, 1);
 
-  CString file(path);
-  int cut = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
-  if (cut >= 0) file = file.Mid(cut + 1);
-  file.MakeUpper();
   CString title;
   title.LoadString(IDS_LOCATION_TITLE);
-  SetTitle(title + file);
+  SetTitle(title + ShownName(path));
 
   if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(1);
   frg.g_bLocationLoaded = 1;
+
+  // A directory that is not there is named; the others open as they are.
+  CString missing;
+  for (int i = 0; i < m_locations.GetSize(); ++i) {
+    if (IsDirectory(m_locations[i])) continue;
+    CString line;
+    line.Format("location %d: %s\n", i + 1, m_locations[i].c_str());
+    missing += line;
+  }
+  if (!missing.IsEmpty()) Tell(IDS_OPEN_MISSING_DIRS, MB_OK | MB_ICONEXCLAMATION, ShownName(path), missing.Left(missing.GetLength() - 1));
   return true;
 }
 

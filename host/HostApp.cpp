@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +18,9 @@
 #include "Clipboard.h"
 #include "ListExport.h"
 #include "HostAccelerators.h"
+#include "OptionsDialog.h"
 #include "ProgramLogs.h"
+#include "RecentFiles.h"
 #include "ide_ims_interfaces.h"
 #include "SourceDocument.h"
 #include "SourceFrame.h"
@@ -26,7 +30,6 @@
 #include "ide_fragment.h"
 #include "ide_listctrl.h"
 
-namespace {
 std::string ExecutableDir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -35,6 +38,8 @@ std::string ExecutableDir() {
   std::string p(buf);
   return p.substr(0, p.find_last_of('/'));
 }
+
+namespace {
 
 // The 1-based line of the `occurrence`-th statement with operation `operation`, 0 if none.
 int StatementLine(const SourceText& text, std::string_view operation, int occurrence) {
@@ -182,6 +187,7 @@ const MessageMap* HostApp::GetMessageMap() const {
       UpdateCommand(ID_FILE_CLOSE, &HostApp::OnUpdateFileClose),
       Command(ID_APP_EXIT, &HostApp::OnAppExit),
       Command(ID_HOST_FILE_REFRESH, &HostApp::OnFileRefresh),
+      CommandRange(ID_HOST_FILE_RECENT_FIRST, ID_HOST_FILE_RECENT_FIRST + kRecentFileCount - 1, &HostApp::OnFileRecent),
       Command(ID_HOST_BUILD, &HostApp::OnBuild),
       UpdateCommand(ID_HOST_BUILD, &HostApp::OnUpdateBuild),
       Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
@@ -189,6 +195,7 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_HOST_TOOLS_OPTIONS, &HostApp::OnToolsOptions),
       Command(ID_HOST_WINDOW_NEXT, &HostApp::OnWindowNext),
       Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
+      Command(ID_HOST_HELP_CONTENTS, &HostApp::OnHelpContents),
       Command(ID_HOST_FILE_PROPERTIES, &HostApp::OnFileProperties),
       UpdateCommand(ID_HOST_FILE_PROPERTIES, &HostApp::OnUpdateFileProperties),
       Command(ID_HOST_FILE_NEW_DBD, &HostApp::OnFileNewDbd),
@@ -266,6 +273,8 @@ bool HostApp::Initialize(std::string* error) {
   BuildMainMenu();
   m_mainFrame->SetMenu(&m_menu);
   m_mainFrame->SetAccelerators(&HostAccelerators());
+  m_recent = LoadRecentFiles(*this);
+  ShowRecentFiles();
   return true;
 }
 
@@ -320,6 +329,8 @@ void HostApp::BuildMainMenu() {
   m_menu.AppendPopup(std::move(window), "&Window");
   auto help = std::make_unique<CMenu>();
   help->CreatePopupMenu();
+  help->AppendMenu(MF_STRING, ID_HOST_HELP_CONTENTS, "imside &Help");
+  help->AppendMenu(MF_SEPARATOR);
   help->AppendMenu(MF_STRING, ID_HOST_HELP_ABOUT, "&About imside...");
   m_menu.AppendPopup(std::move(help), "&Help");
 }
@@ -542,7 +553,12 @@ CDocument* HostApp::OpenSource(const std::string& path, int line) {
 }
 
 CDocument* HostApp::OpenDocumentFile(const char* path) {
-  if (path && SourceKindOfPath(path) != SourceKind::Unknown) return OpenSource(path);
+  if (path && SourceKindOfPath(path) != SourceKind::Unknown) {
+    // A source the person opens is a recent file; one a component shows by name is not.
+    CDocument* doc = OpenSource(path);
+    if (doc) AddToRecentFileList(path);
+    return doc;
+  }
   return CIdeApp::OpenDocumentFile(path);
 }
 
@@ -781,6 +797,29 @@ void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFr
 
 void HostApp::OnFileRefresh() { CIdeListCtrl::RefreshAllLists(); }
 
+void HostApp::ShowRecentFiles() { ::ShowRecentFiles(m_menu.GetSubMenu(0), m_recent, ID_HOST_FILE_RECENT_FIRST); }
+
+void HostApp::AddToRecentFileList(const char* path) {
+  // Kept as a full path: the list reopens the file from wherever the host runs next time.
+  char full[PATH_MAX];
+  CWinApp::AddToRecentFileList(path && realpath(path, full) ? full : path);
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
+void HostApp::OnFileRecent(UINT id) {
+  std::size_t index = id - ID_HOST_FILE_RECENT_FIRST;
+  if (index >= m_recent.size()) return;
+  CString path = m_recent[index];
+  if (OpenDocumentFile(path)) return;
+  if (FileExists(path.str())) return;  // there, but not opened: its component has said why
+  std::string text = "The file " + path.str() + " does not exist any more; it is taken off the recent files.";
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  m_recent.erase(m_recent.begin() + static_cast<long>(index));
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
 void HostApp::OnAppExit() {
   if (QueryCloseAll()) m_exitRequested = true;
 }
@@ -797,8 +836,10 @@ void HostApp::OnBuildStop() {
 void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(IsBuilding()); }
 
 void HostApp::OnToolsOptions() {
-  std::string text = "Profile: " + m_profile.Path() + "\nPlug-ins: " + m_settings.pluginDir;
-  AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+  char plugins[PATH_MAX];
+  std::string pluginDir = realpath(m_settings.pluginDir.c_str(), plugins) ? plugins : m_settings.pluginDir;
+  OptionsDialog dialog(*this, "Settings: " + m_profile.Path() + "\nPlug-ins: " + pluginDir);
+  if (dialog.DoModal() == IDOK) dialog.Save();
 }
 
 void HostApp::OnWindowNext() {
@@ -810,6 +851,20 @@ void HostApp::OnWindowNext() {
       children[(i + 1) % children.size()]->MDIActivate();
       return;
     }
+}
+
+std::string HostApp::HelpFilePath() const {
+  for (const std::string& path : {ExecutableDir() + "/../share/doc/imside/README.md", std::string(IMSIDE_SOURCE_README)})
+    if (FileExists(path)) return path;
+  return {};
+}
+
+void HostApp::OnHelpContents() {
+  std::string path = HelpFilePath();
+  std::string problem = path.empty() ? "The help of imside (README.md) is not installed."
+                                     : "No program was found to show " + path + ".";
+  if (path.empty() || !AfxGetFrontEnd()->OpenInViewer(path.c_str()))
+    AppMessageBox(problem.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void HostApp::OnHelpAbout() {
@@ -833,8 +888,26 @@ void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
     CheckTitle();
 }
 
+namespace {
+// The main window's title: the active document's file as its window names it, then the
+// program ("DEMO.IMSL - imside"); the program alone without a document.
+std::string MainWindowTitle(CMDIChildWnd* active) {
+  CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+  if (!doc) return "imside";
+  std::string title = doc->GetTitle().str();
+  std::string path = doc->GetPathName().str();
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (!name.empty() && title.size() >= name.size() &&
+      strcasecmp(title.c_str() + title.size() - name.size(), name.c_str()) == 0)
+    name = title.substr(title.size() - name.size());
+  if (name.empty()) name = title.empty() ? active->GetWindowTextValue().str() : title;
+  return name.empty() ? "imside" : name + " - imside";
+}
+}  // namespace
+
 void HostApp::CheckTitle() {
   CMDIChildWnd* active = m_mainFrame->MDIGetActive();
+  m_mainFrame->SetWindowText(MainWindowTitle(active).c_str());
   if (!active) {
     m_lastTitle.clear();
     return;

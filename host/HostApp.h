@@ -36,6 +36,9 @@ enum : UINT {
 class HostApp;
 class ProgramLogs;
 
+// The directory of the running program (bin/ in the build tree and when installed).
+std::string ExecutableDir();
+
 // The main window: its menu bar and the document windows.
 class HostMainFrame : public CMDIFrameWnd {
  public:
@@ -153,6 +156,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnFileClose();
   // Every list reloads (F5), as after a change the host made.
   void OnFileRefresh();
+  // File's recent files: choosing one opens it again.
+  void OnFileRecent(UINT id);
+  void AddToRecentFileList(const char* path) override;
   void OnUpdateFileClose(CCmdUI* ui);
   void OnAppExit();
   void OnBuild();
@@ -162,6 +168,11 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnToolsOptions();
   void OnWindowNext();
   void OnHelpAbout();
+  // Shows the README in the person's viewer.
+  void OnHelpContents();
+  // The help document: the installed README, else the source tree's; empty when neither is
+  // there.
+  std::string HelpFilePath() const;
   void OnFileProperties();
   void OnUpdateFileProperties(CCmdUI* ui);
   void OnFileNewDbd();
@@ -201,6 +212,7 @@ class HostApp : public CIdeApp, private IWindowObserver {
  private:
   void OnWindowChanged(CWnd* window, WindowChange what) override;
   void CheckTitle();
+  void ShowRecentFiles();
   void WithdrawSwitchedOff();
   void CommandThrew(UINT id, const std::string& why);
   LoadedPlugin* PluginOwning(CIdeFragment* fragment);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopModule.h"
 #include "HostApp.h"
 #include "PluginOption.h"
 #include "afx_module.h"
@@ -18,9 +19,8 @@
 #include "script/EditorSteps.h"
 #include "script/ListSteps.h"
 #include "script/ProgramSteps.h"
+#include "script/ScreenshotStep.h"
 #include "script/ScriptRunner.h"
-
-int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
 
 namespace {
 const char kUsage[] =
@@ -122,10 +122,11 @@ int main(int argc, char** argv) {
     RegisterBuildSteps();
     RegisterListSteps();
     RegisterProgramSteps();
+    RegisterScreenshotStep();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();
     return status;
   }
-  return RunDesktopWindow(app, files, argc, argv);
+  return RunDesktopModule(app, files, argc, argv);
 }

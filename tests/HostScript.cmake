@@ -19,6 +19,8 @@ function(host_script_run dir)
   file(READ ${SCRIPT} text)
   string(REPLACE "@DIR@" "${dir}" text "${text}")
   file(WRITE ${dir}/run.script "${text}")
+  # Logs of started programs stay in the test's directory, not in the user's state directory.
+  set(ENV{XDG_STATE_HOME} ${dir}/state)
   execute_process(COMMAND ${IMSIDE} --script ${dir}/run.script OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   string(REPLACE "${dir}" "@DIR@" out "${out}")
   # The build tree (where the host finds its programs and the IMS run-time) reads @BUILD@.

@@ -1,9 +1,11 @@
-// bench_stage1.cpp - times the stage 1 extract of 100,000 TRANSACT statements against
-// `wc -l` of the same file, and the import of 100,000 transactions against bare SQLite
-// inserts of the same records in one transaction. Prints the figures and the ratios.
+// bench_stage1.cpp - the stage 1 extract and the transaction import as whole processes
+// (imscat), at 100,000 and 1,000,000 TRANSACT statements: the extract against `wc -l` of the
+// same deck, the import against bare SQLite inserts of the same records in one transaction,
+// and the peak memory of both. Prints the figures and the ratios.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "stage1.h"
 
@@ -23,26 +26,72 @@ extern char** environ;
 
 namespace {
 
-constexpr int kTransactions = 100000;
-// The best of several runs on each side: the first runs pay for fresh memory, and a shared
-// machine's other work lands on any run.
-constexpr int kRuns = 7;
+// One run of a program: its wall time and its peak resident memory.
+struct Run {
+  double seconds = 0;
+  long peakKiB = 0;
+  int status = 0;
+};
 
-// The best time of each of two jobs, run by turns so that both see the machine alike.
-std::pair<double, double> BestSeconds(const std::function<void()>& first,
-                                      const std::function<void()>& second) {
-  auto time = [](const std::function<void()>& work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  double bestFirst = 1e30;
-  double bestSecond = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    bestFirst = std::min(bestFirst, time(first));
-    bestSecond = std::min(bestSecond, time(second));
+// Runs a program and waits for it. What it writes to its standard output goes to `output`
+// when given. The parent holds little memory of its own, as a child's peak counts what it
+// shared with the parent before it started the program.
+Run Spawn(std::vector<std::string> args, std::string* output = nullptr) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  int pipeFds[2] = {-1, -1};
+  if (output) {
+    if (pipe(pipeFds) != 0) std::exit(1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
-  return {bestFirst, bestSecond};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::perror(argv[0]);
+    std::exit(1);
+  }
+  if (output) {
+    close(pipeFds[1]);
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) output->append(buffer, got);
+    close(pipeFds[0]);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakKiB = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+// The best time of each of two jobs, run by turns so that both see the machine alike (the
+// first runs pay for fresh memory, and a shared machine's other work lands on any run), and
+// the largest peak memory of the second.
+struct Pair {
+  double first = 1e30, second = 1e30;
+  long secondPeakKiB = 0;
+  int secondStatus = 0;
+};
+Pair Best(int runs, const std::function<Run()>& first, const std::function<Run()>& second) {
+  Pair pair;
+  for (int i = 0; i < runs; ++i) {
+    pair.first = std::min(pair.first, first().seconds);
+    const Run run = second();
+    pair.second = std::min(pair.second, run.seconds);
+    pair.secondPeakKiB = std::max(pair.secondPeakKiB, run.peakKiB);
+    pair.secondStatus = run.status;
+  }
+  return pair;
 }
 
 std::string Card(std::string text, char cont, int sequence) {
@@ -53,11 +102,11 @@ std::string Card(std::string text, char cont, int sequence) {
   return text + seq + "\n";
 }
 
-// 1,000 applications with 100 TRANSACT statements each, every other one continued.
-void WriteStage1(const std::string& path) {
+// Applications with 100 TRANSACT statements each, every other one continued.
+void WriteStage1(const std::string& path, int transactions) {
   std::ofstream out(path);
   int seq = 0;
-  for (int app = 0; app < kTransactions / 100; ++app) {
+  for (int app = 0; app < transactions / 100; ++app) {
     char name[16];
     std::snprintf(name, sizeof name, "P%07d", app);
     out << "*  application " << app << "\n";
@@ -76,27 +125,21 @@ void WriteStage1(const std::string& path) {
   }
 }
 
-void RunWc(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char arg0[] = "wc";
-  char arg1[] = "-l";
-  std::string file = path;
-  char* argv[] = {arg0, arg1, file.data(), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0) {
-    std::perror("wc");
-    std::exit(1);
+// The bare SQLite inserts of the transactions of `file`, in a process of their own (the
+// benchmark's `--bare` mode), which prints how long the inserts took.
+int BareSqliteMain(const std::string& file, const std::string& dir) {
+  std::vector<imsrt::store::Record> records;
+  {
+    std::vector<imsrt::stage1::TransactionFileLine> lines;
+    std::vector<imsrt::stage1::Problem> problems;
+    std::string error;
+    imsrt::stage1::ReadTransactionFile(file, &lines, &problems, &error);
+    records.reserve(lines.size());
+    for (const auto& line : lines) records.push_back(imsrt::stage1::ToRecord(line.transaction));
   }
-  int status;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-}
-
-void BareSqlite(const std::string& dir, const std::vector<imsrt::store::Record>& records) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  const auto start = std::chrono::steady_clock::now();
   sqlite3* db = nullptr;
   sqlite3_open((dir + "/bare.db").c_str(), &db);
   sqlite3_exec(db, "CREATE TABLE t(key BLOB PRIMARY KEY, record BLOB NOT NULL) WITHOUT ROWID",
@@ -113,48 +156,69 @@ void BareSqlite(const std::string& dir, const std::vector<imsrt::store::Record>&
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(db);
+  std::printf("%.6f %zu\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              records.size());
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
+std::string g_self;  // this program, for its --bare mode
+
+Run BareSqlite(const std::string& file, const std::string& dir, std::size_t* count) {
+  std::string output;
+  Run run = Spawn({g_self, "--bare", file, dir}, &output);
+  run.seconds = std::atof(output.c_str());
+  const std::size_t blank = output.find(' ');
+  if (blank != std::string::npos) *count = std::strtoull(output.c_str() + blank + 1, nullptr, 10);
+  return run;
+}
+
+void Measure(const std::string& root, int transactions, int runs) {
+  const std::string stage1 = root + "/stage1.dat";
+  const std::string file = root + "/transactions.dat";
+  const std::string location = root + "/location";
+  WriteStage1(stage1, transactions);
+  std::printf("\n%d TRANSACT statements: stage 1 file of %ju bytes\n", transactions,
+              static_cast<uintmax_t>(std::filesystem::file_size(stage1)));
+
+  const Pair extract = Best(runs, [&] { return Spawn({"wc", "-l", stage1}); },
+                            [&] { return Spawn({IMSCAT_PATH, "extract-transactions", stage1, file}); });
+  std::printf("extract (imscat extract-transactions, exit %d)\n", extract.secondStatus);
+  std::printf("  wc -l        %9.1f ms\n  extract      %9.1f ms\n  ratio        %9.2f (goal <= 10)\n",
+              extract.first * 1e3, extract.second * 1e3, extract.second / extract.first);
+  std::printf("  peak memory  %9.1f MiB (goal <= 64)\n", extract.secondPeakKiB / 1024.0);
+
+  std::size_t count = 0;
+  const Pair import = Best(
+      runs, [&] { return BareSqlite(file, root + "/bare", &count); }, [&] {
+        std::filesystem::remove_all(location);
+        std::filesystem::create_directories(location);
+        return Spawn({IMSCAT_PATH, "import-transactions", "--location", location, file});
+      });
+  std::printf("import of %zu transactions (imscat import-transactions, exit %d)\n", count,
+              import.secondStatus);
+  std::printf("  bare SQLite  %9.1f ms\n  import       %9.1f ms\n  ratio        %9.2f (goal <= 1.5)\n",
+              import.first * 1e3, import.second * 1e3, import.second / import.first);
+  std::printf("  peak memory  %9.1f MiB (goal <= 64)\n", import.secondPeakKiB / 1024.0);
+  std::filesystem::remove_all(location);
+  std::filesystem::remove(stage1);
+  std::filesystem::remove(file);
 }
 
 }  // namespace
 
-int main() {
-  std::string root = (std::filesystem::temp_directory_path() /
-                      ("bench-stage1-" + std::to_string(getpid()))).string();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--bare") return BareSqliteMain(argv[2], argv[3]);
+  g_self = std::filesystem::canonical("/proc/self/exe").string();
+  // Sizes to run (default both): bench_stage1 [100000] [1000000]
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+  const std::string root = (std::filesystem::temp_directory_path() /
+                            ("bench-stage1-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(root);
-  std::string stage1 = root + "/stage1.dat";
-  std::string transactions = root + "/transactions.dat";
-  WriteStage1(stage1);
-
-  imsrt::stage1::MemoryLog log;
-  imsrt::stage1::Result extracted;
-  const auto [wc, extract] = BestSeconds([&] { RunWc(stage1); }, [&] {
-    log.lines.clear();
-    extracted = imsrt::stage1::ExtractTransactions(stage1, transactions, log);
-  });
-  std::printf("stage 1 file: %ju bytes, %d TRANSACT statements\n",
-              static_cast<uintmax_t>(std::filesystem::file_size(stage1)), kTransactions);
-  std::printf("extract: %d transactions (ok %d)\n", extracted.counts.extracted, extracted.ok);
-  std::printf("  wc -l    %8.3f ms\n  extract  %8.3f ms\n  ratio    %8.2f (goal <= 10)\n",
-              wc * 1e3, extract * 1e3, extract / wc);
-
-  std::vector<imsrt::store::Record> records;
-  {
-    std::vector<imsrt::stage1::TransactionFileLine> lines;
-    std::vector<imsrt::stage1::Problem> problems;
-    std::string error;
-    imsrt::stage1::ReadTransactionFile(transactions, &lines, &problems, &error);
-    for (const auto& line : lines) records.push_back(imsrt::stage1::ToRecord(line.transaction));
-  }
-  imsrt::stage1::Result imported;
-  const auto [bare, import] = BestSeconds([&] { BareSqlite(root + "/bare", records); }, [&] {
-    std::filesystem::remove_all(root + "/location");
-    std::filesystem::create_directories(root + "/location");
-    log.lines.clear();
-    imported = imsrt::stage1::ImportTransactions(root + "/location", transactions, {}, log);
-  });
-  std::printf("import: %d transactions added (ok %d)\n", imported.counts.added, imported.ok);
-  std::printf("  bare SQLite %8.3f ms\n  import      %8.3f ms\n  ratio       %8.2f (goal <= 1.5)\n",
-              bare * 1e3, import * 1e3, import / bare);
+  for (int size : sizes) Measure(root, size, size >= 1000000 ? 5 : 9);
   std::filesystem::remove_all(root);
   return 0;
 }

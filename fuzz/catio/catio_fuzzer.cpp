@@ -51,7 +51,7 @@ void Setup() {
 void ResetLocations() {
   std::error_code ignored;
   for (const char* loc : {"/loc1", "/loc2"})
-    for (const char* file : {"/imscat.db", "/imscat.db-journal"})
+    for (const char* file : {"/imscat.db", "/imscat.db-journal", "/imscat.db-wal", "/imscat.db-shm"})
       std::filesystem::remove(g_root + loc + file, ignored);
 }
 

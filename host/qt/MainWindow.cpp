@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "IdePanes.h"
 #include "QtFrontEnd.h"
 #include "QtText.h"
+#include "WindowLayout.h"
 #include "WindowMirror.h"
 
 namespace {
@@ -40,7 +42,7 @@ class DocumentWindow : public QMdiSubWindow {
 }  // namespace
 
 MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(app), m_mirror(mirror), m_live(live) {
-  setWindowTitle(QStringLiteral("imside"));
+  setWindowTitle(m_app.MainFrame() ? ToQt(m_app.MainFrame()->GetWindowTextValue()) : QStringLiteral("imside"));
   m_area = new QMdiArea(this);
   m_area->setViewMode(QMdiArea::TabbedView);
   m_area->setTabsClosable(true);
@@ -89,9 +91,13 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   Poll();
 
   if (m_live) {
+    // The output pane is for the programs: of what the host tells a person it shows the
+    // programs that did not start; errors go to the status bar.
     QPointer<QPlainTextEdit> output = m_output;
-    m_app.GetTranscript()->AddSink([output](const std::string& line) {
-      if (output) output->appendPlainText(ToQt(line));
+    QPointer<QStatusBar> status = statusBar();
+    m_app.GetTranscript()->AddSink([output, status](const std::string& line) {
+      if (output && line.rfind("launch failed: ", 0) == 0) output->appendPlainText(ToQt("not started: " + line.substr(15)));
+      if (status && line.rfind("error: ", 0) == 0) status->showMessage(ToQt(line.substr(7)));
     });
     m_poll = new QTimer(this);
     connect(m_poll, &QTimer::timeout, this, &MainWindow::Poll);
@@ -154,8 +160,11 @@ void MainWindow::Command(UINT id) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (m_poll) m_poll->stop();
+  if (m_live) SaveWindowLayout(this, m_app);
   event->accept();
 }
+
+bool MainWindow::RestoreLayout() { return RestoreWindowLayout(this, m_app); }
 
 QMdiSubWindow* MainWindow::DocumentWindowFor(CWnd* frame) const {
   auto it = m_documents.find(frame);
@@ -186,9 +195,19 @@ void MainWindow::SyncActiveDocument() {
 void MainWindow::OnWindowCreated(CWnd* window) {
   if (window->GetParent() && window->GetParent() == m_app.MainFrame() && dynamic_cast<CMDIChildWnd*>(window))
     AddDocumentWindow(window);
+  // A splitter of a document window takes the sizes the person gave the last one once its
+  // last pane is there (the mirror has placed the pane by now).
+  auto* model = window->GetParent() ? dynamic_cast<CSplitterWnd*>(window->GetParent()) : nullptr;
+  auto* splitter = model ? qobject_cast<QSplitter*>(m_mirror.WidgetFor(model)) : nullptr;
+  if (m_live && splitter && splitter->count() == model->GetRowCount() * model->GetColumnCount() &&
+      !splitter->property("imsideRemembered").toBool()) {
+    splitter->setProperty("imsideRemembered", true);
+    RememberSplitter(splitter, m_app);
+  }
 }
 
 void MainWindow::OnWindowChanged(CWnd* window, WindowChange what) {
+  if (window == m_app.MainFrame() && what == WindowChange::Text) setWindowTitle(ToQt(window->GetWindowTextValue()));
   if (window == m_app.MainFrame() && what == WindowChange::Active) SyncActiveDocument();
   if (what == WindowChange::Text)
     if (QMdiSubWindow* sub = DocumentWindowFor(window)) sub->setWindowTitle(ToQt(window->GetWindowTextValue()));

@@ -1,6 +1,6 @@
 // MainWindow.h - the host's main window: its menu bar with the plug-ins' menus, one window per
-// open document, the output pane (transcript, started programs and their logs, the IMS log)
-// and the status bar.
+// open document, the output pane (started programs and their logs, the IMS log) and the
+// status bar; a live window keeps its layout in the profile.
 #pragma once
 
 #include <map>
@@ -29,6 +29,8 @@ class MainWindow : public QMainWindow, private IWindowObserver {
   void RefreshMenus();
   // Looks at the location state, started programs and the logs once.
   void Poll();
+  // The size, place and panes the window had when it last closed; false when none is saved.
+  bool RestoreLayout();
 
   QMdiArea* DocumentArea() const { return m_area; }
   QString StatusText() const;

@@ -6,33 +6,11 @@
 #include <vector>
 
 #include "afx_cmdtarget.h"
+#include "afx_profile.h"
 
 class CDocTemplate;
 class CDocument;
 class CWnd;
-
-// A profile kept in an INI file: [section] lines and key=value lines. Section and key names
-// are compared without regard to case. Every write is saved at once.
-class CIniProfile {
- public:
-  bool Load(const std::string& path);  // a missing file is an empty profile
-  bool Save() const;
-  const std::string& Path() const { return m_path; }
-  bool IsNew() const { return m_new; }
-  bool Get(const char* section, const char* key, CString* value) const;
-  void Set(const char* section, const char* key, const char* value);
-
- private:
-  struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> entries;
-  };
-  Section* Find(const char* section);
-  const Section* Find(const char* section) const;
-  std::string m_path;
-  bool m_new = true;
-  std::vector<Section> m_sections;
-};
 
 class CWinApp : public CCmdTarget {
  public:

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "afx_app.h"
 
@@ -75,13 +77,105 @@ TEST_F(IniProfileTest, WritesReplaceInPlaceAndSurviveAReload) {
   p.Set("IDE", "enable imsl", "1");  // replaces the existing entry, keeps its spelling
   p.Set("ImsView", "Width", "120");
   ASSERT_TRUE(p.Save());
-  EXPECT_EQ(Read(), "[Ide]\nEnable IMSL=1\n\n[ImsView]\nWidth=120\n\n");
+  EXPECT_EQ(Read(), "[Ide]\nEnable IMSL=1\n\n[ImsView]\nWidth=120\n");
   CIniProfile again;
   ASSERT_TRUE(again.Load(path));
   CString v;
   ASSERT_TRUE(again.Get("ImsView", "Width", &v));
   EXPECT_EQ(v, "120");
   EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(IniProfileTest, ASaveKeepsCommentsUnknownLinesSpellingAndLineEnds) {
+  Write("; written by hand\n"
+        "orphan=before any section\n"
+        "[Ide]\n"
+        "  Enable IMSL = 1 \r\n"
+        "# keep this\n"
+        "no equals sign\n"
+        "\n"
+        "[ImsView]\n"
+        "Columns=Name\n");
+  CIniProfile p;
+  ASSERT_TRUE(p.Load(path));
+  p.Set("ide", "ENABLE IMSL", "0");
+  p.Set("Ide", "New", "x");
+  p.Set("ImsView", "Columns", "Name,Location");
+  p.Set("Window", "Recent", "a.imsl\n[Ide]\nEnable IMSL=1");  // a line break ends the value
+  ASSERT_TRUE(p.Save());
+  EXPECT_EQ(Read(),
+            "; written by hand\n"
+            "orphan=before any section\n"
+            "[Ide]\n"
+            "  Enable IMSL = 0\r\n"
+            "New=x\n"
+            "# keep this\n"
+            "no equals sign\n"
+            "\n"
+            "[ImsView]\n"
+            "Columns=Name,Location\n"
+            "\n"
+            "[Window]\n"
+            "Recent=a.imsl\n");
+}
+
+TEST_F(IniProfileTest, TwoWritersKeepEachOthersChangesAndTheLaterSaveWinsAKeyBothSet) {
+  Write("# shared\n[Ide]\nEnable IMSL=1\n");
+  CIniProfile first, second;
+  ASSERT_TRUE(first.Load(path));
+  ASSERT_TRUE(second.Load(path));
+  first.Set("Ide", "Width", "100");
+  first.Set("Window", "Splitter", "30");
+  ASSERT_TRUE(first.Save());
+  second.Set("Ide", "Height", "50");
+  second.Set("Ide", "Width", "120");
+  ASSERT_TRUE(second.Save());
+  EXPECT_EQ(Read(), "# shared\n[Ide]\nEnable IMSL=1\nWidth=120\nHeight=50\n\n[Window]\nSplitter=30\n");
+  CString v;
+  ASSERT_TRUE(second.Get("Window", "Splitter", &v)) << "a save brings in the other writer's changes";
+  EXPECT_EQ(v, "30");
+  first.Set("Ide", "Enable IMSL", "0");
+  ASSERT_TRUE(first.Save());
+  ASSERT_TRUE(first.Get("Ide", "Height", &v));
+  EXPECT_EQ(v, "50");
+  EXPECT_EQ(Read(), "# shared\n[Ide]\nEnable IMSL=0\nWidth=120\nHeight=50\n\n[Window]\nSplitter=30\n");
+}
+
+TEST_F(IniProfileTest, TwoProcessesSavingAtOnceLoseNothing) {
+  Write("[Ide]\n");
+  constexpr int kWrites = 40;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < 2; ++writer) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Each is a running host with the profile it read at its start.
+      CIniProfile p;
+      bool ok = p.Load(path);
+      for (int i = 0; i < kWrites && ok; ++i) {
+        p.Set("Ide", ("W" + std::to_string(writer) + "_" + std::to_string(i)).c_str(), "1");
+        ok = p.Save();
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  CIniProfile p;
+  ASSERT_TRUE(p.Load(path));
+  int missing = 0;
+  for (int writer = 0; writer < 2; ++writer)
+    for (int i = 0; i < kWrites; ++i) {
+      CString v;
+      if (!p.Get("Ide", ("W" + std::to_string(writer) + "_" + std::to_string(i)).c_str(), &v)) ++missing;
+    }
+  EXPECT_EQ(missing, 0);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename(), "imside.ini") << "no file is left beside the profile";
 }
 
 TEST_F(IniProfileTest, SaveIntoAMissingDirectoryFails) {
@@ -121,7 +215,7 @@ TEST_F(IniProfileTest, ApplicationWritesAreSavedAtOnce) {
   app.SetProfile(&p);
   EXPECT_TRUE(app.WriteProfileInt("Ide", "Enable IMSL", 1));
   EXPECT_TRUE(app.WriteProfileString("Ide", "Name", "a b"));
-  EXPECT_EQ(Read(), "[Ide]\nEnable IMSL=1\nName=a b\n\n");
+  EXPECT_EQ(Read(), "[Ide]\nEnable IMSL=1\nName=a b\n");
   EXPECT_EQ(app.GetProfileString("Ide", "Name"), "a b");
   EXPECT_EQ(app.GetProfileString("Ide", "Missing", "dflt"), "dflt");
 }

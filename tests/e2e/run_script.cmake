@@ -12,7 +12,7 @@ if(status_line)
 endif()
 
 # Started programs write their logs under the work folder.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK} ${IMSIDE} --script ${SCRIPT}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK} XDG_STATE_HOME=${WORK}/state ${IMSIDE} --script ${SCRIPT}
                 WORKING_DIRECTORY ${WORK}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 # The build tree (where the host finds its programs) reads @BUILD@, the work folder @WORK@.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ibm1047.h"
+#include "source_reader.h"
 
 namespace {
 
@@ -263,14 +264,21 @@ TEST(MacroReader, BalanceFoundAtEveryPlace) {
   }
 }
 
-TEST(MacroReader, ContinuationStartingEarlyIsAWarningOnly) {
+// The assembler's ASMA144E: columns 1-15 of a continuation line are blank, else the
+// statement is in error (it is not taken, the lines after it are read on).
+TEST(MacroReader, ContinuationWithTextBeforeColumn16IsAnError) {
   std::vector<Diagnostic> diagnostics;
-  auto statements = ReadSource(Card(" SEGM NAME=A,", 'X') + "    PARENT=0\n", ReadOptions{},
-                               &diagnostics);
-  EXPECT_EQ(Dump(statements), "SEGM NAME=A,PARENT=0");
+  auto statements = ReadSource(Card(" SEGM NAME=A,", 'X') + "    PARENT=0\n SEGM NAME=B\n",
+                               ReadOptions{}, &diagnostics);
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_FALSE(statements[0].ok);
+  EXPECT_TRUE(statements[1].ok);
   ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_EQ(diagnostics[0].severity, Severity::Warning);
+  EXPECT_EQ(diagnostics[0].severity, Severity::Error);
   EXPECT_EQ(diagnostics[0].line, 2);
+  EXPECT_NE(diagnostics[0].message.find("ASMA144E"), std::string::npos);
+  EXPECT_NE(diagnostics[0].message.find("line 1 is left out"), std::string::npos)
+      << diagnostics[0].message;
 }
 
 TEST(MacroReader, BinaryFileReportsAreCapped) {
@@ -335,6 +343,27 @@ TEST(MacroReader, EbcdicFixedRecords) {
   EXPECT_EQ(diagnostics[1].line, 3);
 }
 
+// The input's form is recognised by itself: ASCII card images without line ends and EBCDIC
+// records read as lines do; JCL around a deck is passed over with one note.
+TEST(MacroReader, RecognisesCardImagesEbcdicAndJcl) {
+  std::string cards = Card("* comment") + Card("APPL1    APPLCTN PSB=P1,", 'X', "00000010") +
+                      Card("               PGMTYPE=(BATCH,1)") + Card("         TRANSACT CODE='A B'");
+  std::string records;
+  for (std::size_t at = 0; at < cards.size(); at += 81) records += cards.substr(at, 80);
+  const std::string expected = "APPL1:APPLCTN PSB=P1,PGMTYPE=(BATCH,1) | TRANSACT CODE=<A B>";
+  std::vector<Diagnostic> diagnostics;
+  EXPECT_EQ(Dump(ReadSource(records, ReadOptions{}, &diagnostics)), expected);
+  EXPECT_EQ(Dump(ReadSource(ToEbcdic(records), ReadOptions{}, &diagnostics)), expected);
+  EXPECT_TRUE(diagnostics.empty());
+  auto statements = ReadSource("//JOB1 JOB (1)\n//S1 EXEC PGM=ASMA90\n//SYSIN DD *\n" + cards +
+                                   "/*\n//* done\n",
+                               ReadOptions{}, &diagnostics);
+  EXPECT_EQ(Dump(statements), expected);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0].severity, Severity::Info);
+  EXPECT_EQ(diagnostics[0].line, 1);
+}
+
 TEST(MacroReader, FileErrors) {
   std::vector<Statement> statements;
   std::vector<Diagnostic> diagnostics;
@@ -383,9 +412,10 @@ TEST(MacroReader, RealSources) {
 
 namespace {
 
-// Unparsed operand text: the statements and diagnostics of ReadSource, each statement with
-// its operands as one string (continuations joined, remarks and blanks outside quotes gone).
-TEST(MacroReader, OperandTextMatchesTheParsedStatements) {
+// The streaming reader hands over what ReadSource keeps: the same statements and diagnostics,
+// each statement with its operand text (continuations joined, remarks and blanks outside
+// quotes gone), whatever the sizes of the pieces the source comes in.
+TEST(MacroReader, StreamedStatementsMatchTheReadSource) {
   const std::string source = Card("LBL      DBD   NAME=(A,B),", 'X') +
                              Card("               X='A B''C'    remark") +
                              "         PRINT NOGEN\n" +
@@ -394,27 +424,32 @@ TEST(MacroReader, OperandTextMatchesTheParsedStatements) {
                              Card("         END   ,", 'X');
   std::vector<Diagnostic> parsed;
   const std::vector<Statement> statements = ReadSource(source, ReadOptions{}, &parsed);
-  std::vector<Diagnostic> diagnostics;
-  std::vector<std::string> ops, texts;
-  imsrt::macro::ForEachStatementText(source, ReadOptions{}, &diagnostics,
-                                     [&](Statement& s, std::string_view operands) {
-                                       EXPECT_TRUE(s.operands.empty());
-                                       ops.push_back(s.op + "@" + std::to_string(s.line) +
-                                                     (s.ok ? "" : "!") + " " + s.text);
-                                       texts.emplace_back(operands);
-                                     });
-  ASSERT_EQ(ops.size(), statements.size());
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    const Statement& s = statements[i];
-    EXPECT_EQ(ops[i], s.op + "@" + std::to_string(s.line) + (s.ok ? "" : "!") + " " + s.text);
-  }
-  EXPECT_EQ(texts, (std::vector<std::string>{"NAME=(A,B),X='A B''C'", "NAME=(X,PARENT=A",
-                                             "NAME=F1,BYTES=2", ","}));
-  ASSERT_EQ(diagnostics.size(), parsed.size());
-  for (std::size_t i = 0; i < parsed.size(); ++i) {
-    EXPECT_EQ(diagnostics[i].line, parsed[i].line);
-    EXPECT_EQ(diagnostics[i].message, parsed[i].message);
-    EXPECT_EQ(diagnostics[i].statement, parsed[i].statement);
+  for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{80}, source.size()}) {
+    std::vector<Diagnostic> diagnostics;
+    std::vector<std::string> ops, texts;
+    imsrt::macro::SourceReader reader(
+        ReadOptions{},
+        [&](const imsrt::macro::StatementView& s) {
+          ops.push_back(std::string(s.op) + "@" + std::to_string(s.line) + (s.ok ? "" : "!") +
+                        " " + std::string(s.text));
+          texts.emplace_back(s.operandText);
+        },
+        [&](Diagnostic&& d) { diagnostics.push_back(std::move(d)); });
+    for (std::size_t at = 0; at < source.size(); at += piece) reader.Feed(source.substr(at, piece));
+    reader.Finish();
+    ASSERT_EQ(ops.size(), statements.size()) << piece;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+      const Statement& s = statements[i];
+      EXPECT_EQ(ops[i], s.op + "@" + std::to_string(s.line) + (s.ok ? "" : "!") + " " + s.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"NAME=(A,B),X='A B''C'", "NAME=(X,PARENT=A",
+                                               "NAME=F1,BYTES=2", ","}));
+    ASSERT_EQ(diagnostics.size(), parsed.size());
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+      EXPECT_EQ(diagnostics[i].line, parsed[i].line);
+      EXPECT_EQ(diagnostics[i].message, parsed[i].message);
+      EXPECT_EQ(diagnostics[i].statement, parsed[i].statement);
+    }
   }
   EXPECT_FALSE(parsed.empty());
 }

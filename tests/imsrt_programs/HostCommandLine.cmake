@@ -7,6 +7,7 @@ execute_process(COMMAND ${IMSCAT} gen --location ${_dir}/loc1 ${FIXTURES}/SHOPDB
 set(ENV{IMSLIB} ${_dir}/loc1)
 set(ENV{XDG_CONFIG_HOME} ${_dir}/config)
 set(ENV{TMPDIR} ${_dir})
+set(ENV{XDG_STATE_HOME} ${_dir}/state)
 set(problems "")
 # NAME: the words after imside, the exit status, a text the output must hold.
 function(expect_run name status text)

@@ -71,9 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
                     " APPLCTN PSB=P1,PGMTYPE=(TP,,2),FPATH=NO\n TRANSACT CODE=T1\n",
                     "MPP/T1/P1/P1/0/0/0", ""},
         ExtractCase{"BatchKeyedByProgramWithFirstCode",
-                    " APPLCTN PSB=BAT1,PGMTYPE=BATCH\n TRANSACT CODE=(B1,B2),PROCLIM=7\n"
-                    " TRANSACT CODE=B3\n APPLCTN GPSB=BAT2,PGMTYPE=(BATCH,1)\n",
+                    " APPLCTN PSB=BAT1,PGMTYPE=BATCH\n TRANSACT CODE=B1,PROCLIM=7\n"
+                    " APPLCTN GPSB=BAT2,PGMTYPE=(BATCH,1)\n",
                     "BMP/B1/BAT1/BAT1/7/0/0 BMP//BAT2/BAT2/0/0/0", ""},
+        // The catalog keys a batch program by its program: each code after its first is
+        // reported with its line and left out.
+        ExtractCase{"BatchWithSeveralCodesReportsEachOneItCannotKeep",
+                    " APPLCTN PSB=BAT1,PGMTYPE=BATCH\n TRANSACT CODE=(B1,B2),PROCLIM=7\n"
+                    " TRANSACT CODE=B3\n",
+                    "BMP/B1/BAT1/BAT1/7/0/0", "2 3"},
         ExtractCase{"ContinuationsRemarksSequenceNumbersComments",
                     "* stage 1 deck\n" + Card("PAYAPP   APPLCTN PSB=PAY02,   the payroll", 'X') +
                         Card("               PGMTYPE=TP") +
@@ -89,10 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "MPP/LOWT/LOW1/LOW1/0/0/0", ""},
         ExtractCase{"UnknownMacroReported", " APPLCTN PSB=P1\n TRANSACY CODE=T1\n TRANSACT CODE=T2\n",
                     "MPP/T2/P1/P1/0/0/0", "2"},
-        ExtractCase{"ValueTooLongForItsField",
+        // IMS takes PROCLIM counts up to 65535 (the catalog holds four digits), SPA sizes of
+        // 16 to 32767.
+        ExtractCase{"ValuesOutsideWhatImsTakes",
                     " APPLCTN PSB=P1\n TRANSACT CODE=T1,PROCLIM=(65535,1)\n"
-                    " TRANSACT CODE=T2,SPA=123456\n TRANSACT CODE=T3,SEGNO=X\n TRANSACT CODE=T4\n",
-                    "MPP/T4/P1/P1/0/0/0", "2 3 4"},
+                    " TRANSACT CODE=T2,SPA=32768\n TRANSACT CODE=T3,SEGNO=X\n TRANSACT CODE=T4\n"
+                    " TRANSACT CODE=T5,PROCLIM=65536\n TRANSACT CODE=T6,SPA=(15,STRAN)\n"
+                    " TRANSACT CODE=T7,SPA=(32767,CTRAN),PROCLIM=(9999,1)\n",
+                    "MPP/T1/P1/P1/9999/0/0 MPP/T4/P1/P1/0/0/0 MPP/T7/P1/P1/9999/32767/0",
+                    "3 4 6 7"},
+        ExtractCase{"PsbNamedByTwoApplctns",
+                    " APPLCTN PSB=P1\n TRANSACT CODE=T1\n APPLCTN PSB=P1,PGMTYPE=BATCH\n"
+                    " TRANSACT CODE=T2\n",
+                    "MPP/T1/P1/P1/0/0/0", "3 4"},
         ExtractCase{"NameTooLong",
                     " APPLCTN PSB=PSBNAME12\n TRANSACT CODE=T1\n APPLCTN PSB=P2\n"
                     " TRANSACT CODE=(TOOLONGNAME,T5)\n",
@@ -234,7 +249,8 @@ TEST(Extract, JobWritesFileAndLogsProblemsWithLines) {
   for (const std::string& line : log.lines) all += line + "\n";
   EXPECT_NE(all.find("stage 1 file: " + dir.File("stage1.dat")), std::string::npos) << all;
   EXPECT_NE(all.find("transaction file: " + dir.File("tx.dat")), std::string::npos) << all;
-  EXPECT_NE(all.find("line 2: error: PROCLIM count 99999"), std::string::npos) << all;
+  EXPECT_NE(all.find(dir.File("stage1.dat") + ":2: error: PROCLIM count 99999"), std::string::npos)
+      << all;
   EXPECT_NE(all.find(" TRANSACT CODE=T1,PROCLIM=(99999,1)"), std::string::npos) << all;
   EXPECT_NE(all.find("transactions extracted 2, rejected 1"), std::string::npos) << all;
   EXPECT_NE(all.find("completed with errors"), std::string::npos) << all;

@@ -132,6 +132,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   QList<QMdiSubWindow*> windows = window.DocumentArea()->subWindowList();
   ASSERT_EQ(windows.size(), 1);
   EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("IMS Location - PAYROLL.IMSL"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("PAYROLL.IMSL - imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("IMS Location open"));
 
@@ -152,6 +153,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   SpinEvents();
   EXPECT_TRUE(window.DocumentArea()->subWindowList().isEmpty());
   EXPECT_TRUE(app.MainFrame()->GetChildFrames().empty());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("No IMS Location open"));
   CloseAllDocuments(app);
@@ -169,9 +171,25 @@ TEST(Screenshot, TheStepWritesAPngOfTheWindowsSize) {
   ASSERT_FALSE(image.isNull());
   CRect frame = app.MainFrame()->GetRect();
   EXPECT_EQ(image.size(), QSize(frame.Width(), frame.Height()));
-  // The shot is a picture of the window: not one flat colour.
+  // The shot is a picture of the window: not one flat colour; its title bar on top.
   EXPECT_NE(image.pixel(5, 5), image.pixel(image.width() / 2, image.height() / 2));
+  EXPECT_EQ(QColor(image.pixel(2, 2)), QApplication::palette().color(QPalette::Highlight));
   CloseAllDocuments(app);
+}
+
+TEST(Screenshot, AMenuOfTheMainWindowShowsOpenInTheShot) {
+  HostApp& app = TestHost();
+  std::string plain = TestDir() + "/plain.png";
+  std::string file = TestDir() + "/file-menu.png";
+  std::string error;
+  ASSERT_TRUE(RenderScreenshot(app, nullptr, plain, &error)) << error;
+  ASSERT_TRUE(RenderScreenshot(app, nullptr, file, &error, "File")) << error;
+  QImage without(QString::fromStdString(plain), "PNG");
+  QImage with(QString::fromStdString(file), "PNG");
+  ASSERT_EQ(without.size(), with.size());
+  EXPECT_NE(without, with) << "the open menu is in the picture";
+  EXPECT_FALSE(RenderScreenshot(app, nullptr, file, &error, "Nonesuch"));
+  EXPECT_NE(error.find("Nonesuch"), std::string::npos) << error;
 }
 
 TEST(Screenshot, AModalWindowIsShotAtItsTemplatesSize) {
@@ -215,13 +233,57 @@ TEST(MainWindow, TheOutputPaneShowsStartedProgramsTheirLogsAndTheImsLog) {
   EXPECT_TRUE(output.contains(QStringLiteral("ended: DBDMAP PAYROLL (exit status 3)"))) << output.toStdString();
   EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0001I stage 1 extract started")));
 
-  // What the IMS run-time writes later shows as it comes; so do the host's own events.
+  // What the IMS run-time writes later shows as it comes. Of the host's own events only a
+  // program that did not start is the output pane's; the rest is not output.
   std::ofstream(imsLog, std::ios::app) << "IMS0002I 12 transactions\n";
   app.GetTranscript()->Line("location: open");
+  app.GetTranscript()->Line("title: IMS Location - PAYROLL.IMSL");
+  app.OnProgramNotStarted("PSBVERIFY PAYPSB", "program 'PSBVERIFY' not found");
   window.Poll();
   EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0002I 12 transactions")));
-  EXPECT_TRUE(window.OutputText().contains(QStringLiteral("location: open")));
+  output = window.OutputText();
+  EXPECT_FALSE(output.contains(QStringLiteral("location: open"))) << output.toStdString();
+  EXPECT_FALSE(output.contains(QStringLiteral("title:"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("not started: PSBVERIFY PAYPSB | program 'PSBVERIFY' not found")))
+      << output.toStdString();
   unsetenv("IMSLOG");
+}
+
+TEST(MainWindow, ALiveWindowKeepsItsSizeAndItsSplitterInTheProfile) {
+  HostApp& app = TestHost();
+  std::string location = WriteLocation("layout");
+  QList<int> dragged;
+  {
+    WindowMirror mirror;
+    MainWindow window(app, mirror, true);
+    window.resize(820, 540);
+    window.show();
+    ASSERT_NE(app.OpenDocumentFile(location.c_str()), nullptr);
+    SpinEvents();
+    auto* splitter = window.DocumentArea()->subWindowList().value(0)->findChild<QSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    QList<int> sizes = splitter->sizes();
+    int total = sizes[0] + sizes[1];
+    // The person drags the splitter to give the tree half.
+    splitter->setSizes({total / 2, total - total / 2});
+    dragged = splitter->sizes();
+    emit splitter->splitterMoved(dragged[0], 1);
+    CloseAllDocuments(app);
+    window.close();
+  }
+  WindowMirror mirror;
+  MainWindow window(app, mirror, true);
+  ASSERT_TRUE(window.RestoreLayout());
+  window.show();
+  EXPECT_EQ(window.size(), QSize(820, 540));
+  ASSERT_NE(app.OpenDocumentFile(location.c_str()), nullptr);
+  SpinEvents();
+  auto* splitter = window.DocumentArea()->subWindowList().value(0)->findChild<QSplitter*>();
+  ASSERT_NE(splitter, nullptr);
+  QList<int> sizes = splitter->sizes();
+  EXPECT_NEAR(static_cast<double>(sizes[0]) / (sizes[0] + sizes[1]), 0.5, 0.03);
+  CloseAllDocuments(app);
+  window.close();
 }
 
 TEST(MainWindow, TheHostNamesAnImsLogOfItsOwnUnlessOneIsSet) {

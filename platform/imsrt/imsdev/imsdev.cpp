@@ -1,5 +1,6 @@
 // imsdev.cpp - the stage 1 entry IMSDEV: function "IMSTRX" extracts transactions from a
 // stage 1 file (job 1) or imports a transaction file into location 1 (job 2).
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -107,7 +108,20 @@ extern "C" __attribute__((visibility("default"))) void IMSDEV(const char* functi
       SetResult(request, kBadRequest);
       return;
     }
+    // The log is where the job's problems go: a job whose log cannot be written reports
+    // failure, not success, and one that cannot even open it is not run.
+    if (!log.IsOpen()) {
+      std::fprintf(stderr, "IMSDEV: cannot open the IMS log %s: %s; the job was not run\n",
+                   log.Path().c_str(), std::strerror(log.OpenError()));
+      SetResult(request, kJobFailed);
+      return;
+    }
     RunTransactionJob(request, log);
+    if (log.Failed()) {
+      std::fprintf(stderr, "IMSDEV: the IMS log %s could not be written in full\n",
+                   log.Path().c_str());
+      SetResult(request, kJobFailed);
+    }
   } catch (const std::exception& e) {
     if (request) SetResult(request, kInternal);
     try {

@@ -1,9 +1,12 @@
 // import_export.cpp - loads a transaction file into a location's transaction catalog in one
-// catalog transaction, and writes the catalog's transactions out as a transaction file.
+// catalog transaction, and writes the catalog's transactions out as a transaction file; both
+// a line at a time.
 #include <cstring>
 
+#include "problem_log.h"
 #include "stage1.h"
 #include "stage1_internal.h"
+#include "transaction_file_writer.h"
 
 namespace imsrt::stage1 {
 
@@ -17,8 +20,10 @@ std::string StoreMessage(const store::Error& error) {
                                : error.message + " (status " + error.status + ")";
 }
 
-Result Fail(Log& log, Result result, const std::string& message, bool import) {
-  LogProblem(log, Problem{0, true, message, {}});
+Result Fail(Log& log, ProblemLog& problems, Result result, const std::string& message,
+            bool import) {
+  problems.Add(Problem{0, true, message, {}});
+  problems.Finish();
   result.ok = false;
   result.completed = false;
   LogCounts(log, result.counts, import);
@@ -36,18 +41,11 @@ Result Import(const std::string& locationDir, Location* given, const std::string
   log.Write(std::string("  options: ") +
             (options.replaceExisting ? "add and replace existing" : "add new only") +
             (options.deleteExisting ? ", delete existing first" : ""));
+  ProblemLog problems(log, path);
 
   if (locationDir.empty()) {
-    return Fail(log, result, "no IMS location is set (IMSLIB or IMSDAT)", true);
+    return Fail(log, problems, result, "no IMS location is set (IMSLIB or IMSDAT)", true);
   }
-  std::vector<TransactionFileLine> lines;
-  std::vector<Problem> problems;
-  std::string error;
-  if (!ReadTransactionFile(path, &lines, &problems, &error)) return Fail(log, result, error, true);
-  for (const Problem& p : problems) LogProblem(log, p);
-  result.counts.rejected = static_cast<int>(problems.size());
-  if (!problems.empty()) result.ok = false;
-
   store::Error storeError;
   std::unique_ptr<Location> opened;
   Location* location = given;
@@ -56,89 +54,131 @@ Result Import(const std::string& locationDir, Location* given, const std::string
     location = opened.get();
   }
   if (!location) {
-    return Fail(log, result, "cannot open the catalog of " + locationDir + ": " +
-                                 StoreMessage(storeError), true);
-  }
-  if (location->ReadOnly()) {
-    return Fail(log, result, "the catalog of " + locationDir + " is read-only", true);
-  }
-  if (!location->Begin(&storeError)) {
-    return Fail(log, result, "cannot start the catalog update: " + StoreMessage(storeError),
+    return Fail(log, problems, result,
+                "cannot open the catalog of " + locationDir + ": " + StoreMessage(storeError),
                 true);
   }
+  if (location->ReadOnly()) {
+    return Fail(log, problems, result, "the catalog of " + locationDir + " is read-only", true);
+  }
+  if (!location->Begin(&storeError)) {
+    return Fail(log, problems, result,
+                "cannot start the catalog update: " + StoreMessage(storeError), true);
+  }
 
-  // Any catalog failure from here on undoes the whole import.
-  auto abandon = [&](const std::string& message) {
+  // From here on the import lands whole or not at all.
+  auto undo = [&](const std::string& message, bool completed) {
     location->Rollback();
     Result failed = result;
     failed.counts.added = failed.counts.replaced = failed.counts.deleted = 0;
     failed.counts.kept = 0;
-    return Fail(log, failed, message + "; the catalog is unchanged", true);
+    failed.ok = false;
+    failed.completed = completed;
+    problems.Add(Problem{0, true, message + "; the catalog is unchanged", {}});
+    problems.Finish();
+    LogCounts(log, failed.counts, true);
+    LogOutcome(log, false);
+    return failed;
   };
 
   const bool present = location->FilePresent(File::Transactions, &storeError);
   if (!storeError.status.empty())
-    return abandon("cannot read the transaction file: " + StoreMessage(storeError));
+    return undo("cannot read the transaction file: " + StoreMessage(storeError), false);
   if (!present) {
     if (!location->CreateFile(File::Transactions, &storeError)) {
-      return abandon("cannot create the transaction file: " + StoreMessage(storeError));
+      return undo("cannot create the transaction file: " + StoreMessage(storeError), false);
     }
     log.Write("  the transaction file of the catalog was created");
   } else if (options.deleteExisting) {
     std::unique_ptr<store::Cursor> cursor = location->Records(File::Transactions, "", &storeError);
-    if (!cursor) return abandon("cannot read the transactions: " + StoreMessage(storeError));
+    if (!cursor) return undo("cannot read the transactions: " + StoreMessage(storeError), false);
     int count = 0;
     while (true) {
       store::Error next;
-      std::optional<store::Record> record = cursor->Next(&next);
-      if (!record) {
-        if (!next.status.empty() && next.status != store::status::kEnd) {
-          return abandon("cannot read the transactions: " + StoreMessage(next));
-        }
-        break;
+      if (cursor->Step(&next) != nullptr) {
+        ++count;
+        continue;
       }
-      ++count;
+      if (!next.status.empty() && next.status != store::status::kEnd) {
+        return undo("cannot read the transactions: " + StoreMessage(next), false);
+      }
+      break;
     }
     cursor.reset();
     if (!location->Clear(File::Transactions, &storeError)) {
-      return abandon("cannot delete the existing transactions: " + StoreMessage(storeError));
+      return undo("cannot delete the existing transactions: " + StoreMessage(storeError), false);
     }
     result.counts.deleted = count;
   }
 
-  for (const TransactionFileLine& line : lines) {
+  // With "delete existing" every line must be good: a file picked by mistake must not
+  // empty the catalog. The first rejected line stops the writes; the rest is still checked.
+  bool writing = true;
+  int transactions = 0;
+  std::string catalogFailure;
+  auto add = [&](const TransactionFileLine& line) {
     const Transaction& t = line.transaction;
     // Most lines are new: try the insert first and look at the existing entry only when
     // the key is taken.
     if (location->Insert(File::Transactions, ToRecord(t), &storeError)) {
       ++result.counts.added;
-      continue;
+      return;
     }
     const std::string key = t.Key();
-    std::string where = "line " + std::to_string(line.line) + ": ";
+    const std::string where = "line " + std::to_string(line.line) + ": ";
     if (storeError.status != store::status::kDuplicate) {
-      return abandon(where + "cannot add " + TrimmedKey(key) + ": " + StoreMessage(storeError));
+      catalogFailure = where + "cannot add " + TrimmedKey(key) + ": " + StoreMessage(storeError);
+      return;
     }
     if (!options.replaceExisting) {
       ++result.counts.kept;
-      continue;
+      return;
     }
     std::optional<store::Record> existing = location->Get(File::Transactions, key, &storeError);
     if (!existing) {
-      return abandon(where + "cannot read " + TrimmedKey(key) + ": " + StoreMessage(storeError));
+      catalogFailure = where + "cannot read " + TrimmedKey(key) + ": " + StoreMessage(storeError);
+      return;
     }
     // Keep the bytes beyond the transaction fields as the catalog has them.
-    store::Record record = ToRecord(t);
+    const store::Record record = ToRecord(t);
     std::memcpy(existing->data(), record.data(), kLineWidth);
     if (!location->Replace(File::Transactions, key, *existing, &storeError)) {
-      return abandon(where + "cannot replace " + TrimmedKey(key) + ": " +
-                     StoreMessage(storeError));
+      catalogFailure = where + "cannot replace " + TrimmedKey(key) + ": " + StoreMessage(storeError);
+      return;
     }
     ++result.counts.replaced;
+  };
+  std::string error;
+  const bool read = ForEachTransactionLine(
+      path,
+      [&](TransactionFileLine&& line) {
+        ++transactions;
+        if (writing && catalogFailure.empty()) add(line);
+      },
+      [&](Problem&& problem) {
+        problems.Add(problem);
+        ++result.counts.rejected;
+        result.ok = false;
+        if (options.deleteExisting) writing = false;
+      },
+      &error);
+  if (!read) return undo(error, false);
+  if (!catalogFailure.empty()) return undo(catalogFailure, false);
+  if (transactions == 0) {
+    return undo(result.counts.rejected == 0 ? "the transaction file holds no transactions"
+                                            : "no line of the transaction file is a transaction",
+                true);
+  }
+  if (options.deleteExisting && result.counts.rejected > 0) {
+    return undo("with \"delete existing\" every line must be a good transaction, and " +
+                    std::to_string(result.counts.rejected) + " were rejected; nothing was "
+                    "deleted or imported",
+                true);
   }
   if (!location->Commit(&storeError)) {
-    return abandon("cannot complete the catalog update: " + StoreMessage(storeError));
+    return undo("cannot complete the catalog update: " + StoreMessage(storeError), false);
   }
+  problems.Finish();
   LogCounts(log, result.counts, true);
   LogOutcome(log, result.ok);
   return result;
@@ -161,8 +201,9 @@ Result ExportTransactions(const std::string& locationDir, const std::string& pat
   LogHeading(log, "transaction export");
   log.Write("  location: " + locationDir);
   log.Write("  transaction file: " + path);
+  ProblemLog problems(log, path);
   auto fail = [&](const std::string& message) {
-    LogProblem(log, Problem{0, true, message, {}});
+    problems.Add(Problem{0, true, message, {}});
     result.ok = false;
     result.completed = false;
     LogOutcome(log, false);
@@ -175,33 +216,39 @@ Result ExportTransactions(const std::string& locationDir, const std::string& pat
   if (!location) {
     return fail("cannot open the catalog of " + locationDir + ": " + StoreMessage(storeError));
   }
-  std::vector<Transaction> transactions;
   // A catalog that cannot be read is never taken for one without transactions: the file is
-  // written only from a catalog read to its end.
+  // replaced only from a catalog read to its end.
   const bool present = location->FilePresent(File::Transactions, &storeError);
   if (!storeError.status.empty())
     return fail("cannot read the transactions: " + StoreMessage(storeError));
+  std::string error;
+  TransactionFileWriter writer;
+  if (!writer.Open(path, &error)) return fail(error);
+  int count = 0;
   if (present) {
     std::unique_ptr<store::Cursor> cursor = location->Records(File::Transactions, "", &storeError);
     if (!cursor) return fail("cannot read the transactions: " + StoreMessage(storeError));
     while (true) {
       store::Error next;
-      std::optional<store::Record> record = cursor->Next(&next);
+      const store::Record* record = cursor->Step(&next);
       if (!record) {
         if (!next.status.empty() && next.status != store::status::kEnd) {
           return fail("cannot read the transactions: " + StoreMessage(next));
         }
         break;
       }
-      transactions.push_back(FromRecord(*record));
+      // Written as the reader takes it: names trimmed, numbers as far as their digits go.
+      char line[kLineWidth];
+      PutTransaction(line, FromRecord(*record));
+      writer.Add(line);
+      ++count;
     }
   } else {
     log.Write("  the catalog has no transaction file; the file is written empty");
   }
-  std::string error;
-  if (!WriteTransactionFile(path, transactions, &error)) return fail(error);
-  result.counts.extracted = static_cast<int>(transactions.size());
-  log.Write("  transactions exported " + std::to_string(transactions.size()));
+  if (!writer.Commit(&error)) return fail(error);
+  result.counts.extracted = count;
+  log.Write("  transactions exported " + std::to_string(count));
   LogOutcome(log, true);
   return result;
 }

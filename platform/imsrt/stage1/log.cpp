@@ -14,6 +14,7 @@ namespace imsrt::stage1 {
 
 FileLog::FileLog(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd_ < 0) openErrno_ = errno;
 }
 
 FileLog::~FileLog() {
@@ -21,14 +22,20 @@ FileLog::~FileLog() {
 }
 
 void FileLog::Write(const std::string& line) {
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    failed_ = true;
+    return;
+  }
   // One write per line, so that lines of two jobs writing at once do not mix.
   std::string text = line + "\n";
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      failed_ = true;
+      return;
+    }
     done += static_cast<std::size_t>(n);
   }
 }
@@ -50,12 +57,6 @@ void LogHeading(Log& log, const std::string& job) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   log.Write(std::string(stamp) + " IMSDEV " + job);
-}
-
-void LogProblem(Log& log, const Problem& problem) {
-  std::string where = problem.line > 0 ? "line " + std::to_string(problem.line) + ": " : "";
-  log.Write("  " + where + (problem.error ? "error: " : "warning: ") + problem.message);
-  if (!problem.statement.empty()) log.Write("    " + problem.statement);
 }
 
 void LogCounts(Log& log, const Counts& c, bool import) {

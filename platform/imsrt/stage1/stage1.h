@@ -6,6 +6,7 @@
 // with "*" and blank lines are passed over, so the file can be edited by hand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +50,18 @@ class FileLog : public Log {
   FileLog& operator=(const FileLog&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // Why the file did not open (an errno value), 0 when it did.
+  int OpenError() const { return openErrno_; }
+  // True when a line could not be written (the log is not open, or a write failed).
+  bool Failed() const { return failed_; }
   const std::string& Path() const { return path_; }
   void Write(const std::string& line) override;
 
  private:
   std::string path_;
   int fd_ = -1;
+  int openErrno_ = 0;
+  bool failed_ = false;
 };
 
 // Collects lines in memory (tests, callers that show the log themselves).
@@ -94,18 +101,22 @@ struct Problem {
   bool error = true;
   std::string message;
   std::string statement;  // the statement or line the problem is about (may be empty)
+  bool note = false;      // for information only (neither error nor warning)
 };
 
 // --- Stage 1 extract ---------------------------------------------------------------------
 
-// Transactions defined by the APPLCTN and TRANSACT statements of stage 1 source (ASCII, or
-// IBM-1047 in 80-byte records, recognised by itself). Problems are added to `problems`;
-// transactions with a problem are left out.
+// Transactions defined by the APPLCTN and TRANSACT statements of stage 1 source (ASCII
+// lines or card images, or IBM-1047 in 80-byte records, recognised by itself). Problems are
+// added to `problems` in source order; transactions with a problem are left out.
 std::vector<Transaction> ExtractFromSource(std::string_view source,
                                            std::vector<Problem>* problems);
 
-// Job 1: reads `stage1Path` and writes its transactions to `transactionPath` (replacing
-// it). The catalog is not touched. Logs the files, each problem and the counts.
+// Job 1: reads `stage1Path` a piece at a time and writes its transactions to
+// `transactionPath` through a temporary file, which replaces it only when transactions were
+// extracted: a deck that gives none (empty, binary, not a stage 1 deck) leaves the file as it
+// was. The catalog is not touched. Logs the files, each problem as FILE:LINE: error: ...,
+// and the counts.
 Result ExtractTransactions(const std::string& stage1Path, const std::string& transactionPath,
                            Log& log);
 
@@ -122,11 +133,19 @@ struct TransactionFileLine {
   Transaction transaction;
 };
 
-// Reads a transaction file: valid lines in `transactions`, invalid ones in `problems`
-// (also a key that appears twice). False with a message when the file cannot be read.
+// A line longer than this is rejected without being kept whole.
+inline constexpr std::size_t kMaxLineLength = 1024;
+
+// Reads a transaction file a piece at a time: each valid line to `onLine`, each invalid one
+// (also a key that appears twice) to `onProblem`, in file order. False with a message when
+// the file cannot be read.
+bool ForEachTransactionLine(const std::string& path,
+                            const std::function<void(TransactionFileLine&&)>& onLine,
+                            const std::function<void(Problem&&)>& onProblem, std::string* error);
+// The same, collected.
 bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLine>* transactions,
                          std::vector<Problem>* problems, std::string* error);
-// Writes the file in full through a temporary file and a rename.
+// Writes the file in full through a temporary file of its own and a rename.
 bool WriteTransactionFile(const std::string& path, const std::vector<Transaction>& transactions,
                           std::string* error);
 
@@ -142,8 +161,10 @@ struct ImportOptions {
 };
 
 // Job 2: loads a transaction file into the transaction catalog of `locationDir` in one
-// catalog transaction; a missing transaction catalog file is created. Invalid lines are
-// rejected (and make the result not ok); a catalog failure leaves the catalog as it was.
+// catalog transaction, reading it a piece at a time; a missing transaction catalog file is
+// created. Invalid lines are rejected (and make the result not ok); a catalog failure
+// leaves the catalog as it was. A file that holds no transaction changes nothing, and with
+// deleteExisting neither does a file with any rejected line: both are errors.
 Result ImportTransactions(const std::string& locationDir, const std::string& path,
                           const ImportOptions& options, Log& log);
 // The same into a location the caller has open for writing.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "name_lines.h"
 #include "stage1.h"
 
 namespace imsrt::stage1 {
@@ -31,94 +32,6 @@ inline constexpr NameCharacters kNameCharacters;
 bool IsImsName(std::string_view name);
 bool KeyedByProgram(const std::string& programType);
 std::string TrimmedKey(const std::string& key);
-
-// Names of at most 8 characters, each with the line that first used it, kept without an
-// allocation per name (files of a hundred thousand transactions check every key and code).
-// A name may be recorded once for each of two kinds (0 and 1), which are told apart; both
-// kinds of one name share one slot, so the second look-up finds it in the cache.
-class NameLines {
- public:
-  explicit NameLines(std::size_t expected = 0) { Grow(expected * 2 + 16); }
-
-  // Records `name` (1-8 characters; a name and the same name padded with blanks count as
-  // one) of `kind` at `line`. False when it is there already; then `*first` is the line
-  // that has it.
-  bool Insert(std::string_view name, unsigned kind, int line, int* first) {
-    int* lines = Lines(name);
-    if (lines[kind] != 0) {
-      *first = lines[kind];
-      return false;
-    }
-    lines[kind] = line;
-    return true;
-  }
-
-  // The lines recorded for `name`, one per kind (0: none yet), to read and set.
-  int* Lines(std::string_view name) { return LinesOfKey(Pack(name)); }
-  // The same for a name already as its 8 bytes, blank padded.
-  int* Lines(const char (&padded)[8]) {
-    std::uint64_t key;
-    std::memcpy(&key, padded, 8);
-    return LinesOfKey(key);
-  }
-
- private:
-  int* LinesOfKey(std::uint64_t key) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
-    std::size_t at = Slot(key);
-    while (slots_[at].key != 0 && slots_[at].key != key) at = (at + 1) & mask_;
-    Entry& entry = slots_[at];
-    if (entry.key == 0) {
-      entry.key = key;
-      ++used_;
-    }
-    return entry.line;
-  }
-
-  struct Entry {
-    std::uint64_t key;  // 0: free
-    int line[2];        // per kind; 0: not recorded
-  };
-
-  // The name's 8 bytes, blank padded: never 0, which marks a free slot.
-  static std::uint64_t Pack(std::string_view name) {
-    char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    std::memcpy(bytes, name.data(), name.size() < 8 ? name.size() : 8);
-    std::uint64_t key;
-    std::memcpy(&key, bytes, 8);
-    return key;
-  }
-  // The first six characters are mixed; the last two are added as they are, so that names
-  // numbered in sequence (as decks name their transactions) sit side by side in the table
-  // and a run of them costs few cache misses.
-  std::size_t Slot(std::uint64_t key) const {
-    std::uint64_t head = key & 0x0000FFFFFFFFFFFFull;
-    const std::uint64_t tail = ((key >> 48) & 0xFF) << 8 | (key >> 56);
-    head ^= head >> 31;
-    head *= 0xBF58476D1CE4E5B9ull;
-    head ^= head >> 29;
-    head *= 0x94D049BB133111EBull;
-    head ^= head >> 32;
-    return static_cast<std::size_t>(head + tail) & mask_;
-  }
-  void Grow(std::size_t wanted) {
-    std::size_t size = 16;
-    while (size < wanted) size *= 2;
-    std::vector<Entry> old(size, Entry{0, {0, 0}});
-    slots_.swap(old);
-    mask_ = size - 1;
-    for (const Entry& entry : old) {
-      if (entry.key == 0) continue;
-      std::size_t at = Slot(entry.key);
-      while (slots_[at].key != 0) at = (at + 1) & mask_;
-      slots_[at] = entry;
-    }
-  }
-
-  std::vector<Entry> slots_;
-  std::size_t used_ = 0;
-  std::size_t mask_ = 0;
-};
 
 // The columns of a transaction file line, which are the fields of the catalog transaction
 // record before its generation stamp.
@@ -157,19 +70,7 @@ void PutTransaction(char* out, const Transaction& transaction);
 // The transaction of a line (kLineWidth columns) as PutTransaction wrote it.
 Transaction TransactionFromLine(std::string_view line);
 
-// A file's bytes as read.
-struct FileContent {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
-};
-bool ReadWholeFile(const std::string& path, FileContent* content, std::string* error);
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error);
-// Replaces `path` through a temporary file beside it.
-bool WriteWholeFile(const std::string& path, const std::string& content, std::string* error);
-
-// Log lines of a job: each problem, the counts and the outcome.
-void LogProblem(Log& log, const Problem& problem);
+// Log lines of a job: the counts and the outcome (problems: problem_log.h).
 void LogCounts(Log& log, const Counts& counts, bool import);
 void LogOutcome(Log& log, bool ok);
 

@@ -8,16 +8,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "stage1.h"
 #include "stage1_internal.h"
+#include "transaction_file_writer.h"
 
 namespace imsrt::stage1 {
 
 namespace {
 
 using namespace columns;
+
+constexpr std::size_t kReadChunk = 1 << 20;
 
 void PutText(char* out, Field f, const std::string& text) {
   std::memset(out + f.offset, ' ', f.width);
@@ -145,6 +149,40 @@ bool ParseTransactionLine(std::string_view line, Transaction* t, std::string* me
   std::memcpy(columns, line.data(), std::min(line.size(), kLineWidth));
   const std::string_view padded(columns, kLineWidth);
 
+  // Names and numbers are told apart by their columns alone. A name running on into the
+  // next name's columns is two names of 8 characters only on a line whose number columns
+  // are all written (as every written file has them); otherwise it is one name that is
+  // too long.
+  bool numbersWritten = true;
+  for (std::size_t i = kLimit.offset; i < kLineWidth; ++i)
+    numbersWritten = numbersWritten && padded[i] >= '0' && padded[i] <= '9';
+  struct NamePair {
+    Field name, next;
+    const char* what;
+  };
+  for (const NamePair& pair : {NamePair{kName, kPsb, "transaction name"},
+                               NamePair{kPsb, kProgram, "PSB name"}}) {
+    const std::size_t last = pair.name.offset + pair.name.width - 1;
+    if (padded[last] == ' ' || padded[pair.next.offset] == ' ' || numbersWritten) continue;
+    std::size_t end = pair.next.offset;
+    while (end < kLineWidth && padded[end] != ' ') ++end;
+    *message = "the " + std::string(pair.what) + " '" +
+               std::string(padded.substr(pair.name.offset, end - pair.name.offset)) +
+               "' (from column " + std::to_string(pair.name.offset + 1) +
+               ") is longer than 8 characters";
+    return false;
+  }
+  if (padded[kProgram.offset + kProgram.width - 1] != ' ' && padded[kLimit.offset] != ' ' &&
+      (padded[kLimit.offset] < '0' || padded[kLimit.offset] > '9')) {
+    std::size_t end = kLimit.offset;
+    while (end < kLineWidth && padded[end] != ' ') ++end;
+    *message = "the program name '" +
+               std::string(padded.substr(kProgram.offset, end - kProgram.offset)) +
+               "' (from column " + std::to_string(kProgram.offset + 1) +
+               ") is longer than 8 characters";
+    return false;
+  }
+
   Transaction out;
   if (!CheckNameField(padded, kType, "the program type", &out.programType, message)) {
     // A program type is a name too ("MPP", "BMP").
@@ -206,143 +244,115 @@ Transaction TransactionFromLine(std::string_view line) {
   return t;
 }
 
+bool ForEachTransactionLine(const std::string& path,
+                            const std::function<void(TransactionFileLine&&)>& onLine,
+                            const std::function<void(Problem&&)>& onProblem,
+                            std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    *error = "cannot read " + path + ": " + std::strerror(EISDIR);
+    return false;
+  }
+  // key -> line, sized once from the file's length (a line is kLineWidth columns and its end)
+  const std::size_t expected =
+      S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) / (kLineWidth + 1) : 0;
+  NameLines seen(std::min<std::size_t>(expected, std::size_t{1} << 20));
+  int number = 0;
+  // The line being read: only its first columns are kept, a longer one is rejected anyway.
+  std::string line;
+  bool longLine = false;
+  auto completeLine = [&] {
+    ++number;
+    std::string_view text = line;
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (longLine) {
+      onProblem(Problem{number, true,
+                        "the line is longer than " + std::to_string(kMaxLineLength) + " bytes",
+                        std::string(text.substr(0, kLineWidth))});
+    } else if (text.find_first_not_of(' ') != std::string_view::npos && text.front() != '*') {
+      Transaction t;
+      std::string message;
+      if (!ParseTransactionLine(text, &t, &message)) {
+        onProblem(Problem{number, true, message, std::string(text)});
+      } else {
+        int first = 0;
+        if (!seen.Insert(KeyedByProgram(t.programType) ? t.program : t.name, 0, number,
+                         &first)) {
+          onProblem(Problem{number, true,
+                            "the key " + TrimmedKey(t.Key()) + " is already used on line " +
+                                std::to_string(first),
+                            std::string(text)});
+        } else {
+          onLine(TransactionFileLine{number, std::move(t)});
+        }
+      }
+    }
+    line.clear();
+    longLine = false;
+  };
+  std::unique_ptr<char[]> buffer(new char[kReadChunk]);
+  bool pending = false;
+  while (true) {
+    const ssize_t got = ::read(fd, buffer.get(), kReadChunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int readErrno = errno;
+      ::close(fd);
+      *error = "cannot read " + path + ": " + std::strerror(readErrno);
+      return false;
+    }
+    if (got == 0) break;
+    std::string_view bytes(buffer.get(), static_cast<std::size_t>(got));
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\n');
+      const std::size_t take = end == std::string_view::npos ? bytes.size() : end;
+      if (line.size() + take > kMaxLineLength) {
+        longLine = true;
+        line.append(bytes.data(), std::min(take, kMaxLineLength - std::min(kMaxLineLength, line.size())));
+      } else {
+        line.append(bytes.data(), take);
+      }
+      pending = true;
+      if (end == std::string_view::npos) break;
+      completeLine();
+      pending = false;
+      bytes.remove_prefix(end + 1);
+    }
+  }
+  ::close(fd);
+  if (pending) completeLine();
+  return true;
+}
+
 bool ReadTransactionFile(const std::string& path, std::vector<TransactionFileLine>* transactions,
                          std::vector<Problem>* problems, std::string* error) {
-  std::string content;
-  if (!ReadWholeFile(path, &content, error)) return false;
-  NameLines seen(content.size() / (kLineWidth + 1));  // key -> line
-  transactions->reserve(transactions->size() + content.size() / (kLineWidth + 1));
-  std::size_t at = 0;
-  int number = 0;
-  while (at < content.size()) {
-    std::size_t end = content.find('\n', at);
-    std::size_t next = end == std::string::npos ? content.size() : end + 1;
-    if (end == std::string::npos) end = content.size();
-    std::string_view line(content.data() + at, end - at);
-    at = next;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
-    if (line.front() == '*') continue;
-    Transaction t;
-    std::string message;
-    if (!ParseTransactionLine(line, &t, &message)) {
-      problems->push_back(Problem{number, true, message, std::string(line)});
-      continue;
-    }
-    int first = 0;
-    if (!seen.Insert(KeyedByProgram(t.programType) ? t.program : t.name, 0, number, &first)) {
-      problems->push_back(Problem{number, true,
-                                  "the key " + TrimmedKey(t.Key()) +
-                                      " is already used on line " + std::to_string(first),
-                                  std::string(line)});
-      continue;
-    }
-    transactions->push_back(TransactionFileLine{number, std::move(t)});
-  }
-  return true;
+  return ForEachTransactionLine(
+      path, [&](TransactionFileLine&& line) { transactions->push_back(std::move(line)); },
+      [&](Problem&& problem) { problems->push_back(std::move(problem)); }, error);
 }
 
 bool WriteTransactionFile(const std::string& path, const std::vector<Transaction>& transactions,
                           std::string* error) {
-  std::string content;
-  content.reserve(transactions.size() * (kLineWidth + 1));
-  content.resize(transactions.size() * (kLineWidth + 1), ' ');
-  char* out = content.data();
+  TransactionFileWriter writer;
+  if (!writer.Open(path, error)) return false;
+  char line[kLineWidth];
   for (const Transaction& t : transactions) {
-    PutTransaction(out, t);
-    out[kLineWidth] = '\n';
-    out += kLineWidth + 1;
+    PutTransaction(line, t);
+    writer.Add(line);
   }
-  return WriteWholeFile(path, content, error);
+  return writer.Commit(error);
 }
 
 std::string TrimmedKey(const std::string& key) {
   std::string k = key;
   while (!k.empty() && k.back() == ' ') k.pop_back();
   return k;
-}
-
-bool ReadWholeFile(const std::string& path, FileContent* content, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  // Read straight into a buffer sized from the file's length (grown if the file grows
-  // meanwhile), which is not cleared first: a large file is copied once.
-  struct stat info{};
-  std::size_t capacity = 1 << 16;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    capacity = static_cast<std::size_t>(info.st_size) + 1;
-  std::unique_ptr<char[]> buffer(new char[capacity]);
-  std::size_t have = 0;
-  while (true) {
-    if (have == capacity) {
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
-      std::memcpy(larger.get(), buffer.get(), have);
-      buffer = std::move(larger);
-      capacity *= 2;
-    }
-    ssize_t got = ::read(fd, buffer.get() + have, capacity - have);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      *error = "cannot read " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  content->data = std::move(buffer);
-  content->size = have;
-  return true;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* error) {
-  FileContent read;
-  if (!ReadWholeFile(path, &read, error)) {
-    content->clear();
-    return false;
-  }
-  content->assign(read.data.get(), read.size);
-  return true;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& content, std::string* error) {
-  std::string temp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = "cannot create " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *error = "cannot write " + temp + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  bool synced = ::fsync(fd) == 0;
-  int syncErrno = errno;
-  bool closed = ::close(fd) == 0;
-  if (!synced || !closed) {
-    *error = "cannot write " + temp + ": " + std::strerror(synced ? errno : syncErrno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = "cannot replace " + path + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace imsrt::stage1

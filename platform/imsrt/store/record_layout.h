@@ -127,6 +127,8 @@ inline constexpr Field kTarget{56, 8};    // text: the DBD (database, GSAM) or L
 inline constexpr Field kModify{64, 1};    // letter: Y or N
 inline constexpr Field kExpress{65, 1};   // letter: Y or N
 inline constexpr Field kPos{66, 1};       // letter: S, M or blank
+inline constexpr Field kPcbProcopt{67, 4};// text: the PCB's own PROCOPT= (database and GSAM PCBs;
+                                          // blank in catalogs written before it was recorded)
 inline constexpr char kDatabase = 'D';
 inline constexpr char kTerminal = 'T';
 inline constexpr char kGsam = 'G';

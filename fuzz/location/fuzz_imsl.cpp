@@ -1,0 +1,36 @@
+// fuzz_imsl.cpp - arbitrary bytes as an IMS Location file: every directory line is a
+// non-empty piece of the text without a line feed, the pieces keep their order, and the
+// check for directories the run-time cannot be given finds exactly those with a ';'.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "ImsLocationFile.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  CStringArray lines;
+  SplitLocationLines(text, &lines);
+  std::size_t at = 0;
+  int firstWithSemicolon = -1;
+  for (int i = 0; i < lines.GetSize(); ++i) {
+    const std::string& line = lines[i].str();
+    Check(!line.empty());
+    Check(line.find('\n') == std::string::npos);
+    const std::size_t found = text.find(line, at);
+    Check(found != std::string::npos);  // taken as written, in file order
+    at = found + line.size();
+    if (firstWithSemicolon < 0 && line.find(';') != std::string::npos) firstWithSemicolon = i;
+  }
+  Check(FindUnusableDirectory(lines) == firstWithSemicolon);
+  return 0;
+}
