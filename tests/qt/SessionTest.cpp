@@ -137,3 +137,78 @@ TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
   SpinEvents();
   EXPECT_EQ(Databases(byWindow), expected);
 }
+
+// A transaction double-clicked in the window's list opens its sheet; what is typed there and
+// confirmed with Enter reaches the catalog.
+TEST(Session, ATransactionDoubleClickedInTheWindowIsEditedInItsSheet) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/session-transaction";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/trans.dat") << "MPP TRAN1   PSB1    PGM1    00100008000005\n";
+  ASSERT_NE(RunImscat({"import-transactions", "--location", dir, dir + "/trans.dat"}), "");
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  auto spaSize = [&] {
+    std::istringstream csv(RunImscat({"list", "--location", dir, "transactions", "--format", "csv"}));
+    std::string heading, line;
+    std::getline(csv, heading);
+    std::getline(csv, line);
+    return line;
+  };
+  ASSERT_NE(spaSize().find(",80,"), std::string::npos) << spaSize();
+
+  WindowMirror mirror;
+  {
+    MainWindow window(app, mirror, false);
+    QtFrontEnd frontEnd(&mirror, &window);
+    ModelKeyFilter keys(mirror, &window, [&]() -> CWnd* {
+      return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
+    });
+    AfxSetFrontEnd(&frontEnd);
+    qApp->installEventFilter(&keys);
+    window.resize(1000, 700);
+    window.show();
+    app.WriteProfileString("Ide", "IMS All Categories", "1");
+    ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
+    SpinEvents();
+    CWnd* frame = app.MainFrame()->MDIGetActive();
+    ASSERT_NE(frame, nullptr);
+    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
+    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame)));
+    ASSERT_TRUE(tree && list);
+    QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("Transactions"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    tree->scrollToItem(items[0]);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items[0]).center());
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
+    const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+
+    bool sheetShown = false;
+    WhenReady([&] { return !frontEnd.ModalWindows().empty(); }, [&] {
+      auto* sheet = dynamic_cast<CPropertySheet*>(frontEnd.ModalWindows().back());
+      ASSERT_NE(sheet, nullptr);
+      sheetShown = true;
+      EXPECT_EQ(sheet->GetWindowTextValue(), "Transaction Properties");
+      CWnd* page = sheet->GetActivePage();
+      auto* name = qobject_cast<QLineEdit*>(mirror.WidgetFor(page->GetDlgItem(14994)));
+      auto* spa = qobject_cast<QLineEdit*>(mirror.WidgetFor(page->GetDlgItem(14997)));
+      ASSERT_TRUE(name && spa);
+      EXPECT_FALSE(name->isEnabled()) << "a stored transaction keeps its name";
+      EXPECT_EQ(spa->text(), QStringLiteral("80"));
+      spa->setFocus();
+      spa->selectAll();
+      QTest::keyClicks(spa, "512");
+      QTest::keyClick(spa, Qt::Key_Return);
+    });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    SpinEvents();
+    EXPECT_TRUE(sheetShown);
+    EXPECT_TRUE(frontEnd.ModalWindows().empty());
+    for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+    SpinEvents();
+    qApp->removeEventFilter(&keys);
+    AfxSetFrontEnd(nullptr);
+  }
+  SpinEvents();
+  EXPECT_NE(spaSize().find(",512,"), std::string::npos) << spaSize();
+}
