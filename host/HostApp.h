@@ -36,6 +36,9 @@ enum : UINT {
 class HostApp;
 class ProgramLogs;
 
+// The directory of the running program (bin/ in the build tree and when installed).
+std::string ExecutableDir();
+
 // The main window: its menu bar and the document windows.
 class HostMainFrame : public CMDIFrameWnd {
  public:
@@ -163,6 +166,11 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnToolsOptions();
   void OnWindowNext();
   void OnHelpAbout();
+  // Shows the README in the person's viewer.
+  void OnHelpContents();
+  // The help document: the installed README, else the source tree's; empty when neither is
+  // there.
+  std::string HelpFilePath() const;
   void OnFileProperties();
   void OnUpdateFileProperties(CCmdUI* ui);
   void OnFileNewDbd();

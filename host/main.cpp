@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopModule.h"
 #include "HostApp.h"
 #include "PluginHelp.h"
 #include "PluginOption.h"
@@ -18,10 +19,9 @@
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
 #include "script/ProgramSteps.h"
+#include "script/ScreenshotStep.h"
 #include "script/ScriptRunner.h"
 #include "program_version.h"
-
-int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
 
 namespace {
 const char kUsage[] =
@@ -121,10 +121,11 @@ int main(int argc, char** argv) {
     RegisterEditorSteps();
     RegisterBuildSteps();
     RegisterProgramSteps();
+    RegisterScreenshotStep();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();
     return status;
   }
-  return RunDesktopWindow(app, files, argc, argv);
+  return RunDesktopModule(app, files, argc, argv);
 }

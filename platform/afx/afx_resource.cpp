@@ -12,7 +12,8 @@ struct Token {
   bool quoted = false;
 };
 
-// Splits one line into words and quoted texts; false on an unterminated quote.
+// Splits one line into words and quoted texts; false on an unterminated quote. Plain runs
+// are taken whole: every module's resources are parsed when the module registers.
 bool Tokenize(std::string_view line, std::vector<Token>* out) {
   std::size_t i = 0;
   while (i < line.size()) {
@@ -22,18 +23,23 @@ bool Tokenize(std::string_view line, std::vector<Token>* out) {
       continue;
     }
     if (c == '#') break;
-    Token t;
+    Token& t = out->emplace_back();
     if (c == '"') {
       t.quoted = true;
       ++i;
       bool closed = false;
       while (i < line.size()) {
+        std::size_t run = line.find_first_of("\"\\", i);
+        if (run == std::string_view::npos) run = line.size();
+        t.text.append(line.data() + i, run - i);
+        i = run;
+        if (i >= line.size()) break;
         char d = line[i++];
         if (d == '"') {
           closed = true;
           break;
         }
-        if (d == '\\' && i < line.size()) {
+        if (i < line.size()) {
           char e = line[i++];
           switch (e) {
             case 'n': t.text += '\n'; break;
@@ -47,11 +53,21 @@ bool Tokenize(std::string_view line, std::vector<Token>* out) {
       }
       if (!closed) return false;
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
+      std::size_t end = line.find_first_of(" \t\r", i);
+      if (end == std::string_view::npos) end = line.size();
+      t.text.assign(line.data() + i, end - i);
+      i = end;
     }
-    out->push_back(std::move(t));
   }
   return true;
+}
+
+// Whether a line's first word is DEFINE (in any case), without splitting the line.
+bool StartsWithDefine(std::string_view line) {
+  std::size_t i = line.find_first_not_of(" \t\r");
+  if (i == std::string_view::npos || line.size() - i < 6 || strncasecmp(line.data() + i, "DEFINE", 6) != 0)
+    return false;
+  return line.size() - i == 6 || line[i + 6] == ' ' || line[i + 6] == '\t' || line[i + 6] == '\r';
 }
 
 bool IsWord(const Token& t, const char* w) { return !t.quoted && strcasecmp(t.text.c_str(), w) == 0; }
@@ -88,6 +104,7 @@ std::vector<CString> SplitWords(const std::string& s) {
 class Parser {
  public:
   Parser(std::string_view text, ResourceTable* table) : m_table(table) {
+    m_tok.reserve(16);
     std::size_t start = 0;
     while (start <= text.size()) {
       std::size_t end = text.find('\n', start);
@@ -142,8 +159,11 @@ class Parser {
   // use; so do the standard names of the dialog buttons.
   bool CollectNames(std::string* error) {
     m_names = {{"IDOK", 1}, {"IDCANCEL", 2}, {"IDC_STATIC", static_cast<long>(IDC_STATIC)}};
+    std::vector<Token> tok;
+    tok.reserve(4);
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-      std::vector<Token> tok;
+      if (!StartsWithDefine(m_lines[i])) continue;
+      tok.clear();
       if (!Tokenize(m_lines[i], &tok) || tok.empty() || !IsWord(tok[0], "DEFINE")) continue;
       long value = 0;
       if (tok.size() != 3 || !IsName(tok[1].text) || tok[1].quoted || !ToInt(tok[2], &value)) {
@@ -189,6 +209,8 @@ class Parser {
     UINT id = 0;
     CString s;
     if (!Id(1, &id) || !Text(2, &s)) return false;
+    // Two texts under one number would leave one of them unreachable.
+    if (m_table->strings.count(id)) return Fail("STRING " + std::to_string(id) + " is defined twice");
     m_table->strings[id] = s;
     return true;
   }
@@ -223,6 +245,7 @@ class Parser {
     if (!Id(1, &id)) return false;
     MenuTemplate menu;
     if (!ParseMenuItems(&menu.items)) return false;
+    if (m_table->menus.count(id)) return Fail("MENU " + std::to_string(id) + " is defined twice");
     m_table->menus[id] = std::move(menu);
     return true;
   }
@@ -279,6 +302,7 @@ class Parser {
     }
     while (Next()) {
       if (IsWord(m_tok[0], "END")) {
+        if (m_table->dialogs.count(dlg.id)) return Fail("DIALOG " + std::to_string(dlg.id) + " is defined twice");
         m_table->dialogs[dlg.id] = std::move(dlg);
         return true;
       }

@@ -68,6 +68,9 @@ std::string SystemRecord(char type, char keyCompression, const char* routine, ch
   return text;
 }
 
+// The rule every refused name's message ends with.
+std::string NameRule() { return "A name is 1 to 8 characters of A-Z, 0-9, $, # and @, and does not start with a digit."; }
+
 CEdit* Edit(CWnd& w, UINT id) { return dynamic_cast<CEdit*>(w.GetDlgItem(id)); }
 CComboBox* Combo(CWnd& w, UINT id) { return dynamic_cast<CComboBox*>(w.GetDlgItem(id)); }
 CButton* Button(CWnd& w, UINT id) { return dynamic_cast<CButton*>(w.GetDlgItem(id)); }
@@ -198,7 +201,7 @@ CIMSLtermPage& LtPage(CPropertySheet& sheet) { return *dynamic_cast<CIMSLtermPag
 
 // ---- database Properties ----
 
-TEST_F(EditorsTest, PropertiesAndOkWithoutChangesReplacesTheSameValuesOnce) {
+TEST_F(EditorsTest, PropertiesShowTheStoredEntryAndAChangeReplacesItOnce) {
   //                           name    t blanks   k dc  f
   Put(1, store::File::Databases, {"CUSTDB  HJUNKJUNKY045N"});
   Open();
@@ -217,6 +220,7 @@ TEST_F(EditorsTest, PropertiesAndOkWithoutChangesReplacesTheSameValuesOnce) {
     EXPECT_TRUE(Edit(page, IDC_DB_ROUTINE_NUMBER)->IsWindowEnabled());
     EXPECT_EQ(page.GetDlgItemText(IDC_DB_ROUTINE_NUMBER), std::string("45"));
     EXPECT_EQ(Button(page, IDC_DB_KEY_COMPRESSION)->GetCheck(), 1);
+    Button(page, IDC_DB_LARGE_FORMAT)->Click();
     TraceOn();
     PressOK(sheet);
     EXPECT_FALSE(sheet.IsModalLoopRunning());
@@ -228,8 +232,46 @@ TEST_F(EditorsTest, PropertiesAndOkWithoutChangesReplacesTheSameValuesOnce) {
   Command(ID_IMS_PROPERTIES);
   EXPECT_EQ(m_fe.captions, std::vector<std::string>{"Database Properties"});
   EXPECT_TRUE(m_fe.messages.empty());
-  std::string stored = Stored(1, store::File::Databases, "CUSTDB");
-  EXPECT_EQ(stored.substr(0, 22), "CUSTDB  H        Y045N");  // bytes 9-16 blank now
+  // Only the format changed: the bytes the page does not show stay as they were.
+  EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(0, 22), "CUSTDB  HJUNKJUNKY0458");
+}
+
+// OK on an entry nobody changed sends nothing: the record stays byte for byte, its Last Gen
+// included, also where it holds codes the page does not know.
+TEST_F(EditorsTest, AnUnchangedOkLeavesTheRecordByteForByte) {
+  struct Case {
+    const char* tree;
+    store::File file;
+    const char* record;
+    const char* row;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"DB Catalog", store::File::Databases, "ODDDB   XJUNKJUNKQ045Z", "ODDDB", "ODDDB"},
+      {"Printers/LTERMs", store::File::Printers, "ODD     XX", "ODD", "ODD"},
+      {"Printers/LTERMs", store::File::Printers, "NONE      ", "NONE", "NONE"},
+      {"Transactions", store::File::Transactions, "IFP TRANX   PSBX    PGMX    99999999999999", "IFP", "TRANX"},
+  };
+  for (const Case& c : cases) Put(1, c.file, {c.record});
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    Select(c.tree);
+    const std::string before = Stored(1, c.file, c.key);
+    ASSERT_NE(before, "");
+    m_fe.actions.clear();
+    m_fe.captions.clear();
+    m_fe.actions.push_back([&](CPropertySheet& sheet) {
+      TraceOn();
+      PressOK(sheet);
+      EXPECT_FALSE(sheet.IsModalLoopRunning());
+      EXPECT_TRUE(Trace().empty()) << "no catalog request";
+    });
+    List().UserClick(Row(c.row), CListCtrl::Click::Left);
+    Detail().EditSelectedEntries(false);
+    EXPECT_EQ(Stored(1, c.file, c.key), before);
+  }
+  EXPECT_TRUE(m_fe.messages.empty());
 }
 
 struct CompressionCase {
@@ -284,7 +326,9 @@ TEST_F(EditorsTest, DataCompressionIsWrittenAsThreeDigitsAndReadBack) {
   EXPECT_TRUE(m_fe.messages.empty());
 }
 
-TEST_F(EditorsTest, ARoutineNumberOutOfRangeIsRefusedEvenWithCompressionOff) {
+// The routine number counts while data compression is on: then a number out of range is
+// refused before any catalog request, with the focus on it; greyed, it does not block OK.
+TEST_F(EditorsTest, ARoutineNumberOutOfRangeIsRefusedOnlyWhileCompressionIsOn) {
   Put(1, store::File::Databases, {"CUSTDB  D        N000N"});
   Open();
   Select("DB Catalog");
@@ -293,32 +337,46 @@ TEST_F(EditorsTest, ARoutineNumberOutOfRangeIsRefusedEvenWithCompressionOff) {
     CIMSDatabasePage& page = DbPage(sheet);
     Button(page, IDC_DB_DATA_COMPRESSION)->Click();
     Edit(page, IDC_DB_ROUTINE_NUMBER)->TypeOver("200");
-    Button(page, IDC_DB_DATA_COMPRESSION)->Click();
     TraceOn();
     PressOK(sheet);
     EXPECT_TRUE(sheet.IsModalLoopRunning());
-    // Opened for the write, refused by validation, closed again: nothing replaced.
-    EXPECT_EQ(Trace(), (std::vector<std::string>{Req("OPEN", '7', "        ", 1, "00"),
-                                                  Req("CLOS", '7', "        ", 1, "00"),
-                                                  Req("CANC", '7', "        ", 1, "00")}));
-    Button(sheet, IDCANCEL)->Click();
+    EXPECT_TRUE(Trace().empty()) << "refused before any catalog request";
+    EXPECT_EQ(CWnd::GetFocus(), Edit(page, IDC_DB_ROUTINE_NUMBER));
+    EXPECT_EQ(m_fe.messages, std::vector<std::string>{"Please enter an integer between 1 and 127."});
+    Button(page, IDC_DB_DATA_COMPRESSION)->Click();
+    EXPECT_FALSE(Edit(page, IDC_DB_ROUTINE_NUMBER)->IsWindowEnabled());
+    Button(page, IDC_DB_KEY_COMPRESSION)->Click();
+    PressOK(sheet);
+    EXPECT_FALSE(sheet.IsModalLoopRunning());
   });
   Command(ID_IMS_PROPERTIES);
-  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"Please enter an integer between 1 and 127."});
-  EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(0, 22), "CUSTDB  D        N000N");
+  EXPECT_EQ(m_fe.messages.size(), 1u);
+  EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(0, 22), "CUSTDB  D        Y000N");
 }
 
-TEST_F(EditorsTest, AnUnknownTypeLetterShowsExclusiveUseAndIsSavedAsD) {
+// A type letter the list does not know shows as "Exclusive use" and stays as stored while
+// another field changes; choosing a type writes it.
+TEST_F(EditorsTest, AnUnknownTypeLetterIsKeptUntilATypeIsChosen) {
   Put(1, store::File::Databases, {"ODDDB   X        N000N"});
   Open();
   Select("DB Catalog");
-  List().UserClick(Row("ODDDB"), CListCtrl::Click::Left);
   m_fe.actions.push_back([&](CPropertySheet& sheet) {
     EXPECT_EQ(Combo(DbPage(sheet), IDC_DB_TYPE)->GetWindowTextValue(), std::string("Exclusive use"));
+    Button(DbPage(sheet), IDC_DB_KEY_COMPRESSION)->Click();
     PressOK(sheet);
   });
+  List().UserClick(Row("ODDDB"), CListCtrl::Click::Left);
   Command(ID_IMS_PROPERTIES);
-  EXPECT_EQ(Stored(1, store::File::Databases, "ODDDB").substr(0, 9), "ODDDB   D");
+  EXPECT_EQ(Stored(1, store::File::Databases, "ODDDB").substr(0, 22), "ODDDB   X        Y000N");
+  m_fe.actions.clear();
+  m_fe.captions.clear();
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    Combo(DbPage(sheet), IDC_DB_TYPE)->Pick(4);
+    PressOK(sheet);
+  });
+  List().UserClick(Row("ODDDB"), CListCtrl::Click::Left);
+  Command(ID_IMS_PROPERTIES);
+  EXPECT_EQ(Stored(1, store::File::Databases, "ODDDB").substr(0, 9), "ODDDB   U");
 }
 
 TEST_F(EditorsTest, PropertiesOfAnEntryInLocationThreeSaveIntoLocationThree) {
@@ -365,7 +423,7 @@ TEST_F(EditorsTest, AReadOnlyLocationClosesALookButTellsWhyAChangeWasNotSaved) {
   List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);  // the OK reloaded the list
   Detail().EditSelectedEntries(false);
   EXPECT_EQ(m_fe.captions.size(), 2u);
-  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"Nothing was saved: the catalog of location 1 can only be read."});
+  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"CUSTDB could not be saved: the catalog of location 1 can only be read."});
   EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(17, 1), "N");
 }
 
@@ -399,7 +457,7 @@ TEST_F(EditorsTest, ANewDatabaseStartsFromTheSystemDefaultsAndListsEachDbdOnce) 
   EXPECT_GE(Row("NEWORDER"), 0);  // the list was reloaded
 }
 
-TEST_F(EditorsTest, WithoutADbdGensFileTheNameListIsEmptyAndTheEmptyNameIsTheCatalogsToRefuse) {
+TEST_F(EditorsTest, WithoutADbdGensFileTheNameListIsEmptyAndAnEmptyNameIsRefused) {
   Put(1, store::File::Databases, {});
   Open();
   Select("DB Catalog");
@@ -408,12 +466,10 @@ TEST_F(EditorsTest, WithoutADbdGensFileTheNameListIsEmptyAndTheEmptyNameIsTheCat
     EXPECT_EQ(Combo(page, IDC_DB_DBD_NAME)->GetCount(), 0);
     TraceOn();
     PressOK(sheet);
-    std::vector<std::string> trace = Trace();
-    ASSERT_GE(trace.size(), 2u);
-    EXPECT_EQ(trace[1].substr(0, 36), Req("ISRT", '7', "        ", 1, "").substr(0, 36));
-    EXPECT_TRUE(sheet.IsModalLoopRunning());  // refused: the page stays with the input
-    ASSERT_EQ(m_fe.messages.size(), 1u);
-    EXPECT_FALSE(m_fe.messages[0].empty());
+    EXPECT_TRUE(Trace().empty()) << "refused before any catalog request";
+    EXPECT_TRUE(sheet.IsModalLoopRunning());  // the page stays with the input
+    EXPECT_EQ(m_fe.messages, std::vector<std::string>{"The DBD name is missing.\n" + NameRule()});
+    EXPECT_EQ(CWnd::GetFocus(), Combo(page, IDC_DB_DBD_NAME));
     Combo(page, IDC_DB_DBD_NAME)->Type("FIRST");
     m_fe.messages.clear();
     PressOK(sheet);  // the next OK tries again
@@ -474,7 +530,8 @@ TEST_F(EditorsTest, TwoSelectedRowsShowTwoSheetsInListOrderAndCancelDoesNotReloa
 
 // ---- printers and logical terminals ----
 
-TEST_F(EditorsTest, APrinterListedFromLocationTwoIsShownAndSavedInLocationOne) {
+// A printer is shown and saved at the location the list found it in.
+TEST_F(EditorsTest, APrinterListedFromLocationTwoIsShownAndSavedInLocationTwo) {
   Put(1, store::File::Printers, {"PRT1    P2"});
   Put(2, store::File::Printers, {"PRT1    M3"});
   Open();
@@ -485,31 +542,30 @@ TEST_F(EditorsTest, APrinterListedFromLocationTwoIsShownAndSavedInLocationOne) {
     CIMSLtermPage& page = LtPage(sheet);
     EXPECT_EQ(sheet.GetWindowTextValue(), std::string("Printer/LTERM Properties"));
     EXPECT_EQ(page.GetHelpId(), 0x4000u);
+    EXPECT_EQ(page.m_nLocation, 2);
     EXPECT_FALSE(Edit(page, IDC_LTERM_NAME)->IsWindowEnabled());
-    EXPECT_EQ(Combo(page, IDC_LTERM_MODEL)->GetCurSel(), 0);  // location 1's printer
+    EXPECT_EQ(Combo(page, IDC_LTERM_MODEL)->GetCurSel(), 2);  // location 2's model 3
     Combo(page, IDC_LTERM_MODEL)->Pick(3);
     PressOK(sheet);
   });
   Command(ID_IMS_PROPERTIES);
-  EXPECT_EQ(Stored(1, store::File::Printers, "PRT1").substr(0, 10), "PRT1    M4");
-  EXPECT_EQ(Stored(2, store::File::Printers, "PRT1").substr(0, 10), "PRT1    M3");
+  EXPECT_EQ(Stored(2, store::File::Printers, "PRT1").substr(0, 10), "PRT1    M4");
+  EXPECT_EQ(Stored(1, store::File::Printers, "PRT1").substr(0, 10), "PRT1    P2");
 }
 
-TEST_F(EditorsTest, AnUnknownTerminalCodeShowsThePrinterAndIsSavedAsP2) {
-  Put(1, store::File::Printers, {"ODD     XX", "NONE      "});
+// A terminal code the list does not know shows as the printer; choosing a model writes it.
+TEST_F(EditorsTest, AnUnknownTerminalCodeShowsThePrinterUntilAModelIsChosen) {
+  Put(1, store::File::Printers, {"ODD     XX"});
   Open();
   Select("Printers/LTERMs");
-  for (const char* name : {"ODD", "NONE"}) {
-    m_fe.actions.clear();
-    m_fe.captions.clear();
-    m_fe.actions.push_back([&](CPropertySheet& sheet) {
-      EXPECT_EQ(Combo(LtPage(sheet), IDC_LTERM_MODEL)->GetWindowTextValue(), std::string("Printer"));
-      PressOK(sheet);
-    });
-    List().UserClick(Row(name), CListCtrl::Click::Left);
-    Command(ID_IMS_PROPERTIES);
-    EXPECT_EQ(Stored(1, store::File::Printers, name).substr(8, 2), "P2") << name;
-  }
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    EXPECT_EQ(Combo(LtPage(sheet), IDC_LTERM_MODEL)->GetWindowTextValue(), std::string("Printer"));
+    Combo(LtPage(sheet), IDC_LTERM_MODEL)->Pick(1);
+    PressOK(sheet);
+  });
+  List().UserClick(Row("ODD"), CListCtrl::Click::Left);
+  Command(ID_IMS_PROPERTIES);
+  EXPECT_EQ(Stored(1, store::File::Printers, "ODD").substr(8, 2), "M2");
 }
 
 TEST_F(EditorsTest, AnInsertRefusedByTheCatalogShowsItsMessageAndKeepsThePage) {
