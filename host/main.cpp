@@ -16,6 +16,7 @@
 #include "script/BrowserSteps.h"
 #include "script/BuildSteps.h"
 #include "script/CommandSteps.h"
+#include "script/DiagramSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
 #include "script/ListSteps.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     RegisterEditorSteps();
     RegisterBuildSteps();
     RegisterListSteps();
+    RegisterDiagramSteps();
     RegisterProgramSteps();
     RegisterScreenshotStep();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);

@@ -18,6 +18,10 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
 bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error,
                       const std::string& menu = "");
 
+// A QApplication on the offscreen platform when none exists yet; false when the one there is
+// no widgets application.
+bool EnsureOffscreenQt(std::string* error);
+
 // Adds the `screenshot FILE` step, drawn in this process, to the script front end (once): for
 // programs that link the window in (imside itself loads it with the host's own step).
 void RegisterDesktopSteps();
