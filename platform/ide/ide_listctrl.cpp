@@ -69,6 +69,20 @@ void CIdeListCtrl::RegisterGetColFunction(void* context, IdeGetColFunction funct
   m_pfnGetCol = function;
 }
 
+void CIdeListCtrl::RegisterGetSortKeysFunction(void* context, IdeGetSortKeysFunction function) {
+  m_pKeysContext = context;
+  m_pfnGetSortKeys = function;
+}
+
+CString CIdeListCtrl::GetItemText(int row, int column) const {
+  if (!m_pfnGetCol || HasItemTexts(row) || row < 0 || row >= GetItemCount()) return CListCtrl::GetItemText(row, column);
+  CString text;
+  IdeSortKey key = 0;
+  if (!m_pfnGetCol(m_pColContext, static_cast<int>(GetItemData(row)), GetColumnSubItem(column), &text, &key))
+    return CString();
+  return text;
+}
+
 bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const {
   *hasKey = false;
   if (!m_pfnGetCol || row < 0 || row >= GetItemCount()) return false;
@@ -131,6 +145,7 @@ void CIdeListCtrl::RestorePlace() {
   if (!m_place.pending) return;
   Place place = std::move(m_place);
   m_place = Place();
+  if (place.selected.empty() && place.focusedRow < 0) return;
   int focus = -1;
   CString key;
   for (int row = 0; row < GetItemCount(); ++row) {
@@ -161,6 +176,54 @@ void CIdeListCtrl::ApplySort() {
   for (int i = 0; i < GetColumnCount(); ++i)
     if (GetColumnSubItem(i) == m_nSortColumn) column = i;
   if (column < 0) return;
+  std::vector<int> order;
+  if (!SortOrderByKeys(&order)) SortOrderByTexts(column, &order);
+  ReorderRows(order);
+}
+
+bool CIdeListCtrl::SortOrderByKeys(std::vector<int>* order) const {
+  if (!m_pfnGetSortKeys) return false;
+  // One element a row: its key, whether it has one, and its place, which keeps rows with
+  // equal keys in the order they had.
+  struct SortRow {
+    IdeSortKey key;
+    std::int32_t hasValue;
+    std::int32_t row;
+  };
+  const int rows = GetItemCount();
+  std::vector<SortRow> sorted(static_cast<std::size_t>(rows));
+  // The owner is asked for a block of rows at a time.
+  constexpr int kBlock = 1024;
+  LPARAM entries[kBlock];
+  IdeSortKey keys[kBlock];
+  BYTE hasValue[kBlock];
+  for (int first = 0; first < rows; first += kBlock) {
+    const int count = std::min(kBlock, rows - first);
+    for (int i = 0; i < count; ++i) entries[i] = m_rows[static_cast<std::size_t>(first + i)].data;
+    if (!m_pfnGetSortKeys(m_pKeysContext, m_nSortColumn, count, entries, keys, hasValue)) return false;
+    for (int i = 0; i < count; ++i)
+      sorted[static_cast<std::size_t>(first + i)] = {keys[i], hasValue[i] ? 1 : 0, first + i};
+  }
+  if (m_bSortAscending) {
+    std::sort(sorted.begin(), sorted.end(), [](const SortRow& a, const SortRow& b) {
+      if (a.hasValue != b.hasValue) return a.hasValue < b.hasValue;
+      if (a.hasValue && a.key != b.key) return a.key < b.key;
+      return a.row < b.row;
+    });
+  } else {
+    std::sort(sorted.begin(), sorted.end(), [](const SortRow& a, const SortRow& b) {
+      if (a.hasValue != b.hasValue) return a.hasValue > b.hasValue;
+      if (a.hasValue && a.key != b.key) return a.key > b.key;
+      return a.row < b.row;
+    });
+  }
+  order->resize(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) (*order)[i] = sorted[i].row;
+  return true;
+}
+
+void CIdeListCtrl::SortOrderByTexts(int column, std::vector<int>* order) const {
+  // Each row's cell is asked for once; an owner without a key function may still give keys.
   struct SortCell {
     bool hasKey = false;
     IdeSortKey key = 0;
@@ -172,10 +235,13 @@ void CIdeListCtrl::ApplySort() {
     CString text;
     IdeSortKey key = 0;
     bool hasKey = false;
-    if (m_pfnGetCol) {
-      if (GetCallbackCell(row, m_nSortColumn, &text, &key, &hasKey)) c.text = std::move(text.str());
-    } else {
-      c.text = GetItemText(row, column).str();
+    if (!m_pfnGetCol) {
+      c.text = CListCtrl::GetItemText(row, column).str();
+    } else if (m_pfnGetSortKeys) {
+      if (m_pfnGetCol(m_pColContext, static_cast<int>(GetItemData(row)), m_nSortColumn, &text, &key))
+        c.text = std::move(text.str());
+    } else if (GetCallbackCell(row, m_nSortColumn, &text, &key, &hasKey)) {
+      c.text = std::move(text.str());
     }
     c.hasKey = hasKey;
     c.key = key;
@@ -189,14 +255,13 @@ void CIdeListCtrl::ApplySort() {
     }
     return strcasecmp(x.text.c_str(), y.text.c_str()) < 0;
   };
-  std::vector<int> order(cells.size());
-  std::iota(order.begin(), order.end(), 0);
+  order->resize(cells.size());
+  std::iota(order->begin(), order->end(), 0);
   if (m_bSortAscending) {
-    std::stable_sort(order.begin(), order.end(), less);
+    std::stable_sort(order->begin(), order->end(), less);
   } else {
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+    std::stable_sort(order->begin(), order->end(), [&](int a, int b) { return less(b, a); });
   }
-  ReorderRows(order);
 }
 
 bool CIdeListCtrl::SaveSettings(const char* section, const char* key) {
