@@ -236,7 +236,7 @@ bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind
   IdeSortKey key = 0;
   switch (d.kind) {
     case ColumnText:
-      text = v.text ? *v.text : CString();
+      text = CString(v.text);
       break;
     case ColumnNumber: {
       if (!CellSortKey(d, v, &key)) return false;

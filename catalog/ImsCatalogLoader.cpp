@@ -11,26 +11,20 @@
 
 namespace {
 
-// Adds entries at the end of a collection, built in place. The collection is grown in
-// doubling steps and trimmed to the entries added at the end, so that a list of a hundred
-// thousand entries is not moved over and over while it is read.
+// Adds entries at the end of a collection, built in place. The collection grows in blocks
+// that never move, so that a list of a million entries is not copied while it is read.
 template <class Entry>
 class EntryAppender {
  public:
-  explicit EntryAppender(CArray<Entry>& collection) : m_collection(collection), m_nUsed(collection.GetSize()) {}
-  ~EntryAppender() { m_collection.SetSize(m_nUsed); }
+  explicit EntryAppender(CImsEntryArray<Entry>& collection) : m_collection(collection) {}
   EntryAppender(const EntryAppender&) = delete;
   EntryAppender& operator=(const EntryAppender&) = delete;
 
-  // The next entry, empty; valid until the next call.
-  Entry& Next() {
-    if (m_nUsed == m_collection.GetSize()) m_collection.SetSize(m_nUsed + std::max(m_nUsed, 64));
-    return m_collection[m_nUsed++];
-  }
+  // The next entry, empty.
+  Entry& Next() { return m_collection.AddNew(); }
 
  private:
-  CArray<Entry>& m_collection;
-  int m_nUsed;
+  CImsEntryArray<Entry>& m_collection;
 };
 
 FILETIME LastGen(const char* record, int date, int time) {
@@ -42,7 +36,7 @@ FILETIME LastGen(const char* record, int date, int time) {
 }  // namespace
 
 void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
-  // Emptied keeping its storage: the reload that follows needs about as much again.
+  // Emptied keeping its blocks: the reload that follows needs about as much again.
   ImsLoaderFunction loader = nullptr;
   if (!VisitListCategory(category, [&](auto traits) {
         (m_entries.*traits.kCollection).SetSize(0);
@@ -83,7 +77,7 @@ void CImsCatalogLoader::LoadDbdGens(CatalogRequest* request, LONG nLocation, LON
   do {
     const char* record = request->RecordArea;
     DbdGenEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + DbdGenMemberRecord::Name, 8);
+    entry.m_strName.AssignField(record + DbdGenMemberRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
@@ -97,7 +91,7 @@ void CImsCatalogLoader::LoadPsbGens(CatalogRequest* request, LONG nLocation, LON
   do {
     const char* record = request->RecordArea;
     PsbGenEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + PsbGenMemberRecord::Name, 8);
+    entry.m_strName.AssignField(record + PsbGenMemberRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
@@ -110,7 +104,7 @@ void CImsCatalogLoader::LoadMfsGens(CatalogRequest* request, LONG nLocation, LON
   do {
     const char* record = request->RecordArea;
     MfsGenEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + MfsGenMemberRecord::Name, 8);
+    entry.m_strName.AssignField(record + MfsGenMemberRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
@@ -127,10 +121,10 @@ void CImsCatalogLoader::LoadTransactions(CatalogRequest* request, LONG nLocation
     TransactionEntry& entry = entries.Next();
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
-    entry.m_strProgramType = TrimmedField(record + TransactionRecord::ProgramType, 4);
-    entry.m_strTransactionName = TrimmedField(record + TransactionRecord::TransactionName, 8);
-    entry.m_strPsbName = TrimmedField(record + TransactionRecord::PsbName, 8);
-    entry.m_strProgramName = TrimmedField(record + TransactionRecord::ProgramName, 8);
+    entry.m_strProgramType.AssignField(record + TransactionRecord::ProgramType, 4);
+    entry.m_strTransactionName.AssignField(record + TransactionRecord::TransactionName, 8);
+    entry.m_strPsbName.AssignField(record + TransactionRecord::PsbName, 8);
+    entry.m_strProgramName.AssignField(record + TransactionRecord::ProgramName, 8);
     entry.m_nSpaSize = ParseFixedInt(record + TransactionRecord::SpaSize, 5);
     entry.m_nProcessingLimit = ParseFixedInt(record + TransactionRecord::ProcessingLimit, 4);
     entry.m_nMaxSegmentNumber = ParseFixedInt(record + TransactionRecord::MaxSegmentNumber, 5);
@@ -144,7 +138,7 @@ void CImsCatalogLoader::LoadPrinters(CatalogRequest* request, LONG nLocation, LO
   do {
     const char* record = request->RecordArea;
     PrinterEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + PrinterRecord::Name, 8);
+    entry.m_strName.AssignField(record + PrinterRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     if (record[PrinterRecord::Type] == 'M')
@@ -162,12 +156,12 @@ void CImsCatalogLoader::LoadDatabases(CatalogRequest* request, LONG nLocation, L
   do {
     const char* record = request->RecordArea;
     DatabaseEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + DatabaseRecord::Name, 8);
+    entry.m_strName.AssignField(record + DatabaseRecord::Name, 8);
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
-    entry.m_strType = TrimmedField(record + DatabaseRecord::Type, 1);
+    entry.m_strType.AssignField(record + DatabaseRecord::Type, 1);
     entry.m_strKeyCompression = YesNoText(record[DatabaseRecord::KeyCompression]);
-    entry.m_strDataCompression = TrimmedField(record + DatabaseRecord::DataCompression, 3);
+    entry.m_strDataCompression.AssignField(record + DatabaseRecord::DataCompression, 3);
     entry.m_strFormat = DbFormatText(record[DatabaseRecord::Format]);
     entry.m_ftLastGen = LastGen(record, DatabaseRecord::GenDate, DatabaseRecord::GenTime);
   } while (GetNext(request, IMS_CAT_DATABASE));
