@@ -2,6 +2,7 @@
 #include "ide_listctrl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <numeric>
 #include <strings.h>
@@ -26,6 +27,39 @@ std::vector<int> ParseInts(const std::string& text) {
     at = end + 1;
   }
   return out;
+}
+
+// A row and the unsigned key it sorts by.
+struct KeyedRow {
+  std::uint64_t key;
+  int row;
+};
+
+// Sorts by key, rows with equal keys in the order they had: a radix sort a byte at a time,
+// which passes over the bytes that every key has alike (the high bytes of dates and numbers).
+void RadixSortByKey(std::vector<KeyedRow>* rows) {
+  const std::size_t n = rows->size();
+  if (n < 2) return;
+  std::vector<std::array<std::size_t, 256>> counts(8);
+  for (auto& c : counts) c.fill(0);
+  for (const KeyedRow& r : *rows)
+    for (int d = 0; d < 8; ++d) ++counts[static_cast<std::size_t>(d)][(r.key >> (8 * d)) & 0xFF];
+  std::vector<KeyedRow> other(n);
+  KeyedRow* from = rows->data();
+  KeyedRow* to = other.data();
+  for (int d = 0; d < 8; ++d) {
+    std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(d)];
+    if (count[(from[0].key >> (8 * d)) & 0xFF] == n) continue;
+    std::size_t at = 0;
+    for (std::size_t& c : count) {
+      const std::size_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (8 * d)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != rows->data()) rows->swap(other);
 }
 
 std::string JoinInts(const std::vector<int>& values) {
@@ -183,15 +217,11 @@ void CIdeListCtrl::ApplySort() {
 
 bool CIdeListCtrl::SortOrderByKeys(std::vector<int>* order) const {
   if (!m_pfnGetSortKeys) return false;
-  // One element a row: its key, whether it has one, and its place, which keeps rows with
-  // equal keys in the order they had.
-  struct SortRow {
-    IdeSortKey key;
-    std::int32_t hasValue;
-    std::int32_t row;
-  };
   const int rows = GetItemCount();
-  std::vector<SortRow> sorted(static_cast<std::size_t>(rows));
+  // Rows with a value by their key, in the direction of the sort; rows without one apart.
+  std::vector<KeyedRow> valued;
+  valued.reserve(static_cast<std::size_t>(rows));
+  std::vector<int> noValue;
   // The owner is asked for a block of rows at a time.
   constexpr int kBlock = 1024;
   LPARAM entries[kBlock];
@@ -201,24 +231,23 @@ bool CIdeListCtrl::SortOrderByKeys(std::vector<int>* order) const {
     const int count = std::min(kBlock, rows - first);
     for (int i = 0; i < count; ++i) entries[i] = m_rows[static_cast<std::size_t>(first + i)].data;
     if (!m_pfnGetSortKeys(m_pKeysContext, m_nSortColumn, count, entries, keys, hasValue)) return false;
-    for (int i = 0; i < count; ++i)
-      sorted[static_cast<std::size_t>(first + i)] = {keys[i], hasValue[i] ? 1 : 0, first + i};
+    for (int i = 0; i < count; ++i) {
+      if (!hasValue[i]) {
+        noValue.push_back(first + i);
+        continue;
+      }
+      // Signed keys as unsigned ones in the same order; a descending sort on the complement.
+      std::uint64_t key = static_cast<std::uint64_t>(keys[i]) ^ (std::uint64_t{1} << 63);
+      valued.push_back({m_bSortAscending ? key : ~key, first + i});
+    }
   }
-  if (m_bSortAscending) {
-    std::sort(sorted.begin(), sorted.end(), [](const SortRow& a, const SortRow& b) {
-      if (a.hasValue != b.hasValue) return a.hasValue < b.hasValue;
-      if (a.hasValue && a.key != b.key) return a.key < b.key;
-      return a.row < b.row;
-    });
-  } else {
-    std::sort(sorted.begin(), sorted.end(), [](const SortRow& a, const SortRow& b) {
-      if (a.hasValue != b.hasValue) return a.hasValue > b.hasValue;
-      if (a.hasValue && a.key != b.key) return a.key > b.key;
-      return a.row < b.row;
-    });
-  }
-  order->resize(sorted.size());
-  for (std::size_t i = 0; i < sorted.size(); ++i) (*order)[i] = sorted[i].row;
+  RadixSortByKey(&valued);
+  // Cells without a value come before every key going up, after them going down.
+  order->clear();
+  order->reserve(static_cast<std::size_t>(rows));
+  if (m_bSortAscending) order->insert(order->end(), noValue.begin(), noValue.end());
+  for (const KeyedRow& r : valued) order->push_back(r.row);
+  if (!m_bSortAscending) order->insert(order->end(), noValue.begin(), noValue.end());
   return true;
 }
 
