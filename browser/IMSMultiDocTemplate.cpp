@@ -2,6 +2,8 @@
 // registers it, and opening a location: the profile switch and the one-location rule.
 #include "IMSMultiDocTemplate.h"
 
+#include <sys/stat.h>
+
 #include "ImsDoc.h"
 #include "ImsFrame.h"
 #include "ImsView.h"
@@ -16,11 +18,35 @@ int CQvImsFrg::OnCreateDocTemplates() {
   return 1;
 }
 
+namespace {
+void Tell(UINT format, const CString& first, const CString& second = CString()) {
+  CString pattern, text;
+  pattern.LoadString(format);
+  text.Format(pattern, first.c_str(), second.c_str());
+  AppMessageBox(text, MB_OK | MB_ICONINFORMATION, 0);
+}
+
+// The same file, however the path names it.
+bool SameFile(const CString& a, const CString& b) {
+  if (a == b) return true;
+  struct stat x {}, y {};
+  return stat(a, &x) == 0 && stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+}  // namespace
+
 CDocument* CIMSMultiDocTemplate::OpenDocumentFile(const char* path, bool makeVisible) {
   if (!path) return nullptr;
   CWinApp* app = AfxGetApp();
-  if (!app || app->GetProfileInt("Ide", "Enable IMSL", 0) == 0) return nullptr;
+  if (!app || app->GetProfileInt("Ide", "Enable IMSL", 0) == 0) {
+    Tell(IDS_OPEN_DISABLED, CImsDoc::TitleName(path));
+    return nullptr;
+  }
   CQvImsFrg& frg = ImsFrg();
+  // One location at a time: the open one comes to the front when it is asked for again.
+  if (frg.g_pLocationDoc && !SameFile(frg.g_pLocationDoc->GetPathName(), path)) {
+    Tell(IDS_OPEN_SECOND, CImsDoc::TitleName(path), CImsDoc::TitleName(frg.g_pLocationDoc->GetPathName()));
+    return nullptr;
+  }
   if (!frg.g_pLocationDoc) {
     frg.g_pLocationDoc = static_cast<CImsDoc*>(CIdeMultiDocTemplate::OpenDocumentFile(path, makeVisible));
     if (!frg.g_pLocationDoc) return nullptr;

@@ -57,6 +57,10 @@ class CImsDetailView : public CView, public ImsCatalogEntries {
   // the selected rows, each in its property sheet; the list is reloaded afterwards.
   void AddNewEntry();
   void EditSelectedEntries(bool bCopy);
+  // Properties of the IMS system record (the tree's root): allowed while no build runs and
+  // the host's IMS service gives catalog access.
+  bool CanEditSystemEntry() const;
+  void EditSystemEntry();
   void OnAddNewEntry();
   void OnUpdateAddNewEntry(CCmdUI* pCmdUI);
   void OnProperties();
@@ -79,6 +83,10 @@ class CImsDetailView : public CView, public ImsCatalogEntries {
   void OnUpdateNoBuild(CCmdUI* pCmdUI);
   // Shows the catalog routine's message of a failed request (trailing blanks removed).
   void ShowCatalogMessage(const CatalogRequest* request);
+  // Shows a failed catalog request in words: the entry, what could not be done to it, the
+  // location and the reason, then the routine's message.
+  void ShowCatalogFailure(const CString& entry, const char* action, WORD location, DWORD status,
+                          const CatalogRequest& request);
   // Whether the entry of `row` was read from a location whose file could be updated.
   bool IsEntryWritable(int row);
   // The head of the entry of `row` in the current category; false when there is none.

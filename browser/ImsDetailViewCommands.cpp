@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CatalogGateway.h"
+#include "CatalogMessages.h"
 #include "CatalogRecords.h"
 #include "DBDDetailsDlg.h"
 #include "EjectKeyword.h"
@@ -83,6 +84,11 @@ void CImsDetailView::ShowCatalogMessage(const CatalogRequest* request) {
   AppMessageBox(TrimmedField(request->MessageText, sizeof request->MessageText), 0, 0);
 }
 
+void CImsDetailView::ShowCatalogFailure(const CString& entry, const char* action, WORD location, DWORD status,
+                                        const CatalogRequest& request) {
+  AppMessageBox(CatalogFailureText(entry, action, location, status, request), MB_OK | MB_ICONEXCLAMATION, 0);
+}
+
 // ---- enable rules ----
 
 void CImsDetailView::OnUpdateNoBuild(CCmdUI* pCmdUI) { pCmdUI->Enable(!IsBuildRunning()); }
@@ -107,13 +113,18 @@ void CImsDetailView::OnDelete() {
   for (int row : SelectedRows(m_list)) {
     ImsEntryHead head;
     if (!GetEntryHead(row, &head)) continue;
+    const WORD location = static_cast<WORD>(head.location);
     CatalogLock lock;
     CatalogRequest request;
     std::memset(&request, ' ', sizeof request);
-    // A failed open or read shows up as the failed delete, with the catalog's message.
-    OpenForUpdate(&request, category, static_cast<WORD>(head.location), 0);
-    GetUnique(&request, category, head.key);
-    if (!DeleteRecord(&request, category)) ShowCatalogMessage(&request);
+    // Each failure says which entry, where and why; the other entries are deleted all the same.
+    const DWORD open = OpenForUpdate(&request, category, location, 0) & 0xFFFF;
+    if (open != 0) {
+      ShowCatalogFailure(head.key, "deleted", location, open, request);
+      continue;
+    }
+    if (!GetUnique(&request, category, head.key) || !DeleteRecord(&request, category))
+      ShowCatalogFailure(head.key, "deleted", location, CatalogStatus(request), request);
     CloseFile(&request, category);
   }
   OnUpdate(nullptr, 0, nullptr);
@@ -133,7 +144,9 @@ void CImsDetailView::OnReorganize() {
     done = ReorganizeFile(&request, m_nCategory, static_cast<WORD>(head.location)) != 0;
   }
   // A reorganization that did not happen is worth knowing: the file stays as it was.
-  if (!done) ShowCatalogMessage(&request);
+  if (!done)
+    ShowCatalogFailure(FindImsCategory(m_nCategory)->fileTitle, "reorganized", static_cast<WORD>(head.location),
+                       CatalogStatus(request), request);
 }
 
 // ---- details and utilities ----

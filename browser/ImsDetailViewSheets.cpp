@@ -1,12 +1,15 @@
 // ImsDetailViewSheets.cpp - the detail view's entry sheets: Add New Entry, Properties and
-// Copy Entry for databases and printers/LTERMs (the DBD source for generated DBDs), with the
-// catalog lock held while the sheets show and the reload rules afterwards.
+// Copy Entry for databases, printers/LTERMs and transactions (the DBD source for generated
+// DBDs), Properties of the IMS system record, with the catalog lock held while the sheets
+// show and the reload rules afterwards.
 #include <cstring>
 #include <vector>
 
 #include "CatalogGateway.h"
 #include "IMSDatabasePage.h"
 #include "IMSLtermPage.h"
+#include "IMSSystemPage.h"
+#include "IMSTransactionPage.h"
 #include "ImsDetailView.h"
 #include "QvImsFrg.h"
 #include "ide_app.h"
@@ -14,22 +17,20 @@
 #include "resource.h"
 
 namespace {
-const char kDatabaseCaption[] = "Database Properties";
-const char kLtermCaption[] = "Printer/LTERM Properties";
-
-// Shows one page in its own sheet without an Apply button; true when it ended with OK.
-bool ShowSheet(const char* caption, CPropertyPage* page) {
-  CIdePropertySheet sheet(caption, nullptr, 0);
+// Shows one page in its own sheet (the category's caption) without an Apply button; true
+// when it ended with OK.
+bool ShowSheet(UINT category, CPropertyPage* page) {
+  CIdePropertySheet sheet(FindImsCategory(category)->sheetCaption, nullptr, 0);
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet.AddPage(page);
   return sheet.DoModal() == IDOK;
 }
 
-// The categories whose rows have Properties: a sheet of their own, the source of a
-// generated DBD, or (transactions) a command that is offered and does nothing.
+// The list categories whose rows have Properties: a sheet of their own, or the source of a
+// generated DBD.
 bool HasProperties(UINT category) {
   const ImsCategory* row = FindImsCategory(category);
-  return row && IsListCategory(category) && (row->sheetCaption || row->editOpensSource || row->entryName);
+  return row && IsListCategory(category) && (row->sheetCaption || row->editOpensSource);
 }
 
 // A request with a blank record area, so that a read that delivers nothing fills a page
@@ -38,6 +39,16 @@ void BlankRequest(CatalogRequest* request) {
   std::memset(request, 0, sizeof *request);
   std::memset(request->RecordArea, ' ', sizeof request->RecordArea);
 }
+
+// Reads the entry `key` of `category` at `location` into the request; true when it is there.
+// The lock is the caller's.
+bool ReadEntry(CatalogRequest* request, UINT category, WORD location, const CString& key) {
+  BlankRequest(request);
+  bool read = OpenForRead(request, category, location) && GetUnique(request, category, key);
+  CloseFile(request, category);
+  return read;
+}
+
 }  // namespace
 
 // ---- commands and their enable rules ----
@@ -72,17 +83,19 @@ bool AddNewOf() {
   return false;
 }
 
-// Transactions have no sheet: Add New Entry only reloads the list.
 template <>
 bool AddNewOf<TransactionEntry>() {
+  CIMSTransactionPage page(1);
+  page.m_bExistingEntry = 0;
+  ShowSheet(IMS_CAT_TRANSACTION, &page);
   return true;
 }
 
 template <>
 bool AddNewOf<PrinterEntry>() {
-  CIMSLtermPage page;
+  CIMSLtermPage page(1);
   page.m_bExistingEntry = 0;
-  ShowSheet(kLtermCaption, &page);
+  ShowSheet(IMS_CAT_PRINTER, &page);
   return true;
 }
 
@@ -99,11 +112,12 @@ bool AddNewOf<DatabaseEntry>() {
   GetUnique(&request, IMS_CAT_SYSTEM, nullptr);
   page.FillFromSystemDefaults(request.RecordArea);
   CloseFile(&request, IMS_CAT_SYSTEM);
-  ShowSheet(kDatabaseCaption, &page);
+  ShowSheet(IMS_CAT_DATABASE, &page);
   return true;
 }
 
 // Properties (or, with `copy`, Copy Entry) of one entry; true when its sheet ended with OK.
+// The entry is read where the list found it; a copy goes to location 1.
 template <class Entry>
 bool EditOf(const Entry&, bool) {
   return false;
@@ -119,32 +133,42 @@ bool EditOf<DbdGenEntry>(const DbdGenEntry& entry, bool copy) {
 }
 
 template <>
-bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy) {
+bool EditOf<TransactionEntry>(const TransactionEntry& entry, bool copy) {
+  const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
-  BlankRequest(&request);
-  // Printer/LTERM entries are read (and saved) in the first location.
-  OpenForUpdate(&request, IMS_CAT_PRINTER, 1, 0);
-  GetUnique(&request, IMS_CAT_PRINTER, entry.m_strName);
-  CloseFile(&request, IMS_CAT_PRINTER);
-  CIMSLtermPage page;
+  const bool read = ReadEntry(&request, IMS_CAT_TRANSACTION, location, ImsCategoryTraits<TransactionEntry>::Key(entry));
+  CIMSTransactionPage page(copy ? 1 : location);
   page.FillFromRecord(request.RecordArea);
+  if (read) page.SetRecord(request.RecordArea);
+  // A copy needs a key of its own.
+  if (copy) page.ClearKey();
   page.m_bExistingEntry = copy ? 0 : 1;
-  return ShowSheet(kLtermCaption, &page);
+  return ShowSheet(IMS_CAT_TRANSACTION, &page);
+}
+
+template <>
+bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy) {
+  const WORD location = static_cast<WORD>(entry.m_nLocation);
+  CatalogRequest request;
+  const bool read = ReadEntry(&request, IMS_CAT_PRINTER, location, entry.m_strName);
+  CIMSLtermPage page(copy ? 1 : location);
+  page.FillFromRecord(request.RecordArea);
+  if (read) page.SetRecord(request.RecordArea);
+  page.m_bExistingEntry = copy ? 0 : 1;
+  return ShowSheet(IMS_CAT_PRINTER, &page);
 }
 
 template <>
 bool EditOf<DatabaseEntry>(const DatabaseEntry& entry, bool copy) {
+  const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
-  BlankRequest(&request);
-  WORD location = static_cast<WORD>(entry.m_nLocation);
-  OpenForRead(&request, IMS_CAT_DATABASE, location);
-  GetUnique(&request, IMS_CAT_DATABASE, entry.m_strName);
-  CloseFile(&request, IMS_CAT_DATABASE);
+  const bool read = ReadEntry(&request, IMS_CAT_DATABASE, location, entry.m_strName);
   CIMSDatabasePage page(copy ? 1 : location);
   page.FillFromRecord(request.RecordArea);
+  if (read) page.SetRecord(request.RecordArea);
   if (copy) page.m_strDbdName.Empty();
   page.m_bExistingEntry = copy ? 0 : 1;
-  return ShowSheet(kDatabaseCaption, &page);
+  return ShowSheet(IMS_CAT_DATABASE, &page);
 }
 }  // namespace
 
@@ -172,4 +196,25 @@ void CImsDetailView::EditSelectedEntries(bool bCopy) {
     });
   }
   if (anyOk) OnUpdate(nullptr, 0, nullptr);
+}
+
+bool CImsDetailView::CanEditSystemEntry() const {
+  // As for the lists: no catalog work while a build runs or the host has IMS switched off.
+  HostImsService* ims = ImsFrg().m_pImsService;
+  return !IsBuildRunning() && ImsFrg().g_bLocationLoaded && ims && ims->QueryStatus() >= 0;
+}
+
+void CImsDetailView::EditSystemEntry() {
+  if (!CanEditSystemEntry()) return;
+  // The system record of location 1, where new entries take their defaults from; without
+  // one the page makes it.
+  CatalogLock lock;
+  CatalogRequest request;
+  CIMSSystemPage page(1);
+  if (ReadEntry(&request, IMS_CAT_SYSTEM, 1, CString())) {
+    page.FillFromRecord(request.RecordArea);
+    page.SetRecord(request.RecordArea);
+    page.m_bExistingEntry = 1;
+  }
+  if (ShowSheet(IMS_CAT_SYSTEM, &page)) OnUpdate(nullptr, 0, nullptr);
 }

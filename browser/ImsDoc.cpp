@@ -2,9 +2,13 @@
 // run-time through the environment (IMSLIB, IMSLIB2, ..., IMSDAT).
 #include "ImsDoc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "ImsLocationFile.h"
 #include "QvImsFrg.h"
@@ -42,6 +46,30 @@ bool CImsDoc::OnNewDocument() {
   return false;
 }
 
+namespace {
+// The file's name as the title shows it: after its last separator, in upper case.
+CString ShownName(const char* path) {
+  CString file(path);
+  int cut = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
+  if (cut >= 0) file = file.Mid(cut + 1);
+  file.MakeUpper();
+  return file;
+}
+
+void Tell(UINT format, UINT style, const char* first, const char* second = "") {
+  CString pattern, text;
+  pattern.LoadString(format);
+  text.Format(pattern, first, second);
+  AppMessageBox(text, style, 0);
+}
+
+bool IsDirectory(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+}  // namespace
+
+CString CImsDoc::TitleName(const char* path) { return ShownName(path); }
 
 bool CImsDoc::OnOpenDocument(const char* path) {
   m_locations.RemoveAll();
@@ -49,7 +77,13 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   CStringArray lines;
   // The whole file is read before the environment changes, so that a file that cannot be
   // read leaves the environment as it was.
-  if (!ReadLocationFile(path, &lines) || lines.IsEmpty()) {
+  if (!ReadLocationFile(path, &lines)) {
+    Tell(IDS_OPEN_FAILED, MB_OK | MB_ICONSTOP, ShownName(path), std::strerror(errno));
+    frg.g_bLocationLoaded = 0;
+    return false;
+  }
+  if (lines.IsEmpty()) {
+    Tell(IDS_OPEN_EMPTY, MB_OK | MB_ICONSTOP, ShownName(path));
     frg.g_bLocationLoaded = 0;
     return false;
   }
@@ -81,16 +115,22 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   }
   setenv("IMSDAT", imsdat, 1);
 
-  CString file(path);
-  int cut = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
-  if (cut >= 0) file = file.Mid(cut + 1);
-  file.MakeUpper();
   CString title;
   title.LoadString(IDS_LOCATION_TITLE);
-  SetTitle(title + file);
+  SetTitle(title + ShownName(path));
 
   if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(1);
   frg.g_bLocationLoaded = 1;
+
+  // A directory that is not there is named; the others open as they are.
+  CString missing;
+  for (int i = 0; i < m_locations.GetSize(); ++i) {
+    if (IsDirectory(m_locations[i])) continue;
+    CString line;
+    line.Format("location %d: %s\n", i + 1, m_locations[i].c_str());
+    missing += line;
+  }
+  if (!missing.IsEmpty()) Tell(IDS_OPEN_MISSING_DIRS, MB_OK | MB_ICONEXCLAMATION, ShownName(path), missing.Left(missing.GetLength() - 1));
   return true;
 }
 

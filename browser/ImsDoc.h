@@ -18,6 +18,9 @@ class CImsDoc : public CDocument {
 
   void OnUpdateFileSave(CCmdUI* cmdUI);
 
+  // A location file's name as titles and messages show it ("DEMO.IMSL").
+  static CString TitleName(const char* path);
+
   // The location directories in file order; element i is location number i + 1.
   CStringArray m_locations;
 

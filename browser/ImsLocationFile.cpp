@@ -1,6 +1,7 @@
 // ImsLocationFile.cpp - reading and checking the directory lines of an IMS Location file.
 #include "ImsLocationFile.h"
 
+#include <cerrno>
 #include <cstdio>
 
 void SplitLocationLines(const std::string& text, CStringArray* lines) {
@@ -22,7 +23,10 @@ bool ReadLocationFile(const char* path, CStringArray* lines) {
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
   const bool ok = !std::ferror(f);
+  // The caller tells the person why a file could not be read.
+  const int error = errno;
   std::fclose(f);
+  errno = error;
   if (ok) SplitLocationLines(text, lines);
   return ok;
 }

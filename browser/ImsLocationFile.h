@@ -8,7 +8,8 @@
 // The non-empty lines of `text`, each exactly as written: a line ends at a line feed, one
 // carriage return before it is dropped, and the last line may lack an end.
 void SplitLocationLines(const std::string& text, CStringArray* lines);
-// Reads the file at `path` whole and splits it; false when it cannot be opened or read.
+// Reads the file at `path` whole and splits it; false, with errno set, when it cannot be
+// opened or read.
 bool ReadLocationFile(const char* path, CStringArray* lines);
 // The index of the first directory the run-time could not be given as written (one with a
 // ';', which separates the directories in IMSDAT), or -1 when there is none.

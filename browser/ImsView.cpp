@@ -165,6 +165,10 @@ void CImsView::OnAddNew() {
 
 void CImsView::OnUpdateAddNew(CCmdUI* cmdUI) { cmdUI->Enable(g_pImsDetailView && g_pImsDetailView->CanAddEntry()); }
 
-void CImsView::OnRootProperties() {}
+void CImsView::OnRootProperties() {
+  if (g_pImsDetailView) g_pImsDetailView->EditSystemEntry();
+}
 
-void CImsView::OnUpdateRootProperties(CCmdUI* cmdUI) { cmdUI->Enable(TRUE); }
+void CImsView::OnUpdateRootProperties(CCmdUI* cmdUI) {
+  cmdUI->Enable(g_pImsDetailView && g_pImsDetailView->CanEditSystemEntry());
+}

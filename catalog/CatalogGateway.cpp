@@ -67,6 +67,8 @@ CatalogLock::CatalogLock() : m_lock(&ImsFrg().m_csCatalog, false) {
 
 CatalogLock::~CatalogLock() { m_lock.Unlock(); }
 
+int CatalogStatus(const CatalogRequest& request) { return ParseFixedInt(request.Status, sizeof request.Status); }
+
 char CatalogSelector(UINT category) {
   const ImsCategory* row = FindImsCategory(category);
   return row ? row->selector : 0;

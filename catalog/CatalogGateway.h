@@ -32,8 +32,19 @@ class CatalogLock {
 inline constexpr int IMS_STATUS_NO_ROUTINE = 99;
 // The read-only answer to "OPEN".
 inline constexpr int IMS_STATUS_READ_ONLY = 84;
+// Other answers the plug-in tells apart, to say in words why a request failed.
+inline constexpr int IMS_STATUS_END = 10;          // no further record
+inline constexpr int IMS_STATUS_DUPLICATE = 22;    // the key is in the file already
+inline constexpr int IMS_STATUS_NOT_FOUND = 23;    // no record of that key
+inline constexpr int IMS_STATUS_NO_FILE = 35;      // the location has no such catalog file
+inline constexpr int IMS_STATUS_BUSY = 91;         // another program holds the catalog
+inline constexpr int IMS_STATUS_BAD_REQUEST = 95;  // a key or record the routine does not take
+inline constexpr int IMS_STATUS_NO_LOCATION = 96;  // the number names no location directory
 // Low 16 bits of OpenForUpdate's result when the host refused catalog access.
 inline constexpr DWORD IMS_OPEN_REFUSED = 0xFFFF;
+
+// The status the routine answered in the block, as a number.
+int CatalogStatus(const CatalogRequest& request);
 
 // The file selector of a category, or 0 when the category names no catalog file.
 char CatalogSelector(UINT category);

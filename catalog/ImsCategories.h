@@ -35,22 +35,23 @@ struct ImsCategory {
   int treePopup;             // the popup of the tree's menu; -1 none
   const char* sheetCaption;  // the entry sheet of Properties and Add New; null none
   bool editOpensSource;      // Edit opens the object's source instead of a sheet
+  const char* fileTitle;     // the catalog file in messages
 };
 
 inline constexpr ImsCategory kImsCategories[] = {
     {IMS_CAT_DBD_GENS, '4', 1, "ImsDBDView", true, false, IDR_MENU_ITEM_DBD, IDR_MENU_NOITEM_GENS,
-     ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, true},
+     ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, true, "The DBD gens file"},
     {IMS_CAT_MFS_GENS, '6', 2, "ImsMFSView", true, false, IDR_MENU_ITEM_MFS, IDR_MENU_NOITEM_GENS, 0, nullptr,
-     -1, nullptr, false},
+     -1, nullptr, false, "The MFS gens file"},
     {IMS_CAT_PSB_GENS, '5', 3, "ImsPSBView", true, false, IDR_MENU_ITEM_PSB, IDR_MENU_NOITEM_GENS,
-     ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, false},
+     ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, false, "The PSB gens file"},
     {IMS_CAT_TRANSACTION, '1', 4, "ImsTransView", false, true, IDR_MENU_ITEM_REST, IDR_MENU_NOITEM_REST,
-     ID_IMS_PROPERTIES, "Transaction", 2, nullptr, false},
+     ID_IMS_PROPERTIES, "Transaction", 2, "Transaction Properties", false, "The transactions file"},
     {IMS_CAT_PRINTER, '2', 5, "ImsTermView", false, true, IDR_MENU_ITEM_PRINTER, IDR_MENU_NOITEM_REST, 0,
-     "Printer/LTERM", 0, "Printer/LTERM Properties", false},
+     "Printer/LTERM", 0, "Printer/LTERM Properties", false, "The printers/LTERMs file"},
     {IMS_CAT_DATABASE, '7', 6, "ImsDatabaseView", false, true, IDR_MENU_ITEM_REST, IDR_MENU_NOITEM_REST,
-     ID_IMS_PROPERTIES, "Database", 0, "Database Properties", false},
-    {IMS_CAT_SYSTEM, '3', 7, "", false, false, 0, 0, 0, nullptr, 1, nullptr, false},
+     ID_IMS_PROPERTIES, "Database", 0, "Database Properties", false, "The databases file"},
+    {IMS_CAT_SYSTEM, '3', 7, "", false, false, 0, 0, 0, nullptr, 1, "IMS System Properties", false, "The IMS system file"},
 };
 
 // The row of a category, or null for a value that names none.

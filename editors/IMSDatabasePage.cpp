@@ -6,10 +6,8 @@
 
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
-#include "IMSEntrySave.h"
-#include "QvImsFrg.h"
+#include "ImsCategories.h"
 #include "afx_ctrl_button.h"
-#include "afx_ddx.h"
 #include "ide_app.h"
 #include "resource.h"
 
@@ -19,10 +17,8 @@ constexpr char kTypeLetters[] = {'D', 'N', 'H', 'F', 'U', 'R'};
 constexpr int kTypeCount = 6;
 }  // namespace
 
-CIMSDatabasePage::CIMSDatabasePage(WORD nLocation) : CIdePropertyPage(IDD_IMS_DATABASE_PAGE), m_nLocation(nLocation) {
-  std::memset(&m_request, 0, sizeof m_request);
-  std::memset(m_request.RecordArea, ' ', sizeof m_request.RecordArea);
-}
+CIMSDatabasePage::CIMSDatabasePage(WORD nLocation)
+    : CIMSEntryPage(IDD_IMS_DATABASE_PAGE, IMS_CAT_DATABASE, nLocation) {}
 
 const MessageMap* CIMSDatabasePage::GetMessageMap() const {
   static const MessageMap map(CIdePropertyPage::ClassMessageMap(), {
@@ -30,8 +26,6 @@ const MessageMap* CIMSDatabasePage::GetMessageMap() const {
   });
   return &map;
 }
-
-AfxModule* CIMSDatabasePage::GetResourceModule() const { return ImsModule(); }
 
 char CIMSDatabasePage::TypeLetter(int index) { return index >= 0 && index < kTypeCount ? kTypeLetters[index] : ' '; }
 
@@ -61,17 +55,24 @@ void CIMSDatabasePage::FillFromSystemDefaults(const char* record) {
 }
 
 void CIMSDatabasePage::BuildRecord(char* record) const {
-  std::memset(record, ' ', sizeof m_request.RecordArea);
-  CString name = m_strDbdName.Left(8);
-  name.MakeUpper();
-  std::memcpy(record + DatabaseRecord::Name, name.c_str(), static_cast<std::size_t>(name.GetLength()));
-  record[DatabaseRecord::Type] = TypeLetter(m_nDatabaseType);
-  // Bytes 9-16 stay blank whatever the stored record held there.
-  record[DatabaseRecord::KeyCompression] = m_bKeyCompression ? 'Y' : 'N';
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%03d", m_bDataCompression ? m_nRoutineNumber % 1000 : 0);
-  std::memcpy(record + DatabaseRecord::DataCompression, digits, 3);
-  record[DatabaseRecord::Format] = m_bLargeFormat ? '8' : 'N';
+  const Fields now = Current();
+  if (!m_bExistingEntry) {
+    std::memset(record + DatabaseRecord::Name, ' ', 8);
+    CString name = m_strDbdName.Left(8);
+    name.MakeUpper();
+    std::memcpy(record + DatabaseRecord::Name, name.c_str(), static_cast<std::size_t>(name.GetLength()));
+  }
+  // A type letter the list does not know stays as stored until another type is chosen.
+  if (Writes(now.type != m_shown.type)) record[DatabaseRecord::Type] = TypeLetter(m_nDatabaseType);
+  if (Writes(now.keyCompression != m_shown.keyCompression))
+    record[DatabaseRecord::KeyCompression] = m_bKeyCompression ? 'Y' : 'N';
+  if (Writes(now.dataCompression != m_shown.dataCompression ||
+             (m_bDataCompression && now.routine != m_shown.routine))) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", m_bDataCompression ? m_nRoutineNumber % 1000 : 0);
+    std::memcpy(record + DatabaseRecord::DataCompression, digits, 3);
+  }
+  if (Writes(now.largeFormat != m_shown.largeFormat)) record[DatabaseRecord::Format] = m_bLargeFormat ? '8' : 'N';
 }
 
 void CIMSDatabasePage::DoDataExchange(CDataExchange* pDX) {
@@ -81,8 +82,12 @@ void CIMSDatabasePage::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_DB_ROUTINE_NUMBER, m_editRoutine);
   DDX_Text(pDX, IDC_DB_DBD_NAME, m_strDbdName);
   DDV_MaxChars(pDX, m_strDbdName, 8);
-  DDX_Text(pDX, IDC_DB_ROUTINE_NUMBER, m_nRoutineNumber);
-  DDV_MinMaxInt(pDX, m_nRoutineNumber, 1, 127);
+  DDV_ImsName(pDX, m_strDbdName, "The DBD name");
+  // The routine number counts only while data compression is on: its greyed edit is not read.
+  if (!pDX->m_bSaveAndValidate || IsDlgButtonChecked(IDC_DB_DATA_COMPRESSION) == BST_CHECKED) {
+    DDX_Text(pDX, IDC_DB_ROUTINE_NUMBER, m_nRoutineNumber);
+    DDV_MinMaxInt(pDX, m_nRoutineNumber, 1, 127);
+  }
   DDX_Check(pDX, IDC_DB_KEY_COMPRESSION, m_bKeyCompression);
   DDX_CBIndex(pDX, IDC_DB_TYPE, m_nDatabaseType);
   DDX_Check(pDX, IDC_DB_LARGE_FORMAT, m_bLargeFormat);
@@ -118,35 +123,17 @@ CIMSDatabasePage::Fields CIMSDatabasePage::Current() const {
   return {m_strDbdName, m_nRoutineNumber, m_bKeyCompression, m_nDatabaseType, m_bLargeFormat, m_bDataCompression};
 }
 
-// Saving on OK: open the database file of the page's location for the write, read and
-// check the fields, then replace the stored entry or insert the new one. A refused write
-// shows the catalog's message and keeps the page open with the user's input.
-//
-// When the file cannot be opened for the write (a read-only location, catalog access
-// refused, an open that fails), an entry that was only looked at closes as it is; a new
-// entry, or a changed one, keeps the page open with a message that nothing was saved and
-// why, so no change is lost without a word.
-BOOL CIMSDatabasePage::OnKillActive() {
-  CatalogLock lock;
-  DWORD status = OpenForUpdate(&m_request, IMS_CAT_DATABASE, m_nLocation, 0) & 0xFFFF;
-  if (status != 0) {
-    if (!UpdateData(TRUE)) return FALSE;
-    if (m_bExistingEntry && Current() == m_shown) return CIdePropertyPage::OnKillActive();
-    AppMessageBox(NotSavedMessage(m_request, status, m_nLocation), MB_OK | MB_ICONEXCLAMATION, 0);
-    return FALSE;
-  }
-  if (!UpdateData(TRUE)) {
-    CloseFile(&m_request, IMS_CAT_DATABASE);
-    return FALSE;
-  }
-  BuildRecord(m_request.RecordArea);
-  int saved = m_bExistingEntry ? ReplaceRecord(&m_request, IMS_CAT_DATABASE, m_strDbdName)
-                               : InsertRecord(&m_request, IMS_CAT_DATABASE);
-  if (saved) {
-    CloseFile(&m_request, IMS_CAT_DATABASE);
-    return CIdePropertyPage::OnKillActive();
-  }
-  AppMessageBox(TrimmedField(m_request.MessageText, static_cast<int>(sizeof m_request.MessageText)), 0, 0);
-  CloseFile(&m_request, IMS_CAT_DATABASE);
-  return FALSE;
+bool CIMSDatabasePage::HasChanges() const {
+  Fields now = Current();
+  // A routine number typed while compression is off is not part of the entry.
+  if (!now.dataCompression && !m_shown.dataCompression) now.routine = m_shown.routine;
+  return !(now == m_shown);
 }
+
+CString CIMSDatabasePage::EntryKey() const {
+  CString name = m_strDbdName.Left(8);
+  name.MakeUpper();
+  return name;
+}
+
+UINT CIMSDatabasePage::KeyControl() const { return IDC_DB_DBD_NAME; }

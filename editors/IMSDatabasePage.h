@@ -2,23 +2,23 @@
 // entry of the catalog's database file, shown, changed and written back on OK.
 #pragma once
 
-#include "CatalogRequest.h"
+#include "IMSEntryPage.h"
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
 #include "afx_ctrl_spin.h"
-#include "ide_dialogs.h"
 
-class CIMSDatabasePage : public CIdePropertyPage {
+class CIMSDatabasePage : public CIMSEntryPage {
  public:
   // The page saves into location `nLocation` (1 for the first location directory).
   explicit CIMSDatabasePage(WORD nLocation);
 
-  // Fills the fields from a database record (bytes 0-21), or the defaults of a new entry
-  // from the IMS system record (type, compressions, format; the name is left alone).
+  // Fills the fields from a stored database record, or the
+  // defaults of a new entry from the IMS system record (type, compressions, format; the
+  // name is left alone).
   void FillFromRecord(const char* record);
   void FillFromSystemDefaults(const char* record);
-  // Writes bytes 0-21 of the database record from the fields (the rest of the record area
-  // blank, for the catalog to stamp).
+  // Writes the fields into bytes 0-21 of a database record: every field for a new entry,
+  // only the changed ones over a stored record.
   void BuildRecord(char* record) const;
   // The record letter of a type index, a blank outside 0..5; the index of a letter, -1 for
   // a letter of no type.
@@ -27,14 +27,10 @@ class CIMSDatabasePage : public CIdePropertyPage {
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
-  // The save: see the .cpp.
-  BOOL OnKillActive() override;
   void OnUpdateDataCompression(CCmdUI* pCmdUI);
   DWORD GetHelpId() const override { return 0x5000; }
-  AfxModule* GetResourceModule() const override;
   const MessageMap* GetMessageMap() const override;
 
-  WORD m_nLocation;
   CSpinButtonCtrl m_spinRoutine;
   CComboBox m_comboDbdName;
   CEdit m_editRoutine;
@@ -44,8 +40,12 @@ class CIMSDatabasePage : public CIdePropertyPage {
   int m_nDatabaseType = 0;
   int m_bLargeFormat = 0;
   int m_bDataCompression = 0;
-  CatalogRequest m_request;
-  int m_bExistingEntry = 0;
+
+ protected:
+  CString EntryKey() const override;
+  UINT KeyControl() const override;
+  bool HasChanges() const override;
+  void WriteRecord(char* record) const override { BuildRecord(record); }
 
  private:
   // Fills the DBD name list from the DBD gens file (names once each, sorted by the box).

@@ -1,20 +1,22 @@
 // IMSLtermPage.h - CIMSLtermPage, the page of the "Printer/LTERM Properties" sheet: a
 // logical terminal's name and whether it is a printer or a 3270 display of model 2 to 5.
-// Entries are always read and written in the first location.
 #pragma once
 
-#include "CatalogRequest.h"
+#include "IMSEntryPage.h"
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
-#include "ide_dialogs.h"
 
-class CIMSLtermPage : public CIdePropertyPage {
+class CIMSLtermPage : public CIMSEntryPage {
  public:
-  CIMSLtermPage();
+  // The page saves into location `nLocation` (1 for the first location directory): the
+  // location an entry was listed from, 1 for a new or copied one.
+  explicit CIMSLtermPage(WORD nLocation = 1);
 
-  // Fills the name and the terminal code from a printer/LTERM record (bytes 0-9).
+  // Fills the name and the terminal code from a stored printer/LTERM record (bytes 0-9),
+  // which the page keeps (SetRecord).
   void FillFromRecord(const char* record);
-  // Writes bytes 0-9 of the record (the rest of the record area blank).
+  // Writes bytes 0-9 of the record: every field for a new entry, only the changed ones over a
+  // stored record (a terminal code the list does not know stays until a model is chosen).
   void BuildRecord(char* record) const;
   // The model list's index for a terminal code ("M2".."M5": 1..4, anything else the printer,
   // 0), and the code of an index.
@@ -25,16 +27,20 @@ class CIMSLtermPage : public CIdePropertyPage {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnKillActive() override;
   DWORD GetHelpId() const override { return 0x4000; }
-  AfxModule* GetResourceModule() const override;
 
   CEdit m_editName;
   CComboBox m_comboModel;
   CString m_strTerminalName;
-  CatalogRequest m_request;
-  int m_bExistingEntry = 0;
   CString m_strTerminalCode;
+
+ protected:
+  CString EntryKey() const override;
+  UINT KeyControl() const override;
+  bool HasChanges() const override;
+  void WriteRecord(char* record) const override { BuildRecord(record); }
 
  private:
   CString m_strShownName;
   int m_nShownModel = 0;
+  int m_nModel = 0;  // the model list's selection when the fields were read
 };

@@ -50,8 +50,9 @@ int DesktopModule::RunWindow(HostApp& app, const std::vector<std::string>& files
   return m_run(&app, &files, argc, argv);
 }
 
-bool DesktopModule::Screenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error) {
-  return m_screenshot(&app, modal, path.c_str(), error) != 0;
+bool DesktopModule::Screenshot(HostApp& app, CWnd* modal, const std::string& path, const std::string& menu,
+                               std::string* error) {
+  return m_screenshot(&app, modal, path.c_str(), menu.c_str(), error) != 0;
 }
 
 int RunDesktopModule(HostApp& app, const std::vector<std::string>& files, int argc, char** argv) {

@@ -10,14 +10,16 @@ class HostApp;
 
 // What the module exports, by these names; the module answers kDesktopModuleVersion from
 // imside_desktop_version, and the host uses no module that answers anything else.
-inline constexpr int kDesktopModuleVersion = 1;
+inline constexpr int kDesktopModuleVersion = 2;
 extern "C" {
 using DesktopVersionFunction = int (*)();
 // Runs the window over the app until it closes, after opening `files`; the exit status.
 using DesktopRunFunction = int (*)(HostApp* app, const std::vector<std::string>* files, int argc, char** argv);
-// Renders the topmost window (`modal`, else the main window) to a PNG file; nonzero on
-// success, else zero with the reason in `error`.
-using DesktopScreenshotFunction = int (*)(HostApp* app, CWnd* modal, const char* path, std::string* error);
+// Renders the topmost window (`modal`, else the main window, with its menu named `menu` open
+// when that is not empty) to a PNG file; nonzero on success, else zero with the reason in
+// `error`.
+using DesktopScreenshotFunction = int (*)(HostApp* app, CWnd* modal, const char* path, const char* menu,
+                                          std::string* error);
 }
 
 class DesktopModule {
@@ -29,7 +31,7 @@ class DesktopModule {
   static std::string Path();
 
   int RunWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
-  bool Screenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error);
+  bool Screenshot(HostApp& app, CWnd* modal, const std::string& path, const std::string& menu, std::string* error);
 
  private:
   DesktopRunFunction m_run = nullptr;

@@ -15,6 +15,7 @@
 
 #include "CardColumns.h"
 #include "HostAccelerators.h"
+#include "OptionsDialog.h"
 #include "ProgramLogs.h"
 #include "RecentFiles.h"
 #include "ide_ims_interfaces.h"
@@ -191,6 +192,7 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_HOST_TOOLS_OPTIONS, &HostApp::OnToolsOptions),
       Command(ID_HOST_WINDOW_NEXT, &HostApp::OnWindowNext),
       Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
+      Command(ID_HOST_HELP_CONTENTS, &HostApp::OnHelpContents),
       Command(ID_HOST_FILE_PROPERTIES, &HostApp::OnFileProperties),
       UpdateCommand(ID_HOST_FILE_PROPERTIES, &HostApp::OnUpdateFileProperties),
       Command(ID_HOST_FILE_NEW_DBD, &HostApp::OnFileNewDbd),
@@ -319,6 +321,8 @@ void HostApp::BuildMainMenu() {
   m_menu.AppendPopup(std::move(window), "&Window");
   auto help = std::make_unique<CMenu>();
   help->CreatePopupMenu();
+  help->AppendMenu(MF_STRING, ID_HOST_HELP_CONTENTS, "imside &Help");
+  help->AppendMenu(MF_SEPARATOR);
   help->AppendMenu(MF_STRING, ID_HOST_HELP_ABOUT, "&About imside...");
   m_menu.AppendPopup(std::move(help), "&Help");
 }
@@ -767,8 +771,10 @@ void HostApp::OnBuildStop() {
 void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(IsBuilding()); }
 
 void HostApp::OnToolsOptions() {
-  std::string text = "Profile: " + m_profile.Path() + "\nPlug-ins: " + m_settings.pluginDir;
-  AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+  char plugins[PATH_MAX];
+  std::string pluginDir = realpath(m_settings.pluginDir.c_str(), plugins) ? plugins : m_settings.pluginDir;
+  OptionsDialog dialog(*this, "Settings: " + m_profile.Path() + "\nPlug-ins: " + pluginDir);
+  if (dialog.DoModal() == IDOK) dialog.Save();
 }
 
 void HostApp::OnWindowNext() {
@@ -780,6 +786,20 @@ void HostApp::OnWindowNext() {
       children[(i + 1) % children.size()]->MDIActivate();
       return;
     }
+}
+
+std::string HostApp::HelpFilePath() const {
+  for (const std::string& path : {ExecutableDir() + "/../share/doc/imside/README.md", std::string(IMSIDE_SOURCE_README)})
+    if (FileExists(path)) return path;
+  return {};
+}
+
+void HostApp::OnHelpContents() {
+  std::string path = HelpFilePath();
+  std::string problem = path.empty() ? "The help of imside (README.md) is not installed."
+                                     : "No program was found to show " + path + ".";
+  if (path.empty() || !AfxGetFrontEnd()->OpenInViewer(path.c_str()))
+    AppMessageBox(problem.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void HostApp::OnHelpAbout() {

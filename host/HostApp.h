@@ -165,6 +165,11 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnToolsOptions();
   void OnWindowNext();
   void OnHelpAbout();
+  // Shows the README in the person's viewer.
+  void OnHelpContents();
+  // The help document: the installed README, else the source tree's; empty when neither is
+  // there.
+  std::string HelpFilePath() const;
   void OnFileProperties();
   void OnUpdateFileProperties(CCmdUI* ui);
   void OnFileNewDbd();

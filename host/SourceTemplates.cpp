@@ -60,10 +60,10 @@ std::string SourceTemplateText(SourceKind kind, const std::string& givenName) {
     }
     case SourceKind::Psb:
       return Banner(name + " - A NEW PROGRAM SPECIFICATION BLOCK") +
+             Card("IOPCB    PCB   TYPE=TP,MODIFY=YES") +
              Card("DBPCB    PCB   TYPE=DB,DBDNAME=NEWDBD,PROCOPT=G,KEYLEN=18") +
              Card("         SENSEG NAME=ROOT,PARENT=0") +
              Card("         SENSEG NAME=CHILD,PARENT=ROOT") +
-             Card("IOPCB    PCB   TYPE=TP,MODIFY=YES") +
              Card("         PSBGEN PSBNAME=" + name + ",LANG=COBOL") + Card("         END");
     case SourceKind::Stage1:
       return Banner("IMS STAGE 1: APPLICATIONS AND THEIR TRANSACTIONS") +

@@ -22,9 +22,9 @@ int imside_desktop_run(HostApp* app, const std::vector<std::string>* files, int 
   return 2;
 }
 
-int imside_desktop_screenshot(HostApp* app, CWnd* modal, const char* path, std::string* error) {
+int imside_desktop_screenshot(HostApp* app, CWnd* modal, const char* path, const char* menu, std::string* error) {
   try {
-    return RenderScreenshot(*app, modal, path, error) ? 1 : 0;
+    return RenderScreenshot(*app, modal, path, error, menu ? menu : "") ? 1 : 0;
   } catch (const std::exception& e) {
     *error = std::string("the screenshot failed: ") + e.what();
   } catch (...) {

@@ -2,12 +2,17 @@
 // script's screenshots through Qt's offscreen platform.
 #include "DesktopWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QPainter>
+#include <QMenuBar>
+#include <QMenu>
+#include <QMainWindow>
 #include <QStatusBar>
 
 #include "MainWindow.h"
@@ -34,9 +39,11 @@ bool HaveDisplay() {
 
 bool ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
   if (words.empty() || words[0] != "screenshot") return false;
-  if (words.size() != 2) runner.Fail(2, "screenshot FILE");
+  bool withMenu = words.size() == 4 && words[2] == "menu";
+  if (words.size() != 2 && !withMenu) runner.Fail(2, "screenshot FILE [menu TEXT]");
   std::string error;
-  if (!RenderScreenshot(runner.App(), runner.ModalWindow(), words[1], &error)) runner.Fail(2, error);
+  if (!RenderScreenshot(runner.App(), runner.ModalWindow(), words[1], &error, withMenu ? words[3] : ""))
+    runner.Fail(2, error);
   return true;
 }
 }  // namespace
@@ -104,7 +111,46 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
   return status;
 }
 
-bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error) {
+namespace {
+// The main window as a window manager frames it: its title in a bar above it.
+QPixmap WithTitleBar(const QPixmap& window, const QString& title, int barHeight) {
+  QPixmap framed(window.width(), window.height() + barHeight);
+  framed.fill(QApplication::palette().color(QPalette::Window));
+  QPainter painter(&framed);
+  QRect bar(0, 0, window.width(), barHeight);
+  painter.fillRect(bar, QApplication::palette().color(QPalette::Highlight));
+  painter.setPen(QApplication::palette().color(QPalette::HighlightedText));
+  QFont font = QApplication::font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(bar.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignHCenter, title);
+  painter.drawPixmap(0, barHeight, window);
+  return framed;
+}
+
+// Opens the menu bar's menu `text` (without "&") of `window` and draws it into `picture`
+// where it drops down (`top`: where the window starts in the picture). False without it.
+bool DrawOpenMenu(QMainWindow* window, const std::string& text, QPixmap* picture, int top) {
+  QAction* item = nullptr;
+  for (QAction* a : window->menuBar()->actions())
+    if (a->menu() && a->text().remove(QLatin1Char('&')) == ToQt(text)) item = a;
+  if (!item) return false;
+  QMenu* menu = item->menu();
+  QPoint at = window->menuBar()->actionGeometry(item).bottomLeft();
+  menu->popup(window->menuBar()->mapToGlobal(at));
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  QPixmap dropped = menu->grab();
+  menu->hide();
+  QPainter painter(picture);
+  QPoint inWindow = window->menuBar()->mapTo(window, at);
+  painter.drawPixmap(inWindow.x(), top + inWindow.y(), dropped);
+  painter.setPen(QApplication::palette().color(QPalette::Mid));
+  painter.drawRect(inWindow.x(), top + inWindow.y(), dropped.width() - 1, dropped.height() - 1);
+  return true;
+}
+}  // namespace
+
+bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error, const std::string& menu) {
   if (!QApplication::instance()) {
     // Screenshots need no display: they are drawn on Qt's offscreen platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -127,19 +173,28 @@ bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::s
   {
     WindowMirror mirror;
     std::unique_ptr<QWidget> shown;
+    MainWindow* main = nullptr;
+    // The main window's picture has its frame's size, title bar included.
+    int barHeight = QFontMetrics(QApplication::font()).height() + 10;
     if (modal) {
       shown.reset(mirror.MirrorTopLevel(modal, nullptr, {}));
     } else {
       auto window = std::make_unique<MainWindow>(app, mirror, false);
       CRect r = app.MainFrame() ? app.MainFrame()->GetRect() : CRect(0, 0, 800, 600);
-      window->resize(r.Width(), r.Height());
+      window->resize(r.Width(), std::max(r.Height() - barHeight, 1));
+      main = window.get();
       shown = std::move(window);
     }
     shown->show();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     QPixmap picture = shown->grab();
-    ok = picture.save(ToQt(path), "PNG");
-    if (!ok) *error = "cannot write the screenshot " + path;
+    if (main) picture = WithTitleBar(picture, main->windowTitle(), barHeight);
+    if (main && !menu.empty() && !DrawOpenMenu(main, menu, &picture, barHeight)) {
+      *error = "the main window has no menu '" + menu + "'";
+    } else {
+      ok = picture.save(ToQt(path), "PNG");
+      if (!ok) *error = "cannot write the screenshot " + path;
+    }
     shown->hide();
     shown.reset();
     QApplication::processEvents();  // the mirror's deferred deletions

@@ -13,7 +13,10 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
 
 // Renders the model's topmost window (`modal`, else the main window) to a PNG file. Creates a
 // QApplication on the offscreen platform when none exists. False with a reason on failure.
-bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error);
+// The main window is drawn with its title above it, and with its menu `menu` (its text
+// without "&") open when that is not empty.
+bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error,
+                      const std::string& menu = "");
 
 // Adds the `screenshot FILE` step, drawn in this process, to the script front end (once): for
 // programs that link the window in (imside itself loads it with the host's own step).

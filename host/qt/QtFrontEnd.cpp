@@ -3,12 +3,14 @@
 #include "QtFrontEnd.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include "PopupAnchor.h"
 #include "QtText.h"
@@ -237,6 +239,10 @@ UINT QtFrontEnd::TrackPopupMenu(CMenu* popup, UINT, CPoint point, CWnd* owner) {
   }
   QAction* chosen = menu.exec(global);
   return chosen ? chosen->data().toUInt() : 0;
+}
+
+bool QtFrontEnd::OpenInViewer(const char* path) {
+  return path && *path && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path)));
 }
 
 void QtFrontEnd::SetWaitCursor(bool on) {

@@ -44,6 +44,8 @@ class QtFrontEnd : public IFrontEnd {
   bool RunFileDialog(FileDialogRequest& request) override;
   UINT TrackPopupMenu(CMenu* popup, UINT flags, CPoint point, CWnd* owner) override;
   void SetWaitCursor(bool on) override;
+  // The desktop's own viewer for the file's kind (QDesktopServices: no shell in between).
+  bool OpenInViewer(const char* path) override;
 
   int WaitCursorCount() const { return m_waitCursor; }
   // The modal windows running now, innermost last.

@@ -1,5 +1,5 @@
-// ScreenshotStep.cpp - `screenshot FILE`: the topmost window drawn to a PNG by the desktop
-// window's module on Qt's offscreen platform.
+// ScreenshotStep.cpp - `screenshot FILE [menu TEXT]`: the topmost window drawn to a PNG by the
+// desktop window's module on Qt's offscreen platform.
 #include "ScreenshotStep.h"
 
 #include "DesktopModule.h"
@@ -8,11 +8,15 @@
 namespace {
 bool ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
   if (words.empty() || words[0] != "screenshot") return false;
-  if (words.size() != 2) runner.Fail(2, "screenshot FILE");
+  // `screenshot FILE menu TEXT` shows that menu of the main window open (File: the recent files).
+  bool withMenu = words.size() == 4 && words[2] == "menu";
+  if (words.size() != 2 && !withMenu) runner.Fail(2, "screenshot FILE [menu TEXT]");
+  if (withMenu && runner.ModalWindow()) runner.Fail(2, "a modal window is showing: its menu bar is the main window's");
   std::string error;
   DesktopModule* desktop = DesktopModule::Get(&error);
   if (!desktop) runner.Fail(2, "screenshots need the desktop window: " + error);
-  if (!desktop->Screenshot(runner.App(), runner.ModalWindow(), words[1], &error)) runner.Fail(2, error);
+  if (!desktop->Screenshot(runner.App(), runner.ModalWindow(), words[1], withMenu ? words[3] : "", &error))
+    runner.Fail(2, error);
   return true;
 }
 }  // namespace

@@ -194,6 +194,11 @@ UINT ScriptRunner::TrackPopupMenu(CMenu* popup, UINT, CPoint, CWnd*) {
 
 void ScriptRunner::SetWaitCursor(bool on) { m_waitCursor += on ? 1 : -1; }
 
+bool ScriptRunner::OpenInViewer(const char* path) {
+  m_transcript.Line(std::string("viewer: ") + (path ? path : ""));
+  return true;
+}
+
 void ScriptRunner::EnsurePlugins() {
   if (!m_app.PluginsStarted()) m_app.StartPlugins();
 }

@@ -23,6 +23,8 @@ class ScriptRunner : public IFrontEnd {
   bool RunFileDialog(FileDialogRequest& request) override;
   UINT TrackPopupMenu(CMenu* popup, UINT flags, CPoint point, CWnd* owner) override;
   void SetWaitCursor(bool on) override;
+  // A script shows no viewer: the transcript names the file ("viewer: PATH").
+  bool OpenInViewer(const char* path) override;
 
   // Splits a script line into words (quotes with \" and \\, '#' comments).
   static bool SplitLine(const std::string& line, std::vector<std::string>* words, std::string* error);

@@ -35,6 +35,9 @@ class IFrontEnd {
   virtual UINT TrackPopupMenu(CMenu* popup, UINT flags, CPoint point, CWnd* owner) = 0;
   // The wait cursor: shown while the count is above zero.
   virtual void SetWaitCursor(bool on) = 0;
+  // Shows the file at `path` in the person's own viewer for its kind (a help page in the
+  // browser); false when there is none. A front end without viewers answers false.
+  virtual bool OpenInViewer(const char* /*path*/) { return false; }
 };
 
 void AfxSetFrontEnd(IFrontEnd* frontEnd);

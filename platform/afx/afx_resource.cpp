@@ -209,6 +209,8 @@ class Parser {
     UINT id = 0;
     CString s;
     if (!Id(1, &id) || !Text(2, &s)) return false;
+    // Two texts under one number would leave one of them unreachable.
+    if (m_table->strings.count(id)) return Fail("STRING " + std::to_string(id) + " is defined twice");
     m_table->strings[id] = s;
     return true;
   }
@@ -243,6 +245,7 @@ class Parser {
     if (!Id(1, &id)) return false;
     MenuTemplate menu;
     if (!ParseMenuItems(&menu.items)) return false;
+    if (m_table->menus.count(id)) return Fail("MENU " + std::to_string(id) + " is defined twice");
     m_table->menus[id] = std::move(menu);
     return true;
   }
@@ -299,6 +302,7 @@ class Parser {
     }
     while (Next()) {
       if (IsWord(m_tok[0], "END")) {
+        if (m_table->dialogs.count(dlg.id)) return Fail("DIALOG " + std::to_string(dlg.id) + " is defined twice");
         m_table->dialogs[dlg.id] = std::move(dlg);
         return true;
       }

@@ -2,6 +2,8 @@
 // the directory list, the title, the profile switch, the one-location rule, failures.
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "ImsFrame.h"
 #include "ImsView.h"
 #include "PluginFixture.h"
@@ -128,12 +130,18 @@ TEST_P(EnableSwitch, DecidesWhetherLocationsOpen) {
   CIniProfile other;
   if (GetParam().value) other.Set("Ide", "Enable IMSL", GetParam().value);
   app.SetProfile(&other);
-  CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
+  CImsDoc* doc = Open(WriteFile("one.imsl", (dir / "d1").string() + "\n"));
   app.SetProfile(&profile);
   EXPECT_EQ(doc != nullptr, GetParam().opens);
-  EXPECT_TRUE(frontEnd.boxes.empty()) << "a refused open says nothing";
+  // A refused open says why; D1 does not exist, which the open that goes ahead says.
+  ASSERT_EQ(frontEnd.boxes.size(), 1u);
+  EXPECT_EQ(frontEnd.boxes[0].text,
+            GetParam().opens ? "These directories of ONE.IMSL do not exist; the other locations are open.\n"
+                               "location 1: " + (dir / "d1").string()
+                             : std::string("ONE.IMSL was not opened: IMS Locations are switched off (\"Enable IMSL\""
+                                           " in Tools > Options, section [Ide] of the profile)."));
   EXPECT_EQ(Frg().g_bLocationLoaded, 1) << "the flag from start-up stays either way";
-  EXPECT_EQ(Env("IMSLIB"), GetParam().opens ? "D1" : "<unset>");
+  EXPECT_EQ(Env("IMSLIB"), GetParam().opens ? (dir / "d1").string() : "<unset>");
   EXPECT_EQ(Frg().g_pLocationDoc, doc);
   EXPECT_EQ(location.calls, GetParam().opens ? std::vector<int>{1} : std::vector<int>{});
 }
@@ -144,17 +152,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnableSwitch,
                                            SwitchCase{"Two", "2", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The open location comes to the front when it is opened again; another one is refused with
+// the reason, and neither file is read.
 TEST_F(LocationTest, ASecondOpenBringsTheFirstToTheFrontWithoutReadingAFile) {
   std::string first = WriteFile("first.imsl", "D1\nD2\n");
   std::string second = WriteFile("second.imsl", "E1\n");
   CImsDoc* doc = Open(first);
   ASSERT_NE(doc, nullptr);
+  frontEnd.boxes.clear();
   std::string before = Environment();
-  // Both the same file changed on disk and another file: neither is read.
   WriteFile("first.imsl", "CHANGED\n");
   doc->GetView(1)->SetFocus();  // the focus is elsewhere, on the detail list
   EXPECT_EQ(Open(first), doc);
-  EXPECT_EQ(Open(second), doc);
+  EXPECT_TRUE(frontEnd.boxes.empty());
+  EXPECT_EQ(Open(second), nullptr);
+  ASSERT_EQ(frontEnd.boxes.size(), 1u);
+  EXPECT_EQ(frontEnd.boxes[0].text,
+            "SECOND.IMSL was not opened: one IMS Location is open at a time. Close FIRST.IMSL first.");
+  EXPECT_EQ(Open(first), doc);
   EXPECT_EQ(Environment(), before);
   EXPECT_EQ(Locations(doc), (std::vector<std::string>{"D1", "D2"}));
   EXPECT_EQ(doc->GetTitle(), "IMS Location - FIRST.IMSL");
@@ -201,11 +216,12 @@ struct FailCase {
   const char* name;
   const char* file;   // null: the path names nothing; "" : the test directory itself
   const char* text;
+  const char* message;  // what the person is told
 };
 
 class OpenFailure : public LocationTest, public ::testing::WithParamInterface<FailCase> {};
 
-TEST_P(OpenFailure, FailsSilentlyAndLeavesTheEnvironment) {
+TEST_P(OpenFailure, SaysWhyAndLeavesTheEnvironment) {
   setenv("IMSLIB", "keep", 1);
   setenv("IMSDAT", "keep;too", 1);
   std::string before = Environment();
@@ -223,21 +239,28 @@ TEST_P(OpenFailure, FailsSilentlyAndLeavesTheEnvironment) {
   EXPECT_EQ(Environment(), before);
   EXPECT_EQ(Frg().g_bLocationLoaded, 0);
   EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
-  EXPECT_TRUE(frontEnd.boxes.empty());
+  ASSERT_EQ(frontEnd.boxes.size(), 1u);
+  EXPECT_EQ(frontEnd.boxes[0].text, c.message);
+  EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   EXPECT_TRUE(location.calls.empty());
   EXPECT_TRUE(main.GetChildFrames().empty()) << "no window is left behind";
   EXPECT_TRUE(Frg().m_pDocTemplate->GetDocuments().empty());
   EXPECT_TRUE(app.GetRecentFiles().empty());
   // A good location still opens afterwards.
-  ASSERT_NE(Open(WriteFile("good.imsl", "G1\n")), nullptr);
-  EXPECT_EQ(Env("IMSLIB"), "G1");
+  ASSERT_NE(Open(WriteFile("good.imsl", dir.string() + "\n")), nullptr);
+  EXPECT_EQ(Env("IMSLIB"), dir.string());
+  EXPECT_EQ(frontEnd.boxes.size(), 1u) << "its directory exists: nothing more to say";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure,
-                         ::testing::Values(FailCase{"DoesNotExist", nullptr, nullptr},
-                                           FailCase{"IsADirectory", "", nullptr},
-                                           FailCase{"EmptyFile", "empty.imsl", ""},
-                                           FailCase{"OnlyEmptyLines", "blank.imsl", "\n\r\n\n\r\n"}),
+                         ::testing::Values(
+                             FailCase{"DoesNotExist", nullptr, nullptr,
+                                      "MISSING.IMSL cannot be opened: No such file or directory."},
+                             FailCase{"IsADirectory", "", nullptr, "FOLDER.IMSL cannot be opened: Is a directory."},
+                             FailCase{"EmptyFile", "empty.imsl", "",
+                                      "EMPTY.IMSL was not opened: it lists no catalog directory (one directory a line)."},
+                             FailCase{"OnlyEmptyLines", "blank.imsl", "\n\r\n\n\r\n",
+                                      "BLANK.IMSL was not opened: it lists no catalog directory (one directory a line)."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // IMSDAT separates directories with ";", so a directory with one in its name is refused when
@@ -256,6 +279,22 @@ TEST_F(LocationTest, ADirectoryWithASemicolonIsRefusedWithAMessage) {
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   EXPECT_TRUE(main.GetChildFrames().empty()) << "no window is left behind";
   EXPECT_TRUE(location.calls.empty());
+}
+
+// A directory that does not exist is named in a warning; the location opens with all its
+// directories, so that the others work.
+TEST_F(LocationTest, AMissingDirectoryIsNamedAndTheOthersOpen) {
+  std::filesystem::create_directory(dir / "here");
+  const std::string here = (dir / "here").string(), gone = (dir / "gone").string();
+  CImsDoc* doc = Open(WriteFile("mixed.imsl", here + "\n" + gone + "\n" + here + "/\n"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Locations(doc), (std::vector<std::string>{here, gone, here + "/"}));
+  EXPECT_EQ(Env("IMSLIB2"), gone);
+  ASSERT_EQ(frontEnd.boxes.size(), 1u);
+  EXPECT_EQ(frontEnd.boxes[0].text,
+            "These directories of MIXED.IMSL do not exist; the other locations are open.\nlocation 2: " + gone);
+  EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
 }
 
 TEST_F(LocationTest, DocumentIsReadOnly) {

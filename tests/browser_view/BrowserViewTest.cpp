@@ -289,8 +289,9 @@ TEST_F(BrowserTest, RightClickOnEachTreeItem) {
     std::vector<std::string> menu;  // empty: no menu
     UINT listCategory;
   };
+  // The catalog is not read here (the host refuses IMS work): the root's Properties wait.
   const std::vector<Case> cases = {
-      {"IMS System", {"&Properties..."}, 12006},
+      {"IMS System", {"&Properties... (disabled)"}, 12006},
       {"DBD Gens", {}, 12000},
       {"PSB Gens", {}, 12002},
       {"DB Catalog", {"Add &New Database... (disabled)"}, 12005},
@@ -331,10 +332,13 @@ TEST_F(BrowserTest, AddNewFromTheTreeFollowsTheFirstLocationAndReachesTheDetailV
   EXPECT_EQ(m_frontEnd.popups[1], std::vector<std::string>{"Add &New Database..."});
   // The tree forwards the command to the detail view, whose handler comes with the commands.
   EXPECT_TRUE(m_recorder.commands.empty());
-  // Properties of the root is enabled and does nothing.
+  // Properties of the root shows the IMS system record once the host gives catalog access.
   m_frontEnd.choose = "Properties...";
+  m_frontEnd.modals.clear();
+  m_app->SetImsStatus(0);
   RightClick("IMS System");
   EXPECT_EQ(m_frontEnd.popups.back(), std::vector<std::string>{"&Properties..."});
+  EXPECT_EQ(m_frontEnd.modals, std::vector<std::string>{"IMS System Properties"});
   EXPECT_TRUE(m_recorder.commands.empty());
 }
 
@@ -633,11 +637,11 @@ TEST_F(BrowserTest, DoubleClickRunsTheCategorysCommand) {
     std::vector<UINT> commands;  // reaching the end of the routing unhandled
     std::vector<std::string> sheets;
   };
-  // The view handles its commands itself: a DBD or PSB shows its details, a database its
-  // sheet; a transaction has none.
+  // The view handles its commands itself: a DBD or PSB shows its details, a transaction or
+  // a database its sheet.
   const std::vector<Case> cases = {
       {"DBD Gens", {}, {"DBD Gen Details -  DBD1"}}, {"PSB Gens", {}, {"PSB Gen Details - PSB1"}},
-      {"Transactions", {}, {}},                {"DB Catalog", {}, {"Database Properties"}},
+      {"Transactions", {}, {"Transaction Properties"}}, {"DB Catalog", {}, {"Database Properties"}},
       {"MFS Gens", {}, {}},                    {"Printers/LTERMs", {}, {}},
   };
   Open(1);

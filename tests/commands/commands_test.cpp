@@ -181,9 +181,12 @@ TEST_F(CommandsTest, ReorganizeTellsWhenTheCatalogRefusesAndIsSilentOtherwise) {
   m_fake.requests.clear();
   m_fake.answer = [](unsigned char* block) { SetStatus(block, "30", "RORG: the DBD gens file of location 2 is locked"); };
   view.SendMessage(WM_COMMAND, ID_IMS_REORGANIZE);
-  // No "CANC" after a failed "RORG", and the catalog's own words for the person.
+  // No "CANC" after a failed "RORG"; the person reads what, where and why, then the catalog's
+  // own words.
   EXPECT_EQ(Codes(), (std::vector<std::string>{"RORG 4 "}));
-  EXPECT_EQ(m_frontEnd.messages, (std::vector<std::string>{"RORG: the DBD gens file of location 2 is locked"}));
+  EXPECT_EQ(m_frontEnd.messages, (std::vector<std::string>{
+                                     "The DBD gens file could not be reorganized: the catalog of location 2 answered "
+                                     "status 30.\nRORG: the DBD gens file of location 2 is locked"}));
 }
 
 TEST_F(CommandsTest, ReorganizeNeedsAFocusedSelectedWritableGensRow) {
@@ -489,6 +492,7 @@ TEST_F(CommandsTest, KeysAndMenusRunACommandOnlyWhenItsRuleEnablesIt) {
       {"nothing selected", false, {}, By::Menu, ID_IMS_REORGANIZE, false},
       {"a read-only row", false, {1}, By::Menu, ID_IMS_REORGANIZE, false},
       {"a writable row", false, {0}, By::Menu, ID_IMS_REORGANIZE, true},
+      // The host refuses catalog access here: the delete runs and says so.
       {"a writable row", false, {0}, By::Key, ID_IMS_DELETE, true},
   };
   for (const Case& c : cases) {
@@ -496,6 +500,7 @@ TEST_F(CommandsTest, KeysAndMenusRunACommandOnlyWhenItsRuleEnablesIt) {
     m_app->SetBuilding(c.building);
     view.GetList().UserSelect(c.rows);
     m_fake.requests.clear();
+    m_frontEnd.messages.clear();
     if (c.by == By::Key) {
       // The Delete key as the window and the script send it: the accelerators on the way up.
       CWnd* focus = CWnd::GetFocus();
@@ -508,8 +513,10 @@ TEST_F(CommandsTest, KeysAndMenusRunACommandOnlyWhenItsRuleEnablesIt) {
       view.GetList().UserClick(c.rows.empty() ? -1 : c.rows.back(), CListCtrl::Click::Right);
       m_frontEnd.choose = 0;
     }
-    EXPECT_EQ(!m_fake.requests.empty(), c.runs);
-    EXPECT_TRUE(m_frontEnd.messages.empty()) << "a disabled command says nothing";
+    EXPECT_EQ(!m_fake.requests.empty() || !m_frontEnd.messages.empty(), c.runs);
+    if (!c.runs) {
+      EXPECT_TRUE(m_frontEnd.messages.empty()) << "a disabled command says nothing";
+    }
     m_app->SetBuilding(false);
   }
 }

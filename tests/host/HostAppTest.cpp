@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "HostApp.h"
+#include "OptionsDialog.h"
+#include "afx_ctrl_button.h"
+#include "afx_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +149,84 @@ TEST_F(HostAppTest, ProgramsThatDoNotStartAreShownWithTheirReason) {
   EXPECT_EQ(transcript.TakeSinceLastCheck(),
             "launch failed: IMSUTILCMD   | program 'IMSUTILCMD' not found\nlaunch: zqims.exe IMSUTIL\n");
   EXPECT_TRUE(app.StartedPrograms().empty()) << "a recorded start is not waited for";
+}
+
+// A person at the Options dialog: notes what it shows, then does `act` and presses OK.
+class OptionsPerson : public IFrontEnd {
+ public:
+  std::function<void(CDialog*)> act;
+  int shownEnable = -1, shownAll = -1;
+  std::string shownCommand;
+  int RunModal(CWnd* window) override {
+    auto* dialog = dynamic_cast<CDialog*>(window);
+    auto check = [&](UINT id) {
+      auto* box = dynamic_cast<CButton*>(dialog->GetDlgItem(id));
+      return box ? box->GetCheck() : -1;
+    };
+    shownEnable = check(IDC_OPTIONS_ENABLE_IMSL);
+    shownAll = check(IDC_OPTIONS_ALL_CATEGORIES);
+    shownCommand = dialog->GetDlgItem(IDC_OPTIONS_BUILD_COMMAND)->GetWindowTextValue().str();
+    if (act) act(dialog);
+    if (window->IsModalLoopRunning()) window->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return window->GetModalResult();
+  }
+  int MessageBox(const char*, const char*, UINT) override { return IDOK; }
+  bool RunFileDialog(FileDialogRequest&) override { return false; }
+  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
+  void SetWaitCursor(bool) override {}
+  bool OpenInViewer(const char* path) override {
+    viewed = path;
+    return true;
+  }
+  std::string viewed;
+};
+
+TEST_F(HostAppTest, HelpShowsTheReadmeInThePersonsViewer) {
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  OptionsPerson person;
+  AfxSetFrontEnd(&person);
+  app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_HELP_CONTENTS, 0);
+  AfxSetFrontEnd(nullptr);
+  ASSERT_FALSE(person.viewed.empty());
+  EXPECT_EQ(fs::path(person.viewed).filename(), "README.md");
+  std::ifstream readme(person.viewed);
+  std::string first;
+  std::getline(readme, first);
+  EXPECT_NE(first.find("imside"), std::string::npos) << first;
+}
+
+TEST_F(HostAppTest, TheOptionsDialogShowsAndKeepsTheHostsSettings) {
+  std::ofstream(dir / "imside.ini") << "[Ide]\nEnable IMSL=1\nIMS All Categories=0\n[Build]\nCommand=make\n";
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  OptionsPerson person;
+  AfxSetFrontEnd(&person);
+  person.act = [](CDialog* dialog) {
+    dynamic_cast<CButton*>(dialog->GetDlgItem(IDC_OPTIONS_ENABLE_IMSL))->SetCheck(0);
+    dynamic_cast<CButton*>(dialog->GetDlgItem(IDC_OPTIONS_ALL_CATEGORIES))->SetCheck(1);
+    dialog->GetDlgItem(IDC_OPTIONS_BUILD_COMMAND)->SetWindowText("make -C src all");
+  };
+  app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_TOOLS_OPTIONS, 0);
+  EXPECT_EQ(person.shownEnable, 1);
+  EXPECT_EQ(person.shownAll, 0);
+  EXPECT_EQ(person.shownCommand, "make");
+  EXPECT_EQ(app.GetProfileInt("Ide", "Enable IMSL", 1), 0u);
+  EXPECT_EQ(app.GetProfileInt("Ide", "IMS All Categories", 0), 1u);
+  EXPECT_EQ(app.GetProfileString("Build", "Command", ""), "make -C src all");
+
+  // Cancel keeps them.
+  person.act = [](CDialog* dialog) {
+    dynamic_cast<CButton*>(dialog->GetDlgItem(IDC_OPTIONS_ENABLE_IMSL))->SetCheck(1);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  };
+  app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_TOOLS_OPTIONS, 0);
+  EXPECT_EQ(person.shownEnable, 0);
+  EXPECT_EQ(person.shownCommand, "make -C src all");
+  EXPECT_EQ(app.GetProfileInt("Ide", "Enable IMSL", 1), 0u);
+  AfxSetFrontEnd(nullptr);
 }
 
 // The File menu's items between the last separator before Exit and the one before it.

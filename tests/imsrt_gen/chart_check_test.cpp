@@ -212,19 +212,19 @@ class PsbCheck : public ::testing::Test {
 
 TEST_F(PsbCheck, CorrectPsbHasOnlyInformation) {
   auto findings = Check(R"(
+ PCB TYPE=TP,LTERM=PRT1
  PCB TYPE=DB,DBDNAME=SHOP,PROCOPT=A,KEYLEN=17
  SENSEG NAME=CUST,PARENT=0
  SENSEG NAME=ORDER,PARENT=CUST
  SENSEG NAME=LINE,PARENT=ORDER,PROCOPT=G
  SENSEG NAME=NOTE,PARENT=CUST
- PCB TYPE=TP,LTERM=PRT1
  PCB TYPE=GSAM,DBDNAME=LOG,PROCOPT=LS
  PSBGEN PSBNAME=OK1
  END)");
   EXPECT_EQ(Problems(findings), "");
   EXPECT_EQ(psbverify::ReturnCode(findings), 0);
   ASSERT_EQ(findings.size(), 3u);
-  EXPECT_EQ(findings[0].message, "database PCB: DBD SHOP, KEYLEN 17, 4 sensitive segment(s)");
+  EXPECT_EQ(findings[1].message, "database PCB: DBD SHOP, KEYLEN 17, 4 sensitive segment(s)");
 }
 
 struct FaultCase {
@@ -269,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PsbCheck, WarningsGiveReturnCodeFour) {
   // A secondary processing sequence may start below the root; a TP PCB's LTERM is unknown.
   gen::GenResult psb = gen::GeneratePsb(Build(
-      " PCB TYPE=DB,DBDNAME=SHOP,KEYLEN=8,PROCSEQ=SHOPIX\n SENSEG NAME=ORDER\n"
-      " PCB TYPE=TP,LTERM=PRT1\n PCB TYPE=TP,LTERM=NOPRT\n PSBGEN PSBNAME=P\n"));
+      " PCB TYPE=TP,LTERM=PRT1\n PCB TYPE=TP,LTERM=NOPRT\n"
+      " PCB TYPE=DB,DBDNAME=SHOP,KEYLEN=8,PROCSEQ=SHOPIX\n SENSEG NAME=ORDER\n PSBGEN PSBNAME=P\n END\n"));
   ASSERT_EQ(psb.objects.size(), 1u);
   auto findings = psbverify::CheckPsb(
       psb.objects[0].objects,
@@ -279,9 +279,9 @@ TEST_F(PsbCheck, WarningsGiveReturnCodeFour) {
       },
       [](const std::string& lterm) { return lterm == "PRT1"; });
   EXPECT_EQ(Problems(findings),
-            "PCB 1 4 sensitive segment ORDER is not the root of DBD SHOP; it must be the target of processing "
-            "sequence SHOPIX\n"
-            "PCB 3 4 LTERM NOPRT is not in the printers/LTERMs catalog of this location\n");
+            "PCB 2 4 LTERM NOPRT is not in the printers/LTERMs catalog of this location\n"
+            "PCB 3 4 sensitive segment ORDER is not the root of DBD SHOP; it must be the target of processing "
+            "sequence SHOPIX\n");
   EXPECT_EQ(psbverify::ReturnCode(findings), 4);
 }
 

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: error: segment name 'ABCDEFGHI'"},
         CheckCase{"bad character", kHead + " SEGM NAME=AB-C,PARENT=ROOT,BYTES=1\n", 8,
                   "line 3: error: segment name 'AB-C'"},
-        CheckCase{"national characters are fine", kHead + " SEGM NAME=$A#@9,PARENT=ROOT,BYTES=1\n DBDGEN\n", 0, ""},
+        CheckCase{"national characters are fine", kHead + " SEGM NAME=$A#@9,PARENT=ROOT,BYTES=1\n DBDGEN\n END\n", 0, ""},
         CheckCase{"parent defined later", kHead + " SEGM NAME=B,PARENT=C,BYTES=1\n SEGM NAME=C,PARENT=ROOT,BYTES=1\n", 8,
                   "line 3: error: parent C of segment B is not defined before it"},
         CheckCase{"second root", kHead + " SEGM NAME=R2,PARENT=0,BYTES=1\n", 8,
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: error: field K1 (start 15, 8 bytes) lies outside segment ROOT of 20 bytes"},
         CheckCase{"unnamed field past the end", kHead + " FIELD BYTES=21,START=1\n", 8,
                   "line 3: error: field without name (start 1, 21 bytes) lies outside"},
-        CheckCase{"field exactly at the end", kHead + " FIELD NAME=F,BYTES=20,START=1\n DBDGEN\n", 0, ""},
+        CheckCase{"field exactly at the end", kHead + " FIELD NAME=F,BYTES=20,START=1\n DBDGEN\n END\n", 0, ""},
         CheckCase{"sequence not U or M", kHead + " FIELD NAME=(K1,SEQ,X),BYTES=2,START=1\n", 8,
                   "line 3: error: field K1: sequence field must be U or M"},
         CheckCase{"field before SEGM", " DBD NAME=D1\n FIELD NAME=F,BYTES=1,START=1\n", 8,
@@ -183,12 +183,24 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"no DBD statement", " SEGM NAME=A,PARENT=0,BYTES=1\n DBDGEN\n", 8,
                   "line 1: error: SEGM before the DBD statement"},
         CheckCase{"no segments", " DBD NAME=D1,ACCESS=HDAM\n DBDGEN\n", 8, "error: DBD D1 has no segments"},
-        CheckCase{"GSAM without segments", " DBD NAME=G1,ACCESS=(GSAM,BSAM)\n DATASET DD1=X\n DBDGEN\n", 0, ""},
-        CheckCase{"missing DBDGEN", kHead, 4, "warning: DBDGEN statement is missing"},
+        CheckCase{"GSAM without segments", " DBD NAME=G1,ACCESS=(GSAM,BSAM)\n DATASET DD1=X\n DBDGEN\n END\n", 0, ""},
+        CheckCase{"missing DBDGEN", kHead + " END\n", 8, "error: DBDGEN statement is missing"},
+        CheckCase{"missing END", kHead + " DBDGEN\n", 4,
+                  "line 3: warning: END statement is missing (ASMA140W)"},
+        // A logical DBD: its segments come from physical ones (SOURCE=) and have no BYTES.
+        CheckCase{"logical DBD", " DBD NAME=LOG1,ACCESS=LOGICAL\n DATASET LOGICAL\n"
+                                 " SEGM NAME=LROOT,PARENT=0,SOURCE=((ROOT,DATA,PHYS1))\n"
+                                 " SEGM NAME=LKID,PARENT=LROOT,SOURCE=((KID,DATA,PHYS1))\n DBDGEN\n END\n",
+                  0, ""},
+        CheckCase{"field placed by RELSTART", kHead + " FIELD NAME=ADDR,BYTES=12,START=5\n"
+                  " FIELD NAME=CITY,BYTES=6,RELSTART=7,PARENT=ADDR\n DBDGEN\n END\n", 0, ""},
+        CheckCase{"field by RELSTART outside its segment", kHead + " FIELD NAME=ADDR,BYTES=12,START=9\n"
+                  " FIELD NAME=CITY,BYTES=7,RELSTART=7,PARENT=ADDR\n DBDGEN\n END\n", 8,
+                  "line 4: error: field CITY (start 15, 7 bytes) lies outside segment ROOT"},
         CheckCase{"missing START", kHead + " FIELD NAME=F,BYTES=2\n DBDGEN\n", 4,
                   "line 3: warning: field F: START= is missing"},
-        CheckCase{"unknown statement", kHead + " FROB X=1\n DBDGEN\n", 4,
-                  "line 3: warning: FROB is not a DBD statement"},
+        CheckCase{"unknown statement", kHead + " FROB X=1\n DBDGEN\n END\n", 8,
+                  "line 3: error: undefined operation FROB (ASMA057E)"},
         CheckCase{"after END", kHead + " DBDGEN\n END\n SEGM NAME=X,PARENT=ROOT,BYTES=1\n", 4,
                   "line 5: warning: statement after END is ignored"}),
     [](const auto& info) {
@@ -198,12 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 constexpr const char* kOrderPsb = R"(
-ORDPCB PCB TYPE=DB,DBDNAME=SHOPDB,PROCOPT=GOTP,KEYLEN=22,PROCSEQ=SHOPIX,POS=M
+ PCB TYPE=TP,LTERM=PRT01,EXPRESS=YES
+ PCB TYPE=TP,MODIFY=YES,PCBNAME=ALTMOD
+ORDPCB PCB TYPE=DB,DBDNAME=SHOPDB,PROCOPT=GOTP,KEYLEN=22,              X
+               PROCSEQ=SHOPIX,POS=M
  SENSEG NAME=CUSTOMER,PARENT=0
  SENSEG NAME=ORDER,PARENT=CUSTOMER,PROCOPT=A
  SENSEG NAME=ITEM,PARENT=ORDER
- PCB TYPE=TP,LTERM=PRT01,EXPRESS=YES
- PCB TYPE=TP,MODIFY=YES,PCBNAME=ALTMOD
  PCB TYPE=GSAM,DBDNAME=EXTRACT,PROCOPT=LS
  PCB TYPE=DB,DBDNAME=STOCKDB,KEYLEN=6
  SENSEG NAME=PART
@@ -222,14 +235,14 @@ TEST(PsbGen, WritesMemberAndPcbRecords) {
   ExpectRecord(psb.member, member, 72);
   ASSERT_EQ(psb.objects.size(), 7u);
   //           psb     k  no   pcbname senseg  parent  opts procseq keyl  _ target  M E P PCB opts
-  ExpectRecord(psb.objects[0], "ORDPSB  D00001ORDPCB  CUSTOMER        GOTPSHOPIX  00022 SHOPDB  NNMGOTP");
-  ExpectRecord(psb.objects[1], "ORDPSB  D00001ORDPCB  ORDER   CUSTOMERA   SHOPIX  00022 SHOPDB  NNMGOTP");
-  ExpectRecord(psb.objects[2], "ORDPSB  D00001ORDPCB  ITEM    ORDER   GOTPSHOPIX  00022 SHOPDB  NNMGOTP");
-  ExpectRecord(psb.objects[3], "ORDPSB  T00002                                          PRT01   NY ");
-  ExpectRecord(psb.objects[4], "ORDPSB  T00003ALTMOD                                            YN ");
+  ExpectRecord(psb.objects[0], "ORDPSB  T00001                                          PRT01   NY ");
+  ExpectRecord(psb.objects[1], "ORDPSB  T00002ALTMOD                                            YN ");
+  ExpectRecord(psb.objects[2], "ORDPSB  D00003ORDPCB  CUSTOMER        GOTPSHOPIX  00022 SHOPDB  NNMGOTP");
+  ExpectRecord(psb.objects[3], "ORDPSB  D00003ORDPCB  ORDER   CUSTOMERA   SHOPIX  00022 SHOPDB  NNMGOTP");
+  ExpectRecord(psb.objects[4], "ORDPSB  D00003ORDPCB  ITEM    ORDER   GOTPSHOPIX  00022 SHOPDB  NNMGOTP");
   ExpectRecord(psb.objects[5], "ORDPSB  G00004                        LS                EXTRACT NN LS");
   ExpectRecord(psb.objects[6], "ORDPSB  D00005        PART            A           00006 STOCKDB NN A");
-  Pcb parsed = ParsePcb(psb.objects[1]);
+  Pcb parsed = ParsePcb(psb.objects[3]);
   EXPECT_EQ(parsed.target, "SHOPDB");
   EXPECT_EQ(parsed.keyLength, 22);
   EXPECT_EQ(parsed.pos, 'M');
@@ -257,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: error: PSBGEN PSBNAME= is missing"},
         CheckCase{"bad PSBNAME", kPcb + " SENSEG NAME=A,PARENT=0\n PSBGEN PSBNAME=9LIVES\n", 8,
                   "line 3: error: PSB name '9LIVES' is not a valid name"},
-        CheckCase{"DB PCB without SENSEG", kPcb + " PCB TYPE=TP,LTERM=X\n" + kGen, 8,
+        CheckCase{"DB PCB without SENSEG", kPcb + " PCB TYPE=GSAM,DBDNAME=G,PROCOPT=G\n" + kGen, 8,
                   "line 1: error: database PCB #1 (SHOPDB) has no SENSEG statement"},
         CheckCase{"last DB PCB without SENSEG", kPcb + kGen, 8, "line 1: error: database PCB #1"},
         CheckCase{"second PARENT=0", kPcb + " SENSEG NAME=A,PARENT=0\n SENSEG NAME=B,PARENT=0\n" + kGen, 8,
@@ -281,7 +294,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"SENSEG after TP PCB", " PCB TYPE=TP,LTERM=X\n SENSEG NAME=A\n" + kGen, 8,
                   "line 2: error: SENSEG outside a database PCB"},
         CheckCase{"TP without destination", " PCB TYPE=TP\n" + kGen, 8,
-                  "line 1: error: TP PCB needs LTERM= or MODIFY=YES"},
+                  "line 1: error: TP PCB needs LTERM=, NAME= or MODIFY=YES"},
+        CheckCase{"alternate PCB named by NAME=", " PCB TYPE=TP,NAME=ORDSHIP\n" + kGen, 0, ""},
+        CheckCase{"alternate PCB after a database PCB",
+                  kPcb + " SENSEG NAME=A,PARENT=0\n PCB TYPE=TP,NAME=ORDSHIP\n" + kGen, 8,
+                  "line 3: error: Alternate PCB statements must be first"},
+        CheckCase{"unknown statement", kPcb + " SENSEG NAME=A,PARENT=0\n SENFELD NAME=X\n" + kGen, 8,
+                  "line 3: error: undefined operation SENFELD (ASMA057E)"},
         CheckCase{"bad type", " PCB TYPE=XX\n" + kGen, 8, "line 1: error: PCB TYPE=XX must be DB, TP or GSAM"},
         CheckCase{"duplicate PCB name",
                   "P1 PCB TYPE=TP,LTERM=A\n PCB TYPE=TP,LTERM=B,PCBNAME=P1\n" + kGen, 8,
@@ -296,6 +315,53 @@ INSTANTIATE_TEST_SUITE_P(
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+// One error per fault: what stands under a reported segment or SENSEG is left out without
+// errors of its own.
+TEST(Generators, OneErrorPerFault) {
+  auto errors = [](const GenResult& result) {
+    int count = 0;
+    for (const auto& d : result.diagnostics) count += d.severity == Severity::Error;
+    return count;
+  };
+  GenResult deep = GenerateDbd(Build(Chain(18) + " FIELD NAME=F,BYTES=1,START=1\n"));
+  EXPECT_EQ(errors(deep), 1) << Messages(deep);
+  GenResult orphan = GenerateDbd(Build(kHead + " SEGM NAME=B,PARENT=X,BYTES=1\n"
+                                               " SEGM NAME=C,PARENT=B,BYTES=1\n DBDGEN\n END\n"));
+  EXPECT_EQ(errors(orphan), 1) << Messages(orphan);
+  GenResult senseg = GeneratePsb(Build(kPcb + " SENSEG NAME=B,PARENT=A\n SENSEG NAME=C,PARENT=B\n" + kGen));
+  EXPECT_EQ(errors(senseg), 1) << Messages(senseg);
+  EXPECT_EQ(senseg.returnCode, 8);
+  std::string levels = kPcb + " SENSEG NAME=S1,PARENT=0\n";
+  for (int i = 2; i <= 17; ++i)
+    levels += " SENSEG NAME=S" + std::to_string(i) + ",PARENT=S" + std::to_string(i - 1) + "\n";
+  GenResult deepSenseg = GeneratePsb(Build(levels + kGen));
+  EXPECT_EQ(errors(deepSenseg), 1) << Messages(deepSenseg);
+}
+
+// Lists nested past the reader's limit are an error of their statement, which generates
+// nothing; the source reads on.
+TEST(Generators, DeepNestingIsAnErrorOfItsStatement) {
+  std::string operands = "NAME=" + std::string(20000, '(') + "ROOT" + std::string(20000, ')') + ",PARENT=0";
+  std::string source = " DBD NAME=D1,ACCESS=HDAM\n";
+  std::string line = " SEGM ";
+  for (std::size_t at = 0; at < operands.size();) {
+    const std::size_t room = 71 - line.size();
+    line += operands.substr(at, room);
+    at += room;
+    const bool more = at < operands.size();
+    line.resize(71, ' ');
+    source += line + (more ? "X" : " ") + "\n";
+    line = std::string(15, ' ');
+  }
+  source += " SEGM NAME=OTHER,PARENT=0,BYTES=4\n DBDGEN\n END\n";
+  GenResult result = GenerateText(source, macro::ReadOptions{});
+  EXPECT_EQ(result.returnCode, 8);
+  EXPECT_TRUE(result.objects.empty());
+  EXPECT_NE(Messages(result).find("line 2: error: parentheses are nested more than 64 deep"),
+            std::string::npos)
+      << Messages(result).substr(0, 500);
+}
 
 TEST(ProcoptLetters, AcceptsKnownLettersOnce) {
   for (const char* ok : {"A", "G", "GOTP", "AP", "LS", "GS", "K", "IRDP"}) EXPECT_TRUE(IsValidProcopt(ok)) << ok;

@@ -159,9 +159,10 @@ TEST_F(Tools, GenListAndShow) {
 
 TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {
   Outcome warn = Imscat({"gen", "--location", location_,
-                     scratch_.Write("warn.dbd", " DBD NAME=W1,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=5\n END\n")});
+                     scratch_.Write("warn.dbd", " DBD NAME=W1,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=5\n DBDGEN\n")});
   EXPECT_EQ(warn.status, 4);
-  EXPECT_NE(warn.err.find("warn.dbd:3: warning: DBDGEN statement is missing"), std::string::npos) << warn.err;
+  EXPECT_NE(warn.err.find("warn.dbd:3: warning: END statement is missing (ASMA140W)"), std::string::npos)
+      << warn.err;
   std::string bad = scratch_.Write("bad.dbd", " DBD NAME=B1\n SEGM NAME=A,PARENT=0,BYTES=5\n FIELD NAME=F,BYTES=9,START=1\n DBDGEN\n");
   Outcome error = Imscat({"gen", "--location", location_, bad});
   EXPECT_EQ(error.status, 8);
@@ -170,6 +171,86 @@ TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {
   Outcome list = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});
   EXPECT_EQ(list.out.find("B1,"), std::string::npos) << "an error must write nothing";
   EXPECT_NE(list.out.find("W1,"), std::string::npos);
+}
+
+// A card image of 80 columns: `text` in 1-71, `cont` in 72.
+std::string Card80(std::string text, char cont = ' ') {
+  text.resize(71, ' ');
+  text += cont;
+  text.resize(80, ' ');
+  return text;
+}
+
+// The assembler's continuation rule (ASMA144E) in gen: text in columns 1-15 of a continuation
+// line is an error of the statement, which generates nothing, and the catalog keeps what it
+// had.
+TEST_F(Tools, GenRejectsTextBeforeColumn16OfAContinuation) {
+  Generate();
+  Outcome before = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});
+  const std::string source = Card80(" DBD   NAME=TOOLDB,", 'X') + "\n" +
+                             Card80("XX             ACCESS=(HIDAM,OSAM)") + "\n" +
+                             " SEGM NAME=ROOT,PARENT=0,BYTES=6\n DBDGEN\n END\n";
+  Outcome r = Imscat({"gen", "--location", location_, scratch_.Write("xx.dbd", source)});
+  EXPECT_EQ(r.status, 8) << r.err;
+  EXPECT_NE(r.err.find("xx.dbd:2: error: columns 1-15 of a continuation line must be blank (ASMA144E)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("nothing generated, return code 8"), std::string::npos) << r.out;
+  Outcome after = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});
+  EXPECT_EQ(after.out, before.out);
+}
+
+// gen recognises card images by itself: ASCII records of 80 bytes without line ends, and
+// IBM-1047 EBCDIC records.
+TEST_F(Tools, GenReadsCardImagesWithoutLineEnds) {
+  const std::string cards = Card80(" DBD   NAME=CARDDB,ACCESS=(HIDAM,OSAM)") +
+                            Card80(" SEGM  NAME=ROOT,PARENT=0,BYTES=6") +
+                            Card80(" FIELD NAME=(KEY,SEQ,U),BYTES=6,START=1") + Card80(" DBDGEN") +
+                            Card80(" END");
+  Outcome ascii = Imscat({"gen", "--location", location_, scratch_.Write("cards.dbd", cards)});
+  EXPECT_EQ(ascii.status, 0) << ascii.err;
+  std::string ebcdic;
+  for (char c : cards) {
+    unsigned char e = 0x40;
+    if (c >= 'A' && c <= 'I') e = 0xC1 + (c - 'A');
+    if (c >= 'J' && c <= 'R') e = 0xD1 + (c - 'J');
+    if (c >= 'S' && c <= 'Z') e = 0xE2 + (c - 'S');
+    if (c >= '0' && c <= '9') e = 0xF0 + (c - '0');
+    if (c == '=') e = 0x7E;
+    if (c == ',') e = 0x6B;
+    if (c == '(') e = 0x4D;
+    if (c == ')') e = 0x5D;
+    ebcdic += static_cast<char>(e);
+  }
+  Outcome fromEbcdic = Imscat({"gen", "--location", location_, scratch_.Write("ebcdic.dbd", ebcdic)});
+  EXPECT_EQ(fromEbcdic.status, 0) << fromEbcdic.err;
+  Outcome list = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});
+  EXPECT_NE(list.out.find("\nCARDDB,HIDAM,OSAM,1,1,"), std::string::npos) << list.out;
+}
+
+// A source too large for a DBD, PSB or MFS is refused with a message, not read into memory;
+// parentheses of any depth are an error, not a crash.
+TEST_F(Tools, GenRefusesHugeSourcesAndAnyDepth) {
+  const std::string huge = scratch_.path() + "/huge.dbd";
+  {
+    std::ofstream out(huge);
+    out << " DBD NAME=HUGE\n";
+  }
+  std::filesystem::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+  Outcome big = Imscat({"gen", "--location", location_, huge});
+  EXPECT_EQ(big.status, 8);
+  EXPECT_NE(big.err.find("a source may have at most 67108864 bytes"), std::string::npos) << big.err;
+  // The operands run to column 71 of each card, the rest from column 16 of the next.
+  const std::string operands = "NAME=DEEP,ACCESS=" + std::string(40000, '(') + std::string(40000, ')');
+  std::string deep = Card80(" DBD   " + operands.substr(0, 64), 'X');
+  for (std::size_t at = 64; at < operands.size(); at += 56)
+    deep += "\n" + Card80(std::string(15, ' ') + operands.substr(at, 56), at + 56 < operands.size() ? 'X' : ' ');
+  deep += "\n SEGM NAME=A,PARENT=0,BYTES=1\n DBDGEN\n END\n";
+  Outcome nested = Imscat({"gen", "--location", location_, scratch_.Write("deep.dbd", deep)});
+  EXPECT_EQ(nested.status, 8);
+  EXPECT_NE(nested.err.find("deep.dbd:1: error: the statement is longer than 65536 characters"),
+            std::string::npos)
+      << nested.err.substr(0, 400);
 }
 
 TEST_F(Tools, WrongUsageExitsWithTwo) {

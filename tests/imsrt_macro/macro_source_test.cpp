@@ -343,6 +343,27 @@ TEST(MacroReader, EbcdicFixedRecords) {
   EXPECT_EQ(diagnostics[1].line, 3);
 }
 
+// The input's form is recognised by itself: ASCII card images without line ends and EBCDIC
+// records read as lines do; JCL around a deck is passed over with one note.
+TEST(MacroReader, RecognisesCardImagesEbcdicAndJcl) {
+  std::string cards = Card("* comment") + Card("APPL1    APPLCTN PSB=P1,", 'X', "00000010") +
+                      Card("               PGMTYPE=(BATCH,1)") + Card("         TRANSACT CODE='A B'");
+  std::string records;
+  for (std::size_t at = 0; at < cards.size(); at += 81) records += cards.substr(at, 80);
+  const std::string expected = "APPL1:APPLCTN PSB=P1,PGMTYPE=(BATCH,1) | TRANSACT CODE=<A B>";
+  std::vector<Diagnostic> diagnostics;
+  EXPECT_EQ(Dump(ReadSource(records, ReadOptions{}, &diagnostics)), expected);
+  EXPECT_EQ(Dump(ReadSource(ToEbcdic(records), ReadOptions{}, &diagnostics)), expected);
+  EXPECT_TRUE(diagnostics.empty());
+  auto statements = ReadSource("//JOB1 JOB (1)\n//S1 EXEC PGM=ASMA90\n//SYSIN DD *\n" + cards +
+                                   "/*\n//* done\n",
+                               ReadOptions{}, &diagnostics);
+  EXPECT_EQ(Dump(statements), expected);
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0].severity, Severity::Info);
+  EXPECT_EQ(diagnostics[0].line, 1);
+}
+
 TEST(MacroReader, FileErrors) {
   std::vector<Statement> statements;
   std::vector<Diagnostic> diagnostics;

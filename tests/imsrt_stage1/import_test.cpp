@@ -239,6 +239,93 @@ TEST(Import, ReadOnlyLocationAndMissingFileAreReported) {
   EXPECT_EQ(Catalog(dir.path()), "OLD1=P0/1");
 }
 
+// A file picked by mistake must not empty the catalog: with "delete existing" a file that holds
+// no transaction, or any line that is rejected, changes nothing and says why; without it, such
+// a file imports nothing and is an error too.
+struct SafetyCase {
+  const char* name;
+  std::string content;
+  bool deleteExisting;
+  std::string message;
+};
+
+class ImportSafety : public testing::TestWithParam<SafetyCase> {};
+
+TEST_P(ImportSafety, LeavesTheCatalogAsItWas) {
+  const SafetyCase& c = GetParam();
+  TempDir dir;
+  Put(dir.path(), {{"MPP", "KEEP1", "P0", "P0", 1, 0, 0}, {"BMP", "", "BAT0", "BAT0", 2, 0, 0}});
+  const std::string before = Catalog(dir.path());
+  WriteFile(dir.File("tx.dat"), c.content);
+  MemoryLog log;
+  ImportOptions options;
+  options.replaceExisting = true;
+  options.deleteExisting = c.deleteExisting;
+  auto result = imsrt::stage1::ImportTransactions(dir.path(), dir.File("tx.dat"), options, log);
+  EXPECT_FALSE(result.ok) << Joined(log);
+  EXPECT_EQ(Catalog(dir.path()), before) << Joined(log);
+  EXPECT_EQ(result.counts.added + result.counts.replaced + result.counts.deleted, 0);
+  EXPECT_NE(Joined(log).find(c.message), std::string::npos) << Joined(log);
+  EXPECT_NE(Joined(log).find("completed with errors"), std::string::npos) << Joined(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, ImportSafety,
+    testing::Values(
+        SafetyCase{"EmptyFileWithDelete", "", true, "the transaction file holds no transactions"},
+        SafetyCase{"EmptyFile", "", false, "the transaction file holds no transactions"},
+        SafetyCase{"CommentsOnly", "* nothing here\n\n", true,
+                   "the transaction file holds no transactions"},
+        SafetyCase{"Stage1DeckPickedByMistake",
+                   "         APPLCTN PSB=P1,PGMTYPE=TP\n         TRANSACT CODE=T1\n", true,
+                   "no line of the transaction file is a transaction"},
+        SafetyCase{"BinaryFile", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n\x01\x02\x03", 14), true,
+                   "no line of the transaction file is a transaction"},
+        SafetyCase{"OneBadLineWithDelete",
+                   "MPP T1      P1      P1\nMPP T2      P1      P1      00X0\n", true,
+                   "with \"delete existing\" every line must be a good transaction, and 1 were rejected"}),
+    [](const testing::TestParamInfo<SafetyCase>& info) { return std::string(info.param.name); });
+
+// A failed extract leaves the transaction file of the extract before it, which then imports
+// as it did.
+TEST(Import, AfterAFailedExtractTheOldFileImports) {
+  TempDir dir;
+  WriteFile(dir.File("deck.asm"), " APPLCTN PSB=P1\n TRANSACT CODE=(T1,T2)\n");
+  MemoryLog log;
+  ASSERT_TRUE(imsrt::stage1::ExtractTransactions(dir.File("deck.asm"), dir.File("tx.dat"), log).ok);
+  WriteFile(dir.File("deck.asm"), "");
+  EXPECT_FALSE(imsrt::stage1::ExtractTransactions(dir.File("deck.asm"), dir.File("tx.dat"), log).ok);
+  ImportOptions options;
+  options.deleteExisting = true;
+  Put(dir.path(), {{"MPP", "OLD", "P0", "P0", 1, 0, 0}});
+  EXPECT_TRUE(imsrt::stage1::ImportTransactions(dir.path(), dir.File("tx.dat"), options, log).ok)
+      << Joined(log);
+  EXPECT_EQ(Catalog(dir.path()), "T1=P1/0 T2=P1/0");
+}
+
+// Rejected lines are echoed to the log with their control bytes escaped; a line too long to
+// be a transaction is rejected without being kept whole; a name that runs on into the next
+// name's columns is one name too long, not two names.
+TEST(Import, RejectedLinesAreEchoedSafely) {
+  TempDir dir;
+  WriteFile(dir.File("tx.dat"), std::string("MPP T1\x1b[2J  P1      P1\n", 25) +
+                                    "MPP T2      " + std::string(100000, 'P') + "\n"
+                                    "MPP T3      LONGPSBNAME1\n"
+                                    "MPP T4      PSB00001PGM1    00000000000000\n");
+  MemoryLog log;
+  auto result = imsrt::stage1::ImportTransactions(dir.path(), dir.File("tx.dat"), {}, log);
+  EXPECT_EQ(result.counts.rejected, 3);
+  EXPECT_EQ(result.counts.added, 1) << "written columns tell two 8-character names apart";
+  const std::string all = Joined(log);
+  EXPECT_NE(all.find("    MPP T1\\x1B[2J  P1      P1"), std::string::npos) << all;
+  EXPECT_EQ(all.find('\x1b'), std::string::npos) << all;
+  EXPECT_NE(all.find(":2: error: the line is longer than 1024 bytes"), std::string::npos) << all;
+  EXPECT_LT(all.size(), 4000u);
+  EXPECT_NE(all.find(":3: error: the PSB name 'LONGPSBNAME1' (from column 13) is longer than 8"),
+            std::string::npos)
+      << all;
+}
+
 TEST(Export, WritesTheCatalogAsATransactionFileThatImportsBack) {
   TempDir dir;
   std::string first = dir.path() + "/a", second = dir.path() + "/b";

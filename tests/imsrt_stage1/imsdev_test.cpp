@@ -151,6 +151,31 @@ TEST_F(ImsDev, ErrorsSetTheResultBytesAndAreLogged) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("tx2.dat")));
 }
 
+// The caller sees a log it cannot have: the job is not run, and the result says so.
+TEST_F(ImsDev, AnUnwritableImsLogIsAnError) {
+  std::filesystem::create_directories(dir_.File("logdir"));
+  setenv("IMSLOG", dir_.File("logdir").c_str(), 1);  // a directory: no log file opens
+  WriteFile(dir_.File("deck.asm"), " APPLCTN PSB=P1\n TRANSACT CODE=T1\n");
+  auto extract = Request(1, dir_.File("deck.asm"), dir_.File("tx.dat"));
+  EXPECT_FALSE(Call(extract));
+  EXPECT_EQ(extract[1], 1);
+  EXPECT_EQ(extract[2], 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("tx.dat")));
+}
+
+// Parentheses nested hundreds of thousands deep are an error of their statement, not a
+// crash of the process that called the entry.
+TEST_F(ImsDev, AnyDepthOfParenthesesIsAnErrorOfItsStatement) {
+  WriteFile(dir_.File("deep.asm"),
+            " APPLCTN PSB=P1\n" +
+                Continued(" TRANSACT ", "CODE=T1,X=" + std::string(280000, '(') + std::string(280000, ')')) +
+                " TRANSACT CODE=T2\n");
+  auto extract = Request(1, dir_.File("deep.asm"), dir_.File("tx.dat"));
+  EXPECT_FALSE(Call(extract));
+  EXPECT_EQ(extract[2], 1) << "statements were rejected";
+  EXPECT_EQ(ReadFile(dir_.File("tx.dat")), "MPP T2      P1      P1      00000000000000\n");
+}
+
 TEST_F(ImsDev, NullArgumentsDoNotCrash) {
   entry_("IMSTRX  ", nullptr);
   auto request = Request(1, "", "");

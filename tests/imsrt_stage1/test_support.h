@@ -49,3 +49,20 @@ inline std::string Card(std::string text, char cont = ' ') {
   text += "        \n";
   return text;
 }
+
+// A statement of any length as the cards that hold it: `head` (label and operation) and the
+// operands up to column 71, then the rest 56 columns a card from column 16, each card but the
+// last continued in column 72.
+inline std::string Continued(const std::string& head, const std::string& operands) {
+  std::string out;
+  std::string line = head;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t room = 71 - line.size();
+    line += operands.substr(at, room);
+    at += room;
+    if (at >= operands.size()) return out + Card(line);
+    out += Card(line, 'X');
+    line = std::string(15, ' ');
+  }
+}

@@ -171,9 +171,25 @@ TEST(Screenshot, TheStepWritesAPngOfTheWindowsSize) {
   ASSERT_FALSE(image.isNull());
   CRect frame = app.MainFrame()->GetRect();
   EXPECT_EQ(image.size(), QSize(frame.Width(), frame.Height()));
-  // The shot is a picture of the window: not one flat colour.
+  // The shot is a picture of the window: not one flat colour; its title bar on top.
   EXPECT_NE(image.pixel(5, 5), image.pixel(image.width() / 2, image.height() / 2));
+  EXPECT_EQ(QColor(image.pixel(2, 2)), QApplication::palette().color(QPalette::Highlight));
   CloseAllDocuments(app);
+}
+
+TEST(Screenshot, AMenuOfTheMainWindowShowsOpenInTheShot) {
+  HostApp& app = TestHost();
+  std::string plain = TestDir() + "/plain.png";
+  std::string file = TestDir() + "/file-menu.png";
+  std::string error;
+  ASSERT_TRUE(RenderScreenshot(app, nullptr, plain, &error)) << error;
+  ASSERT_TRUE(RenderScreenshot(app, nullptr, file, &error, "File")) << error;
+  QImage without(QString::fromStdString(plain), "PNG");
+  QImage with(QString::fromStdString(file), "PNG");
+  ASSERT_EQ(without.size(), with.size());
+  EXPECT_NE(without, with) << "the open menu is in the picture";
+  EXPECT_FALSE(RenderScreenshot(app, nullptr, file, &error, "Nonesuch"));
+  EXPECT_NE(error.find("Nonesuch"), std::string::npos) << error;
 }
 
 TEST(Screenshot, AModalWindowIsShotAtItsTemplatesSize) {

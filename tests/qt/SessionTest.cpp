@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -106,8 +105,8 @@ TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
 
     bool sheetShown = false;
-    QTimer::singleShot(50, [&] {
-      auto* sheet = frontEnd.ModalWindows().empty() ? nullptr : dynamic_cast<CPropertySheet*>(frontEnd.ModalWindows().back());
+    WhenReady([&] { return !frontEnd.ModalWindows().empty(); }, [&] {
+      auto* sheet = dynamic_cast<CPropertySheet*>(frontEnd.ModalWindows().back());
       ASSERT_NE(sheet, nullptr);
       sheetShown = true;
       CWnd* page = sheet->GetActivePage();

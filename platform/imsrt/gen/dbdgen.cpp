@@ -1,6 +1,7 @@
 // dbdgen.cpp - DBD generation: checks DBD source and builds the DBD gens member and segment records.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/operands.h"
@@ -32,6 +33,10 @@ struct Seg {
   std::vector<std::size_t> children;
 };
 
+// The field limits of a DBD.
+constexpr std::size_t kMaxFieldsPerSegment = 255;
+constexpr std::size_t kMaxFieldsPerDbd = 1000;
+
 // Statements that a DBD source may hold and that generation passes over.
 bool IsAccepted(const std::string& op) {
   static const char* const kOps[] = {"DATASET", "AREA",  "LCHILD", "XDFLD", "DFSMARSH",
@@ -56,13 +61,14 @@ class DbdGenerator {
       else if (s.op == "FIELD") FieldStatement(s);
       else if (s.op == "DBDGEN") dbdgen_ = true;
       else if (s.op == "END") ended = true;
-      else if (!IsAccepted(s.op)) report_.Warning(s, s.op + " is not a DBD statement; ignored");
+      else if (!IsAccepted(s.op)) report_.UndefinedOperation(s);
       if (s.op != "DBD" && s.op != "END" && s.op != "TITLE" && s.op != "PRINT" && !haveDbd_ &&
           !ended && !reportedNoDbd_) {
         report_.Error(s, s.op + " before the DBD statement");
         reportedNoDbd_ = true;
       }
     }
+    if (!ended) report_.MissingEnd(statements);
     Finish(statements);
   }
 
@@ -96,47 +102,65 @@ class DbdGenerator {
   void Segm(const Statement& s) {
     Seg seg;
     seg.line = s.line;
+    inRejected_ = false;
     const auto* name = Keyword(s, "NAME");
     if (!name) {
       report_.Error(s, "SEGM NAME= is missing");
+      inRejected_ = true;
       return;
     }
     seg.name = FirstWord(name->value);
     if (!IsValidName(seg.name)) {
       report_.Error(s, "segment name '" + seg.name + "' is not a valid name");
+      inRejected_ = true;
       return;
     }
     if (index_.count(seg.name)) {
       report_.Error(s, "segment " + seg.name + " is defined twice");
+      inRejected_ = true;
       return;
     }
     const auto* parent = Keyword(s, "PARENT");
     std::string parentName = parent ? FirstWord(parent->value) : "0";
     if (parentName.empty()) parentName = "0";
+    // The children of a segment already reported are left out without a word of their own:
+    // one error per fault.
+    if (rejected_.count(parentName)) {
+      rejected_.insert(seg.name);
+      inRejected_ = true;
+      return;
+    }
+    auto reject = [&](std::string message) {
+      report_.Error(s, std::move(message));
+      rejected_.insert(seg.name);
+      inRejected_ = true;
+    };
     if (parentName == "0") {
       if (rootSeen_) {
-        report_.Error(s, "segment " + seg.name + " is a second root segment; a DBD has one root");
+        reject("segment " + seg.name + " is a second root segment; a DBD has one root");
         return;
       }
       rootSeen_ = true;
     } else {
       auto it = index_.find(parentName);
       if (it == index_.end()) {
-        report_.Error(s, "parent " + parentName + " of segment " + seg.name +
-                             " is not defined before it");
+        reject("parent " + parentName + " of segment " + seg.name + " is not defined before it");
         return;
       }
       seg.parent = parentName;
       seg.level = segs_[it->second].level + 1;
       if (seg.level > kMaxLevels) {
-        report_.Error(s, "segment " + seg.name + " is at level " + std::to_string(seg.level) +
-                             "; at most 15 levels are allowed");
+        reject("segment " + seg.name + " is at level " + std::to_string(seg.level) +
+               "; at most 15 levels are allowed");
         return;
       }
     }
     const auto* bytes = Keyword(s, "BYTES");
+    // A segment whose data comes from others (SOURCE=: the segments of a logical DBD, a
+    // virtual logical child) has no length of its own.
+    const bool sourced = Keyword(s, "SOURCE") != nullptr;
     if (!bytes) {
-      report_.Error(s, "SEGM " + seg.name + ": BYTES= is missing");
+      if (!sourced) report_.Error(s, "SEGM " + seg.name + ": BYTES= is missing");
     } else {
       auto words = Words(bytes->value);
       auto max = words.empty() ? std::nullopt : Number(words[0], kMaxSegmentBytes);
@@ -171,11 +195,21 @@ class DbdGenerator {
   }
 
   void FieldStatement(const Statement& s) {
+    if (inRejected_) return;  // the field of a segment already reported
     if (segs_.empty()) {
       report_.Error(s, "FIELD before any SEGM statement");
       return;
     }
     Seg& seg = segs_.back();
+    if (seg.fields.size() == kMaxFieldsPerSegment) {
+      report_.Error(s, "segment " + seg.name + " has more than " +
+                           std::to_string(kMaxFieldsPerSegment) + " fields");
+      return;
+    }
+    if (fieldCount_ == kMaxFieldsPerDbd) {
+      report_.Error(s, "the DBD has more than " + std::to_string(kMaxFieldsPerDbd) + " fields");
+      return;
+    }
     Field field;
     field.line = s.line;
     if (const auto* name = Keyword(s, "NAME")) {
@@ -221,6 +255,19 @@ class DbdGenerator {
         return;
       }
       field.start = *v;
+    } else if (const auto* relstart = Keyword(s, "RELSTART")) {
+      // The start within the field PARENT= names (a structure), else within the segment.
+      auto v = Number(FirstWord(relstart->value), 32767);
+      if (!v || *v == 0) {
+        report_.Error(s, "field " + Label(field) + ": RELSTART must be 1 to 32767");
+        return;
+      }
+      field.start = *v;
+      if (const auto* parentField = Keyword(s, "PARENT")) {
+        const std::string parentName = FirstWord(parentField->value);
+        for (const auto& other : seg.fields)
+          if (other.name == parentName) field.start = other.start + *v - 1;
+      }
     } else {
       report_.Warning(s, "field " + Label(field) + ": START= is missing; 1 is used");
     }
@@ -246,6 +293,7 @@ class DbdGenerator {
         }
     }
     seg.fields.push_back(std::move(field));
+    ++fieldCount_;
   }
 
   static std::string Label(const Field& field) {
@@ -258,7 +306,7 @@ class DbdGenerator {
       report_.Add(lastLine, Severity::Error, "no DBD statement");
       return;
     }
-    if (!dbdgen_) report_.Add(lastLine, Severity::Warning, "DBDGEN statement is missing");
+    if (!dbdgen_) report_.Add(lastLine, Severity::Error, "DBDGEN statement is missing");
     if (segs_.empty() && access_ != "GSAM" && !report_.HasErrors())
       report_.Add(lastLine, Severity::Error, "DBD " + name_ + " has no segments");
     if (report_.HasErrors()) return;
@@ -337,6 +385,9 @@ class DbdGenerator {
   GenResult* result_;
   Reporter report_;
   bool haveDbd_ = false, dbdgen_ = false, rootSeen_ = false, reportedNoDbd_ = false;
+  bool inRejected_ = false;         // the latest SEGM was reported: its FIELDs are left out
+  std::set<std::string> rejected_;  // segments reported, whose children are left out too
+  std::size_t fieldCount_ = 0;
   std::string name_, access_, organisation_;
   std::vector<Seg> segs_;
   std::map<std::string, std::size_t> index_;

@@ -43,12 +43,14 @@ class MfsGenerator {
                s.op == "PASSWORD" || s.op == "DO" || s.op == "ENDDO" || s.op == "TITLE" ||
                s.op == "PRINT" || s.op == "SPACE" || s.op == "EJECT" || s.op == "STACK" ||
                s.op == "UNSTACK" || s.op == "COPY" || s.op == "EQU" || s.op == "ALPHA" ||
-               s.op == "TABLE" || s.op == "IF" || s.op == "TABLEEND" || s.op == "RCD") {
+               s.op == "TABLE" || s.op == "IF" || s.op == "TABLEEND" || s.op == "RCD" ||
+               s.op == "RESCAN" || s.op == "PDB" || s.op == "PD" || s.op == "PDBEND") {
         if (s.op == "FMT" && open_) CloseOpen(s, "FMT");
       } else {
-        report_.Warning(s, s.op + " is not an MFS statement; ignored");
+        report_.UndefinedOperation(s);
       }
     }
+    if (!ended) report_.MissingEnd(statements);
     if (open_) {
       const Message& m = messages_.back();
       report_.Add(m.line, Severity::Warning, "MSG " + m.name + " has no MSGEND");

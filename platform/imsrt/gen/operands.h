@@ -36,6 +36,15 @@ class Reporter {
   void Info(const Statement& s, std::string message) { Add(s.line, Severity::Info, std::move(message), s.text); }
   void Add(int line, Severity severity, std::string message, std::string statement = {});
   bool HasErrors() const { return result_->returnCode >= 8; }
+  // The assembler's answers to an operation no macro defines (ASMA057E, an error) and to a
+  // source without its END statement (ASMA140W, a warning).
+  void UndefinedOperation(const Statement& s) {
+    Error(s, "undefined operation " + s.op + " (ASMA057E)");
+  }
+  void MissingEnd(const std::vector<Statement>& statements) {
+    Add(statements.empty() ? 0 : statements.back().line, Severity::Warning,
+        "END statement is missing (ASMA140W)");
+  }
 
  private:
   GenResult* result_;

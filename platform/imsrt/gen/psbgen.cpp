@@ -26,6 +26,7 @@ struct PcbDef {
   int line = 0;
   std::vector<Senseg> sensegs;
   std::vector<int> levels;
+  std::set<std::string> rejected;  // SENSEGs reported, whose children are left out too
 };
 
 bool IsYes(const macro::Value& value) {
@@ -57,9 +58,10 @@ class PsbGenerator {
         if (s.op == "SENFLD" && (pcbs_.empty() || pcbs_.back().sensegs.empty()))
           report_.Error(s, "SENFLD before any SENSEG statement");
       } else {
-        report_.Warning(s, s.op + " is not a PSB statement; ignored");
+        report_.UndefinedOperation(s);
       }
     }
+    if (!ended) report_.MissingEnd(statements);
     Finish(statements);
   }
 
@@ -100,15 +102,20 @@ class PsbGenerator {
       else if (!names_.insert(pcb.name).second) report_.Error(s, "PCB name " + pcb.name + " is used twice");
     }
     if (pcb.kind == 'T') {
-      if (const auto* lterm = Keyword(s, "LTERM")) pcb.target = FirstWord(lterm->value);
+      // Alternate PCBs come before the database and GSAM PCBs, as IMS orders the PCB list.
+      if (std::any_of(pcbs_.begin(), pcbs_.end(), [](const PcbDef& p) { return p.kind != 'T'; }))
+        report_.Error(s, "Alternate PCB statements must be first: this TP PCB follows a "
+                         "database or GSAM PCB");
+      // The destination: LTERM= a logical terminal, or NAME= a terminal or transaction.
+      if (const auto* lterm = Keyword(s, {"LTERM", "NAME"})) pcb.target = FirstWord(lterm->value);
       if (const auto* modify = Keyword(s, "MODIFY")) pcb.modify = IsYes(modify->value);
       if (const auto* express = Keyword(s, "EXPRESS")) pcb.express = IsYes(express->value);
       if (!pcb.target.empty() && !IsValidName(pcb.target))
-        report_.Error(s, "LTERM name '" + pcb.target + "' is not a valid name");
+        report_.Error(s, "destination name '" + pcb.target + "' is not a valid name");
       if (pcb.target.empty() && !pcb.modify)
-        report_.Error(s, "TP PCB needs LTERM= or MODIFY=YES");
+        report_.Error(s, "TP PCB needs LTERM=, NAME= or MODIFY=YES");
       if (!pcb.target.empty() && pcb.modify)
-        report_.Warning(s, "TP PCB with MODIFY=YES: LTERM=" + pcb.target + " is only the first destination");
+        report_.Warning(s, "TP PCB with MODIFY=YES: " + pcb.target + " is only the first destination");
     } else {
       const auto* dbd = Keyword(s, {"DBDNAME", "NAME"});
       if (!dbd && Positional(s, 0)) dbd = Positional(s, 0);
@@ -174,10 +181,16 @@ class PsbGenerator {
     std::string parentName = parent ? FirstWord(parent->value) : "0";
     if (parentName.empty()) parentName = "0";
     int level = 1;
+    // The children of a SENSEG already reported are left out without a word of their own.
+    if (pcb.rejected.count(parentName)) {
+      pcb.rejected.insert(seg.name);
+      return;
+    }
     if (pcb.sensegs.empty()) {
       if (parentName != "0") {
+        // Reported once; it stands as the root, so that the SENSEGs under it read on.
         report_.Error(s, "the first SENSEG " + seg.name + " must have PARENT=0");
-        return;
+        parentName = "0";
       }
     } else if (parentName == "0") {
       report_.Error(s, "PARENT=0 is only for the first SENSEG; " + seg.name + " needs its parent");
@@ -194,6 +207,7 @@ class PsbGenerator {
       level = pcb.levels[it - pcb.sensegs.begin()] + 1;
       if (level > kMaxSensegLevels) {
         report_.Error(s, "SENSEG " + seg.name + " is deeper than 15 levels");
+        pcb.rejected.insert(seg.name);
         return;
       }
     }

@@ -25,7 +25,7 @@ const char* const kHelp =
     "directory of $IMSDAT, else $IMSLIB).\n"
     "\n"
     "commands:\n"
-    "  gen [--encoding ascii|ibm1047] FILE...\n"
+    "  gen [--encoding auto|ascii|ibm1047] FILE...\n"
     "        generate DBD, PSB or MFS source (recognised by its statements) into the catalog;\n"
     "        exit 0, 4 with warnings, 8 with errors (a source with errors writes nothing)\n"
     "  list dbdgens|psbgens|mfsgens|transactions|printers|databases [--format text|csv|json]\n"
@@ -180,7 +180,7 @@ std::string Stamp(const store::Record& record, layout::Field date, layout::Field
 // ---- gen ----
 
 const char* const kGenHelp =
-    "usage: imscat gen [--location DIR] [--encoding ascii|ibm1047] FILE...\n"
+    "usage: imscat gen [--location DIR] [--encoding auto|ascii|ibm1047] FILE...\n"
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
     "of the same name. Diagnostics go to standard error as FILE:LINE: severity: message.\n"
     "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
@@ -192,9 +192,12 @@ int Gen(int argc, char** argv) {
   if (args.help) return std::fputs(kGenHelp, stdout), 0;
   if (args.words.empty()) return Usage("gen needs at least one source file");
   macro::ReadOptions options;
-  std::string encoding = args.Option("--encoding", "ascii");
+  // By default a source is recognised by itself: lines, card images without line ends, or
+  // EBCDIC records.
+  std::string encoding = args.Option("--encoding", "auto");
   if (encoding == "ibm1047") options.encoding = macro::Encoding::Ibm1047;
-  else if (encoding != "ascii") return Usage("--encoding must be ascii or ibm1047");
+  else if (encoding == "ascii") options.encoding = macro::Encoding::Ascii;
+  else if (encoding != "auto") return Usage("--encoding must be auto, ascii or ibm1047");
   std::string directory = LocationOf(args);
   if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
   auto location = OpenLocation(directory, true, &error);

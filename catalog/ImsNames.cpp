@@ -1,0 +1,37 @@
+// ImsNames.cpp - the name rule and the words for a name that breaks it.
+#include "ImsNames.h"
+
+#include "resource.h"
+
+namespace {
+bool IsNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '#' || c == '@';
+}
+
+CString Fault(UINT format, const char* what, const CString& name) {
+  CString text, rule, pattern;
+  pattern.LoadString(format);
+  text.Format(pattern, what, name.c_str());
+  rule.LoadString(IDS_NAME_RULE);
+  return text + "\n" + rule;
+}
+}  // namespace
+
+bool IsImsName(const CString& name) {
+  if (name.IsEmpty() || name.GetLength() > 8 || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (int i = 0; i < name.GetLength(); ++i)
+    if (!IsNameCharacter(name[i])) return false;
+  return true;
+}
+
+CString ImsNameFault(const CString& name, const char* what) {
+  CString upper = name;
+  upper.MakeUpper();
+  if (IsImsName(upper)) return CString();
+  if (upper.IsEmpty()) return Fault(IDS_NAME_MISSING, what, upper);
+  if (upper.Find(' ') >= 0) return Fault(IDS_NAME_BLANK, what, upper);
+  for (int i = 0; i < upper.GetLength(); ++i)
+    if (!IsNameCharacter(upper[i])) return Fault(IDS_NAME_CHARACTER, what, upper);
+  if (upper[0] >= '0' && upper[0] <= '9') return Fault(IDS_NAME_DIGIT, what, upper);
+  return Fault(IDS_NAME_LONG, what, upper);
+}

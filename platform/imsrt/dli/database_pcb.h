@@ -1,0 +1,89 @@
+// database_pcb.h - the DL/I calls on one database PCB: GU, GN, GNP and their hold forms,
+// ISRT, REPL and DLET, over the local database of its DBD, with the PCB's position,
+// parentage and hold, its processing options and the segments it is sensitive to. After
+// every call the PCB mask holds the status, level, segment name and key feedback.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/imsrt/db/database.h"
+#include "platform/imsrt/dli/psb_definition.h"
+#include "platform/imsrt/dli/ssa.h"
+
+namespace imsrt::dli {
+
+// One database of a run, shared by the PCBs that name its DBD.
+struct SharedDatabase {
+  db::DatabaseDescription dbd;
+  std::unique_ptr<db::Database> db;  // null when the database has not been zero-loaded
+  std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
+};
+
+class DatabasePcb {
+ public:
+  // `mask` is the PCB mask the program is given: 36 bytes and the key feedback area.
+  DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask);
+
+  // A call on this PCB: `function` the 4-character code, `ssas` the SSA addresses given, each
+  // readable up to `ssaLimit` bytes. Answers the status it put in the mask.
+  std::string Call(const std::string& function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+                   std::size_t ssaLimit);
+
+  // Forgets position, parentage and hold (after a roll back) and closes open reads.
+  void Reset();
+  // Closes open reads (before a commit point).
+  void CloseReads();
+
+  const PcbDefinition& Definition() const { return m_definition; }
+  unsigned char* Mask() const { return m_mask; }
+  std::size_t MaskSize() const { return 36 + static_cast<std::size_t>(m_definition.keyLength); }
+  // The key feedback of the last call, as bytes (for the call trace).
+  std::string KeyFeedback() const;
+  // The bytes each SSA of the last call took (0 for one that could not be read).
+  const std::vector<std::size_t>& SsaLengths() const { return m_ssaLengths; }
+
+ private:
+  struct Found {
+    db::StoredSegment segment;
+  };
+  struct Search;
+
+  std::string Get(char kind, bool hold, unsigned char* io, const std::vector<Ssa>& ssas);
+  std::string Insert(unsigned char* io, const std::vector<Ssa>& ssas);
+  std::string Replace(unsigned char* io, const std::vector<Ssa>& ssas);
+  std::string Delete(unsigned char* io, const std::vector<Ssa>& ssas);
+
+  bool Allows(int segment, char option) const;
+  bool NextSensitive(const std::string& after, const std::string& scope, db::StoredSegment* out, std::string* error);
+  bool Find(Search& search, std::size_t level, const std::string& parentKey, const std::string* bound,
+            db::StoredSegment* out);
+  // The length of a segment whose data starts at `data` (a variable-length segment's length
+  // field, else the DBD's length); 0 when it is no valid length for the segment.
+  std::size_t SegmentLength(int segment, const unsigned char* data) const;
+  void Feedback(const std::string& hkey);
+  void NoFeedback();
+  std::string Finish(const std::string& status);
+
+  PcbDefinition m_definition;
+  SharedDatabase* m_shared;
+  unsigned char* m_mask;
+  std::vector<bool> m_sensitive;
+  std::vector<std::string> m_procopt;  // per segment type
+  bool m_pathOption = false;           // PROCOPT P: path calls allowed
+
+  std::string m_position;              // hierarchy key of the current segment ("" before the first)
+  bool m_haveParentage = false;
+  std::string m_parentage;
+  std::vector<db::StoredSegment> m_held;  // the segments of the last get hold, top down
+  bool m_holding = false;
+
+  std::vector<std::size_t> m_ssaLengths;
+  std::unique_ptr<db::SegmentCursor> m_cursor;  // sequential reads
+  std::string m_cursorAt;
+  std::uint64_t m_cursorWrites = 0;
+};
+
+}  // namespace imsrt::dli

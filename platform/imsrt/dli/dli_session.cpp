@@ -1,0 +1,414 @@
+// dli_session.cpp - a program's run: PCBs, calls, commit points, messages and the trace.
+#include "platform/imsrt/dli/dli_session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/imsrt/db/unload_file.h"
+#include "platform/imsrt/dli/pcb_layout.h"
+#include "platform/imsrt/store/location_directories.h"
+#include "platform/imsrt/store/record_layout.h"
+
+namespace imsrt::dli {
+
+namespace {
+
+DliSession* g_current = nullptr;
+
+// The longest an SSA can be: a segment name, command codes and 1024 qualification statements
+// of the longest field; reading stops at the SSA's own end long before.
+constexpr std::size_t kSsaLimit = 9 + 21 + 1024 * (11 + 32767);
+
+std::string Key8(const std::string& name) {
+  std::string key = name;
+  key.resize(8, ' ');
+  return key;
+}
+
+// Status codes that tell of a mistake in the call (the call was not done), as opposed to
+// exceptional but valid conditions such as GE, GB, II or QC.
+bool ErrorStatus(const std::string& status) {
+  static const char* const kErrors[] = {"AB", "AC", "AD", "AH", "AI", "AJ", "AK", "AL", "AM", "AO",
+                                        "A6", "DA", "DJ", "V1", "QF", "QH"};
+  for (const char* e : kErrors)
+    if (status == e) return true;
+  return false;
+}
+
+void PackedDateTime(unsigned char* pcb) {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const int century = t.tm_year / 100, yy = t.tm_year % 100, ddd = t.tm_yday + 1;
+  // Date 0CYYDDDF, time HHMMSSTH, both packed decimal.
+  const int date[8] = {0, century, yy / 10, yy % 10, ddd / 100, ddd / 10 % 10, ddd % 10, 0xF};
+  const int time[8] = {t.tm_hour / 10, t.tm_hour % 10, t.tm_min / 10, t.tm_min % 10, t.tm_sec / 10, t.tm_sec % 10, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    pcb[pcb::io::kDate + static_cast<std::size_t>(i)] = static_cast<unsigned char>(date[2 * i] << 4 | date[2 * i + 1]);
+    pcb[pcb::io::kTime + static_cast<std::size_t>(i)] = static_cast<unsigned char>(time[2 * i] << 4 | time[2 * i + 1]);
+  }
+}
+
+}  // namespace
+
+const char* RunModeName(RunMode mode) {
+  switch (mode) {
+    case RunMode::Batch: return "DLI";
+    case RunMode::Bmp: return "BMP";
+    case RunMode::Mpp: return "MPP";
+  }
+  return "?";
+}
+
+DliSession* DliSession::Current() { return g_current; }
+void DliSession::SetCurrent(DliSession* session) { g_current = session; }
+
+DliSession::DliSession() {
+  onAbend = [this](const std::string& reason) { Trace("ABEND " + reason); };
+}
+
+DliSession::~DliSession() {
+  m_dbPcbs.clear();
+  for (auto& [name, shared] : m_databases)
+    if (shared->db) shared->db->Rollback();
+  if (m_ownOutput && m_output) std::fclose(m_output);
+  if (m_traceFd >= 0) close(m_traceFd);
+  if (g_current == this) g_current = nullptr;
+}
+
+bool DliSession::Start(const RunOptions& options, std::string* error, std::vector<std::string>* warnings) {
+  m_options = options;
+  const std::vector<std::string> dirs = imsrt::LocationDirectories();
+  if (dirs.empty()) {
+    *error = "no IMS location is set (IMSDAT, or IMSLIB, IMSLIB2, ...); open an IMS Location first";
+    return false;
+  }
+  // The PSB: in the location given, else the first that has it.
+  bool found = false;
+  std::string looked;
+  for (std::size_t n = 0; n < dirs.size() && !found; ++n) {
+    if (options.location != 0 && static_cast<int>(n + 1) != options.location) continue;
+    looked += (looked.empty() ? "" : ", ") + std::to_string(n + 1) + " (" + dirs[n] + ")";
+    store::Error storeError;
+    auto location = store::Location::Open(dirs[n], store::Location::Mode::Read, false, &storeError);
+    if (!location || !location->Get(store::File::PsbGens, Key8(options.psb), &storeError)) continue;
+    std::string message;
+    auto psb = PsbDefinition::FromCatalog(*location, options.psb, &message);
+    if (!psb) {
+      *error = message;
+      return false;
+    }
+    m_psb = std::move(*psb);
+    found = true;
+  }
+  if (!found) {
+    *error = "PSB " + options.psb + " is not generated in location " + (looked.empty() ? std::to_string(options.location) : looked);
+    return false;
+  }
+
+  // Each DBD of a database PCB from the first location that has it, its database beside it.
+  for (const PcbDefinition& p : m_psb.pcbs) {
+    if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
+    auto shared = std::make_unique<SharedDatabase>();
+    bool haveDbd = false;
+    for (const std::string& dir : dirs) {
+      store::Error storeError;
+      auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
+      if (!location || !location->Get(store::File::DbdGens, Key8(p.target), &storeError)) continue;
+      std::string message;
+      auto dbd = db::DatabaseDescription::FromCatalog(*location, p.target, &message);
+      if (!dbd) {
+        *error = "PCB " + std::to_string(p.number) + ": " + message;
+        return false;
+      }
+      shared->dbd = std::move(*dbd);
+      haveDbd = true;
+      shared->db = db::Database::Open(dir, shared->dbd, db::Database::Mode::Write, &message);
+      if (!shared->db) warnings->push_back("PCB " + std::to_string(p.number) + ": " + message + "; its calls answer AI");
+      else if (!shared->db->Begin(&message)) {
+        *error = message;
+        return false;
+      }
+      break;
+    }
+    if (!haveDbd) {
+      *error = "PCB " + std::to_string(p.number) + ": DBD " + p.target + " is not generated in any location";
+      return false;
+    }
+    m_databases[p.target] = std::move(shared);
+  }
+
+  if (!options.inputFile.empty() && !ReadInputMessages(options.inputFile, &m_input, error)) return false;
+  if (options.mode == RunMode::Mpp && options.inputFile.empty()) warnings->push_back("no input messages: GU on the I/O PCB answers QC");
+  if (!options.outputFile.empty()) {
+    m_output = std::fopen(options.outputFile.c_str(), "w");
+    if (!m_output) {
+      *error = "the output message file " + options.outputFile + " cannot be written: " + std::strerror(errno);
+      return false;
+    }
+    m_ownOutput = true;
+  } else {
+    m_output = stdout;
+  }
+
+  // The trace file the IMS system record of location 1 names, in location 1 when relative.
+  m_tracePath = options.tracePath;
+  if (m_tracePath.empty()) {
+    store::Error storeError;
+    if (auto location = store::Location::Open(dirs[0], store::Location::Mode::Read, false, &storeError))
+      if (auto system = location->Get(store::File::System, std::string(8, ' '), &storeError)) {
+        std::string name = store::layout::Text(*system, store::layout::system_record::kTraceFile);
+        name = name.substr(0, name.find(' '));
+        if (!name.empty()) m_tracePath = name[0] == '/' ? name : dirs[0] + "/" + name;
+      }
+  }
+  if (!m_tracePath.empty()) {
+    m_traceFd = open(m_tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (m_traceFd < 0) warnings->push_back("the trace file " + m_tracePath + " cannot be written: " + std::strerror(errno));
+  }
+
+  // The PCBs, in the order the program receives them.
+  const bool ioPcb = options.mode != RunMode::Batch || m_psb.cmpat;
+  auto allocate = [this](std::size_t size) {
+    m_storage.push_back(std::make_unique<unsigned char[]>(size));
+    std::memset(m_storage.back().get(), ' ', size);
+    return m_storage.back().get();
+  };
+  if (ioPcb) {
+    MessagePcb io;
+    io.io = true;
+    io.mask = allocate(pcb::io::kSize);
+    pcb::PutText(io.mask, pcb::io::kLterm, 8, "");
+    std::memset(io.mask + pcb::io::kDate, 0, 12);
+    m_messagePcbs.push_back(std::move(io));
+  }
+  for (const PcbDefinition& p : m_psb.pcbs) {
+    if (p.kind == store::layout::psb_pcb::kTerminal) {
+      MessagePcb alt;
+      alt.definition = &p;
+      alt.mask = allocate(pcb::alternate::kSize);
+      alt.destination = p.target;
+      pcb::PutText(alt.mask, pcb::alternate::kDestination, 8, p.target);
+      m_messagePcbs.push_back(std::move(alt));
+    } else if (p.kind == store::layout::psb_pcb::kDatabase) {
+      unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
+      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask));
+    }
+  }
+  std::size_t nextMessage = 0, nextDb = 0;
+  if (ioPcb) {
+    m_programPcbs.push_back(m_messagePcbs[0].mask);
+    m_byAddress[m_messagePcbs[0].mask] = {'M', 0};
+    nextMessage = 1;
+  }
+  for (const PcbDefinition& p : m_psb.pcbs) {
+    if (p.kind == store::layout::psb_pcb::kTerminal) {
+      m_programPcbs.push_back(m_messagePcbs[nextMessage].mask);
+      m_byAddress[m_messagePcbs[nextMessage].mask] = {'M', nextMessage};
+      ++nextMessage;
+    } else if (p.kind == store::layout::psb_pcb::kDatabase) {
+      m_programPcbs.push_back(m_dbPcbs[nextDb]->Mask());
+      m_byAddress[m_dbPcbs[nextDb]->Mask()] = {'D', nextDb};
+      ++nextDb;
+    }
+  }
+  Trace("RUN PSB=" + m_psb.name + " PROGRAM=" + options.program + " MODE=" + RunModeName(options.mode) + " PCBS=" +
+        std::to_string(m_programPcbs.size()));
+  return true;
+}
+
+void DliSession::Trace(const std::string& line) {
+  if (m_traceFd < 0) return;
+  const std::string text = line + "\n";
+  ssize_t written = write(m_traceFd, text.data(), text.size());
+  (void)written;
+}
+
+std::string DliSession::TraceLine(const std::string& function, const std::string& pcbName, const std::string& status,
+                                  const std::vector<const unsigned char*>& ssas, const DatabasePcb* dbPcb) {
+  std::string line = "CALL " + std::to_string(m_calls) + " " + function + " PCB=" + pcbName;
+  for (std::size_t i = 0; i < ssas.size(); ++i) {
+    // As much of each SSA as its syntax took; nine bytes of one that could not be read.
+    std::size_t length = 9;
+    if (dbPcb && i < dbPcb->SsaLengths().size() && dbPcb->SsaLengths()[i] > 0) length = dbPcb->SsaLengths()[i];
+    line += " SSA=\"" + ShowSsa(ssas[i], length) + "\"";
+  }
+  line += " STATUS=\"" + status + "\"";
+  if (dbPcb) {
+    const unsigned char* mask = dbPcb->Mask();
+    line += " LEVEL=" + std::string(reinterpret_cast<const char*>(mask + pcb::database::kLevel), 2) + " SEGMENT=" +
+            std::string(reinterpret_cast<const char*>(mask + pcb::database::kSegmentName), 8) +
+            " KEYFB=" + db::QuoteSegmentData(dbPcb->KeyFeedback());
+  }
+  return line;
+}
+
+std::string DliSession::Call(const unsigned char* function, void* pcbAddress, void* ioArea,
+                             const std::vector<const unsigned char*>& ssas) {
+  ++m_calls;
+  const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
+  auto it = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
+  if (it == m_byAddress.end()) {
+    m_lastCall = code + " (no PCB)";
+    const std::string reason = "U0476 call " + std::to_string(m_calls) + " (" + code +
+                               ") names an address that is no PCB of PSB " + m_psb.name;
+    Trace("CALL " + std::to_string(m_calls) + " " + code + " PCB=? (an address that is no PCB)");
+    if (onAbend) onAbend(reason);
+    return "AD";
+  }
+  auto* io = static_cast<unsigned char*>(ioArea);
+  std::string status;
+  if (it->second.first == 'D') {
+    DatabasePcb& db = *m_dbPcbs[it->second.second];
+    status = db.Call(code, io, ssas, kSsaLimit);
+    const std::string name = "DB" + std::to_string(db.Definition().number) +
+                             (db.Definition().name.empty() ? "" : "(" + db.Definition().name + ")");
+    m_lastCall = code + " " + name;
+    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, ssas, &db));
+  } else {
+    MessagePcb& mp = m_messagePcbs[it->second.second];
+    status = MessageCall(mp, code, io);
+    pcb::PutStatus(mp.mask, status);
+    const std::string name = mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
+    m_lastCall = code + " " + name;
+    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, {}, nullptr));
+  }
+  if (onCall) onCall();
+  return status;
+}
+
+std::string DliSession::MessageCall(MessagePcb& mp, const std::string& function, unsigned char* io) {
+  const bool messages = m_options.mode != RunMode::Batch;
+  if (function == "CHKP" && mp.io) {
+    std::string error;
+    if (!CommitPoint(&error)) return "AO";
+    Trace("CHKP " + (io ? std::string(reinterpret_cast<const char*>(io), 8) : std::string()));
+    return "  ";
+  }
+  if (function == "ROLB" && mp.io) {
+    RollBack();
+    return "  ";
+  }
+  if (function == "GU  " && mp.io) {
+    if (!messages) return "AL";
+    if (!io) return "AB";
+    // Asking for the next message ends the unit of work of the one before.
+    if (m_message) {
+      std::string error;
+      if (!CommitPoint(&error)) return "AO";
+    }
+    m_message = nullptr;
+    if (m_nextMessage >= m_input.size()) return "QC";
+    m_message = &m_input[m_nextMessage++];
+    ++m_messagesRead;
+    m_nextSegment = 0;
+    pcb::PutText(mp.mask, pcb::io::kLterm, 8, m_options.lterm);
+    PackedDateTime(mp.mask);
+    pcb::PutFullword(mp.mask, pcb::io::kSequence, static_cast<std::uint32_t>(m_messagesRead));
+    mp.destination = m_options.lterm;
+  }
+  if ((function == "GU  " || function == "GN  ") && mp.io) {
+    if (!messages) return "AL";
+    if (!io) return "AB";
+    if (!m_message) return "QC";
+    if (m_nextSegment >= m_message->segments.size()) return "QD";
+    const std::string& text = m_message->segments[m_nextSegment++];
+    const std::size_t ll = text.size() + 4;
+    io[0] = static_cast<unsigned char>(ll >> 8);
+    io[1] = static_cast<unsigned char>(ll);
+    io[2] = io[3] = 0;
+    std::memcpy(io + 4, text.data(), text.size());
+    return "  ";
+  }
+  if (function == "ISRT") {
+    if (mp.io && !m_message) return "AL";  // no input message to answer
+    if (!io) return "AB";
+    const std::size_t ll = pcb::Halfword(io);
+    if (ll < 5) return "QF";
+    if (ll > 32767) return "A6";
+    if (!mp.io && mp.destination.empty()) return "QH";
+    mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+    return "  ";
+  }
+  if (function == "PURG") {
+    if (!mp.current.empty()) m_pending.push_back({mp.destination, std::move(mp.current)});
+    mp.current.clear();
+    if (io && pcb::Halfword(io) >= 5) {
+      const std::size_t ll = pcb::Halfword(io);
+      if (ll > 32767) return "A6";
+      mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+    }
+    return "  ";
+  }
+  if (function == "CHNG" && !mp.io) {
+    if (!mp.definition->modify) return "AD";
+    if (!io) return "AB";
+    mp.destination = std::string(reinterpret_cast<const char*>(io), 8);
+    while (!mp.destination.empty() && mp.destination.back() == ' ') mp.destination.pop_back();
+    pcb::PutText(mp.mask, pcb::alternate::kDestination, 8, mp.destination);
+    return "  ";
+  }
+  return "AD";
+}
+
+void DliSession::CompleteMessages() {
+  for (MessagePcb& mp : m_messagePcbs) {
+    if (!mp.current.empty()) m_pending.push_back({mp.destination, std::move(mp.current)});
+    mp.current.clear();
+  }
+}
+
+bool DliSession::CommitPoint(std::string* error) {
+  for (auto& p : m_dbPcbs) p->CloseReads();
+  for (auto& [name, shared] : m_databases) {
+    if (!shared->db) continue;
+    if (!shared->db->Commit(error) || !shared->db->Begin(error)) return false;
+  }
+  CompleteMessages();
+  WriteOutputMessages(m_output, m_pending);
+  m_messagesWritten += static_cast<long>(m_pending.size());
+  m_pending.clear();
+  ++m_commits;
+  m_lastCommitCall = m_calls;
+  Trace("COMMIT " + std::to_string(m_commits) + " AFTER CALL " + std::to_string(m_calls));
+  return true;
+}
+
+void DliSession::RollBack() {
+  for (auto& p : m_dbPcbs) p->Reset();
+  std::string error;
+  for (auto& [name, shared] : m_databases) {
+    if (!shared->db) continue;
+    shared->db->Rollback();
+    ++shared->writes;
+    shared->db->Begin(&error);
+  }
+  for (MessagePcb& mp : m_messagePcbs) mp.current.clear();
+  m_pending.clear();
+  Trace("ROLLBACK TO COMMIT " + std::to_string(m_commits) + " (CALL " + std::to_string(m_lastCommitCall) + ")");
+}
+
+bool DliSession::Finish(std::string* error) {
+  if (!CommitPoint(error)) return false;
+  Trace("END CALLS=" + std::to_string(m_calls) + " COMMITS=" + std::to_string(m_commits));
+  return true;
+}
+
+std::string DliSession::UnansweredError() const {
+  for (const auto& p : m_dbPcbs) {
+    const std::string status = pcb::Status(p->Mask());
+    if (ErrorStatus(status))
+      return "status " + status + " on PCB " + std::to_string(p->Definition().number) + " (DBD " + p->Definition().target + ")";
+  }
+  for (const MessagePcb& mp : m_messagePcbs) {
+    const std::string status = pcb::Status(mp.mask);
+    if (ErrorStatus(status)) return "status " + status + " on the " + std::string(mp.io ? "I/O PCB" : "alternate PCB");
+  }
+  return {};
+}
+
+}  // namespace imsrt::dli

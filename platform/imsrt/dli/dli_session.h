@@ -1,0 +1,127 @@
+// dli_session.h - one run of an IMS program: its PSB's PCBs (the I/O PCB, alternate PCBs and
+// database PCBs) as the program is given them, the DL/I calls it makes on them, its units
+// of work (each commit point commits the databases and sends the output messages), the
+// input messages it reads, and the call trace.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/imsrt/dli/database_pcb.h"
+#include "platform/imsrt/dli/message_queue.h"
+#include "platform/imsrt/dli/psb_definition.h"
+
+namespace imsrt::dli {
+
+enum class RunMode { Batch, Bmp, Mpp };
+
+const char* RunModeName(RunMode mode);  // "DLI", "BMP", "MPP"
+
+struct RunOptions {
+  RunMode mode = RunMode::Batch;
+  std::string psb;
+  int location = 0;          // the location of the PSB; 0 for the first that has it
+  std::string inputFile;     // input messages (MPP, message-driven BMP)
+  std::string outputFile;    // output messages; empty: standard output
+  std::string lterm = "LTERM1";  // the terminal the input messages come from
+  std::string tracePath;     // empty: the trace file of location 1's IMS system record, if any
+  std::string program;       // for the trace
+};
+
+class DliSession {
+ public:
+  DliSession();
+  ~DliSession();
+  DliSession(const DliSession&) = delete;
+  DliSession& operator=(const DliSession&) = delete;
+
+  // Finds the PSB, opens the databases of its database PCBs (a database that has not been
+  // zero-loaded leaves its PCB answering AI, with a warning), reads the input messages and
+  // opens the trace and the output. False with a message when the run cannot start.
+  bool Start(const RunOptions& options, std::string* error, std::vector<std::string>* warnings);
+
+  // The PCB addresses in the order the program's entry receives them: the I/O PCB first when
+  // there is one (BMP, MPP, or a batch PSB with CMPAT=YES), then the alternate and database
+  // PCBs in PSB order.
+  const std::vector<unsigned char*>& ProgramPcbs() const { return m_programPcbs; }
+  const PsbDefinition& Psb() const { return m_psb; }
+
+  // A DL/I call: the function, the PCB address, the I/O area and the SSAs given. Answers the
+  // status; an address that is no PCB of the run ends the run (the abend handler).
+  std::string Call(const unsigned char* function, void* pcb, void* ioArea, const std::vector<const unsigned char*>& ssas);
+
+  // A commit point: every database change since the last one is made durable and the output
+  // messages completed since then are written. False with a message when a commit fails.
+  bool CommitPoint(std::string* error);
+  // Goes back to the last commit point: database changes and unsent output are dropped.
+  void RollBack();
+  // The end of a run that went well: a last commit point.
+  bool Finish(std::string* error);
+
+  // Called when the program must stop (an address that is no PCB); it does not return when
+  // the runner ends the process. The default only records the reason.
+  std::function<void(const std::string& reason)> onAbend;
+  // Called after every call (the runner keeps its account of where the program is).
+  std::function<void()> onCall;
+
+  // A PCB that holds an error status the program did not act on ("" when none): for the rule
+  // that a program ending normally with such a status has not finished its work.
+  std::string UnansweredError() const;
+
+  long Calls() const { return m_calls; }
+  long CommitPoints() const { return m_commits; }
+  long LastCommitCall() const { return m_lastCommitCall; }
+  const std::string& LastCall() const { return m_lastCall; }
+  long MessagesRead() const { return m_messagesRead; }
+  long MessagesWritten() const { return m_messagesWritten; }
+  const std::string& TracePath() const { return m_tracePath; }
+  // Appends a line to the call trace (when there is one).
+  void Trace(const std::string& line);
+
+  // The session of the running program, for the call interface.
+  static DliSession* Current();
+  static void SetCurrent(DliSession* session);
+
+ private:
+  struct MessagePcb {
+    bool io = false;
+    const PcbDefinition* definition = nullptr;
+    unsigned char* mask = nullptr;
+    std::string destination;
+    std::vector<std::string> current;  // segments of the message being built
+  };
+
+  std::string MessageCall(MessagePcb& pcb, const std::string& function, unsigned char* io);
+  std::string TraceLine(const std::string& function, const std::string& pcbName, const std::string& status,
+                        const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
+  void CompleteMessages();
+
+  RunOptions m_options;
+  PsbDefinition m_psb;
+  std::vector<std::unique_ptr<unsigned char[]>> m_storage;
+  std::vector<unsigned char*> m_programPcbs;
+  std::map<std::string, std::unique_ptr<SharedDatabase>> m_databases;
+  std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
+  std::vector<MessagePcb> m_messagePcbs;
+  std::map<const unsigned char*, std::pair<char, std::size_t>> m_byAddress;  // 'D' or 'M', index
+
+  std::vector<InputMessage> m_input;
+  std::size_t m_nextMessage = 0;
+  const InputMessage* m_message = nullptr;
+  std::size_t m_nextSegment = 0;
+  std::vector<OutputMessage> m_pending;
+  std::FILE* m_output = nullptr;
+  bool m_ownOutput = false;
+
+  int m_traceFd = -1;
+  std::string m_tracePath;
+  long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
+  std::string m_lastCall;
+};
+
+}  // namespace imsrt::dli

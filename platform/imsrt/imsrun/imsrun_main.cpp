@@ -1,0 +1,280 @@
+// imsrun_main.cpp - imsrun: runs an IMS program against the local databases, as batch DL/I,
+// a BMP or an MPP, with the PCBs of its generated PSB.
+//
+//   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]
+//          [--language COBOL|C] [--entry NAME] [--trace FILE] [IMSLIBNO(n)] PROGRAM
+//
+// The program runs in a process of its own: whatever it does, even when it is killed by a
+// signal, imsrun reports where it ended, and its databases are as at its last commit point.
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/imsrt/dli/dli_session.h"
+#include "platform/imsrt/imsrun/program_module.h"
+#include "platform/imsrt/store/location_directories.h"
+
+using namespace imsrt;
+
+namespace {
+
+const char* const kUsage =
+    "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]\n"
+    "              [--language COBOL|C] [--entry NAME] [--trace FILE] [IMSLIBNO(n)] PROGRAM\n"
+    "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
+    "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
+    "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
+    "its input messages from --input and writes its output messages to --output (else to\n"
+    "standard output). The entry is DLITCBL, else the module's name; the language is the PSB's\n"
+    "LANG= unless given. Each call is written to the trace file of the IMS system record (or\n"
+    "--trace). A commit point (CHKP, the next GU on the I/O PCB, the program's end) commits;\n"
+    "an abend (a signal, a return code other than 0, an error status left unanswered) rolls\n"
+    "back to the last one. Exit 0 when the program ended normally, 8 when it did not or could\n"
+    "not start, 2 for a wrong command line.\n";
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "imsrun: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// What the program's process tells imsrun, in memory both share.
+struct Report {
+  enum Phase : int { kStarting, kRunning, kEnded, kAbended, kFailed };
+  int phase = kStarting;
+  int returnCode = 0;
+  long calls = 0, commits = 0, lastCommitCall = 0, messagesRead = 0, messagesWritten = 0;
+  char lastCall[64] = {};
+  char reason[1024] = {};
+  char trace[1024] = {};
+};
+
+Report* g_report = nullptr;
+dli::DliSession* g_session = nullptr;
+
+void Copy(char* to, std::size_t size, const std::string& from) {
+  std::snprintf(to, size, "%s", from.c_str());
+}
+
+void Account() {
+  g_report->calls = g_session->Calls();
+  g_report->commits = g_session->CommitPoints();
+  g_report->lastCommitCall = g_session->LastCommitCall();
+  g_report->messagesRead = g_session->MessagesRead();
+  g_report->messagesWritten = g_session->MessagesWritten();
+  Copy(g_report->lastCall, sizeof g_report->lastCall, g_session->LastCall());
+}
+
+// The end of the program's process: commit when it went well, else roll back, and say why.
+void End(int returnCode) {
+  if (!g_session || g_report->phase != Report::kRunning) return;
+  g_report->returnCode = returnCode;
+  std::string problem;
+  if (returnCode != 0) problem = "the program ended with return code " + std::to_string(returnCode);
+  else if (std::string unanswered = g_session->UnansweredError(); !unanswered.empty())
+    problem = "the program ended normally but left " + unanswered + " unanswered";
+  std::string error;
+  if (problem.empty() && !g_session->Finish(&error)) problem = "the last commit failed: " + error;
+  if (!problem.empty()) {
+    g_session->RollBack();
+    g_session->Trace("ABEND " + problem);
+    Copy(g_report->reason, sizeof g_report->reason, problem);
+    g_report->phase = Report::kAbended;
+  } else {
+    g_report->phase = Report::kEnded;
+  }
+  Account();
+}
+
+// A program that ends the process itself (COBOL STOP RUN) ends here.
+void OnExit(int status, void*) { End(status); }
+
+int RunProgram(const dli::RunOptions& options, const std::string& program, imsrun::Language language,
+               const std::string& entry) {
+  auto* session = new dli::DliSession();  // lives until the process ends
+  g_session = session;
+  std::string error;
+  std::vector<std::string> warnings;
+  if (!session->Start(options, &error, &warnings)) {
+    Copy(g_report->reason, sizeof g_report->reason, error);
+    g_report->phase = Report::kFailed;
+    return 8;
+  }
+  Copy(g_report->trace, sizeof g_report->trace, session->TracePath());
+  for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
+  imsrun::ProgramModule module;
+  if (!module.Load(program, language, entry, &error)) {
+    Copy(g_report->reason, sizeof g_report->reason, error);
+    g_report->phase = Report::kFailed;
+    return 8;
+  }
+  if (session->ProgramPcbs().size() > imsrun::ProgramModule::kMaxPcbs) {
+    Copy(g_report->reason, sizeof g_report->reason, "PSB " + options.psb + " has more PCBs than a program can take here");
+    g_report->phase = Report::kFailed;
+    return 8;
+  }
+  session->onCall = Account;
+  session->onAbend = [](const std::string& reason) {
+    g_session->RollBack();
+    g_session->Trace("ABEND " + reason);
+    Copy(g_report->reason, sizeof g_report->reason, reason);
+    Account();
+    g_report->phase = Report::kAbended;
+    std::fflush(stdout);
+    _exit(8);
+  };
+  dli::DliSession::SetCurrent(session);
+  std::fflush(stdout);
+  g_report->phase = Report::kRunning;
+  on_exit(OnExit, nullptr);
+  const int rc = module.Run(session->ProgramPcbs());
+  End(rc);
+  std::fflush(stdout);
+  return g_report->phase == Report::kEnded ? 0 : 8;
+}
+
+std::string SignalName(int signal) {
+  const char* name = strsignal(signal);
+  return "signal " + std::to_string(signal) + (name ? " (" + std::string(name) + ")" : std::string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dli::RunOptions options;
+  std::string program, entry, language;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc || !*argv[i + 1]) return {};
+      (void)name;
+      return argv[++i];
+    };
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--mode") {
+      const std::string mode = Upper(value("--mode"));
+      if (mode == "DLI" || mode == "BATCH") options.mode = dli::RunMode::Batch;
+      else if (mode == "BMP") options.mode = dli::RunMode::Bmp;
+      else if (mode == "MPP") options.mode = dli::RunMode::Mpp;
+      else return Usage("--mode takes DLI, BMP or MPP");
+    } else if (arg == "--psb") {
+      options.psb = Upper(value("--psb"));
+      if (options.psb.empty() || options.psb.size() > 8) return Usage("--psb needs a PSB name");
+    } else if (arg == "--input") {
+      if ((options.inputFile = value("--input")).empty()) return Usage("--input needs a file");
+    } else if (arg == "--output") {
+      if ((options.outputFile = value("--output")).empty()) return Usage("--output needs a file");
+    } else if (arg == "--lterm") {
+      if ((options.lterm = Upper(value("--lterm"))).empty() || options.lterm.size() > 8) return Usage("--lterm needs a name");
+    } else if (arg == "--language") {
+      language = Upper(value("--language"));
+      if (language != "COBOL" && language != "C") return Usage("--language takes COBOL or C");
+    } else if (arg == "--entry") {
+      if ((entry = value("--entry")).empty()) return Usage("--entry needs a name");
+    } else if (arg == "--trace") {
+      if ((options.tracePath = value("--trace")).empty()) return Usage("--trace needs a file");
+    } else if (Upper(arg).rfind("IMSLIBNO(", 0) == 0 && arg.back() == ')') {
+      const std::string digits = arg.substr(9, arg.size() - 10);
+      char* end = nullptr;
+      long n = std::strtol(digits.c_str(), &end, 10);
+      if (digits.empty() || *end || n < 1 || n > 999) return Usage("IMSLIBNO needs a location number");
+      options.location = static_cast<int>(n);
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage("unknown option " + arg);
+    } else if (program.empty()) {
+      program = arg;
+    } else {
+      return Usage("more than one program: " + program + " and " + arg);
+    }
+  }
+  if (options.psb.empty()) return Usage("the PSB is missing (--psb NAME)");
+  if (program.empty()) return Usage("the program is missing");
+  if (access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
+    // A bare name is also looked for in location 1, where the catalog keeps the programs.
+    const auto dirs = imsrt::LocationDirectories();
+    if (!dirs.empty() && access((dirs[0] + "/" + program).c_str(), R_OK) == 0) program = dirs[0] + "/" + program;
+  }
+  if (access(program.c_str(), R_OK) != 0) {
+    std::printf("imsrun: the program %s cannot be read\n", program.c_str());
+    return 8;
+  }
+  if (program.find('/') == std::string::npos) program = "./" + program;
+  options.program = program;
+
+  void* shared = mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) {
+    std::printf("imsrun: cannot set up the run: %s\n", std::strerror(errno));
+    return 8;
+  }
+  g_report = new (shared) Report();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child < 0) {
+    std::printf("imsrun: cannot start the program: %s\n", std::strerror(errno));
+    return 8;
+  }
+  if (child == 0) {
+    // The language: as given, else the PSB's LANG= (read by the session), COBOL or C.
+    imsrun::Language lang = imsrun::Language::C;
+    if (language == "COBOL") lang = imsrun::Language::Cobol;
+    else if (language.empty()) {
+      dli::DliSession probe;
+      std::string error;
+      std::vector<std::string> ignored;
+      dli::RunOptions quiet = options;
+      quiet.inputFile.clear();
+      quiet.outputFile = "/dev/null";
+      quiet.tracePath = "/dev/null";
+      if (probe.Start(quiet, &error, &ignored) && Upper(probe.Psb().language) == "COBOL") lang = imsrun::Language::Cobol;
+    }
+    _exit(RunProgram(options, program, lang, entry));
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const Report& r = *g_report;
+  const std::string where = "after call " + std::to_string(r.calls) + (r.lastCall[0] ? std::string(" (") + r.lastCall + ")" : "") +
+                            "; changes after commit point " + std::to_string(r.commits) + " (call " +
+                            std::to_string(r.lastCommitCall) + ") are rolled back";
+  std::fflush(stdout);
+  if (r.phase == Report::kFailed) {
+    std::printf("imsrun: %s\n", r.reason);
+    return 8;
+  }
+  if (WIFSIGNALED(status) || (r.phase == Report::kRunning || r.phase == Report::kStarting)) {
+    const std::string why = WIFSIGNALED(status) ? "the program was ended by " + SignalName(WTERMSIG(status))
+                                                : "the program ended its process with status " + std::to_string(WEXITSTATUS(status));
+    std::printf("imsrun: ABEND: %s %s\n", why.c_str(), where.c_str());
+    if (r.trace[0]) {
+      if (std::FILE* trace = std::fopen(r.trace, "a")) {
+        std::fprintf(trace, "ABEND %s %s\n", why.c_str(), where.c_str());
+        std::fclose(trace);
+      }
+    }
+    return 8;
+  }
+  const std::string summary = "PSB " + options.psb + ", " + std::to_string(r.calls) + " call(s), " +
+                              std::to_string(r.commits) + " commit point(s), " + std::to_string(r.messagesRead) +
+                              " input and " + std::to_string(r.messagesWritten) + " output message(s)";
+  if (r.phase == Report::kAbended) {
+    std::printf("imsrun: ABEND: %s %s\n", r.reason, where.c_str());
+    return 8;
+  }
+  std::printf("imsrun: %s ended normally: %s\n", program.c_str(), summary.c_str());
+  return 0;
+}
