@@ -75,6 +75,7 @@ class HostApp : public CIdeApp, private IWindowObserver {
 
   const std::vector<LoadedPlugin>& Plugins() const { return m_plugins; }
   const std::vector<std::string>& PluginProblems() const { return m_problems; }
+  const std::string& PluginDirectory() const { return m_settings.pluginDir; }
   HostMainFrame* MainFrame() const { return m_mainFrame.get(); }
   CMenu* MainMenu() { return &m_menu; }
   Transcript* GetTranscript() const { return m_transcript; }

@@ -13,7 +13,6 @@
 #include "PopupAnchor.h"
 #include "QtText.h"
 #include "ReportListModel.h"
-#include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 #include "ide_listctrl.h"
@@ -315,7 +314,7 @@ class ListWidget : public QTreeView {
 };
 }  // namespace
 
-QWidget* CreateControlWidget(WindowMirror&, CWnd* window, QWidget* parent) {
+QWidget* CreateControlWidget(CWnd* window, QWidget* parent) {
   if (auto* tree = dynamic_cast<CTreeCtrl*>(window)) return new TreeWidget(tree, parent);
   if (auto* list = dynamic_cast<CListCtrl*>(window)) return new ListWidget(list, parent);
   return nullptr;
