@@ -21,6 +21,7 @@
 #include "platform/imsrt/dli/dli_session.h"
 #include "platform/imsrt/imsrun/program_module.h"
 #include "platform/imsrt/store/location_directories.h"
+#include "program_version.h"
 
 using namespace imsrt;
 
@@ -153,6 +154,7 @@ std::string SignalName(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   dli::RunOptions options;
   std::string program, entry, language;
   for (int i = 1; i < argc; ++i) {
