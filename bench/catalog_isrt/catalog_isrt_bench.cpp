@@ -80,7 +80,7 @@ Bare OpenBare(const std::string& dir) {
   const std::string path = dir + "/bare.db";
   if (sqlite3_open(path.c_str(), &bare.db) != SQLITE_OK) std::exit(1);
   sqlite3_exec(bare.db,
-               "PRAGMA synchronous=FULL;"
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"  // as the catalog keeps it
                "CREATE TABLE entries(file INTEGER NOT NULL, key BLOB NOT NULL, record BLOB NOT"
                " NULL, PRIMARY KEY(file, key)) WITHOUT ROWID;",
                nullptr, nullptr, nullptr);

@@ -8,10 +8,9 @@
 #include "afx_frontend.h"
 
 class CWnd;
-class WindowMirror;
 
 // A widget for a tree or list control, or null when `window` is neither.
-QWidget* CreateControlWidget(WindowMirror& mirror, CWnd* window, QWidget* parent);
+QWidget* CreateControlWidget(CWnd* window, QWidget* parent);
 // Brings a control's widget in step with the model; false when `widget` is not one of them.
 bool SyncControlWidget(CWnd* window, QWidget* widget, WindowChange what);
 // The control is going away: its widget (deleted later) stops asking it anything.

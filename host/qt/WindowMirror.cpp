@@ -2,7 +2,6 @@
 #include "WindowMirror.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -27,6 +26,7 @@
 #include "DialogControls.h"
 #include "IdeWidgets.h"
 #include "QtText.h"
+#include "afx_ctrl_button.h"
 #include "afx_menu.h"
 #include "afx_propsheet.h"
 
@@ -100,16 +100,10 @@ class TopLevelWidget : public QWidget {
   std::function<void()> m_onClose;
 };
 
-bool IsDialogKind(const CString& kind) {
-  return kind == "dialog" || kind == "propertysheet" || kind == "propertypage" || kind == "sheet" || kind == "page";
-}
-
-bool StateHas(const CWnd* window, const char* word) {
-  std::istringstream in(window->DescribeState().str());
-  std::string w;
-  while (in >> w)
-    if (w == word) return true;
-  return false;
+// The check state of a check box or radio button; -1 for a window that keeps none.
+int CheckOf(const CWnd* window) {
+  auto* button = dynamic_cast<const CButton*>(window);
+  return button ? button->GetCheck() : -1;
 }
 
 // A control's text as it is drawn: "&&" is one "&", a single "&" marks the access key.
@@ -172,26 +166,18 @@ WindowMirror::~WindowMirror() { AfxRemoveWindowObserver(this); }
 
 bool WindowMirror::UsesDialogUnits(const CWnd* window) {
   const CWnd* parent = window ? window->GetParent() : nullptr;
-  return parent && IsDialogKind(parent->GetKind());
-}
-
-bool WindowMirror::IsControlKind(const CString& kind) {
-  static const char* const kinds[] = {"button", "defbutton", "checkbox", "radio",    "groupbox", "label",
-                                      "edit",   "combobox",  "spin",     "listview", "treeview"};
-  for (const char* k : kinds)
-    if (kind == k) return true;
-  return false;
+  return parent && IsDialogKind(parent->GetWindowKind());
 }
 
 QWidget* WindowMirror::WidgetFor(const CWnd* window) const {
   auto it = m_widgets.find(window);
-  return it == m_widgets.end() ? nullptr : it->second.data();
+  return it == m_widgets.end() ? nullptr : it->second.widget.data();
 }
 
 CWnd* WindowMirror::WindowFor(const QWidget* widget) const {
   if (!widget) return nullptr;
-  for (const auto& [window, w] : m_widgets)
-    if (w.data() == widget) return const_cast<CWnd*>(window);
+  for (const auto& [window, mirrored] : m_widgets)
+    if (mirrored.widget.data() == widget) return const_cast<CWnd*>(window);
   for (const auto& [window, sheet] : m_sheets)
     if (sheet.top.data() == widget) return const_cast<CWnd*>(window);
   return nullptr;
@@ -211,13 +197,14 @@ QTabBar* WindowMirror::TabsFor(const CWnd* sheet) const {
 QWidget* WindowMirror::Mirror(CWnd* window, QWidget* parent) {
   if (!window) return nullptr;
   if (QWidget* existing = WidgetFor(window)) return existing;
-  QWidget* widget = CreateWidget(window, parent);
-  m_widgets[window] = widget;
+  const WidgetKind& kind = KindOf(window->GetWindowKind());
+  QWidget* widget = kind.create(*this, window, parent);
+  m_widgets[window] = {widget, &kind};
   widget->installEventFilter(this);
   Place(window, widget);
   SyncState(window, widget);
   for (CWnd* child : window->GetChildren()) Mirror(child, widget);
-  if (window->GetKind() == "splitter") SyncSplitter(window);
+  if (window->GetWindowKind() == WindowKind::Splitter) SyncSplitter(window);
   SetTabOrder(window);
   if (CWnd* parent = window->GetParent()) FocusThroughView(parent);
   return widget;
@@ -252,11 +239,11 @@ QWidget* WindowMirror::MirrorTopLevel(CWnd* window, QWidget* parent, std::functi
       AfterDialogInput();
     });
   }
-  m_widgets[window] = body;
+  m_widgets[window] = {body, &KindOf(window->GetWindowKind())};
   body->installEventFilter(this);
   if (body == top) {
     CRect r = window->GetRect();
-    QSize size = IsDialogKind(window->GetKind()) ? DialogRectToPixels(r, m_units).size() : QSize(r.Width(), r.Height());
+    QSize size = IsDialogKind(window->GetWindowKind()) ? DialogRectToPixels(r, m_units).size() : QSize(r.Width(), r.Height());
     top->setFixedSize(size.expandedTo(QSize(1, 1)));
   }
   for (CWnd* child : window->GetChildren()) Mirror(child, body);
@@ -305,30 +292,23 @@ void WindowMirror::SyncSheet(CWnd* window) {
   parts.top->setFixedSize(size.width(), top + tabsHeight + size.height());
 }
 
-void WindowMirror::Detach(QWidget* widget) {
-  if (auto* view = dynamic_cast<ViewWidget*>(widget)) view->Detach();
-  if (widget) {
-    DetachControlWidget(widget);
-    DetachDialogControlWidget(widget);
-    DetachIdeWidget(widget);
-  }
-}
 
 void WindowMirror::Forget(CWnd* window) {
   auto it = m_widgets.find(window);
   if (it == m_widgets.end()) return;
-  QPointer<QWidget> widget = it->second;
+  Mirrored forgotten = it->second;
+  QPointer<QWidget> widget = forgotten.widget;
   m_widgets.erase(it);
   if (!widget) return;
   for (auto i = m_widgets.begin(); i != m_widgets.end();) {
-    if (!i->second || widget->isAncestorOf(i->second)) {
-      Detach(i->second.data());
+    if (!i->second.widget || widget->isAncestorOf(i->second.widget)) {
+      Detach(i->second);
       i = m_widgets.erase(i);
     } else {
       ++i;
     }
   }
-  Detach(widget.data());
+  Detach(forgotten);
   // A sheet's window is inside the top-level window that shows its tabs.
   QPointer<QWidget> top = widget;
   if (auto sheet = m_sheets.find(window); sheet != m_sheets.end()) {
@@ -343,119 +323,178 @@ void WindowMirror::Forget(CWnd* window) {
   top->deleteLater();
 }
 
-QWidget* WindowMirror::CreateWidget(CWnd* window, QWidget* parent) {
-  const CString& kind = window->GetKind();
-  QString text = ToQt(window->GetWindowTextValue());
-  if (QWidget* control = CreateControlWidget(*this, window, parent)) return control;
-  if (QWidget* control = CreateDialogControlWidget(window, parent)) return control;
+// ---- the widget of each kind of window ----
+
+void WindowMirror::Detach(const Mirrored& mirrored) {
+  if (mirrored.widget && mirrored.kind && mirrored.kind->detach) mirrored.kind->detach(mirrored.widget.data());
+}
+
+QWidget* WindowMirror::CreateContainer(WindowMirror&, CWnd*, QWidget* parent) { return new QWidget(parent); }
+
+QWidget* WindowMirror::CreateSplitter(WindowMirror&, CWnd* window, QWidget* parent) {
+  auto* splitter = dynamic_cast<CSplitterWnd*>(window);
+  auto* widget = new QSplitter(splitter && splitter->GetColumnCount() < 2 ? Qt::Vertical : Qt::Horizontal, parent);
+  widget->setChildrenCollapsible(false);
+  return widget;
+}
+
+QWidget* WindowMirror::CreateView(WindowMirror&, CWnd* window, QWidget* parent) {
   if (QWidget* ide = CreateIdeWidget(window, parent)) return ide;
-  if (kind == "splitter") {
-    auto* splitter = dynamic_cast<CSplitterWnd*>(window);
-    auto* widget = new QSplitter(splitter && splitter->GetColumnCount() < 2 ? Qt::Vertical : Qt::Horizontal, parent);
-    widget->setChildrenCollapsible(false);
-    return widget;
-  }
-  if (auto* view = dynamic_cast<CView*>(window)) return new ViewWidget(view, parent);
-  if (kind == "button" || kind == "defbutton") {
-    auto* button = new QPushButton(text, parent);
-    button->setAutoDefault(false);
-    button->setDefault(kind == "defbutton");
-    connect(button, &QPushButton::clicked, this, [this, button] {
-      if (CWnd* w = WindowFor(button)) w->CommandParent(BN_CLICKED);
-      AfterDialogInput();
-    });
-    return button;
-  }
-  if (kind == "checkbox" || kind == "radio") {
-    QAbstractButton* button = kind == "checkbox" ? static_cast<QAbstractButton*>(new QCheckBox(text, parent))
-                                                 : static_cast<QAbstractButton*>(new QRadioButton(text, parent));
-    button->setAutoExclusive(false);
-    connect(button, &QAbstractButton::clicked, this, [this, button](bool checked) {
-      CWnd* w = WindowFor(button);
-      if (!w) return;
-      if (w->GetKind() == "radio" && checked && w->GetParent()) {
-        // The other radio buttons of its group (up to the next one that starts a group).
-        const auto& siblings = w->GetParent()->GetChildren();
-        auto self = std::find(siblings.begin(), siblings.end(), w);
-        auto first = self;
-        while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP) && (*(first - 1))->GetKind() == "radio")
-          --first;
-        for (auto i = first; i != siblings.end() && (*i)->GetKind() == "radio"; ++i) {
-          if (i != first && ((*i)->GetStyle() & WS_GROUP)) break;
-          if (*i != w)
-            if (auto* other = qobject_cast<QAbstractButton*>(WidgetFor(*i))) other->setChecked(false);
-        }
+  auto* view = dynamic_cast<CView*>(window);
+  return view ? new ViewWidget(view, parent) : new QWidget(parent);
+}
+
+QWidget* WindowMirror::CreateButton(WindowMirror& mirror, CWnd* window, QWidget* parent) {
+  auto* button = new QPushButton(ToQt(window->GetWindowTextValue()), parent);
+  button->setAutoDefault(false);
+  button->setDefault(window->GetWindowKind() == WindowKind::DefButton);
+  connect(button, &QPushButton::clicked, &mirror, [&mirror, button] {
+    if (CWnd* w = mirror.WindowFor(button)) w->CommandParent(BN_CLICKED);
+    AfterDialogInput();
+  });
+  return button;
+}
+
+QWidget* WindowMirror::CreateCheck(WindowMirror& mirror, CWnd* window, QWidget* parent) {
+  QString text = ToQt(window->GetWindowTextValue());
+  bool radio = window->GetWindowKind() == WindowKind::Radio;
+  QAbstractButton* button = radio ? static_cast<QAbstractButton*>(new QRadioButton(text, parent))
+                                  : static_cast<QAbstractButton*>(new QCheckBox(text, parent));
+  button->setAutoExclusive(false);
+  connect(button, &QAbstractButton::clicked, &mirror, [&mirror, button](bool checked) {
+    CWnd* w = mirror.WindowFor(button);
+    if (!w) return;
+    auto isRadio = [](const CWnd* c) { return c->GetWindowKind() == WindowKind::Radio; };
+    if (isRadio(w) && checked && w->GetParent()) {
+      // The other radio buttons of its group (up to the next one that starts a group).
+      const auto& siblings = w->GetParent()->GetChildren();
+      auto self = std::find(siblings.begin(), siblings.end(), w);
+      auto first = self;
+      while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP) && isRadio(*(first - 1))) --first;
+      for (auto i = first; i != siblings.end() && isRadio(*i); ++i) {
+        if (i != first && ((*i)->GetStyle() & WS_GROUP)) break;
+        if (*i != w)
+          if (auto* other = qobject_cast<QAbstractButton*>(mirror.WidgetFor(*i))) other->setChecked(false);
       }
-      w->CommandParent(BN_CLICKED);
-      if (CWnd* again = WindowFor(button); again && !again->DescribeState().IsEmpty())
-        button->setChecked(StateHas(again, "checked"));
-      AfterDialogInput();
-    });
-    return button;
-  }
-  if (kind == "groupbox") return new QGroupBox(text, parent);
-  if (kind == "label") {
-    auto* label = new QLabel(WithoutAccessKeys(window->GetWindowTextValue()), parent);
-    // A label one line high stays on its line; a taller one wraps its words.
-    CRect r = window->GetRect();
-    label->setWordWrap(DialogUnitsToPixelsY(r.Height(), m_units) >= 2 * label->fontMetrics().height());
-    label->setAlignment(Qt::AlignTop | (window->HasStyleWord("center")  ? Qt::AlignHCenter
-                                        : window->HasStyleWord("right") ? Qt::AlignRight
-                                                                         : Qt::AlignLeft));
-    return label;
-  }
-  if (kind == "edit") {
-    if (window->HasStyleWord("multiline")) {
-      auto* edit = new QPlainTextEdit(text, parent);
-      edit->setReadOnly(window->HasStyleWord("readonly"));
-      connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
-        CWnd* w = WindowFor(edit);
-        if (!w || m_updating) return;
-        ++m_updating;
-        w->SetWindowText(FromQt(edit->toPlainText()));
-        w->CommandParent(EN_CHANGE);
-        --m_updating;
-      });
-      return edit;
     }
-    auto* edit = new QLineEdit(text, parent);
+    w->CommandParent(BN_CLICKED);
+    // The model decides: a button whose handler keeps its state shows that state.
+    if (CWnd* again = mirror.WindowFor(button); again && CheckOf(again) >= 0) button->setChecked(CheckOf(again) == BST_CHECKED);
+    AfterDialogInput();
+  });
+  return button;
+}
+
+QWidget* WindowMirror::CreateGroupBox(WindowMirror&, CWnd* window, QWidget* parent) {
+  return new QGroupBox(ToQt(window->GetWindowTextValue()), parent);
+}
+
+QWidget* WindowMirror::CreateLabel(WindowMirror& mirror, CWnd* window, QWidget* parent) {
+  auto* label = new QLabel(WithoutAccessKeys(window->GetWindowTextValue()), parent);
+  // A label one line high stays on its line; a taller one wraps its words.
+  CRect r = window->GetRect();
+  label->setWordWrap(DialogUnitsToPixelsY(r.Height(), mirror.m_units) >= 2 * label->fontMetrics().height());
+  label->setAlignment(Qt::AlignTop | (window->HasStyleWord("center")  ? Qt::AlignHCenter
+                                      : window->HasStyleWord("right") ? Qt::AlignRight
+                                                                       : Qt::AlignLeft));
+  return label;
+}
+
+QWidget* WindowMirror::CreateEdit(WindowMirror& mirror, CWnd* window, QWidget* parent) {
+  if (QWidget* control = CreateDialogControlWidget(window, parent)) return control;
+  QString text = ToQt(window->GetWindowTextValue());
+  if (window->HasStyleWord("multiline")) {
+    auto* edit = new QPlainTextEdit(text, parent);
     edit->setReadOnly(window->HasStyleWord("readonly"));
-    if (window->HasStyleWord("password")) edit->setEchoMode(QLineEdit::Password);
-    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& value) {
-      CWnd* w = WindowFor(edit);
-      if (!w) return;
-      ++m_updating;
-      w->SetWindowText(FromQt(value));
+    connect(edit, &QPlainTextEdit::textChanged, &mirror, [&mirror, edit] {
+      CWnd* w = mirror.WindowFor(edit);
+      if (!w || mirror.m_updating) return;
+      ++mirror.m_updating;
+      w->SetWindowText(FromQt(edit->toPlainText()));
       w->CommandParent(EN_CHANGE);
-      --m_updating;
+      --mirror.m_updating;
     });
     return edit;
   }
-  if (kind == "combobox") {
-    auto* combo = new QComboBox(parent);
-    combo->setEditable(!window->HasStyleWord("dropdownlist"));
-    if (!text.isEmpty()) {
-      if (combo->isEditable()) combo->setEditText(text);
-      else combo->addItem(text);
-    }
-    connect(combo, &QComboBox::activated, this, [this, combo](int) {
-      if (CWnd* w = WindowFor(combo)) w->CommandParent(CBN_SELCHANGE);
-    });
-    return combo;
+  auto* edit = new QLineEdit(text, parent);
+  edit->setReadOnly(window->HasStyleWord("readonly"));
+  if (window->HasStyleWord("password")) edit->setEchoMode(QLineEdit::Password);
+  connect(edit, &QLineEdit::textEdited, &mirror, [&mirror, edit](const QString& value) {
+    CWnd* w = mirror.WindowFor(edit);
+    if (!w) return;
+    ++mirror.m_updating;
+    w->SetWindowText(FromQt(value));
+    w->CommandParent(EN_CHANGE);
+    --mirror.m_updating;
+  });
+  return edit;
+}
+
+QWidget* WindowMirror::CreateComboBox(WindowMirror& mirror, CWnd* window, QWidget* parent) {
+  if (QWidget* control = CreateDialogControlWidget(window, parent)) return control;
+  QString text = ToQt(window->GetWindowTextValue());
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(!window->HasStyleWord("dropdownlist"));
+  if (!text.isEmpty()) {
+    if (combo->isEditable()) combo->setEditText(text);
+    else combo->addItem(text);
   }
-  if (kind == "treeview") {
-    auto* tree = new QTreeWidget(parent);
-    tree->setHeaderHidden(true);
-    return tree;
-  }
-  if (kind == "listview") {
-    auto* list = new QTreeView(parent);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    return list;
-  }
-  auto* container = new QWidget(parent);
-  return container;
+  connect(combo, &QComboBox::activated, &mirror, [&mirror, combo](int) {
+    if (CWnd* w = mirror.WindowFor(combo)) w->CommandParent(CBN_SELCHANGE);
+  });
+  return combo;
+}
+
+QWidget* WindowMirror::CreateSpin(WindowMirror&, CWnd* window, QWidget* parent) {
+  if (QWidget* control = CreateDialogControlWidget(window, parent)) return control;
+  return new QWidget(parent);
+}
+
+QWidget* WindowMirror::CreateTree(WindowMirror&, CWnd* window, QWidget* parent) {
+  if (QWidget* control = CreateControlWidget(window, parent)) return control;
+  auto* tree = new QTreeWidget(parent);
+  tree->setHeaderHidden(true);
+  return tree;
+}
+
+QWidget* WindowMirror::CreateList(WindowMirror&, CWnd* window, QWidget* parent) {
+  if (QWidget* control = CreateControlWidget(window, parent)) return control;
+  auto* list = new QTreeView(parent);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  return list;
+}
+
+namespace {
+void DetachView(QWidget* widget) {
+  if (auto* view = dynamic_cast<ViewWidget*>(widget)) view->Detach();
+  DetachIdeWidget(widget);
+}
+}  // namespace
+
+const WindowMirror::WidgetKind& WindowMirror::KindOf(WindowKind kind) {
+  // How each kind of window is shown: the widget made for it, how that widget follows a change
+  // of the window (false: the mirror's own handling), and what it lets go of when the window
+  // goes away. Kinds without a row are plain containers.
+  static const WidgetKind kKinds[] = {
+      {WindowKind::Splitter, &CreateSplitter, nullptr, nullptr},
+      {WindowKind::View, &CreateView, &SyncIdeWidget, &DetachView},
+      {WindowKind::Button, &CreateButton, nullptr, nullptr},
+      {WindowKind::DefButton, &CreateButton, nullptr, nullptr},
+      {WindowKind::CheckBox, &CreateCheck, nullptr, nullptr},
+      {WindowKind::Radio, &CreateCheck, nullptr, nullptr},
+      {WindowKind::GroupBox, &CreateGroupBox, nullptr, nullptr},
+      {WindowKind::Label, &CreateLabel, nullptr, nullptr},
+      {WindowKind::Edit, &CreateEdit, &SyncDialogControlWidget, &DetachDialogControlWidget},
+      {WindowKind::ComboBox, &CreateComboBox, &SyncDialogControlWidget, &DetachDialogControlWidget},
+      {WindowKind::Spin, &CreateSpin, &SyncDialogControlWidget, &DetachDialogControlWidget},
+      {WindowKind::TreeView, &CreateTree, &SyncControlWidget, &DetachControlWidget},
+      {WindowKind::ListView, &CreateList, &SyncControlWidget, &DetachControlWidget},
+  };
+  static const WidgetKind kContainer = {WindowKind::Other, &CreateContainer, nullptr, nullptr};
+  for (const WidgetKind& row : kKinds)
+    if (row.kind == kind) return row;
+  return kContainer;
 }
 
 void WindowMirror::Place(CWnd* window, QWidget* widget) {
@@ -503,7 +542,7 @@ void WindowMirror::SyncState(CWnd* window, QWidget* widget) {
     widget->setVisible(window->IsVisibleFlag());
   widget->setEnabled(window->IsWindowEnabled());
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    if (button->isCheckable() && !window->DescribeState().IsEmpty()) button->setChecked(StateHas(window, "checked"));
+    if (button->isCheckable() && CheckOf(window) >= 0) button->setChecked(CheckOf(window) == BST_CHECKED);
   }
 }
 
@@ -598,16 +637,15 @@ void WindowMirror::OnWindowCreated(CWnd* window) {
   QWidget* parentWidget = WidgetFor(parent);
   if (!parentWidget) return;
   Mirror(window, parentWidget);
-  if (parent->GetKind() == "splitter") SyncSplitter(parent);
+  if (parent->GetWindowKind() == WindowKind::Splitter) SyncSplitter(parent);
   SetTabOrder(parent);
 }
 
 void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
-  QWidget* widget = WidgetFor(window);
+  auto it = m_widgets.find(window);
+  QWidget* widget = it == m_widgets.end() ? nullptr : it->second.widget.data();
   if (!widget) return;
-  if (SyncControlWidget(window, widget, what)) return;
-  if (SyncDialogControlWidget(window, widget, what)) return;
-  if (SyncIdeWidget(window, widget, what)) return;
+  if (it->second.kind->sync && it->second.kind->sync(window, widget, what)) return;
   if (m_sheets.count(window)) {
     // A sheet's title, active page and size show on its top-level window and tabs.
     if (what == WindowChange::Text) {
@@ -646,7 +684,7 @@ void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
       break;
     case WindowChange::Rect:
       if (window == m_resizing) break;
-      if (window->GetParent() && window->GetParent()->GetKind() == "splitter") {
+      if (window->GetParent() && window->GetParent()->GetWindowKind() == WindowKind::Splitter) {
         Place(window, widget);
         SyncSplitter(window->GetParent());
       } else if (!widget->property("imsideFills").toBool() && widget->parentWidget() &&

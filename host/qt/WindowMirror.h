@@ -45,8 +45,6 @@ class WindowMirror : public QObject, public IWindowObserver {
   BaseUnits Units() const { return m_units; }
   // Whether `window`'s rectangle is in dialog units (it is a control of a dialog).
   static bool UsesDialogUnits(const CWnd* window);
-  // The control kinds a dialog template uses, each with its own widget.
-  static bool IsControlKind(const CString& kind);
 
   // IWindowObserver
   void OnWindowCreated(CWnd* window) override;
@@ -57,7 +55,32 @@ class WindowMirror : public QObject, public IWindowObserver {
   bool eventFilter(QObject* object, QEvent* event) override;
 
  private:
-  QWidget* CreateWidget(CWnd* window, QWidget* parent);
+  // How one kind of window is shown: the table in WindowMirror.cpp (KindOf).
+  struct WidgetKind {
+    WindowKind kind;
+    QWidget* (*create)(WindowMirror& mirror, CWnd* window, QWidget* parent);
+    bool (*sync)(CWnd* window, QWidget* widget, WindowChange what);  // false: the mirror's own handling
+    void (*detach)(QWidget* widget);                                  // the window goes away
+  };
+  struct Mirrored {
+    QPointer<QWidget> widget;
+    const WidgetKind* kind = nullptr;
+  };
+  static const WidgetKind& KindOf(WindowKind kind);
+  static QWidget* CreateContainer(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateSplitter(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateView(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateButton(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateCheck(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateGroupBox(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateLabel(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateEdit(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateComboBox(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateSpin(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateTree(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static QWidget* CreateList(WindowMirror& mirror, CWnd* window, QWidget* parent);
+  static void Detach(const Mirrored& mirrored);
+
   void Place(CWnd* window, QWidget* widget);
   void SyncState(CWnd* window, QWidget* widget);
   void SyncSplitter(CWnd* splitter);
@@ -65,9 +88,8 @@ class WindowMirror : public QObject, public IWindowObserver {
   void SetTabOrder(CWnd* parent);
   void ModelFocus(CWnd* window);
   void FocusThroughView(CWnd* window);
-  static void Detach(QWidget* widget);
 
-  std::map<const CWnd*, QPointer<QWidget>> m_widgets;
+  std::map<const CWnd*, Mirrored> m_widgets;
   struct SheetWidgets {
     QPointer<QWidget> top;
     QPointer<QTabBar> tabs;

@@ -32,8 +32,9 @@ std::vector<CButton*> CButton::RadioGroup() {
   auto self = std::find(siblings.begin(), siblings.end(), this);
   if (self == siblings.end()) return {this};
   auto first = self;
-  while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP) && (*(first - 1))->GetKind() == "radio") --first;
-  for (auto i = first; i != siblings.end() && (*i)->GetKind() == "radio"; ++i) {
+  auto isRadio = [](const CWnd* w) { return w->GetWindowKind() == WindowKind::Radio; };
+  while (first != siblings.begin() && !((*first)->GetStyle() & WS_GROUP) && isRadio(*(first - 1))) --first;
+  for (auto i = first; i != siblings.end() && isRadio(*i); ++i) {
     if (i != first && ((*i)->GetStyle() & WS_GROUP)) break;
     if (auto* b = dynamic_cast<CButton*>(*i)) group.push_back(b);
   }

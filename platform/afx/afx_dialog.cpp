@@ -50,11 +50,22 @@ CWnd* AfxCreateControlObject(const char* kind) {
 
 DWORD AfxControlStyle(const DialogControlTemplate& item) {
   DWORD style = WS_CHILD | WS_VISIBLE;
-  const CString& k = item.kind;
-  if (k == "edit" || k == "combobox" || k == "button" || k == "defbutton" || k == "checkbox" || k == "listview" ||
-      k == "treeview")
-    style |= WS_TABSTOP;
-  if (k == "radio" && item.HasStyle("group")) style |= WS_TABSTOP;
+  switch (item.windowKind) {
+    case WindowKind::Edit:
+    case WindowKind::ComboBox:
+    case WindowKind::Button:
+    case WindowKind::DefButton:
+    case WindowKind::CheckBox:
+    case WindowKind::ListView:
+    case WindowKind::TreeView:
+      style |= WS_TABSTOP;
+      break;
+    case WindowKind::Radio:
+      if (item.HasStyle("group")) style |= WS_TABSTOP;
+      break;
+    default:
+      break;
+  }
   if (item.HasStyle("tabstop")) style |= WS_TABSTOP;
   if (item.HasStyle("notab")) style &= ~static_cast<DWORD>(WS_TABSTOP);
   if (item.HasStyle("group")) style |= WS_GROUP;
@@ -102,7 +113,7 @@ void CDialog::CreateControls(const DialogTemplate& dialogTemplate) {
     control->SetStyleWords(item.styles);
     if (!control->Create(item.kind, item.text, AfxControlStyle(item), item.rect, this, item.id)) continue;
     control->InitFromTemplate(item);
-    if (item.kind == "defbutton" && !m_nDefId) m_nDefId = item.id;
+    if (item.windowKind == WindowKind::DefButton && !m_nDefId) m_nDefId = item.id;
     m_ownedControls.push_back(std::move(control));
   }
 }
@@ -112,7 +123,7 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialogTemplate, CWnd* par
   m_nDefId = 0;
   SetStyleWords(dialogTemplate.styles);
   DWORD style = WS_VISIBLE;
-  if (parent && CString(kind) != "dialog") style |= WS_CHILD;
+  if (parent && WindowKindFromName(kind ? kind : "") != WindowKind::Dialog) style |= WS_CHILD;
   CRect rect = dialogTemplate.rect;
   if (!Create(kind, dialogTemplate.caption, style, rect, parent, id)) return false;
   CreateControls(dialogTemplate);

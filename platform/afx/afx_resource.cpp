@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -310,6 +311,7 @@ class Parser {
       DialogControlTemplate c;
       c.kind = CString(m_tok[1].text);
       c.kind.MakeLower();
+      c.windowKind = WindowKindFromName(c.kind.str());
       long id = 0;
       if (IsWord(m_tok[2], "-1") || IsWord(m_tok[2], "STATIC")) id = IDC_STATIC;
       else if (!Number(m_tok[2], &id)) return m_error.empty() ? Fail("control id expected") : false;
@@ -384,6 +386,28 @@ bool DialogTemplate::HasStyle(const char* style) const { return HasWord(styles, 
 bool ParseResources(std::string_view text, ResourceTable* table, std::string* error) {
   Parser parser(text, table);
   return parser.Run(error);
+}
+
+WindowKind WindowKindFromName(std::string_view name) {
+  static const struct {
+    const char* name;
+    WindowKind kind;
+  } kNames[] = {
+      {"window", WindowKind::Window},         {"mainframe", WindowKind::MainFrame},
+      {"frame", WindowKind::Frame},           {"view", WindowKind::View},
+      {"splitter", WindowKind::Splitter},     {"dialog", WindowKind::Dialog},
+      {"propertysheet", WindowKind::PropertySheet}, {"sheet", WindowKind::PropertySheet},
+      {"propertypage", WindowKind::PropertyPage},   {"page", WindowKind::PropertyPage},
+      {"button", WindowKind::Button},         {"defbutton", WindowKind::DefButton},
+      {"checkbox", WindowKind::CheckBox},     {"radio", WindowKind::Radio},
+      {"groupbox", WindowKind::GroupBox},     {"label", WindowKind::Label},
+      {"edit", WindowKind::Edit},             {"combobox", WindowKind::ComboBox},
+      {"spin", WindowKind::Spin},             {"listview", WindowKind::ListView},
+      {"treeview", WindowKind::TreeView},     {"tree", WindowKind::TreeView},
+  };
+  for (const auto& entry : kNames)
+    if (name.size() == std::strlen(entry.name) && strncasecmp(name.data(), entry.name, name.size()) == 0) return entry.kind;
+  return WindowKind::Other;
 }
 
 UINT VirtualKeyFromName(std::string_view name) {

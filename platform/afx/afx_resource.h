@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "afx_string.h"
+#include "afx_windowkind.h"
 #include "afx_types.h"
 
 inline constexpr UINT IDC_STATIC = 0xFFFF;
@@ -57,6 +58,7 @@ struct MenuTemplate {
 
 struct DialogControlTemplate {
   CString kind;   // button, defbutton, checkbox, radio, groupbox, label, edit, combobox, listview, ...
+  WindowKind windowKind = WindowKind::Other;  // the same, as the reader knows it
   UINT id = IDC_STATIC;
   CString text;
   CRect rect;     // in dialog units: left, top, right = left + width, bottom = top + height

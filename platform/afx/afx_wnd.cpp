@@ -64,6 +64,7 @@ bool CWnd::Create(const char* kind, const char* text, DWORD style, const CRect& 
   cs.lpCreateParams = context;
   if (!PreCreateWindow(cs)) return false;
   m_strKind = cs.kind;
+  m_kind = WindowKindFromName(cs.kind.str());
   m_strText = cs.name;
   m_dwStyle = cs.style;
   m_rect = CRect(cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy);
@@ -357,6 +358,7 @@ bool CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   if (old == this) return true;
   if (m_bCreated) DestroyWindow();
   m_strKind = old->m_strKind;
+  m_kind = old->m_kind;
   m_strText = old->m_strText;
   m_nID = old->m_nID;
   m_dwStyle = old->m_dwStyle;

@@ -7,6 +7,7 @@
 
 #include "afx_cmdtarget.h"
 #include "afx_frontend.h"
+#include "afx_windowkind.h"
 
 class CFrameWnd;
 class CMenu;
@@ -67,6 +68,8 @@ class CWnd : public CCmdTarget {
   bool IsCreated() const { return m_bCreated; }
   CWnd* GetSafeHwnd() { return m_bCreated ? this : nullptr; }
   const CString& GetKind() const { return m_strKind; }
+  // The kind as the framework knows it, named once when the window was made.
+  WindowKind GetWindowKind() const { return m_kind; }
   UINT GetDlgCtrlID() const { return m_nID; }
   void SetDlgCtrlID(UINT id) { m_nID = id; }
   CWnd* GetParent() const { return m_pParent; }
@@ -170,6 +173,7 @@ class CWnd : public CCmdTarget {
 
  protected:
   CString m_strKind;
+  WindowKind m_kind = WindowKind::Other;
   CString m_strText;
   UINT m_nID = 0;
   DWORD m_dwStyle = 0;

@@ -6,6 +6,7 @@
 
 #include "afx_module.h"
 #include "afx_resource.h"
+#include "afx_wnd.h"
 
 namespace {
 
@@ -171,5 +172,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyNames,
                                            KeyCase{"F1", VK_F1}, KeyCase{"F10", VK_F1 + 9}, KeyCase{"F12", VK_F1 + 11},
                                            KeyCase{"F13", 0}, KeyCase{"F0", 0}, KeyCase{"a", 'A'}, KeyCase{"Z", 'Z'},
                                            KeyCase{"", 0}, KeyCase{"TABX", 0}));
+
+TEST(WindowKinds, AreNamedOnceByTheReaderAndByWindowCreation) {
+  ResourceTable t;
+  std::string error;
+  ASSERT_TRUE(ParseResources("DIALOG 1 0 0 100 50 \"D\"\n"
+                             "  CONTROL CheckBox 10 \"a\" 1 1 10 10\n"
+                             "  CONTROL radio 11 \"b\" 1 12 10 10\n"
+                             "  CONTROL defbutton 1 \"OK\" 1 24 10 10\n"
+                             "  CONTROL gadget 12 \"?\" 1 36 10 10\n"
+                             "END\n",
+                             &t, &error))
+      << error;
+  const auto& controls = t.dialogs[1].controls;
+  ASSERT_EQ(controls.size(), 4u);
+  EXPECT_EQ(controls[0].windowKind, WindowKind::CheckBox);
+  EXPECT_EQ(controls[1].windowKind, WindowKind::Radio);
+  EXPECT_EQ(controls[2].windowKind, WindowKind::DefButton);
+  EXPECT_EQ(controls[3].windowKind, WindowKind::Other);
+
+  struct Case {
+    const char* name;
+    WindowKind kind;
+  } cases[] = {{"propertysheet", WindowKind::PropertySheet}, {"sheet", WindowKind::PropertySheet},
+               {"tree", WindowKind::TreeView},            {"TreeView", WindowKind::TreeView},
+               {"view", WindowKind::View},                 {"mainframe", WindowKind::MainFrame},
+               {"", WindowKind::Other}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(WindowKindFromName(c.name), c.kind) << c.name;
+    CWnd window;
+    ASSERT_TRUE(window.Create(c.name, "", 0, CRect(0, 0, 10, 10), nullptr, 1));
+    EXPECT_EQ(window.GetWindowKind(), c.kind) << c.name;
+    EXPECT_EQ(window.GetKind(), c.name) << "the name stays as it was given";
+  }
+  EXPECT_TRUE(IsDialogKind(WindowKind::PropertyPage));
+  EXPECT_FALSE(IsDialogKind(WindowKind::View));
+  EXPECT_TRUE(IsControlKind(WindowKind::Spin));
+  EXPECT_FALSE(IsControlKind(WindowKind::Splitter));
+}
 
 }  // namespace

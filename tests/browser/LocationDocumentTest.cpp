@@ -2,6 +2,8 @@
 // the directory list, the title, the profile switch, the one-location rule, failures.
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "ImsFrame.h"
 #include "ImsView.h"
 #include "PluginFixture.h"
@@ -277,6 +279,22 @@ TEST_F(LocationTest, ADirectoryWithASemicolonIsRefusedWithAMessage) {
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   EXPECT_TRUE(main.GetChildFrames().empty()) << "no window is left behind";
   EXPECT_TRUE(location.calls.empty());
+}
+
+// A directory that does not exist is named in a warning; the location opens with all its
+// directories, so that the others work.
+TEST_F(LocationTest, AMissingDirectoryIsNamedAndTheOthersOpen) {
+  std::filesystem::create_directory(dir / "here");
+  const std::string here = (dir / "here").string(), gone = (dir / "gone").string();
+  CImsDoc* doc = Open(WriteFile("mixed.imsl", here + "\n" + gone + "\n" + here + "/\n"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Locations(doc), (std::vector<std::string>{here, gone, here + "/"}));
+  EXPECT_EQ(Env("IMSLIB2"), gone);
+  ASSERT_EQ(frontEnd.boxes.size(), 1u);
+  EXPECT_EQ(frontEnd.boxes[0].text,
+            "These directories of MIXED.IMSL do not exist; the other locations are open.\nlocation 2: " + gone);
+  EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
 }
 
 TEST_F(LocationTest, DocumentIsReadOnly) {

@@ -1,8 +1,11 @@
 // catalog_records_test.cpp - record field conversions and the file time calendar.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "CatalogGateway.h"
+#include "CatalogMessages.h"
 #include "CatalogRecords.h"
 #include "ImsTimeText.h"
 
@@ -173,6 +176,36 @@ TEST(TimeText, IsoInTheCLocaleAndFourDigitYearsElsewhere) {
   EXPECT_EQ(FourDigitYearDateForm("%d.%m.%y"), "%d.%m.%Y");
   EXPECT_EQ(FourDigitYearDateForm("%D"), "%m/%d/%Y");
   EXPECT_EQ(FourDigitYearDateForm("%Y-%m-%d"), "%Y-%m-%d");
+}
+
+// A failed request reads as what could not be done to which entry, where and why, then the
+// routine's own words.
+TEST(CatalogMessages, TheReasonInWordsThenTheRoutinesText) {
+  struct Case {
+    DWORD status;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {IMS_STATUS_READ_ONLY, "the catalog of location 2 can only be read"},
+      {IMS_OPEN_REFUSED, "catalog access is not available now"},
+      {IMS_STATUS_DUPLICATE, "the catalog of location 2 already holds an entry of that name"},
+      {IMS_STATUS_NOT_FOUND, "the catalog of location 2 does not hold it"},
+      {IMS_STATUS_NO_FILE, "the catalog of location 2 has no such file"},
+      {IMS_STATUS_BUSY, "the catalog of location 2 is in use by another program"},
+      {IMS_STATUS_NO_LOCATION, "there is no location 2"},
+      {93, "the catalog of location 2 answered status 93"},
+  };
+  CatalogRequest request;
+  std::memset(&request, ' ', sizeof request);
+  for (const Case& c : cases) EXPECT_EQ(CatalogReasonText(c.status, 2), c.reason) << c.status;
+  EXPECT_EQ(CatalogFailureText("CUSTDB", "deleted", 2, IMS_STATUS_READ_ONLY, request),
+            "CUSTDB could not be deleted: the catalog of location 2 can only be read.");
+  std::memcpy(request.MessageText, "DLET: read-only location /x", 27);
+  EXPECT_EQ(CatalogFailureText("CUSTDB", "deleted", 2, IMS_STATUS_READ_ONLY, request),
+            "CUSTDB could not be deleted: the catalog of location 2 can only be read.\nDLET: read-only location /x");
+  // A refusal by the host reached no routine: nothing of the block's is added.
+  EXPECT_EQ(CatalogFailureText("CUSTDB", "saved", 1, IMS_OPEN_REFUSED, request),
+            "CUSTDB could not be saved: catalog access is not available now.");
 }
 
 }  // namespace

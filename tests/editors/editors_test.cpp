@@ -14,6 +14,8 @@
 #include "HostApp.h"
 #include "IMSDatabasePage.h"
 #include "IMSLtermPage.h"
+#include "IMSSystemPage.h"
+#include "IMSTransactionPage.h"
 #include "ImsDetailView.h"
 #include "ImsView.h"
 #include "afx_ctrl_button.h"
@@ -198,6 +200,10 @@ class EditorsTest : public ::testing::Test {
 
 CIMSDatabasePage& DbPage(CPropertySheet& sheet) { return *dynamic_cast<CIMSDatabasePage*>(sheet.GetActivePage()); }
 CIMSLtermPage& LtPage(CPropertySheet& sheet) { return *dynamic_cast<CIMSLtermPage*>(sheet.GetActivePage()); }
+CIMSTransactionPage& TrPage(CPropertySheet& sheet) {
+  return *dynamic_cast<CIMSTransactionPage*>(sheet.GetActivePage());
+}
+CIMSSystemPage& SysPage(CPropertySheet& sheet) { return *dynamic_cast<CIMSSystemPage*>(sheet.GetActivePage()); }
 
 // ---- database Properties ----
 
@@ -589,6 +595,322 @@ TEST_F(EditorsTest, AnInsertRefusedByTheCatalogShowsItsMessageAndKeepsThePage) {
   });
   Command(ID_IMS_ADD_NEW);
   EXPECT_EQ(Stored(1, store::File::Printers, "PRT2").substr(0, 10), "PRT2    M5");
+}
+
+// ---- names ----
+
+// A name is checked as IMS checks it, on every page, before any catalog request; the page
+// stays open on the field.
+TEST_F(EditorsTest, NamesAreCheckedAsImsChecksThemBeforeAnyCatalogRequest) {
+  struct Case {
+    const char* typed;
+    const char* fault;  // empty: taken, in upper case
+  };
+  const Case cases[] = {
+      {"AB CD", "\"AB CD\" holds a blank."},
+      {"CUST\xC3\x89", "\"CUST\xC3\x89\" holds a character other than A-Z, 0-9, $, # and @."},
+      {"CU-ST", "\"CU-ST\" holds a character other than A-Z, 0-9, $, # and @."},
+      {"1ABC", "1ABC starts with a digit."},
+      {"$#@OK", ""},
+      {"ab9", ""},
+  };
+  Put(1, store::File::Databases, {});
+  Put(1, store::File::Printers, {});
+  Open();
+  struct Page {
+    const char* tree;
+    const char* what;
+    UINT control;
+    store::File file;
+  };
+  const Page pages[] = {{"DB Catalog", "The DBD name", IDC_DB_DBD_NAME, store::File::Databases},
+                        {"Printers/LTERMs", "The LTERM name", IDC_LTERM_NAME, store::File::Printers}};
+  for (const Page& p : pages) {
+    Select(p.tree);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.what) + " " + c.typed);
+      m_fe.actions.clear();
+      m_fe.captions.clear();
+      m_fe.messages.clear();
+      m_fe.actions.push_back([&](CPropertySheet& sheet) {
+        CWnd* page = sheet.GetActivePage();
+        if (auto* combo = Combo(*page, p.control)) combo->Type(c.typed);
+        else Edit(*page, p.control)->TypeOver(c.typed);
+        TraceOn();
+        PressOK(sheet);
+        std::vector<std::string> trace = Trace();
+        if (*c.fault) {
+          EXPECT_TRUE(trace.empty()) << "refused before any catalog request";
+          EXPECT_TRUE(sheet.IsModalLoopRunning());
+          EXPECT_EQ(m_fe.messages, std::vector<std::string>{std::string(p.what) + " " + c.fault + "\n" + NameRule()});
+          EXPECT_EQ(CWnd::GetFocus(), page->GetDlgItem(p.control));
+        } else {
+          EXPECT_FALSE(sheet.IsModalLoopRunning());
+        }
+      });
+      Command(ID_IMS_ADD_NEW);
+      if (!*c.fault) {
+        CString upper(c.typed);
+        upper.MakeUpper();
+        EXPECT_NE(Stored(1, p.file, upper.str()), "");
+      }
+    }
+  }
+}
+
+// ---- transactions ----
+
+struct TransactionCase {
+  const char* name;
+  int typePick;  // -1: typed
+  const char* type, *transaction, *psb, *program, *spa, *limit, *segments;
+  const char* fault;   // the message, or empty: stored
+  UINT faultControl;   // where the focus goes
+  const char* stored;  // bytes 0-41 when stored; the key is the transaction or program name
+  const char* key;
+};
+
+// Every field of a new transaction with the stage 1 import's rules: names IMS names (the one
+// the entry is filed under required), the program type a name of at most 4 characters, the
+// numbers in their fields' width.
+TEST_F(EditorsTest, TransactionFieldsFollowTheStage1Rules) {
+  const TransactionCase cases[] = {
+      {"message program", 0, "", "tran1", "psb1", "pgm1", "80", "10", "5", "", 0,
+       "MPP TRAN1   PSB1    PGM1    00100008000005", "TRAN1"},
+      {"batch program without a transaction", 1, "", "", "psbb", "progb", "0", "0", "0", "", 0,
+       "BMP         PSBB    PROGB   00000000000000", "PROGB"},
+      {"own program type, widths at their limits", -1, "IFPXX", "T2", "", "", "123456", "99999", "777777", "", 0,
+       "IFPXT2                      99991234577777", "T2"},
+      {"no program type", -1, "", "T3", "", "", "0", "0", "0", "The program type is missing.\n", IDC_TRAN_PROGRAM_TYPE,
+       "", ""},
+      {"program type with a digit first", -1, "9XY", "T3", "", "", "0", "0", "0",
+       "The program type 9XY starts with a digit.\n", IDC_TRAN_PROGRAM_TYPE, "", ""},
+      {"message program without a transaction", 0, "", "", "P", "P", "0", "0", "0",
+       "The transaction name is missing: MPP transactions are filed under it.", IDC_TRAN_NAME, "", ""},
+      {"DLI without a program", 2, "", "T4", "P", "", "0", "0", "0",
+       "The program name is missing: DLI transactions are filed under it.", IDC_TRAN_PROGRAM, "", ""},
+      {"PSB name with a blank", 0, "", "T5", "PS B", "", "0", "0", "0", "The PSB name \"PS B\" holds a blank.\n",
+       IDC_TRAN_PSB, "", ""},
+      {"empty number", 0, "", "T6", "", "", "", "0", "0", "Please enter an integer.", IDC_TRAN_SPA_SIZE, "", ""},
+  };
+  Put(1, store::File::Transactions, {});
+  Open();
+  Select("Transactions");
+  for (const TransactionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_fe.actions.clear();
+    m_fe.captions.clear();
+    m_fe.messages.clear();
+    m_fe.actions.push_back([&](CPropertySheet& sheet) {
+      CIMSTransactionPage& page = TrPage(sheet);
+      EXPECT_EQ(sheet.GetWindowTextValue(), std::string("Transaction Properties"));
+      EXPECT_EQ(page.GetHelpId(), 0x8000u);
+      // A new transaction starts empty, its numbers at 0 (IMS's defaults).
+      EXPECT_EQ(page.GetDlgItemText(IDC_TRAN_PROGRAM_TYPE), std::string(""));
+      EXPECT_EQ(page.GetDlgItemText(IDC_TRAN_SPA_SIZE), std::string("0"));
+      EXPECT_TRUE(Combo(page, IDC_TRAN_PROGRAM_TYPE)->IsWindowEnabled());
+      if (c.typePick >= 0) Combo(page, IDC_TRAN_PROGRAM_TYPE)->Pick(c.typePick);
+      else Combo(page, IDC_TRAN_PROGRAM_TYPE)->Type(c.type);
+      Edit(page, IDC_TRAN_NAME)->TypeOver(c.transaction);
+      Edit(page, IDC_TRAN_PSB)->TypeOver(c.psb);
+      Edit(page, IDC_TRAN_PROGRAM)->TypeOver(c.program);
+      Edit(page, IDC_TRAN_SPA_SIZE)->TypeOver(c.spa);
+      Edit(page, IDC_TRAN_PROC_LIMIT)->TypeOver(c.limit);
+      Edit(page, IDC_TRAN_MAX_SEGMENT)->TypeOver(c.segments);
+      TraceOn();
+      PressOK(sheet);
+      if (*c.fault) {
+        EXPECT_TRUE(Trace().empty()) << "refused before any catalog request";
+        EXPECT_TRUE(sheet.IsModalLoopRunning());
+        ASSERT_EQ(m_fe.messages.size(), 1u);
+        EXPECT_EQ(m_fe.messages[0].rfind(c.fault, 0), 0u) << m_fe.messages[0];
+        EXPECT_EQ(CWnd::GetFocus(), page.GetDlgItem(c.faultControl));
+      } else {
+        EXPECT_FALSE(sheet.IsModalLoopRunning());
+        std::vector<std::string> trace = Trace();
+        ASSERT_GE(trace.size(), 2u);
+        EXPECT_EQ(trace[1].substr(0, 12), "code=\"ISRT\" ");
+      }
+    });
+    Command(ID_IMS_ADD_NEW);
+    if (!*c.fault) {
+      EXPECT_EQ(Stored(1, store::File::Transactions, c.key).substr(0, 42), c.stored);
+    }
+  }
+}
+
+// Properties of a stored transaction: it keeps what it is filed under (the program type and
+// the key field are greyed) and is replaced under that key; in a read-only location a look
+// closes, a change says why it was not saved; a copy needs a key of its own, and one already
+// there is refused with the focus on it.
+TEST_F(EditorsTest, AStoredTransactionItsCopyAReadOnlyLocationAndADuplicateKey) {
+  Put(1, store::File::Transactions, {"BMP BATCHTR PSBB    PROGB   00000000000000", "MPP ONLINE  PSBM    PROGM   00010008000000"});
+  Put(2, store::File::Transactions, {"MPP SHARED  PSBS    PROGS   00000000000000"});
+  chmod((Loc(2) + "/" + std::filesystem::directory_iterator(Loc(2))->path().filename().string()).c_str(), 0444);
+  chmod(Loc(2).c_str(), 0555);
+  Open();
+  Select("Transactions");
+  const int batch = Row("BMP");
+  ASSERT_GE(batch, 0);
+
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSTransactionPage& page = TrPage(sheet);
+    EXPECT_FALSE(Combo(page, IDC_TRAN_PROGRAM_TYPE)->IsWindowEnabled());
+    EXPECT_FALSE(Edit(page, IDC_TRAN_PROGRAM)->IsWindowEnabled()) << "a BMP is filed under its program";
+    EXPECT_TRUE(Edit(page, IDC_TRAN_NAME)->IsWindowEnabled());
+    Edit(page, IDC_TRAN_SPA_SIZE)->TypeOver("512");
+    TraceOn();
+    PressOK(sheet);
+    std::vector<std::string> trace = Trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[1], Req("REPL", '1', "PROGB   ", 1, "00"));
+  });
+  List().UserClick(batch, CListCtrl::Click::Double);
+  EXPECT_EQ(Stored(1, store::File::Transactions, "PROGB").substr(0, 42), "BMP BATCHTR PSBB    PROGB   00000051200000");
+
+  // The read-only location: a look closes, a change is refused with the reason.
+  m_fe.actions = {[&](CPropertySheet& sheet) { PressOK(sheet); },
+                  [&](CPropertySheet& sheet) {
+                    Edit(TrPage(sheet), IDC_TRAN_PSB)->TypeOver("OTHER");
+                    PressOK(sheet);
+                    EXPECT_TRUE(sheet.IsModalLoopRunning());
+                  }};
+  m_fe.captions.clear();
+  m_fe.stillOpen.clear();
+  for (int i = 0; i < 2; ++i) {
+    List().UserSelect({Row("MPP", 2)});
+    Detail().EditSelectedEntries(false);
+  }
+  EXPECT_EQ(m_fe.stillOpen, (std::vector<bool>{false, true}));
+  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"SHARED could not be saved: the catalog of location 2 can only be read."});
+  EXPECT_EQ(Stored(2, store::File::Transactions, "SHARED").substr(12, 8), "PSBS    ");
+
+  // Copy Entry of the location 2 transaction: its settings without its key, into location 1;
+  // a key already there is refused, with the focus on it.
+  m_fe.actions = {[&](CPropertySheet& sheet) {
+    CIMSTransactionPage& page = TrPage(sheet);
+    EXPECT_EQ(page.m_nLocation, 1);
+    EXPECT_EQ(page.GetDlgItemText(IDC_TRAN_NAME), std::string(""));
+    EXPECT_EQ(page.GetDlgItemText(IDC_TRAN_PSB), std::string("PSBS"));
+    Edit(page, IDC_TRAN_NAME)->TypeOver("ONLINE");
+    m_fe.messages.clear();
+    PressOK(sheet);
+    EXPECT_TRUE(sheet.IsModalLoopRunning());
+    ASSERT_EQ(m_fe.messages.size(), 1u);
+    EXPECT_EQ(m_fe.messages[0].rfind("ONLINE could not be added: the catalog of location 1 already holds an entry of that name.\n", 0), 0u)
+        << m_fe.messages[0];
+    EXPECT_EQ(CWnd::GetFocus(), Edit(page, IDC_TRAN_NAME));
+    Edit(page, IDC_TRAN_NAME)->TypeOver("COPYTR");
+    PressOK(sheet);
+    EXPECT_FALSE(sheet.IsModalLoopRunning());
+  }};
+  m_fe.captions.clear();
+  m_fe.stillOpen.clear();
+  List().UserSelect({Row("MPP", 2)});
+  Command(ID_IMS_COPY_ENTRY);
+  EXPECT_EQ(Stored(1, store::File::Transactions, "COPYTR").substr(0, 42), "MPP COPYTR  PSBS    PROGS   00000000000000");
+  EXPECT_EQ(Stored(1, store::File::Transactions, "ONLINE").substr(0, 42), "MPP ONLINE  PSBM    PROGM   00010008000000");
+}
+
+// ---- the IMS system record ----
+
+// Properties of "IMS System": the system record of location 1, with the rules of the
+// database page for its defaults; a file that is not there yet is made by the first OK; a
+// new database then starts from what was saved.
+TEST_F(EditorsTest, TheSystemRecordIsEditedInLocationOneAndNewDatabasesStartFromIt) {
+  Put(1, store::File::Databases, {});
+  Open();
+  ASSERT_TRUE(Detail().CanEditSystemEntry());
+  m_fe.actions.push_back([&](CPropertySheet& sheet) {
+    CIMSSystemPage& page = SysPage(sheet);
+    EXPECT_EQ(sheet.GetWindowTextValue(), std::string("IMS System Properties"));
+    EXPECT_EQ(page.GetHelpId(), 0xA000u);
+    EXPECT_EQ(page.GetDlgItemText(IDC_SYS_TRACE_FILE), std::string(""));
+    EXPECT_FALSE(Edit(page, IDC_SYS_ROUTINE_NUMBER)->IsWindowEnabled());
+    EXPECT_EQ(Edit(page, IDC_SYS_TRACE_FILE)->GetLimitText(), 44);
+    Edit(page, IDC_SYS_TRACE_FILE)->TypeOver("MY TRACE");
+    TraceOn();
+    PressOK(sheet);
+    EXPECT_TRUE(Trace().empty());
+    EXPECT_EQ(m_fe.messages,
+              std::vector<std::string>{"The trace file name \"MY TRACE\" holds a blank: it is read up to its first blank."});
+    EXPECT_EQ(CWnd::GetFocus(), Edit(page, IDC_SYS_TRACE_FILE));
+    Edit(page, IDC_SYS_TRACE_FILE)->TypeOver("IMS.TRACE.INPUT");
+    Combo(page, IDC_SYS_DB_TYPE)->Pick(3);
+    Button(page, IDC_SYS_KEY_COMPRESSION)->Click();
+    Button(page, IDC_SYS_DATA_COMPRESSION)->Click();
+    Edit(page, IDC_SYS_ROUTINE_NUMBER)->TypeOver("12");
+    TraceOn();
+    PressOK(sheet);
+    EXPECT_FALSE(sheet.IsModalLoopRunning());
+    std::vector<std::string> trace = Trace();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[0].substr(0, 42), Req("OPEN", '3', "        ", 1, "35").substr(0, 42));
+    EXPECT_EQ(trace[1], Req("CFIL", '3', "        ", 1, "00"));
+    EXPECT_EQ(trace[2], Req("ISRT", '3', "        ", 1, "00"));
+  });
+  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  const std::string system = Stored(1, store::File::System, "");
+  ASSERT_EQ(system.size(), 256u);
+  EXPECT_EQ(system.substr(5, 44), "IMS.TRACE.INPUT                             ");
+  EXPECT_EQ(system.substr(122, 1), "F");
+  EXPECT_EQ(system.substr(150, 5), "Y012N");
+
+  // Shown again as saved; OK without a change writes nothing, a greyed routine number does
+  // not block OK.
+  m_fe.actions = {[&](CPropertySheet& sheet) {
+    CIMSSystemPage& page = SysPage(sheet);
+    EXPECT_EQ(page.GetDlgItemText(IDC_SYS_TRACE_FILE), std::string("IMS.TRACE.INPUT"));
+    EXPECT_EQ(Combo(page, IDC_SYS_DB_TYPE)->GetCurSel(), 3);
+    EXPECT_EQ(page.GetDlgItemText(IDC_SYS_ROUTINE_NUMBER), std::string("12"));
+    Edit(page, IDC_SYS_ROUTINE_NUMBER)->TypeOver("300");
+    Button(page, IDC_SYS_DATA_COMPRESSION)->Click();
+    Button(page, IDC_SYS_DATA_COMPRESSION)->Click();
+    Button(page, IDC_SYS_DATA_COMPRESSION)->Click();  // off, with 300 greyed
+    Button(page, IDC_SYS_DATA_COMPRESSION)->Click();  // on again: 300 counts
+    m_fe.messages.clear();
+    PressOK(sheet);
+    EXPECT_EQ(m_fe.messages, std::vector<std::string>{"Please enter an integer between 1 and 127."});
+    Button(page, IDC_SYS_DATA_COMPRESSION)->Click();
+    TraceOn();
+    PressOK(sheet);
+    EXPECT_FALSE(sheet.IsModalLoopRunning());
+    EXPECT_EQ(Trace()[1], Req("REPL", '3', "        ", 1, "00"));
+  }};
+  m_fe.captions.clear();
+  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  EXPECT_EQ(Stored(1, store::File::System, "").substr(150, 5), "Y000N");
+
+  Select("DB Catalog");
+  m_fe.actions = {[&](CPropertySheet& sheet) {
+    EXPECT_EQ(Combo(DbPage(sheet), IDC_DB_TYPE)->GetCurSel(), 3);
+    EXPECT_EQ(Button(DbPage(sheet), IDC_DB_KEY_COMPRESSION)->GetCheck(), 1);
+  }};
+  m_fe.captions.clear();
+  Command(ID_IMS_ADD_NEW);
+  EXPECT_EQ(m_fe.captions, std::vector<std::string>{"Database Properties"});
+}
+
+TEST_F(EditorsTest, TheSystemRecordOfAReadOnlyLocationShowsButIsNotChanged) {
+  Put(1, store::File::System, {SystemRecord('H', 'Y', "045", '8')});
+  chmod((Loc(1) + "/" + std::filesystem::directory_iterator(Loc(1))->path().filename().string()).c_str(), 0444);
+  chmod(Loc(1).c_str(), 0555);
+  Open();
+  m_fe.actions = {[&](CPropertySheet& sheet) { PressOK(sheet); },
+                  [&](CPropertySheet& sheet) {
+                    CIMSSystemPage& page = SysPage(sheet);
+                    EXPECT_EQ(Combo(page, IDC_SYS_DB_TYPE)->GetCurSel(), 2);
+                    EXPECT_EQ(page.GetDlgItemText(IDC_SYS_ROUTINE_NUMBER), std::string("45"));
+                    Button(page, IDC_SYS_LARGE_FORMAT)->Click();
+                    PressOK(sheet);
+                    EXPECT_TRUE(sheet.IsModalLoopRunning());
+                  }};
+  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  EXPECT_EQ(m_fe.stillOpen, (std::vector<bool>{false, true}));
+  EXPECT_EQ(m_fe.messages,
+            std::vector<std::string>{"The IMS system record could not be saved: the catalog of location 1 can only be read."});
+  EXPECT_EQ(Stored(1, store::File::System, "").substr(154, 1), "8");
 }
 
 }  // namespace

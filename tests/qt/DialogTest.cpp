@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -117,7 +116,7 @@ struct ModalRun {
   // Runs `actions` inside the modal run; a dialog they leave open is cancelled.
   template <class DoModal>
   int Run(DoModal&& doModal, std::function<void()> actions) {
-    QTimer::singleShot(20, [this, actions] {
+    WhenReady([this] { return Modal() != nullptr && Modal()->IsModalLoopRunning(); }, [this, actions] {
       actions();
       SpinEvents();
       if (CWnd* modal = Modal(); modal && modal->IsModalLoopRunning()) {

@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTreeView>
 
 #include "DialogUnits.h"
@@ -200,12 +199,8 @@ TEST(QtFrontEnd, RunsAModalWindowUntilTheModelEndsIt) {
   TestDialog t;
   WindowMirror mirror;
   QtFrontEnd frontEnd(&mirror, nullptr);
-  QTimer::singleShot(50, [&] {
-    auto* ok = qobject_cast<QPushButton*>(mirror.WidgetFor(t.controls[8].get()));
-    ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(ok->isVisible());
-    ok->click();
-  });
+  auto okButton = [&] { return qobject_cast<QPushButton*>(mirror.WidgetFor(t.controls[8].get())); };
+  WhenReady([&] { return okButton() != nullptr && okButton()->isVisible(); }, [&] { okButton()->click(); });
   AfxSetFrontEnd(&frontEnd);
   int result = t.dialog.RunModalLoop();
   AfxSetFrontEnd(nullptr);
@@ -271,9 +266,8 @@ TEST(MessageBoxes, IconAndButtonsOfEachStyle) {
 
     // The real run: the box shows, a person presses a button, the model gets its answer.
     QString seen;
-    QTimer::singleShot(30, [&] {
+    WhenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
       auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(shown, nullptr);
       seen = shown->text();
       shown->button(c.press)->click();
     });
@@ -297,9 +291,8 @@ TEST(PopupMenus, ShowTheItemsAndAnswerTheChosenCommand) {
   for (const Case& c : cases) {
     QStringList texts;
     bool editEnabled = true;
-    QTimer::singleShot(30, [&] {
+    WhenReady([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr);
       for (QAction* a : menu->actions()) {
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         if (a->data().toUInt() == 33959) editEnabled = a->isEnabled();

@@ -1,6 +1,7 @@
 // database_utility.cpp - the database utility's operations.
 #include "platform/imsrt/imsutil/database_utility.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -17,6 +18,17 @@ namespace L = store::layout;
 
 std::vector<std::string> LocationDirectories() { return imsrt::LocationDirectories(); }
 
+namespace {
+// A location without a catalog holds no DBDs; a catalog that cannot be read (damaged, busy)
+// is a failure, never an empty location.
+bool Unreadable(const store::Error& e) { return !e.status.empty() && e.status != store::status::kNoFile; }
+
+std::string CannotRead(int number, const std::string& dir, const store::Error& e) {
+  return "the catalog of location " + std::to_string(number) + " (" + dir + ") cannot be read: " + e.message +
+         " (status " + e.status + ")";
+}
+}  // namespace
+
 std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::string* error) {
   const std::vector<std::string> dirs = LocationDirectories();
   if (dirs.empty()) {
@@ -32,11 +44,15 @@ std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::str
     if (number != 0 && n != number) continue;
     const std::string& dir = dirs[static_cast<std::size_t>(n - 1)];
     looked += (looked.empty() ? "" : ", ") + std::to_string(n) + " (" + dir + ")";
+    if (!std::filesystem::is_directory(dir)) continue;
     store::Error storeError;
     auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
-    if (!location) continue;
-    auto member = location->Get(store::File::DbdGens, gen::CatalogKey(name), &storeError);
-    if (!member) continue;
+    auto member = location ? location->Get(store::File::DbdGens, gen::CatalogKey(name), &storeError) : std::nullopt;
+    if (!member) {
+      if (!Unreadable(storeError)) continue;
+      *error = CannotRead(n, dir, storeError);
+      return std::nullopt;
+    }
     std::string upper = gen::CatalogKey(name);
     upper.resize(name.size() < 8 ? name.size() : 8);
     auto dbd = db::DatabaseDescription::FromCatalog(*location, upper, error);
@@ -52,13 +68,21 @@ std::vector<DatabaseInfo> ListDatabases(std::string* error) {
   const std::vector<std::string> dirs = LocationDirectories();
   if (dirs.empty()) *error = "no IMS location is set (IMSLIB, IMSLIB2, ... or IMSDAT); open an IMS Location first";
   for (std::size_t n = 0; n < dirs.size(); ++n) {
+    if (!std::filesystem::is_directory(dirs[n])) continue;
     store::Error storeError;
     auto location = store::Location::Open(dirs[n], store::Location::Mode::Read, false, &storeError);
-    if (!location) continue;
-    auto members = location->Members(store::File::DbdGens, "", &storeError);
-    if (!members) continue;
+    auto members = location ? location->Members(store::File::DbdGens, "", &storeError) : nullptr;
     std::vector<store::Record> records;
-    while (const store::Record* r = members->Step(&storeError)) records.push_back(*r);
+    while (members)
+      if (const store::Record* r = members->Step(&storeError)) {
+        records.push_back(*r);
+      } else {
+        break;
+      }
+    if (Unreadable(storeError)) {
+      *error = CannotRead(static_cast<int>(n + 1), dirs[n], storeError);
+      return {};
+    }
     for (const store::Record& member : records) {
       DatabaseInfo info;
       info.location = static_cast<int>(n + 1);
