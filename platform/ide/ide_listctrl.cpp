@@ -87,7 +87,12 @@ const MessageMap* CIdeListCtrl::ClassMessageMap() {
 }
 const MessageMap* CIdeListCtrl::GetMessageMap() const { return ClassMessageMap(); }
 
-LRESULT CIdeListCtrl::OnKeyDownMessage(WPARAM key, LPARAM) {
+LRESULT CIdeListCtrl::OnKeyDownMessage(WPARAM key, LPARAM flags) {
+  // Ctrl+C is the application's Copy, which copies the selected rows.
+  if (key == 'C' && (flags & 2) != 0) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_COPY, 1), 0);
+    return 0;
+  }
   if (key != VK_F5) return Default();
   NotifyParent(IDE_LVN_RELOAD);
   return 0;
@@ -109,12 +114,15 @@ void CIdeListCtrl::RegisterGetSortKeysFunction(void* context, IdeGetSortKeysFunc
 }
 
 CString CIdeListCtrl::GetItemText(int row, int column) const {
-  if (!m_pfnGetCol || HasItemTexts(row) || row < 0 || row >= GetItemCount()) return CListCtrl::GetItemText(row, column);
   CString text;
+  if (CallbackText(row, column, &text)) return text;
+  return CListCtrl::GetItemText(row, column);
+}
+
+bool CIdeListCtrl::CallbackText(int row, int column, CString* text) const {
+  if (!m_pfnGetCol || row < 0 || row >= GetItemCount()) return false;
   IdeSortKey key = 0;
-  if (!m_pfnGetCol(m_pColContext, static_cast<int>(GetItemData(row)), GetColumnSubItem(column), &text, &key))
-    return CString();
-  return text;
+  return m_pfnGetCol(m_pColContext, static_cast<int>(GetItemData(row)), GetColumnSubItem(column), text, &key) != 0;
 }
 
 bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const {
@@ -136,6 +144,18 @@ bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortK
   *hasKey = true;
   *sortKey = key;
   return true;
+}
+
+void CIdeListCtrl::AppendRowText(int row, std::string* out) const {
+  if (!m_pfnGetCol) {
+    CListCtrl::AppendRowText(row, out);
+    return;
+  }
+  // One call of the owner per cell: the filter needs the text, not the sort key.
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    *out += GetItemText(row, c).str();
+    *out += '\x1f';
+  }
 }
 
 void CIdeListCtrl::SetSortColumn(int subItem) {

@@ -70,7 +70,8 @@ class CIdeListCtrl : public CListCtrl {
 
   // A cell as the owner's callback gives it; false when it has no value (or no callback).
   bool GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const;
-  // The cell's own text, else the owner's text for the row's entry and the column's sub-item.
+  // With a callback the cells (shown, filtered, copied) are the owner's entries', and a row
+  // needs no texts of its own; a cell the owner gives no value shows the text set on it.
   CString GetItemText(int row, int column) const override;
 
   // The host asks every list to reload (IDE_LVN_HOSTREFRESH to each list's parent).
@@ -80,11 +81,17 @@ class CIdeListCtrl : public CListCtrl {
   static const MessageMap* ClassMessageMap();
   const MessageMap* GetMessageMap() const override;
 
+ protected:
+  void AppendRowText(int row, std::string* out) const override;
+
  private:
   void ApplySort();
   // The order of the rows sorted by the current column; false when it cannot sort by keys.
   bool SortOrderByKeys(std::vector<int>* order) const;
   void SortOrderByTexts(int column, std::vector<int>* order) const;
+  // The owner's text for the row's entry and the column's sub-item (one call); false when
+  // there is no callback or it gives the cell no value.
+  bool CallbackText(int row, int column, CString* text) const;
 
   bool RowKey(int row, CString* key) const;
   void RestorePlace();
