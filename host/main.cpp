@@ -18,6 +18,7 @@
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
+#include "script/ListSteps.h"
 #include "script/ProgramSteps.h"
 #include "script/ScreenshotStep.h"
 #include "script/ScriptRunner.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     RegisterCommandSteps();
     RegisterEditorSteps();
     RegisterBuildSteps();
+    RegisterListSteps();
     RegisterProgramSteps();
     RegisterScreenshotStep();
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
