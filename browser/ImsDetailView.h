@@ -78,8 +78,6 @@ class CImsDetailView : public CView, public ImsCatalogEntries {
   void OnZeroLoad();
   // Show Entry Details, DBD Map and Verify PSB Entry: enabled while no build runs.
   void OnUpdateNoBuild(CCmdUI* pCmdUI);
-  // Shows the catalog routine's message of a failed request (trailing blanks removed).
-  void ShowCatalogMessage(const CatalogRequest* request);
   // Shows a failed catalog request in words: the entry, what could not be done to it, the
   // location and the reason, then the routine's message.
   void ShowCatalogFailure(const CString& entry, const char* action, WORD location, DWORD status,

@@ -80,10 +80,6 @@ bool CImsDetailView::FirstSelected(CString* name, LONG* location) {
   return true;
 }
 
-void CImsDetailView::ShowCatalogMessage(const CatalogRequest* request) {
-  AppMessageBox(TrimmedField(request->MessageText, sizeof request->MessageText), 0, 0);
-}
-
 void CImsDetailView::ShowCatalogFailure(const CString& entry, const char* action, WORD location, DWORD status,
                                         const CatalogRequest& request) {
   AppMessageBox(CatalogFailureText(entry, action, location, status, request), MB_OK | MB_ICONEXCLAMATION, 0);

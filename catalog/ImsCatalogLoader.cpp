@@ -39,6 +39,34 @@ FILETIME LastGen(const char* record, int date, int time) {
   return result;
 }
 
+// How a file's records are walked: its members ("GMBF", "GMBR"), the same with the first
+// member's name left in the key (the generated DBDs and PSBs), or its records ("GU  " with a
+// blank key, "GN  ").
+enum class Reading { Members, MembersKeepingTheFirstKey, Records };
+
+// Reads the open file into `collection`, one entry per record, until a request fails; each
+// entry carries the location and writable flag, and `fill` sets the rest from the record.
+template <class Entry, class Fill>
+void ReadEntries(CatalogRequest* request, Reading reading, CArray<Entry>& collection, LONG nLocation,
+                 LONG bWritable, Fill fill) {
+  const UINT category = ImsCategoryTraits<Entry>::kCategory;
+  if (reading == Reading::Records) {
+    std::memset(request->Key, ' ', sizeof request->Key);
+    if (!GetUnique(request, category, "")) return;
+  } else {
+    if (!GetFirstMember(request, category, nullptr)) return;
+    if (reading == Reading::MembersKeepingTheFirstKey)
+      std::memcpy(request->Key, request->RecordArea, sizeof request->Key);
+  }
+  EntryAppender<Entry> entries(collection);
+  do {
+    Entry& entry = entries.Next();
+    entry.m_nLocation = nLocation;
+    entry.m_bWritable = bWritable;
+    fill(static_cast<const char*>(request->RecordArea), entry);
+  } while (reading == Reading::Records ? GetNext(request, category) : GetNextMember(request, category));
+}
+
 }  // namespace
 
 void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
@@ -77,98 +105,65 @@ void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
 }
 
 void CImsCatalogLoader::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  if (!GetFirstMember(request, IMS_CAT_DBD_GENS, nullptr)) return;
-  std::memcpy(request->Key, request->RecordArea + DbdGenMemberRecord::Name, sizeof request->Key);
-  EntryAppender<DbdGenEntry> entries(m_entries.m_dbdGens);
-  do {
-    const char* record = request->RecordArea;
-    DbdGenEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + DbdGenMemberRecord::Name, 8);
-    entry.m_nLocation = nLocation;
-    entry.m_bWritable = bWritable;
-    entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
-  } while (GetNextMember(request, IMS_CAT_DBD_GENS));
+  ReadEntries(request, Reading::MembersKeepingTheFirstKey, m_entries.m_dbdGens, nLocation, bWritable,
+              [](const char* record, DbdGenEntry& entry) {
+                entry.m_strName = TrimmedField(record + DbdGenMemberRecord::Name, 8);
+                entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
+              });
 }
 
 void CImsCatalogLoader::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  if (!GetFirstMember(request, IMS_CAT_PSB_GENS, nullptr)) return;
-  std::memcpy(request->Key, request->RecordArea + PsbGenMemberRecord::Name, sizeof request->Key);
-  EntryAppender<PsbGenEntry> entries(m_entries.m_psbGens);
-  do {
-    const char* record = request->RecordArea;
-    PsbGenEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + PsbGenMemberRecord::Name, 8);
-    entry.m_nLocation = nLocation;
-    entry.m_bWritable = bWritable;
-    entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
-  } while (GetNextMember(request, IMS_CAT_PSB_GENS));
+  ReadEntries(request, Reading::MembersKeepingTheFirstKey, m_entries.m_psbGens, nLocation, bWritable,
+              [](const char* record, PsbGenEntry& entry) {
+                entry.m_strName = TrimmedField(record + PsbGenMemberRecord::Name, 8);
+                entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
+              });
 }
 
 void CImsCatalogLoader::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  if (!GetFirstMember(request, IMS_CAT_MFS_GENS, nullptr)) return;
-  EntryAppender<MfsGenEntry> entries(m_entries.m_mfsGens);
-  do {
-    const char* record = request->RecordArea;
-    MfsGenEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + MfsGenMemberRecord::Name, 8);
-    entry.m_nLocation = nLocation;
-    entry.m_bWritable = bWritable;
-    entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
-    entry.m_nMidLength = ParseFixedInt(record + MfsGenMemberRecord::MidLength, 8);
-    entry.m_ftLastGen = LastGen(record, MfsGenMemberRecord::GenDate, MfsGenMemberRecord::GenTime);
-  } while (GetNextMember(request, IMS_CAT_MFS_GENS));
+  ReadEntries(request, Reading::Members, m_entries.m_mfsGens, nLocation, bWritable,
+              [](const char* record, MfsGenEntry& entry) {
+                entry.m_strName = TrimmedField(record + MfsGenMemberRecord::Name, 8);
+                entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
+                entry.m_nMidLength = ParseFixedInt(record + MfsGenMemberRecord::MidLength, 8);
+                entry.m_ftLastGen = LastGen(record, MfsGenMemberRecord::GenDate, MfsGenMemberRecord::GenTime);
+              });
 }
 
 void CImsCatalogLoader::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  if (!GetFirstMember(request, IMS_CAT_TRANSACTION, nullptr)) return;
-  EntryAppender<TransactionEntry> entries(m_entries.m_transactions);
-  do {
-    const char* record = request->RecordArea;
-    TransactionEntry& entry = entries.Next();
-    entry.m_nLocation = nLocation;
-    entry.m_bWritable = bWritable;
-    entry.m_strProgramType = TrimmedField(record + TransactionRecord::ProgramType, 4);
-    entry.m_strTransactionName = TrimmedField(record + TransactionRecord::TransactionName, 8);
-    entry.m_strPsbName = TrimmedField(record + TransactionRecord::PsbName, 8);
-    entry.m_strProgramName = TrimmedField(record + TransactionRecord::ProgramName, 8);
-    entry.m_nSpaSize = ParseFixedInt(record + TransactionRecord::SpaSize, 5);
-    entry.m_nProcessingLimit = ParseFixedInt(record + TransactionRecord::ProcessingLimit, 4);
-    entry.m_nMaxSegmentNumber = ParseFixedInt(record + TransactionRecord::MaxSegmentNumber, 5);
-    entry.m_ftLastGen = LastGen(record, TransactionRecord::GenDate, TransactionRecord::GenTime);
-  } while (GetNextMember(request, IMS_CAT_TRANSACTION));
+  ReadEntries(request, Reading::Members, m_entries.m_transactions, nLocation, bWritable,
+              [](const char* record, TransactionEntry& entry) {
+                entry.m_strProgramType = TrimmedField(record + TransactionRecord::ProgramType, 4);
+                entry.m_strTransactionName = TrimmedField(record + TransactionRecord::TransactionName, 8);
+                entry.m_strPsbName = TrimmedField(record + TransactionRecord::PsbName, 8);
+                entry.m_strProgramName = TrimmedField(record + TransactionRecord::ProgramName, 8);
+                entry.m_nSpaSize = ParseFixedInt(record + TransactionRecord::SpaSize, 5);
+                entry.m_nProcessingLimit = ParseFixedInt(record + TransactionRecord::ProcessingLimit, 4);
+                entry.m_nMaxSegmentNumber = ParseFixedInt(record + TransactionRecord::MaxSegmentNumber, 5);
+                entry.m_ftLastGen = LastGen(record, TransactionRecord::GenDate, TransactionRecord::GenTime);
+              });
 }
 
 void CImsCatalogLoader::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  if (!GetFirstMember(request, IMS_CAT_PRINTER, nullptr)) return;
-  EntryAppender<PrinterEntry> entries(m_entries.m_printers);
-  do {
-    const char* record = request->RecordArea;
-    PrinterEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + PrinterRecord::Name, 8);
-    entry.m_nLocation = nLocation;
-    entry.m_bWritable = bWritable;
-    if (record[PrinterRecord::Type] == 'M')
-      entry.m_strType = CString("3270 model ") + TrimmedField(record + PrinterRecord::Type + 1, 1);
-    else
-      entry.m_strType = "Printer";
-    entry.m_ftLastGen = LastGen(record, PrinterRecord::GenDate, PrinterRecord::GenTime);
-  } while (GetNextMember(request, IMS_CAT_PRINTER));
+  ReadEntries(request, Reading::Members, m_entries.m_printers, nLocation, bWritable,
+              [](const char* record, PrinterEntry& entry) {
+                entry.m_strName = TrimmedField(record + PrinterRecord::Name, 8);
+                if (record[PrinterRecord::Type] == 'M')
+                  entry.m_strType = CString("3270 model ") + TrimmedField(record + PrinterRecord::Type + 1, 1);
+                else
+                  entry.m_strType = "Printer";
+                entry.m_ftLastGen = LastGen(record, PrinterRecord::GenDate, PrinterRecord::GenTime);
+              });
 }
 
 void CImsCatalogLoader::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  std::memset(request->Key, ' ', sizeof request->Key);
-  if (!GetUnique(request, IMS_CAT_DATABASE, "")) return;
-  EntryAppender<DatabaseEntry> entries(m_entries.m_databases);
-  do {
-    const char* record = request->RecordArea;
-    DatabaseEntry& entry = entries.Next();
-    entry.m_strName = TrimmedField(record + DatabaseRecord::Name, 8);
-    entry.m_nLocation = nLocation;
-    entry.m_bWritable = bWritable;
-    entry.m_strType = TrimmedField(record + DatabaseRecord::Type, 1);
-    entry.m_strKeyCompression = YesNoText(record[DatabaseRecord::KeyCompression]);
-    entry.m_strDataCompression = TrimmedField(record + DatabaseRecord::DataCompression, 3);
-    entry.m_strFormat = DbFormatText(record[DatabaseRecord::Format]);
-    entry.m_ftLastGen = LastGen(record, DatabaseRecord::GenDate, DatabaseRecord::GenTime);
-  } while (GetNext(request, IMS_CAT_DATABASE));
+  ReadEntries(request, Reading::Records, m_entries.m_databases, nLocation, bWritable,
+              [](const char* record, DatabaseEntry& entry) {
+                entry.m_strName = TrimmedField(record + DatabaseRecord::Name, 8);
+                entry.m_strType = TrimmedField(record + DatabaseRecord::Type, 1);
+                entry.m_strKeyCompression = YesNoText(record[DatabaseRecord::KeyCompression]);
+                entry.m_strDataCompression = TrimmedField(record + DatabaseRecord::DataCompression, 3);
+                entry.m_strFormat = DbFormatText(record[DatabaseRecord::Format]);
+                entry.m_ftLastGen = LastGen(record, DatabaseRecord::GenDate, DatabaseRecord::GenTime);
+              });
 }

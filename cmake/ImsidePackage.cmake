@@ -25,5 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/lib/imside)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicolor-icon-theme, fonts-dejavu-core")
+# COBOL programs that imsrun runs are compiled with GnuCOBOL.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnucobol3")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -35,22 +35,30 @@ int CIMSDatabasePage::TypeIndex(char letter) {
   return -1;
 }
 
+void CIMSDatabasePage::ReadRoutine(const char* digits, int* dataCompression, int* routine) {
+  const int number = ParseFixedInt(digits, 3);
+  *dataCompression = number != 0;
+  *routine = number != 0 ? number : 1;
+}
+
+void CIMSDatabasePage::WriteRoutine(char* digits, int dataCompression, int routine) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%03d", dataCompression ? routine % 1000 : 0);
+  std::memcpy(digits, text, 3);
+}
+
 void CIMSDatabasePage::FillFromRecord(const char* record) {
   m_strDbdName = TrimmedField(record + DatabaseRecord::Name, 8);
   if (int index = TypeIndex(record[DatabaseRecord::Type]); index >= 0) m_nDatabaseType = index;
   m_bKeyCompression = record[DatabaseRecord::KeyCompression] == 'Y';
-  int routine = ParseFixedInt(record + DatabaseRecord::DataCompression, 3);
-  m_bDataCompression = routine != 0;
-  m_nRoutineNumber = routine != 0 ? routine : 1;
+  ReadRoutine(record + DatabaseRecord::DataCompression, &m_bDataCompression, &m_nRoutineNumber);
   m_bLargeFormat = record[DatabaseRecord::Format] == '8';
 }
 
 void CIMSDatabasePage::FillFromSystemDefaults(const char* record) {
   if (int index = TypeIndex(record[SystemRecord::DefaultDatabaseType]); index >= 0) m_nDatabaseType = index;
   m_bKeyCompression = record[SystemRecord::DefaultKeyCompression] == 'Y';
-  int routine = ParseFixedInt(record + SystemRecord::DefaultDataCompression, 3);
-  m_bDataCompression = routine != 0;
-  m_nRoutineNumber = routine != 0 ? routine : 1;
+  ReadRoutine(record + SystemRecord::DefaultDataCompression, &m_bDataCompression, &m_nRoutineNumber);
   m_bLargeFormat = record[SystemRecord::DefaultFormat] == '8';
 }
 
@@ -67,11 +75,8 @@ void CIMSDatabasePage::BuildRecord(char* record) const {
   if (Writes(now.keyCompression != m_shown.keyCompression))
     record[DatabaseRecord::KeyCompression] = m_bKeyCompression ? 'Y' : 'N';
   if (Writes(now.dataCompression != m_shown.dataCompression ||
-             (m_bDataCompression && now.routine != m_shown.routine))) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", m_bDataCompression ? m_nRoutineNumber % 1000 : 0);
-    std::memcpy(record + DatabaseRecord::DataCompression, digits, 3);
-  }
+             (m_bDataCompression && now.routine != m_shown.routine)))
+    WriteRoutine(record + DatabaseRecord::DataCompression, m_bDataCompression, m_nRoutineNumber);
   if (Writes(now.largeFormat != m_shown.largeFormat)) record[DatabaseRecord::Format] = m_bLargeFormat ? '8' : 'N';
 }
 

@@ -24,6 +24,10 @@ class CIMSDatabasePage : public CIMSEntryPage {
   // a letter of no type.
   static char TypeLetter(int index);
   static int TypeIndex(char letter);
+  // A data compression routine field of three digits ("000": off) as the check box and the
+  // number it shows (1 while off), and back.
+  static void ReadRoutine(const char* digits, int* dataCompression, int* routine);
+  static void WriteRoutine(char* digits, int dataCompression, int routine);
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;

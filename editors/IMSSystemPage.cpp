@@ -44,9 +44,7 @@ void CIMSSystemPage::FillFromRecord(const char* record) {
   if (int index = CIMSDatabasePage::TypeIndex(record[SystemRecord::DefaultDatabaseType]); index >= 0)
     m_nDatabaseType = index;
   m_bKeyCompression = record[SystemRecord::DefaultKeyCompression] == 'Y';
-  const int routine = ParseFixedInt(record + SystemRecord::DefaultDataCompression, 3);
-  m_bDataCompression = routine != 0;
-  m_nRoutineNumber = routine != 0 ? routine : 1;
+  CIMSDatabasePage::ReadRoutine(record + SystemRecord::DefaultDataCompression, &m_bDataCompression, &m_nRoutineNumber);
   m_bLargeFormat = record[SystemRecord::DefaultFormat] == '8';
 }
 
@@ -61,11 +59,8 @@ void CIMSSystemPage::BuildRecord(char* record) const {
     record[SystemRecord::DefaultDatabaseType] = CIMSDatabasePage::TypeLetter(m_nDatabaseType);
   if (Writes(now.keyCompression != m_shown.keyCompression))
     record[SystemRecord::DefaultKeyCompression] = m_bKeyCompression ? 'Y' : 'N';
-  if (Writes(now.dataCompression != m_shown.dataCompression || (m_bDataCompression && now.routine != m_shown.routine))) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%03d", m_bDataCompression ? m_nRoutineNumber % 1000 : 0);
-    std::memcpy(record + SystemRecord::DefaultDataCompression, digits, 3);
-  }
+  if (Writes(now.dataCompression != m_shown.dataCompression || (m_bDataCompression && now.routine != m_shown.routine)))
+    CIMSDatabasePage::WriteRoutine(record + SystemRecord::DefaultDataCompression, m_bDataCompression, m_nRoutineNumber);
   if (Writes(now.largeFormat != m_shown.largeFormat)) record[SystemRecord::DefaultFormat] = m_bLargeFormat ? '8' : 'N';
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include "CardColumns.h"
+#include "Clipboard.h"
+#include "ListExport.h"
 #include "HostAccelerators.h"
 #include "OptionsDialog.h"
 #include "ProgramLogs.h"
@@ -198,6 +201,10 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_HOST_FILE_NEW_DBD, &HostApp::OnFileNewDbd),
       Command(ID_HOST_FILE_NEW_PSB, &HostApp::OnFileNewPsb),
       Command(ID_HOST_FILE_NEW_STAGE1, &HostApp::OnFileNewStage1),
+      Command(ID_HOST_FILE_EXPORT_LIST, &HostApp::OnFileExportList),
+      UpdateCommand(ID_HOST_FILE_EXPORT_LIST, &HostApp::OnUpdateFileExportList),
+      Command(ID_EDIT_COPY, &HostApp::OnEditCopy),
+      UpdateCommand(ID_EDIT_COPY, &HostApp::OnUpdateEditCopy),
   });
   return &map;
 }
@@ -287,6 +294,7 @@ void HostApp::BuildMainMenu() {
   file->AppendMenu(MF_STRING, ID_FILE_SAVE, "&Save");
   file->AppendMenu(MF_STRING, ID_FILE_SAVE_AS, "Save &As...");
   file->AppendMenu(MF_SEPARATOR);
+  file->AppendMenu(MF_STRING, ID_HOST_FILE_EXPORT_LIST, "Export &List...");
   file->AppendMenu(MF_STRING, ID_HOST_FILE_PROPERTIES, "IMS &Properties of File...");
   file->AppendMenu(MF_SEPARATOR);
   file->AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
@@ -573,6 +581,63 @@ void HostApp::NewSource(SourceKind kind) {
   const char* prefix = kind == SourceKind::Dbd ? "NEWDBD" : kind == SourceKind::Psb ? "NEWPSB" : "STAGE";
   source->NewFromTemplate(kind, prefix + std::to_string(++m_untitledCount));
   m_sourceTemplate->InitialUpdateFrame(frame, source, true);
+}
+
+namespace {
+// The list Copy acts on: the one with the focus, else the one the active window shows.
+CListCtrl* CopyList(CMDIFrameWnd* main) {
+  if (auto* focused = dynamic_cast<CListCtrl*>(CWnd::GetFocus())) return focused;
+  return ShownList(main ? main->MDIGetActive() : nullptr);
+}
+}  // namespace
+
+void HostApp::OnEditCopy() {
+  CListCtrl* list = CopyList(m_mainFrame.get());
+  if (!list || list->GetSelectedCount() == 0) return;
+  SetClipboardText(SelectedRowsAsTabText(*list));
+}
+
+void HostApp::OnUpdateEditCopy(CCmdUI* ui) {
+  CListCtrl* list = CopyList(m_mainFrame.get());
+  ui->Enable(list && list->GetSelectedCount() > 0);
+}
+
+void HostApp::OnFileExportList() {
+  CMDIChildWnd* active = m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr;
+  CListCtrl* list = ShownList(active);
+  if (!list) return;
+  std::string noun = ShownListNoun(active);
+  std::string name = noun;
+  for (char& c : name)
+    if (c == ' ' || c == '/') c = '-';
+  CFileDialog dialog(false, "csv", (name + ".csv").c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||");
+  if (dialog.DoModal() != IDOK) return;
+  std::string path = dialog.GetPathName().str();
+  std::string csv = ShownRowsAsCsv(*list);
+  // Written through a new file, so that a failure leaves an older export whole.
+  std::string temp = path + ".export-tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f && std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    int saved = errno;
+    std::remove(temp.c_str());
+    AppMessageBox(("Cannot write " + path + ": " + std::strerror(saved) + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+    return;
+  }
+  m_transcript->Line("export: " + GroupedNumber(list->GetVisibleCount()) + " " + noun + " to " + path);
+}
+
+void HostApp::OnUpdateFileExportList(CCmdUI* ui) {
+  ui->Enable(ShownList(m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr) != nullptr);
+}
+
+std::string HostApp::ListStatusText() {
+  CMDIChildWnd* active = m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr;
+  CListCtrl* list = ShownList(active);
+  return list ? ListCountText(*list, ShownListNoun(active)) : std::string();
 }
 
 void HostApp::OnFileNewDbd() { NewSource(SourceKind::Dbd); }

@@ -75,6 +75,7 @@ class HostApp : public CIdeApp, private IWindowObserver {
 
   const std::vector<LoadedPlugin>& Plugins() const { return m_plugins; }
   const std::vector<std::string>& PluginProblems() const { return m_problems; }
+  const std::string& PluginDirectory() const { return m_settings.pluginDir; }
   HostMainFrame* MainFrame() const { return m_mainFrame.get(); }
   CMenu* MainMenu() { return &m_menu; }
   Transcript* GetTranscript() const { return m_transcript; }
@@ -139,6 +140,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   CDocument* OpenSource(const std::string& path, int line = 0);
   // Asks about every document with unsaved changes; false when the person cancels.
   bool QueryCloseAll();
+  // What the status bar says of the active window's list ("12 of 100,000 transactions"),
+  // empty when it shows none.
+  std::string ListStatusText();
   bool StartsPrograms() const override { return m_settings.startPrograms; }
   CString ProgramLogPath(const CString& program) override;
   // The host's own program directory, then the IMS run-time's, then $PATH.
@@ -175,6 +179,10 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnFileNewDbd();
   void OnFileNewPsb();
   void OnFileNewStage1();
+  void OnFileExportList();
+  void OnUpdateFileExportList(CCmdUI* ui);
+  void OnEditCopy();
+  void OnUpdateEditCopy(CCmdUI* ui);
   void NewSource(SourceKind kind);
   const MessageMap* GetMessageMap() const override;
 

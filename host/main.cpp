@@ -10,6 +10,7 @@
 
 #include "DesktopModule.h"
 #include "HostApp.h"
+#include "PluginHelp.h"
 #include "PluginOption.h"
 #include "afx_module.h"
 #include "script/BrowserSteps.h"
@@ -17,9 +18,11 @@
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
+#include "script/ListSteps.h"
 #include "script/ProgramSteps.h"
 #include "script/ScreenshotStep.h"
 #include "script/ScriptRunner.h"
+#include "program_version.h"
 
 namespace {
 const char kUsage[] =
@@ -27,13 +30,15 @@ const char kUsage[] =
     "  --script FILE      run the steps of FILE ('-' for standard input) without a display\n"
     "  --profile FILE     use this profile (a script otherwise uses a fresh temporary one)\n"
     "  --plugin-dir DIR   load the plug-ins of DIR\n"
-    "  --help             print this help and the plug-ins' options\n"
+    "  --help             print this help, the plug-ins and the options they add\n"
+    "  --version          print the version\n"
     "  /OPTION WORD ...   hand the words to the plug-in that offers /OPTION (listed below)\n";
 
 char s_hostAnchor;
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   std::string script;
   HostSettings settings;
   std::vector<std::string> files;
@@ -95,11 +100,8 @@ int main(int argc, char** argv) {
   }
 
   if (help) {
-    app.StartPlugins();
     std::fputs(kUsage, stdout);
-    std::fflush(stdout);
-    for (const LoadedPlugin& p : app.Plugins())
-      if (p.doCmdLineHelp) app.WithPluginModule(p, [&] { p.doCmdLineHelp(); });
+    PrintPluginHelp(app);
     return 0;
   }
 
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
       in = &file;
     }
     for (const ScriptStepTable* steps : {&BrowserSteps(), &DialogSteps(), &CommandSteps(), &EditorSteps(), &BuildSteps(),
-                                         &ProgramSteps(), &ScreenshotSteps()})
+                                         &ListSteps(), &ProgramSteps(), &ScreenshotSteps()})
       ScriptRunner::AddSteps(*steps);
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "PopupAnchor.h"
+#include "ListFilterHeader.h"
 #include "QtText.h"
 #include "ReportListModel.h"
 #include "afx_ctrl_list.h"
@@ -141,12 +143,20 @@ class ListWidget : public QTreeView {
  public:
   ListWidget(CListCtrl* list, QWidget* parent) : QTreeView(parent), m_list(list) {
     ReportListSource source;
-    source.rowCount = [this] { return m_list ? m_list->GetItemCount() : 0; };
+    // The rows the filter shows; Qt's row numbers are positions among them.
+    source.rowCount = [this] { return m_list ? m_list->GetVisibleCount() : 0; };
     source.columnCount = [this] { return m_list ? m_list->GetColumnCount() : 0; };
     source.title = [this](int column) { return m_list ? ToQt(m_list->GetColumnTitle(column)) : QString(); };
     source.format = [this](int column) { return m_list ? m_list->GetColumnFormat(column) : 0; };
-    source.cell = [this](int row, int column) { return m_list ? ToQt(Cell(row, column)) : QString(); };
+    source.cell = [this](int row, int column) {
+      return m_list ? ToQt(Cell(m_list->GetVisibleRow(row), column)) : QString();
+    };
     m_model = new ReportListModel(source, this);
+    // The host's lists (the detail list) get a filter box above their titles.
+    if (dynamic_cast<CIdeListCtrl*>(list)) {
+      m_filter = new ListFilterHeader(list, this);
+      setHeader(m_filter);
+    }
     ConfigureReportView(this);
     if (m_list->GetStyle() & LVS_SINGLESEL) setSelectionMode(SingleSelection);
     setModel(m_model);
@@ -171,7 +181,7 @@ class ListWidget : public QTreeView {
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
       if (!m_list) return;
       Syncing guard;
-      m_list->UserClick(index.row(), CListCtrl::Click::Double);
+      m_list->UserClick(m_list->GetVisibleRow(index.row()), CListCtrl::Click::Double);
     });
     Reload();
   }
@@ -179,6 +189,7 @@ class ListWidget : public QTreeView {
   // The list is going away: the widget (deleted later) no longer asks it anything.
   void Detach() {
     m_list = nullptr;
+    if (m_filter) m_filter->Detach();
     m_model->Reload();
   }
 
@@ -200,6 +211,7 @@ class ListWidget : public QTreeView {
     bool sameList = titles == m_titles;
     m_titles = titles;
     QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (m_filter) m_filter->SyncText();
     m_model->Reload();
     for (int c = 0; c < m_list->GetColumnCount(); ++c) header()->resizeSection(c, m_list->GetColumnWidth(c));
     std::vector<int> order = m_list->GetColumnOrder();
@@ -248,14 +260,24 @@ class ListWidget : public QTreeView {
     int columns = m_model->columnCount();
     if (columns == 0) return;
     for (int row = m_list->GetNextItem(-1, LVNI_SELECTED); row >= 0; row = m_list->GetNextItem(row, LVNI_SELECTED))
-      selection.select(m_model->index(row, 0), m_model->index(row, columns - 1));
+      if (int shown = m_list->GetVisiblePosition(row); shown >= 0)
+        selection.select(m_model->index(shown, 0), m_model->index(shown, columns - 1));
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    int focused = m_list->GetNextItem(-1, LVNI_FOCUSED);
+    int focused = m_list->GetVisiblePosition(m_list->GetNextItem(-1, LVNI_FOCUSED));
     if (focused >= 0) selectionModel()->setCurrentIndex(m_model->index(focused, 0), QItemSelectionModel::NoUpdate);
     viewport()->update();
   }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    // Copy is the application's: the selected rows with every column, not one cell.
+    if (m_list && event->matches(QKeySequence::Copy)) {
+      m_list->SendMessage(WM_KEYDOWN, 'C', 2);
+      event->accept();
+      return;
+    }
+    QTreeView::keyPressEvent(event);
+  }
   bool event(QEvent* event) override {
     // A request from the heading comes up from there; a scroll area would let it pass on to
     // the view around the list, which acts on the selection instead.
@@ -280,7 +302,7 @@ class ListWidget : public QTreeView {
       QModelIndex index = viewport()->rect().contains(at) ? indexAt(at) : QModelIndex();
       QPoint inList = mapFromGlobal(event->globalPos());
       CPoint client(inList.x(), inList.y());
-      m_list->UserClick(index.isValid() ? index.row() : -1, CListCtrl::Click::Right, &client);
+      m_list->UserClick(index.isValid() ? m_list->GetVisibleRow(index.row()) : -1, CListCtrl::Click::Right, &client);
     }
     SyncSelection();
   }
@@ -299,15 +321,15 @@ class ListWidget : public QTreeView {
     if (s_syncing || !m_list) return;
     Syncing guard;
     std::vector<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(m_list->GetVisibleRow(index.row()));
     std::sort(rows.begin(), rows.end());
     QModelIndex current = selectionModel()->currentIndex();
     // The focused row comes last, so that the model gives it the focus.
     if (current.isValid()) {
-      auto it = std::find(rows.begin(), rows.end(), current.row());
+      auto it = std::find(rows.begin(), rows.end(), m_list->GetVisibleRow(current.row()));
       if (it != rows.end()) {
         rows.erase(it);
-        rows.push_back(current.row());
+        rows.push_back(m_list->GetVisibleRow(current.row()));
       }
     }
     m_list->UserSelect(rows);
@@ -315,6 +337,7 @@ class ListWidget : public QTreeView {
 
   CListCtrl* m_list;
   ReportListModel* m_model;
+  ListFilterHeader* m_filter = nullptr;
   QStringList m_titles;  // the columns of the last reload
   bool m_reloadPending = false;
   bool m_selectionPending = false;

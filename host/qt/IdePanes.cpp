@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
+#include <QStatusBar>
 
 #include "Clipboard.h"
+#include "ListStatusLabel.h"
 #include "ProblemsPane.h"
 #include "QtText.h"
 
@@ -18,4 +20,5 @@ void AttachIdePanes(QMainWindow* window, QDockWidget* output, HostApp& app, bool
   auto* problems = new ProblemsPane(app, live, window);
   window->addDockWidget(Qt::BottomDockWidgetArea, problems);
   if (output) window->splitDockWidget(output, problems, Qt::Vertical);
+  window->statusBar()->addWidget(new ListStatusLabel(app, window));
 }

@@ -1,5 +1,5 @@
 // IdePanes.h - the IDE's parts of the main window: the Problems pane under the output pane,
-// and the desktop's clipboard behind the host's.
+// the list count in the status bar, and the desktop's clipboard behind the host's.
 #pragma once
 
 class HostApp;

@@ -172,6 +172,8 @@ void ShowList(ScriptRunner& r) {
   if (auto* ide = dynamic_cast<CIdeListCtrl*>(list); ide && ide->GetSortColumn() >= 0)
     text += ", sorted by column " + std::to_string(ide->GetSortColumn()) +
             (ide->IsSortAscending() ? " ascending" : " descending");
+  if (list->IsFilterActive())
+    text += ", filter \"" + list->GetFilterText().str() + "\" shows " + std::to_string(list->GetVisibleCount());
   text += "\ncolumns:";
   for (std::size_t i = 0; i < order.size(); ++i) {
     int c = order[i];
@@ -181,6 +183,7 @@ void ShowList(ScriptRunner& r) {
     if (format == LVCFMT_CENTER) text += " center";
   }
   for (int row = 0; row < list->GetItemCount(); ++row) {
+    if (list->GetVisiblePosition(row) < 0) continue;  // hidden by the filter
     text += "\nrow " + std::to_string(row) + ":";
     for (std::size_t i = 0; i < order.size(); ++i) text += (i ? " | " : " ") + list->GetItemText(row, order[i]).str();
     UINT state = list->GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED);

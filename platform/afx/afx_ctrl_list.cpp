@@ -6,6 +6,7 @@
 
 #include "afx_frame.h"
 #include "afx_frontend.h"
+#include "afx_list_filter.h"
 
 int CListCtrl::s_headerHeight = 20;
 int CListCtrl::s_rowHeight = 16;
@@ -125,6 +126,7 @@ int CListCtrl::InsertColumn(int index, const LVCOLUMN* column) {
     if (o >= index) ++o;
   m_order.insert(m_order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), m_order.size()), index);
   for (Row& r : m_rows) InsertCell(&r.cells, index);
+  ColumnsChanged();
   AfxNotifyWindowChanged(this, WindowChange::Content);
   return index;
 }
@@ -152,6 +154,7 @@ bool CListCtrl::DeleteColumn(int index) {
   for (int& o : m_order)
     if (o > index) --o;
   for (Row& r : m_rows) RemoveCell(&r.cells, index);
+  ColumnsChanged();
   AfxNotifyWindowChanged(this, WindowChange::Content);
   return true;
 }
@@ -212,6 +215,7 @@ int CListCtrl::InsertItem(const LVITEM* item) {
   if (item->mask & LVIF_PARAM) r.data = item->lParam;
   if (item->mask & LVIF_TEXT) SetCell(&r.cells, 0, item->pszText);
   m_rows.insert(m_rows.begin() + at, std::move(r));
+  FilterRowsChanged();
   if (item->mask & LVIF_STATE) SetItemState(at, item->state, item->stateMask);
   AfxNotifyWindowChanged(this, WindowChange::Content);
   return at;
@@ -240,12 +244,14 @@ int CListCtrl::InsertItem(UINT mask, int index, const char* text, UINT state, UI
 bool CListCtrl::DeleteItem(int index) {
   if (!RowAt(index)) return false;
   m_rows.erase(m_rows.begin() + index);
+  FilterRowsChanged();
   AfxNotifyWindowChanged(this, WindowChange::Content);
   return true;
 }
 
 bool CListCtrl::DeleteAllItems() {
   m_rows.clear();
+  FilterRowsChanged();
   m_rows.shrink_to_fit();
   AfxNotifyWindowChanged(this, WindowChange::Content);
   return true;
@@ -254,6 +260,7 @@ bool CListCtrl::DeleteAllItems() {
 bool CListCtrl::SetItemText(int row, int column, const char* text) {
   if (!RowAt(row) || column < 0 || column >= std::max(GetColumnCount(), 1)) return false;
   SetCell(&m_rows[static_cast<std::size_t>(row)].cells, column, text);
+  FilterRowsChanged();
   AfxNotifyWindowChanged(this, WindowChange::Content);
   return true;
 }
@@ -351,7 +358,94 @@ void CListCtrl::ReorderRows(const std::vector<int>& order) {
   sorted.reserve(m_rows.size());
   for (int from : order) sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
   m_rows = std::move(sorted);
+  if (m_filter) m_filter->RowsReordered(order);
   AfxNotifyWindowChanged(this, WindowChange::Content);
+}
+
+// ---- filter ----
+
+void CListCtrl::FilterRowsChanged() {
+  if (m_filter) m_filter->RowsChanged();
+}
+
+void CListCtrl::ColumnsChanged() {
+  // Other columns make another list (a new category): its filter starts empty.
+  if (!m_filter) return;
+  m_filter->SetText({});
+  m_filter->RowsChanged();
+}
+
+CString CListCtrl::GetDisplayText(int row, int column) const { return GetItemText(row, column); }
+
+void CListCtrl::AppendRowText(int row, std::string* out) const {
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    *out += GetDisplayText(row, c).str();
+    *out += '\x1f';
+  }
+}
+
+void CListCtrl::SetFilterText(const CString& text, bool now) {
+  if (!m_filter) {
+    if (text.IsEmpty()) return;
+    m_filter = std::make_unique<ListRowFilter>();
+  }
+  bool wasCurrent = m_filter->Current() && m_filter->Text() == text.str();
+  m_filter->SetText(text.str());
+  if (wasCurrent) return;
+  if (now) StepFilter(0);
+}
+
+CString CListCtrl::GetFilterText() const { return m_filter ? CString(m_filter->Text()) : CString(); }
+bool CListCtrl::IsFilterActive() const { return m_filter && m_filter->Active(); }
+bool CListCtrl::IsFilterPending() const { return m_filter && !m_filter->Current(); }
+
+bool CListCtrl::StepFilter(int budget) {
+  if (!m_filter || m_filter->Current()) return true;
+  bool done = m_filter->Step(GetItemCount(), [this](int row, std::string* out) { AppendRowText(row, out); }, budget);
+  if (done) FilterResultCame();
+  return done;
+}
+
+bool CListCtrl::PrepareFilter(int budget) {
+  if (!m_filter) m_filter = std::make_unique<ListRowFilter>();
+  return m_filter->Prepare(GetItemCount(), [this](int row, std::string* out) { AppendRowText(row, out); }, budget);
+}
+
+std::size_t CListCtrl::FilterIndexBytes() const { return m_filter ? m_filter->IndexBytes() : 0; }
+
+void CListCtrl::FilterResultCame() {
+  // What the filter hides cannot stay selected: a command would act on rows out of sight.
+  if (IsFilterActive())
+    for (int row = GetNextItem(-1, LVNI_SELECTED); row >= 0; row = GetNextItem(row, LVNI_SELECTED))
+      if (m_filter->PositionOf(row) < 0) SetItemState(row, 0, LVIS_SELECTED);
+  AfxNotifyWindowChanged(this, WindowChange::Content);
+}
+
+bool CListCtrl::EnsureFilterResult() {
+  if (!IsFilterActive()) return false;
+  // Rows changed since the last result: it is made again now (a refilter under way for a new
+  // text keeps showing the last result meanwhile).
+  if (!m_filter->HasResult()) {
+    m_filter->Step(GetItemCount(), [this](int row, std::string* out) { AppendRowText(row, out); }, 0);
+    FilterResultCame();
+  }
+  return IsFilterActive();
+}
+
+int CListCtrl::GetVisibleCount() {
+  if (!EnsureFilterResult()) return GetItemCount();
+  return static_cast<int>(m_filter->Visible().size());
+}
+
+int CListCtrl::GetVisibleRow(int position) {
+  if (!EnsureFilterResult()) return position >= 0 && position < GetItemCount() ? position : -1;
+  const auto& visible = m_filter->Visible();
+  return position >= 0 && position < static_cast<int>(visible.size()) ? visible[static_cast<std::size_t>(position)] : -1;
+}
+
+int CListCtrl::GetVisiblePosition(int row) {
+  if (!EnsureFilterResult()) return row >= 0 && row < GetItemCount() ? row : -1;
+  return m_filter->PositionOf(row);
 }
 
 bool CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM data) {
@@ -381,6 +475,7 @@ int CListCtrl::HitTestRow(CPoint point) const {
 CString CListCtrl::DescribeState() const {
   CString s;
   s.Format("columns=%d rows=%d selected=%d", GetColumnCount(), GetItemCount(), GetSelectedCount());
+  if (IsFilterActive()) s += CString(" filter=\"" + m_filter->Text() + "\" shown=" + std::to_string(m_filter->Visible().size()));
   if (m_dwExStyle & LVS_EX_FULLROWSELECT) s += " fullrow";
   return s;
 }

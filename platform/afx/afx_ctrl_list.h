@@ -2,10 +2,13 @@
 // rows with cell texts, item data, and selected and focused state; the selection walk.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "afx_wnd.h"
+
+class ListRowFilter;
 
 using DWORD_PTR = std::uintptr_t;
 using POSITION = void*;
@@ -132,6 +135,30 @@ class CListCtrl : public CWnd {
   // A click on the heading of the column with index `column`: LVN_COLUMNCLICK.
   void UserColumnClick(int column);
 
+  // The filter: only the rows whose cells, as shown, hold every word of `text` (case
+  // ignored) are shown; an empty text shows every row. `now`: the rows are filtered at once;
+  // otherwise StepFilter does it in slices while the last result stays shown. When a result
+  // comes, hidden rows lose their selection (commands act on what the person sees) and the
+  // list tells its observers (WindowChange::Content). Inserting or deleting a column (another
+  // list) clears the filter.
+  void SetFilterText(const CString& text, bool now = true);
+  CString GetFilterText() const;
+  bool IsFilterActive() const;
+  bool IsFilterPending() const;
+  // Filters at most `budget` more rows; true when the result is complete.
+  bool StepFilter(int budget);
+  // Reads the texts of at most `budget` more rows into the filter's search index ahead of
+  // the first filter text (a filter box that gets the focus); true when all are read.
+  bool PrepareFilter(int budget);
+  // Bytes the filter's search index takes.
+  std::size_t FilterIndexBytes() const;
+  // The rows shown, in row order: position i shows row GetVisibleRow(i).
+  int GetVisibleCount();
+  int GetVisibleRow(int position);
+  int GetVisiblePosition(int row);  // -1 when the filter hides the row
+  // A cell's text as the list shows it (CIdeListCtrl: from its owner's callback).
+  virtual CString GetDisplayText(int row, int column) const;
+
   // Extended styles (LVS_EX_FULLROWSELECT: a click anywhere in a row selects the whole row).
   DWORD GetExtendedStyle() const { return m_dwExStyle; }
   DWORD SetExtendedStyle(DWORD style);
@@ -167,8 +194,18 @@ class CListCtrl : public CWnd {
   static void InsertCell(std::string* cells, int column);
   static void RemoveCell(std::string* cells, int column);
   void NotifyItemChanged(int row, UINT oldState, UINT newState);
+  // The rows (or their texts) changed: the filter looks at them again.
+  void FilterRowsChanged();
+  void ColumnsChanged();
+  // The texts of a row's cells as shown, each followed by '\x1f', for the filter's index.
+  virtual void AppendRowText(int row, std::string* out) const;
 
   std::vector<Column> m_columns;
   std::vector<int> m_order;
   std::vector<Row> m_rows;
+
+ private:
+  bool EnsureFilterResult();
+  void FilterResultCame();
+  std::unique_ptr<ListRowFilter> m_filter;
 };

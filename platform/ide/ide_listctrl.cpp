@@ -53,7 +53,12 @@ const MessageMap* CIdeListCtrl::ClassMessageMap() {
 }
 const MessageMap* CIdeListCtrl::GetMessageMap() const { return ClassMessageMap(); }
 
-LRESULT CIdeListCtrl::OnKeyDownMessage(WPARAM key, LPARAM) {
+LRESULT CIdeListCtrl::OnKeyDownMessage(WPARAM key, LPARAM flags) {
+  // Ctrl+C is the application's Copy, which copies the selected rows.
+  if (key == 'C' && (flags & 2) != 0) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_COMMAND, MAKEWPARAM(ID_EDIT_COPY, 1), 0);
+    return 0;
+  }
   if (key != VK_F5) return Default();
   NotifyParent(IDE_LVN_RELOAD);
   return 0;
@@ -88,6 +93,31 @@ bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortK
   *hasKey = true;
   *sortKey = key;
   return true;
+}
+
+CString CIdeListCtrl::GetDisplayText(int row, int column) const {
+  if (!m_pfnGetCol) return GetItemText(row, column);
+  CString text;
+  IdeSortKey key = 0;
+  bool hasKey = false;
+  GetCallbackCell(row, GetColumnSubItem(column), &text, &key, &hasKey);
+  return text;
+}
+
+void CIdeListCtrl::AppendRowText(int row, std::string* out) const {
+  if (!m_pfnGetCol) {
+    CListCtrl::AppendRowText(row, out);
+    return;
+  }
+  // One call of the owner per cell: the filter needs the text, not the sort key.
+  int entry = static_cast<int>(GetItemData(row));
+  CString text;
+  for (int c = 0; c < GetColumnCount(); ++c) {
+    IdeSortKey key = 0;
+    text.Empty();
+    if (m_pfnGetCol(m_pColContext, entry, GetColumnSubItem(c), &text, &key)) *out += text.str();
+    *out += '\x1f';
+  }
 }
 
 void CIdeListCtrl::SetSortColumn(int subItem) {

@@ -59,6 +59,8 @@ class CIdeListCtrl : public CListCtrl {
 
   // A cell as the owner's callback gives it; false when it has no value (or no callback).
   bool GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const;
+  // With a callback the cells shown (and filtered, and copied) are the owner's entries'.
+  CString GetDisplayText(int row, int column) const override;
 
   // The host asks every list to reload (IDE_LVN_HOSTREFRESH to each list's parent).
   static void RefreshAllLists();
@@ -66,6 +68,9 @@ class CIdeListCtrl : public CListCtrl {
   LRESULT OnKeyDownMessage(WPARAM key, LPARAM flags);
   static const MessageMap* ClassMessageMap();
   const MessageMap* GetMessageMap() const override;
+
+ protected:
+  void AppendRowText(int row, std::string* out) const override;
 
  private:
   void ApplySort();

@@ -12,6 +12,7 @@
 
 #include "HostApp.h"
 #include "OptionsDialog.h"
+#include "PluginHelp.h"
 #include "afx_ctrl_button.h"
 #include "afx_dialog.h"
 
@@ -268,6 +269,35 @@ TEST_F(HostAppTest, RecentFilesComeFromTheProfileReopenAndNameTheMainWindow) {
   std::string error;
   ASSERT_TRUE(again.Initialize(&error)) << error;
   EXPECT_EQ(RecentItems(again), (std::vector<std::string>{"&1 " + custdb}));
+}
+
+TEST_F(HostAppTest, HelpListsEachPluginWithItsOptionsAndEachThatDidNotLoadWithTheReason) {
+  auto help = [&](const std::string& pluginDir) {
+    HostSettings s;
+    s.profilePath = (dir / "imside.ini").string();
+    s.pluginDir = pluginDir;
+    HostApp app(s, &transcript);
+    std::string error;
+    EXPECT_TRUE(app.Initialize(&error)) << error;
+    testing::internal::CaptureStdout();
+    PrintPluginHelp(app);
+    std::string out = testing::internal::GetCapturedStdout();
+    app.Shutdown();
+    return out;
+  };
+  std::string out = help(TEST_PLUGIN_DIR);
+  EXPECT_NE(out.find("Plug-ins in " TEST_PLUGIN_DIR ":\n  a_good.so\n"), std::string::npos) << out;
+  const std::size_t problems = out.find("\nPlug-ins that did not load or were switched off:\n");
+  ASSERT_NE(problems, std::string::npos) << out;
+  for (const char* problem : {"  b_noversion.so: missing export RerUzidVersion\n", "  c_noinit.so: missing export InitFragment\n",
+                              "  d_wrongversion.so: wrong version 131073 (the host needs 131074)\n",
+                              "  e_initfails.so: InitFragment failed (3)\n", "  f_notamodule.so: cannot be loaded: "})
+    EXPECT_NE(out.find(problem, problems), std::string::npos) << problem << " in\n" << out;
+
+  out = help(fs::path(IMS_PLUGIN_FILE).parent_path().string());
+  EXPECT_NE(out.find("  zqrims.so: ZQRIMS.DLL Vrn"), std::string::npos) << out;
+  EXPECT_NE(out.find("    command-line options it adds:\n       /IMSUTIL"), std::string::npos) << out;
+  EXPECT_EQ(out.find("did not load"), std::string::npos) << out;
 }
 
 }  // namespace

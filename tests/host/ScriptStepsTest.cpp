@@ -12,14 +12,15 @@
 #include "script/CommandSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
+#include "script/ListSteps.h"
 #include "script/ProgramSteps.h"
 #include "script/ScreenshotStep.h"
 #include "script/ScriptRunner.h"
 
 namespace {
 std::vector<const ScriptStepTable*> AllTables() {
-  return {&BrowserSteps(), &DialogSteps(),  &CommandSteps(),    &EditorSteps(),
-          &BuildSteps(),   &ProgramSteps(), &ScreenshotSteps(), &ScriptRunner::CoreSteps()};
+  return {&BrowserSteps(), &DialogSteps(),  &CommandSteps(),    &EditorSteps(),              &BuildSteps(),
+          &ListSteps(),    &ProgramSteps(), &ScreenshotSteps(), &ScriptRunner::CoreSteps()};
 }
 
 TEST(ScriptSteps, EveryRowIsWellFormedAndReachedByALineOfItsForm) {

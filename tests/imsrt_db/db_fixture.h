@@ -50,6 +50,16 @@ class DbTest : public ::testing::Test {
     return dbd ? *dbd : imsrt::db::DatabaseDescription();
   }
 
+  // Generates any source (a PSB) into the location.
+  void Store(const std::string& source) {
+    imsrt::gen::GenResult result = imsrt::gen::GenerateText(source, imsrt::macro::ReadOptions{});
+    ASSERT_LT(result.returnCode, 8) << (result.diagnostics.empty() ? "" : result.diagnostics[0].message);
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
+    ASSERT_TRUE(loc) << error.message;
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+  }
+
   std::unique_ptr<imsrt::db::Database> ZeroLoaded(const imsrt::db::DatabaseDescription& dbd) {
     std::string error;
     EXPECT_TRUE(imsrt::db::Database::ZeroLoad(location, dbd, true, &error)) << error;

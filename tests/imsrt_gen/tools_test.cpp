@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/imsrt/macro/ibm1047.h"
+
 extern char** environ;
 
 namespace {
@@ -142,15 +144,20 @@ TEST_F(Tools, GenListAndShow) {
 
   Outcome show = Imscat({"show", "--location", location_, "dbd", "tooldb", "--format", "json"});
   EXPECT_EQ(show.status, 0) << show.err;
-  EXPECT_NE(show.out.find("{\"number\": \"2\", \"name\": \"KID\", \"level\": \"2\", \"parent\": \"ROOT\", "
-                          "\"length\": \"10\", \"min_length\": \"10\", \"key_name\": \"KIDKEY\", \"key_length\": \"2\", "
-                          "\"key_start\": \"1\", \"fields\": \"1\"}"),
+  // Numbers are JSON numbers.
+  EXPECT_NE(show.out.find("\"segments\": 2,"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("{\"number\": 2, \"name\": \"KID\", \"level\": 2, \"parent\": \"ROOT\", "
+                          "\"length\": 10, \"min_length\": 10, \"key_name\": \"KIDKEY\", \"key_length\": 2, "
+                          "\"key_start\": 1, \"fields\": 1}"),
             std::string::npos)
       << show.out;
-  EXPECT_NE(show.out.find("{\"segment\": \"KID\", \"number\": \"1\", \"name\": \"KIDKEY\", \"start\": \"1\", "
-                          "\"length\": \"2\", \"type\": \"C\", \"sequence\": \"unique\"}"),
+  EXPECT_NE(show.out.find("{\"segment\": \"KID\", \"number\": 1, \"name\": \"KIDKEY\", \"start\": 1, "
+                          "\"length\": 2, \"type\": \"C\", \"sequence\": \"unique\"}"),
             std::string::npos)
       << show.out;
+  Outcome pcbs = Imscat({"show", "--location", location_, "psb", "TOOLPSB", "--format", "json"});
+  EXPECT_NE(pcbs.out.find("\"number\": 1, \"kind\": \"DB\""), std::string::npos) << pcbs.out;
+  EXPECT_NE(pcbs.out.find("\"keylen\": 6,"), std::string::npos) << pcbs.out;
   Outcome psb = Imscat({"show", "--location", location_, "psb", "TOOLPSB"});
   EXPECT_EQ(psb.status, 0) << psb.err;
   EXPECT_NE(psb.out.find("pcbs:      1"), std::string::npos) << psb.out;
@@ -209,19 +216,7 @@ TEST_F(Tools, GenReadsCardImagesWithoutLineEnds) {
                             Card80(" END");
   Outcome ascii = Imscat({"gen", "--location", location_, scratch_.Write("cards.dbd", cards)});
   EXPECT_EQ(ascii.status, 0) << ascii.err;
-  std::string ebcdic;
-  for (char c : cards) {
-    unsigned char e = 0x40;
-    if (c >= 'A' && c <= 'I') e = 0xC1 + (c - 'A');
-    if (c >= 'J' && c <= 'R') e = 0xD1 + (c - 'J');
-    if (c >= 'S' && c <= 'Z') e = 0xE2 + (c - 'S');
-    if (c >= '0' && c <= '9') e = 0xF0 + (c - '0');
-    if (c == '=') e = 0x7E;
-    if (c == ',') e = 0x6B;
-    if (c == '(') e = 0x4D;
-    if (c == ')') e = 0x5D;
-    ebcdic += static_cast<char>(e);
-  }
+  const std::string ebcdic = imsrt::macro::Latin1ToIbm1047(cards);
   Outcome fromEbcdic = Imscat({"gen", "--location", location_, scratch_.Write("ebcdic.dbd", ebcdic)});
   EXPECT_EQ(fromEbcdic.status, 0) << fromEbcdic.err;
   Outcome list = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});
@@ -292,6 +287,55 @@ TEST_F(Tools, PutFillsEntriesAndTheSystemRecord) {
   EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 0);
   EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 8);
   EXPECT_EQ(Imscat({"reorg", "--location", location_}).status, 0);
+}
+
+TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
+  Generate();
+  const std::string second = scratch_.path() + "/second";
+  fs::create_directory(second);
+  ASSERT_EQ(Imscat({"put", "--location", second, "printer", "prt2", "M2"}).status, 0);
+  ASSERT_EQ(Imscat({"gen", "--location", second, scratch_.Write("other.psb", kShortPsb)}).status, 0);
+  // Written as the IDE writes it: CRLF ends, an empty line, the directories as they stand.
+  const std::string imsl = scratch_.Write("team.imsl", location_ + "\r\n\n" + second + "\n");
+
+  Outcome list = Imscat({"list", "--imsl", imsl, "psbgens", "--format", "csv"});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "location,name,language,cmpat,pcbs,generated");
+  EXPECT_NE(list.out.find("\n1,SHORTPSB,"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\n1,TOOLPSB,"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\n2,SHORTPSB,"), std::string::npos) << list.out;
+  Outcome json = Imscat({"list", "--imsl", imsl, "printers", "--format", "json"});
+  EXPECT_NE(json.out.find("{\"location\": 2, \"lterm\": \"PRT2\""), std::string::npos) << json.out;
+
+  // show: the first location that has it.
+  Outcome show = Imscat({"show", "--imsl", imsl, "psb", "SHORTPSB"});
+  EXPECT_EQ(show.status, 0) << show.err;
+  EXPECT_EQ(show.out.rfind("location:  1\ndirectory: " + location_ + "\n", 0), 0u) << show.out;
+  Outcome missing = Imscat({"show", "--imsl", imsl, "dbd", "NOSUCH"});
+  EXPECT_EQ(missing.status, 8);
+  EXPECT_NE(missing.err.find("is not generated in any location of " + imsl), std::string::npos) << missing.err;
+
+  // Writes go to the first location; reorg goes through all.
+  ASSERT_EQ(Imscat({"put", "--imsl", imsl, "printer", "prt1", "P2"}).status, 0);
+  EXPECT_NE(Imscat({"list", "--location", location_, "printers"}).out.find("PRT1"), std::string::npos);
+  Outcome reorg = Imscat({"reorg", "--imsl", imsl, "printers"});
+  EXPECT_EQ(reorg.status, 0) << reorg.err;
+  EXPECT_EQ(reorg.out, location_ + ": printers/LTERMs reorganized\n" + second + ": printers/LTERMs reorganized\n");
+
+  // A location that is not there: named by the file's line, the others still listed.
+  const std::string broken = scratch_.Write("broken.imsl", location_ + "\n" + scratch_.path() + "/gone\n");
+  Outcome partly = Imscat({"list", "--imsl", broken, "psbgens"});
+  EXPECT_EQ(partly.status, 8);
+  EXPECT_NE(partly.err.find(broken + ":2: cannot open the catalog of " + scratch_.path() + "/gone"), std::string::npos)
+      << partly.err;
+  EXPECT_NE(partly.out.find("TOOLPSB"), std::string::npos);
+  Outcome empty = Imscat({"list", "--imsl", scratch_.Write("empty.imsl", "\n\n"), "psbgens"});
+  EXPECT_EQ(empty.status, 8);
+  EXPECT_NE(empty.err.find("names no location directory"), std::string::npos) << empty.err;
+  Outcome unreadable = Imscat({"list", "--imsl", scratch_.path() + "/none.imsl", "psbgens"});
+  EXPECT_EQ(unreadable.status, 8);
+  EXPECT_NE(unreadable.err.find("cannot read the IMS Location"), std::string::npos) << unreadable.err;
+  EXPECT_EQ(Imscat({"list", "--imsl", imsl, "--location", location_, "psbgens"}).status, 2);
 }
 
 TEST_F(Tools, ReadOnlyLocationRefusesWrites) {

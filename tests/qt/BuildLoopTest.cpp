@@ -141,7 +141,7 @@ TEST(BuildLoop, AnErrorIsFoundOpenedFixedAndTheDbdLandsInTheCatalog) {
   EXPECT_EQ(problems->topLevelItemCount(), 0);
   EXPECT_FALSE(editor->markersAtLine(13) & (1 << SourceEditor::kErrorMarker));
   std::string dbd = CatalogDbd(dir);
-  EXPECT_NE(dbd.find("\"name\": \"REMARK\", \"level\": \"2\", \"parent\": \"CUSTOMER\", \"length\": \"60\""), std::string::npos) << dbd;
+  EXPECT_NE(dbd.find("\"name\": \"REMARK\", \"level\": 2, \"parent\": \"CUSTOMER\", \"length\": 60"), std::string::npos) << dbd;
   EXPECT_NE(dbd.find("\"segments\": 6"), std::string::npos) << dbd;
 
   qApp->removeEventFilter(&keys);

@@ -49,6 +49,55 @@ std::string Databases(const std::string& dir) {
   return out;
 }
 
+// The desktop window over the test host for one session: the model's keys, its front end,
+// the location opened and the tree's category clicked.
+struct DesktopSession {
+  explicit DesktopSession(HostApp& host)
+      : app(host), window(host, mirror, false), frontEnd(&mirror, &window),
+        keys(mirror, &window, [this]() -> CWnd* {
+          return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
+        }) {
+    AfxSetFrontEnd(&frontEnd);
+    qApp->installEventFilter(&keys);
+    window.resize(1000, 700);
+    window.show();
+    app.WriteProfileString("Ide", "IMS All Categories", "1");
+  }
+  ~DesktopSession() {
+    for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+    SpinEvents();
+    qApp->removeEventFilter(&keys);
+    AfxSetFrontEnd(nullptr);
+  }
+  // Opens `imsl` and clicks the tree item `category`; the list once it shows `rows` rows.
+  QTreeView* OpenCategory(const std::string& imsl, const char* category, int rows) {
+    if (!app.OpenDocumentFile(imsl.c_str())) return nullptr;
+    SpinEvents();
+    CWnd* frame = app.MainFrame()->MDIGetActive();
+    if (!frame) return nullptr;
+    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
+    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame)));
+    if (!tree || !list) return nullptr;
+    QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(category), Qt::MatchExactly | Qt::MatchRecursive);
+    if (items.size() != 1) return nullptr;
+    tree->scrollToItem(items[0]);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items[0]).center());
+    if (!WaitFor([&] { return list->isVisible() && list->model()->rowCount() == rows; })) return nullptr;
+    return list;
+  }
+  // The active page of the sheet showing now, or null.
+  CWnd* ShownPage() {
+    auto* sheet = frontEnd.ModalWindows().empty() ? nullptr : dynamic_cast<CPropertySheet*>(frontEnd.ModalWindows().back());
+    return sheet ? sheet->GetActivePage() : nullptr;
+  }
+
+  HostApp& app;
+  WindowMirror mirror;
+  MainWindow window;
+  QtFrontEnd frontEnd;
+  ModelKeyFilter keys;
+};
+
 }  // namespace
 
 TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
@@ -76,43 +125,20 @@ TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
   ASSERT_NE(expected, before) << "the script changed the entry";
 
   // The same session, by mouse and keyboard in the window.
-  WindowMirror mirror;
   {
-    MainWindow window(app, mirror, false);
-    QtFrontEnd frontEnd(&mirror, &window);
-    ModelKeyFilter keys(mirror, &window, [&]() -> CWnd* {
-      return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
-    });
-    AfxSetFrontEnd(&frontEnd);
-    qApp->installEventFilter(&keys);
-    window.resize(1000, 700);
-    window.show();
-    app.WriteProfileString("Ide", "IMS All Categories", "1");
-    ASSERT_NE(app.OpenDocumentFile((byWindow + ".imsl").c_str()), nullptr);
-    SpinEvents();
-    CWnd* frame = app.MainFrame()->MDIGetActive();
-    ASSERT_NE(frame, nullptr);
-    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
-    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame)));
-    ASSERT_TRUE(tree && list);
-    QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("DB Catalog"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(items.size(), 1);
-    tree->scrollToItem(items[0]);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items[0]).center());
-    SpinEvents();
-    ASSERT_EQ(list->model()->rowCount(), 1);
+    DesktopSession session(app);
+    QTreeView* list = session.OpenCategory(byWindow + ".imsl", "DB Catalog", 1);
+    ASSERT_NE(list, nullptr);
     QPoint row = list->visualRect(list->model()->index(0, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
 
     bool sheetShown = false;
-    WhenReady([&] { return !frontEnd.ModalWindows().empty(); }, [&] {
-      auto* sheet = dynamic_cast<CPropertySheet*>(frontEnd.ModalWindows().back());
-      ASSERT_NE(sheet, nullptr);
+    WhenReady([&] { return session.ShownPage() != nullptr; }, [&] {
       sheetShown = true;
-      CWnd* page = sheet->GetActivePage();
-      auto* compression = qobject_cast<QCheckBox*>(mirror.WidgetFor(page->GetDlgItem(14965)));
-      auto* routine = qobject_cast<QLineEdit*>(mirror.WidgetFor(page->GetDlgItem(14990)));
-      auto* keyCompression = qobject_cast<QCheckBox*>(mirror.WidgetFor(page->GetDlgItem(14986)));
+      CWnd* page = session.ShownPage();
+      auto* compression = qobject_cast<QCheckBox*>(session.mirror.WidgetFor(page->GetDlgItem(14965)));
+      auto* routine = qobject_cast<QLineEdit*>(session.mirror.WidgetFor(page->GetDlgItem(14990)));
+      auto* keyCompression = qobject_cast<QCheckBox*>(session.mirror.WidgetFor(page->GetDlgItem(14986)));
       ASSERT_TRUE(compression && routine && keyCompression);
       EXPECT_FALSE(compression->isChecked());
       EXPECT_FALSE(routine->isEnabled()) << "no routine number without data compression";
@@ -128,12 +154,57 @@ TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
     SpinEvents();
     EXPECT_TRUE(sheetShown);
-    EXPECT_TRUE(frontEnd.ModalWindows().empty());
-    for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-    SpinEvents();
-    qApp->removeEventFilter(&keys);
-    AfxSetFrontEnd(nullptr);
+    EXPECT_TRUE(session.frontEnd.ModalWindows().empty());
   }
   SpinEvents();
   EXPECT_EQ(Databases(byWindow), expected);
+}
+
+// A transaction double-clicked in the window's list opens its sheet; what is typed there and
+// confirmed with Enter reaches the catalog.
+TEST(Session, ATransactionDoubleClickedInTheWindowIsEditedInItsSheet) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/session-transaction";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/trans.dat") << "MPP TRAN1   PSB1    PGM1    00100008000005\n";
+  ASSERT_NE(RunImscat({"import-transactions", "--location", dir, dir + "/trans.dat"}), "");
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  auto spaSize = [&] {
+    std::istringstream csv(RunImscat({"list", "--location", dir, "transactions", "--format", "csv"}));
+    std::string heading, line;
+    std::getline(csv, heading);
+    std::getline(csv, line);
+    return line;
+  };
+  ASSERT_NE(spaSize().find(",80,"), std::string::npos) << spaSize();
+
+  {
+    DesktopSession session(app);
+    QTreeView* list = session.OpenCategory(dir + ".imsl", "Transactions", 1);
+    ASSERT_NE(list, nullptr);
+    const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+
+    bool sheetShown = false;
+    WhenReady([&] { return session.ShownPage() != nullptr; }, [&] {
+      sheetShown = true;
+      CWnd* page = session.ShownPage();
+      EXPECT_EQ(page->GetParent()->GetWindowTextValue(), "Transaction Properties");
+      auto* name = qobject_cast<QLineEdit*>(session.mirror.WidgetFor(page->GetDlgItem(14994)));
+      auto* spa = qobject_cast<QLineEdit*>(session.mirror.WidgetFor(page->GetDlgItem(14997)));
+      ASSERT_TRUE(name && spa);
+      EXPECT_FALSE(name->isEnabled()) << "a stored transaction keeps its name";
+      EXPECT_EQ(spa->text(), QStringLiteral("80"));
+      spa->setFocus();
+      spa->selectAll();
+      QTest::keyClicks(spa, "512");
+      QTest::keyClick(spa, Qt::Key_Return);
+    });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    SpinEvents();
+    EXPECT_TRUE(sheetShown);
+    EXPECT_TRUE(session.frontEnd.ModalWindows().empty());
+  }
+  SpinEvents();
+  EXPECT_NE(spaSize().find(",512,"), std::string::npos) << spaSize();
 }

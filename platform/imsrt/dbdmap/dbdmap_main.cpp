@@ -8,6 +8,7 @@
 
 #include "platform/imsrt/dbdmap/dbd_chart.h"
 #include "platform/imsrt/gen/tool_support.h"
+#include "program_version.h"
 
 using namespace imsrt;
 
@@ -31,6 +32,7 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   std::string name;
   int locationNumber = 1;
   dbdmap::ChartOptions options;

@@ -321,6 +321,9 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
   bool ok = false;
   std::string error;
   const std::string previous = m_position;
+  // A GN held under a parent by U or V ends at that parent's last dependent, not the database's.
+  bool held = false;
+  for (const Ssa& s : ssas) held = held || s.Has('U') || s.Has('V');
   Search search({});
   if (ssas.empty()) {
     if (kind == 'U') {
@@ -370,7 +373,7 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
   }
   if (!error.empty()) return "AO";
   if (!ok) {
-    if (kind == 'N') {
+    if (kind == 'N' && !held) {
       m_position.clear();  // after the end of the database a GN starts at its beginning
       NoFeedback();
       return "GB";

@@ -84,7 +84,7 @@ std::string ParseSsa(const unsigned char* bytes, std::size_t limit, const db::Da
         at += 2;
         continue;
       }
-      if (std::strchr("CDFLNPUV-", c) == nullptr) return "AJ";  // subset pointers belong to DEDBs
+      if (c == '\0' || std::strchr("CDFLNPUV-", c) == nullptr) return "AJ";  // subset pointers belong to DEDBs
       if (c != '-') ssa->commandCodes += c;
       ++at;
     }

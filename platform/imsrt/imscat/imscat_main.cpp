@@ -1,5 +1,7 @@
 // imscat_main.cpp - imscat: the IMS generation catalog of a location from the command line.
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imscat/table_output.h"
 #include "platform/imsrt/stage1/stage1.h"
+#include "program_version.h"
 
 using namespace imsrt;
 using store::File;
@@ -20,9 +23,13 @@ namespace layout = store::layout;
 namespace {
 
 const char* const kHelp =
-    "usage: imscat COMMAND [--location DIR] ARGUMENTS...\n"
+    "usage: imscat COMMAND [--location DIR | --imsl FILE] ARGUMENTS...\n"
     "The IMS generation catalog of one location directory (default: location 1, the first\n"
-    "directory of $IMSDAT, else $IMSLIB).\n"
+    "directory of $IMSDAT, else $IMSLIB), or of every location of an IMS Location file\n"
+    "(--imsl FILE.imsl): list shows the entries of every location with its number, show the\n"
+    "first location that has the object, reorg reorganizes every location, and the commands\n"
+    "that write use the file's first location. JSON numbers are numbers; a message about a\n"
+    "location of the file starts with FILE:LINE:.\n"
     "\n"
     "commands:\n"
     "  gen [--encoding auto|ascii|ibm1047] FILE...\n"
@@ -50,7 +57,8 @@ const char* const kHelp =
     "  reorg [dbdgens|psbgens|mfsgens|transactions|printers|databases|system...]\n"
     "        rebuild and compact the named catalog files (default: every file present)\n"
     "\n"
-    "'imscat COMMAND --help' describes one command. Wrong usage exits with 2.\n";
+    "'imscat COMMAND --help' describes one command, 'imscat --version' gives the version.\n"
+    "Wrong usage exits with 2.\n";
 
 struct UsageError {
   std::string message;
@@ -132,10 +140,77 @@ bool ParseArgs(int argc, char** argv, int first, const std::vector<std::string>&
   return true;
 }
 
-std::string LocationOf(const Args& args) {
-  if (args.Has("--location")) return args.Option("--location");
-  return gen::LocationDirectory(1);
+// A location a command acts on, with where it was named ("FILE:LINE" of an --imsl file).
+struct Place {
+  std::string directory;
+  std::string origin;
+};
+
+// The directory lines of an IMS Location file, taken as the IDE takes them: a line feed ends
+// a line, a carriage return before it is dropped, empty lines are skipped, the rest is the
+// directory exactly as written.
+bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::string* error) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  const bool failed = std::ferror(f);
+  std::fclose(f);
+  if (failed) {
+    *error = "cannot read the IMS Location " + path;
+    return false;
+  }
+  int line = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t length = end - start;
+    if (length > 0 && text[end - 1] == '\r') --length;
+    ++line;
+    if (length > 0) places->push_back({text.substr(start, length), path + ":" + std::to_string(line)});
+    start = end + 1;
+  }
+  if (places->empty()) {
+    *error = path + ": the IMS Location names no location directory";
+    return false;
+  }
+  return true;
 }
+
+// Where a command acts: the directory of --location, the directories of --imsl FILE, or
+// location 1 of the environment ($IMSLIB, $IMSDAT). 0 with `places` filled, otherwise the
+// exit status, the message printed.
+int PlacesOf(const Args& args, std::vector<Place>* places) {
+  if (args.Has("--location") && args.Has("--imsl")) return Usage("give --location or --imsl, not both");
+  if (args.Has("--location")) {
+    places->push_back({args.Option("--location"), ""});
+    return 0;
+  }
+  if (args.Has("--imsl")) {
+    std::string error;
+    return ReadLocationFile(args.Option("--imsl"), places, &error) ? 0 : Fail(error);
+  }
+  std::string directory = gen::LocationDirectory(1);
+  if (directory.empty()) return Usage("no location: give --location DIR or --imsl FILE, or set IMSLIB");
+  places->push_back({directory, ""});
+  return 0;
+}
+
+// The one location a writing command acts on: with --imsl, the file's first location, the
+// one the IDE writes to.
+int FirstLocation(const Args& args, std::string* directory) {
+  std::vector<Place> places;
+  if (int rc = PlacesOf(args, &places)) return rc;
+  *directory = places.front().directory;
+  return 0;
+}
+
+// "FILE:LINE: " before a message about a location named in an --imsl file.
+std::string From(const Place& place) { return place.origin.empty() ? "" : place.origin + ": "; }
 
 std::unique_ptr<store::Location> OpenLocation(const std::string& directory, bool write, std::string* error) {
   store::Error e;
@@ -180,7 +255,7 @@ std::string Stamp(const store::Record& record, layout::Field date, layout::Field
 // ---- gen ----
 
 const char* const kGenHelp =
-    "usage: imscat gen [--location DIR] [--encoding auto|ascii|ibm1047] FILE...\n"
+    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|ibm1047] FILE...\n"
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
     "of the same name. Diagnostics go to standard error as FILE:LINE: severity: message.\n"
     "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
@@ -188,7 +263,7 @@ const char* const kGenHelp =
 int Gen(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--encoding"}, {}, &args, &error)) return Usage(error);
+  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl", "--encoding"}, {}, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(kGenHelp, stdout), 0;
   if (args.words.empty()) return Usage("gen needs at least one source file");
   macro::ReadOptions options;
@@ -198,8 +273,8 @@ int Gen(int argc, char** argv) {
   if (encoding == "ibm1047") options.encoding = macro::Encoding::Ibm1047;
   else if (encoding == "ascii") options.encoding = macro::Encoding::Ascii;
   else if (encoding != "auto") return Usage("--encoding must be auto, ascii or ibm1047");
-  std::string directory = LocationOf(args);
-  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  std::string directory;
+  if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);
   if (!location) return Fail(error);
   int rc = 0;
@@ -232,7 +307,7 @@ int Gen(int argc, char** argv) {
 // ---- list ----
 
 const char* const kListHelp =
-    "usage: imscat list [--location DIR] dbdgens|psbgens|mfsgens|transactions|printers|databases\n"
+    "usage: imscat list [--location DIR | --imsl FILE] dbdgens|psbgens|mfsgens|transactions|printers|databases\n"
     "                   [--format text|csv|json]\n"
     "Lists the entries of one catalog file. A file the location does not have lists nothing.\n";
 
@@ -254,14 +329,16 @@ using imscat::ParseFormat;
 
 Table ListTable(File file) {
   switch (file) {
-    case File::DbdGens: return Table({"name", "access", "organisation", "segments", "levels", "generated"});
-    case File::PsbGens: return Table({"name", "language", "cmpat", "pcbs", "generated"});
-    case File::MfsGens: return Table({"mod", "mid", "mid_length", "mod_length", "generated"});
+    case File::DbdGens: return Table({"name", "access", "organisation", "segments", "levels", "generated"}, {"segments", "levels"});
+    case File::PsbGens: return Table({"name", "language", "cmpat", "pcbs", "generated"}, {"pcbs"});
+    case File::MfsGens: return Table({"mod", "mid", "mid_length", "mod_length", "generated"}, {"mid_length", "mod_length"});
     case File::Transactions:
-      return Table({"type", "transaction", "psb", "program", "limit", "spa_size", "max_segments", "generated"});
+      return Table({"type", "transaction", "psb", "program", "limit", "spa_size", "max_segments", "generated"},
+                   {"limit", "spa_size", "max_segments"});
     case File::Printers: return Table({"lterm", "type", "kind", "generated"});
     case File::Databases:
-      return Table({"dbd", "type", "type_text", "key_compression", "data_compression", "format", "generated"});
+      return Table({"dbd", "type", "type_text", "key_compression", "data_compression", "format", "generated"},
+                   {"data_compression"});
     case File::System: break;
   }
   return Table({});
@@ -318,35 +395,59 @@ std::vector<std::string> ListRow(File file, const store::Record& r) {
 int List(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--format"}, {}, &args, &error)) return Usage(error);
+  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl", "--format"}, {}, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(kListHelp, stdout), 0;
   if (args.words.size() != 1) return Usage("list needs one of dbdgens, psbgens, mfsgens, transactions, printers, databases");
   auto file = FileFromWord(args.words[0]);
   if (!file || *file == File::System) return Usage("unknown catalog file '" + args.words[0] + "'");
   auto format = ParseFormat(args.Option("--format", "text"), true);
   if (!format) return Usage("--format must be text, csv or json");
-  std::string directory = LocationOf(args);
-  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
-  auto location = OpenLocation(directory, false, &error);
-  if (!location) return Fail(error);
+  std::vector<Place> places;
+  if (int rc = PlacesOf(args, &places)) return rc;
+  // With --imsl each row says which location (1, 2, ...) it comes from.
+  const bool several = args.Has("--imsl");
   Table table = ListTable(*file);
-  store::Error e;
-  const bool present = location->FilePresent(*file, &e);
-  if (!e.status.empty()) return Fail("cannot read " + args.words[0] + " of " + directory + ": " + Reason(e));
-  if (present) {
+  if (several) table = table.WithLeadingColumn("location", true);
+  int rc = 0;
+  bool read = false;  // a location whose catalog could not be read is not shown as empty
+  for (std::size_t n = 0; n < places.size(); ++n) {
+    const std::string& directory = places[n].directory;
+    auto location = OpenLocation(directory, false, &error);
+    if (!location) {
+      rc = std::max(rc, Fail(From(places[n]) + error));
+      continue;
+    }
+    store::Error e;
+    const bool present = location->FilePresent(*file, &e);
+    if (!e.status.empty()) {
+      rc = std::max(rc, Fail(From(places[n]) + "cannot read " + args.words[0] + " of " + directory + ": " + Reason(e)));
+      continue;
+    }
+    if (!present) {
+      read = true;
+      continue;
+    }
     auto cursor = location->Members(*file, "", &e);
-    if (!cursor) return Fail("cannot read " + args.words[0] + ": " + e.message);
-    while (auto record = cursor->Next(&e)) table.Add(ListRow(*file, *record));
-    if (!e.status.empty()) return Fail("cannot read " + args.words[0] + ": " + e.message);
+    while (cursor) {
+      auto record = cursor->Next(&e);
+      if (!record) break;
+      std::vector<std::string> row = ListRow(*file, *record);
+      if (several) row.insert(row.begin(), std::to_string(n + 1));
+      table.Add(std::move(row));
+    }
+    if (!cursor || !e.status.empty())
+      rc = std::max(rc, Fail(From(places[n]) + "cannot read " + args.words[0] + " of " + directory + ": " + e.message));
+    else
+      read = true;
   }
-  std::fputs(table.Render(*format).c_str(), stdout);
-  return 0;
+  if (read) std::fputs(table.Render(*format).c_str(), stdout);
+  return rc;
 }
 
 // ---- show ----
 
 const char* const kShowHelp =
-    "usage: imscat show [--location DIR] dbd NAME | psb NAME | system [--format text|json]\n"
+    "usage: imscat show [--location DIR | --imsl FILE] dbd NAME | psb NAME | system [--format text|json]\n"
     "Shows a generated DBD (its member record and every field of its segment records), a\n"
     "generated PSB (its member record and every PCB record) or the IMS system record.\n"
     "Exit 8 when it is not in the catalog.\n";
@@ -354,7 +455,7 @@ const char* const kShowHelp =
 int Show(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--format"}, {}, &args, &error)) return Usage(error);
+  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl", "--format"}, {}, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(kShowHelp, stdout), 0;
   auto format = ParseFormat(args.Option("--format", "text"), false);
   if (!format) return Usage("--format must be text or json");
@@ -362,16 +463,36 @@ int Show(int argc, char** argv) {
   const std::string what = args.words[0];
   if ((what == "dbd" || what == "psb") ? args.words.size() != 2 : (what != "system" || args.words.size() != 1))
     return Usage("show needs dbd NAME, psb NAME or system");
-  std::string directory = LocationOf(args);
-  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
-  auto location = OpenLocation(directory, false, &error);
-  if (!location) return Fail(error);
-  store::Error e;
   Report report;
+  std::vector<Place> places;
+  if (int rc = PlacesOf(args, &places)) return rc;
+  const bool dbd = what == "dbd";
+  const File file = what == "system" ? File::System : dbd ? File::DbdGens : File::PsbGens;
+  const std::string key = what == "system" ? std::string(8, ' ') : gen::CatalogKey(args.words[1]);
+  // With --imsl: the first location that has it, as the IDE looks through its locations.
+  std::unique_ptr<store::Location> location;
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < places.size(); ++n) {
+    auto candidate = OpenLocation(places[n].directory, false, &error);
+    if (!candidate) return Fail(From(places[n]) + error);
+    std::optional<store::Record> found;
+    if (!ReadRecord(*candidate, file, key, &found, &error)) return Fail(From(places[n]) + error);
+    if (found || !location) {
+      location = std::move(candidate);
+      at = n;
+    }
+    if (found) break;
+  }
+  const std::string directory = places.size() == 1 ? places[at].directory : "any location of " + args.Option("--imsl");
+  if (args.Has("--imsl")) {
+    report.Number("location", static_cast<long>(at + 1));
+    report.Field("directory", places[at].directory);
+  }
+  store::Error e;
   if (what == "system") {
     std::optional<store::Record> record;
-    if (!ReadRecord(*location, File::System, std::string(8, ' '), &record, &error)) return Fail(error);
-    if (!record) return Fail("the location " + directory + " has no IMS system record");
+    if (!ReadRecord(*location, File::System, key, &record, &error)) return Fail(error);
+    if (!record) return Fail((places.size() == 1 ? "the location " : "") + directory + " has no IMS system record");
     namespace f = layout::system_record;
     std::string trace = layout::Text(*record, f::kTraceFile);
     trace = trace.substr(0, trace.find(' '));
@@ -384,9 +505,6 @@ int Show(int argc, char** argv) {
     std::fputs(report.Render(*format).c_str(), stdout);
     return 0;
   }
-  const bool dbd = what == "dbd";
-  const File file = dbd ? File::DbdGens : File::PsbGens;
-  const std::string key = gen::CatalogKey(args.words[1]);
   std::optional<store::Record> member;
   if (!ReadRecord(*location, file, key, &member, &error)) return Fail(error);
   if (!member)
@@ -403,8 +521,9 @@ int Show(int argc, char** argv) {
     report.Number("levels", m.maxLevel);
     report.Field("generated", Stamp(*member, layout::dbd_member::kGenDate, layout::dbd_member::kGenTime));
     Table segments({"number", "name", "level", "parent", "length", "min_length", "key_name", "key_length",
-                    "key_start", "fields"});
-    Table fields({"segment", "number", "name", "start", "length", "type", "sequence"});
+                    "key_start", "fields"},
+                   {"number", "level", "length", "min_length", "key_length", "key_start", "fields"});
+    Table fields({"segment", "number", "name", "start", "length", "type", "sequence"}, {"number", "start", "length"});
     for (const auto& r : objects) {
       if (gen::IsFieldRecord(r)) {
         auto f = gen::ParseField(r);
@@ -430,7 +549,8 @@ int Show(int argc, char** argv) {
     report.Number("pcbs", m.pcbCount);
     report.Field("generated", Stamp(*member, layout::psb_member::kGenDate, layout::psb_member::kGenTime));
     Table pcbs({"number", "kind", "pcb_name", "senseg", "parent", "procopt", "procseq", "keylen", "dbd_or_lterm",
-                "modify", "express", "pos"});
+                "modify", "express", "pos"},
+               {"number", "keylen"});
     for (const auto& r : objects) {
       auto p = gen::ParsePcb(r);
       std::string kind = p.kind == 'D' ? "DB" : p.kind == 'T' ? "TP" : p.kind == 'G' ? "GSAM" : std::string(1, p.kind);
@@ -447,10 +567,10 @@ int Show(int argc, char** argv) {
 // ---- put / delete ----
 
 const char* const kPutHelp =
-    "usage: imscat put [--location DIR] printer NAME TYPE\n"
-    "       imscat put [--location DIR] database NAME [--type D|N|H|F|U|R] [--key-compression Y|N]\n"
+    "usage: imscat put [--location DIR | --imsl FILE] printer NAME TYPE\n"
+    "       imscat put [--location DIR | --imsl FILE] database NAME [--type D|N|H|F|U|R] [--key-compression Y|N]\n"
     "                  [--data-compression NNN] [--large-format Y|N]\n"
-    "       imscat put [--location DIR] system [--trace-file NAME] [--db-type D|N|H|F|U|R]\n"
+    "       imscat put [--location DIR | --imsl FILE] system [--trace-file NAME] [--db-type D|N|H|F|U|R]\n"
     "                  [--key-compression Y|N] [--data-compression NNN] [--large-format Y|N]\n"
     "Adds an entry, or replaces the entry of the same name. Printer TYPE: P2 printer, M2..M5\n"
     "3270 display model 2..5. Database types: D exclusive use, N shared read only, H hunt,\n"
@@ -480,7 +600,7 @@ int Put(int argc, char** argv) {
   Args args;
   std::string error;
   if (!ParseArgs(argc, argv, 2,
-                 {"--location", "--type", "--key-compression", "--data-compression", "--large-format", "--trace-file",
+                 {"--location", "--imsl", "--type", "--key-compression", "--data-compression", "--large-format", "--trace-file",
                   "--db-type"},
                  {}, &args, &error))
     return Usage(error);
@@ -505,7 +625,8 @@ int Put(int argc, char** argv) {
     std::string name = upper(args.words[1]), t = upper(args.words[2]);
     if (!gen::IsValidName(name)) return Usage("'" + args.words[1] + "' is not a valid LTERM name");
     if (t != "P2" && t != "M2" && t != "M3" && t != "M4" && t != "M5") return Usage("printer TYPE must be P2, M2, M3, M4 or M5");
-    if (args.options.size() > (args.Has("--location") ? 1u : 0u)) return Usage("put printer takes no options but --location");
+    if (args.options.size() > (args.Has("--location") ? 1u : 0u) + (args.Has("--imsl") ? 1u : 0u))
+      return Usage("put printer takes no options but --location or --imsl");
     file = File::Printers;
     layout::SetText(record, layout::printer::kName, name);
     layout::SetText(record, layout::printer::kType, t);
@@ -516,8 +637,8 @@ int Put(int argc, char** argv) {
   } else {
     return Usage("put needs printer, database or system, not '" + what + "'");
   }
-  std::string directory = LocationOf(args);
-  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  std::string directory;
+  if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);
   if (!location) return Fail(error);
   store::Error e;
@@ -572,13 +693,13 @@ int Put(int argc, char** argv) {
 }
 
 const char* const kDeleteHelp =
-    "usage: imscat delete [--location DIR] printer|database|transaction|dbd|psb|mfs NAME\n"
+    "usage: imscat delete [--location DIR | --imsl FILE] printer|database|transaction|dbd|psb|mfs NAME\n"
     "Removes one entry or generated object. Exit 8 when it is not there.\n";
 
 int Delete(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location"}, {}, &args, &error)) return Usage(error);
+  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl"}, {}, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(kDeleteHelp, stdout), 0;
   if (args.words.size() != 2) return Usage("delete needs a kind and a NAME");
   static const std::map<std::string, File> kKinds = {{"printer", File::Printers}, {"database", File::Databases},
@@ -586,8 +707,8 @@ int Delete(int argc, char** argv) {
                                                       {"psb", File::PsbGens}, {"mfs", File::MfsGens}};
   auto kind = kKinds.find(args.words[0]);
   if (kind == kKinds.end()) return Usage("unknown kind '" + args.words[0] + "'");
-  std::string directory = LocationOf(args);
-  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  std::string directory;
+  if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);
   if (!location) return Fail(error);
   store::Error e;
@@ -600,13 +721,13 @@ int Delete(int argc, char** argv) {
 // ---- reorg ----
 
 const char* const kReorgHelp =
-    "usage: imscat reorg [--location DIR] [dbdgens|psbgens|mfsgens|transactions|printers|databases|system...]\n"
+    "usage: imscat reorg [--location DIR | --imsl FILE] [dbdgens|psbgens|mfsgens|transactions|printers|databases|system...]\n"
     "Rebuilds and compacts the named catalog files, or every file the location has.\n";
 
 int Reorg(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location"}, {}, &args, &error)) return Usage(error);
+  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl"}, {}, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(kReorgHelp, stdout), 0;
   std::vector<File> files;
   for (const auto& w : args.words) {
@@ -614,29 +735,43 @@ int Reorg(int argc, char** argv) {
     if (!f) return Usage("unknown catalog file '" + w + "'");
     files.push_back(*f);
   }
-  std::string directory = LocationOf(args);
-  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
-  auto location = OpenLocation(directory, true, &error);
-  if (!location) return Fail(error);
-  if (files.empty())
-    for (int f = 1; f <= 7; ++f) {
-      store::Error e;
-      if (location->FilePresent(static_cast<File>(f), &e)) files.push_back(static_cast<File>(f));
-      if (!e.status.empty()) return Fail("cannot read the catalog of " + directory + ": " + Reason(e));
+  std::vector<Place> places;
+  if (int rc = PlacesOf(args, &places)) return rc;
+  // With --imsl every location of the file, each said by its directory.
+  int rc = 0;
+  for (const Place& place : places) {
+    const std::string& directory = place.directory;
+    const std::string prefix = args.Has("--imsl") ? directory + ": " : "";
+    auto location = OpenLocation(directory, true, &error);
+    if (!location) {
+      rc = std::max(rc, Fail(From(place) + error));
+      continue;
     }
-  for (File f : files) {
+    std::vector<File> these = files;
     store::Error e;
-    if (!location->Reorganize(f, &e))
-      return Fail(std::string("cannot reorganize ") + store::FileName(f) + ": " + e.message + " (status " + e.status + ")");
-    std::printf("%s reorganized\n", store::FileName(f));
+    if (these.empty())
+      for (int f = 1; f <= 7 && e.status.empty(); ++f)
+        if (location->FilePresent(static_cast<File>(f), &e)) these.push_back(static_cast<File>(f));
+    if (!e.status.empty()) {
+      rc = std::max(rc, Fail(From(place) + "cannot read the catalog of " + directory + ": " + Reason(e)));
+      continue;
+    }
+    for (File f : these) {
+      if (!location->Reorganize(f, &e)) {
+        rc = std::max(rc, Fail(From(place) + "cannot reorganize " + store::FileName(f) + " of " + directory + ": " +
+                               Reason(e)));
+        break;
+      }
+      std::printf("%s%s reorganized\n", prefix.c_str(), store::FileName(f));
+    }
   }
-  return 0;
+  return rc;
 }
 
 // ---- transactions ----
 
 const char* const kImportHelp =
-    "usage: imscat import-transactions [--location DIR] [--replace] [--delete-existing] FILE\n"
+    "usage: imscat import-transactions [--location DIR | --imsl FILE] [--replace] [--delete-existing] FILE\n"
     "Loads a transaction file into the transaction catalog. Without --replace, transactions\n"
     "already in the catalog are kept; --delete-existing empties the catalog first. Exit 0,\n"
     "or 8 when a line is rejected or the catalog cannot be written (then nothing changes).\n";
@@ -646,7 +781,7 @@ const char* const kExtractHelp =
     "to a transaction file (which import-transactions loads). The catalog is not touched.\n"
     "Exit 0, or 8 when the source has errors.\n";
 const char* const kExportHelp =
-    "usage: imscat export-transactions [--location DIR] FILE\n"
+    "usage: imscat export-transactions [--location DIR | --imsl FILE] FILE\n"
     "Writes every transaction of the catalog to a transaction file.\n";
 
 class StdoutLog : public stage1::Log {
@@ -659,11 +794,11 @@ int Transactions(int argc, char** argv, bool import) {
   std::string error;
   std::vector<std::string> switches;
   if (import) switches = {"--replace", "--delete-existing"};
-  if (!ParseArgs(argc, argv, 2, {"--location"}, switches, &args, &error)) return Usage(error);
+  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl"}, switches, &args, &error)) return Usage(error);
   if (args.help) return std::fputs(import ? kImportHelp : kExportHelp, stdout), 0;
   if (args.words.size() != 1) return Usage(std::string(import ? "import" : "export") + "-transactions needs one FILE");
-  std::string directory = LocationOf(args);
-  if (directory.empty()) return Usage("no location: give --location DIR or set IMSLIB");
+  std::string directory;
+  if (int rc = FirstLocation(args, &directory)) return rc;
   StdoutLog log;
   stage1::Result result;
   if (import) {
@@ -690,6 +825,7 @@ int Extract(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   if (argc < 2) return Usage("a command is missing");
   std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") return std::fputs(kHelp, stdout), 0;

@@ -51,6 +51,28 @@ const std::string& Cell(const std::vector<std::string>& row, std::size_t i) {
 
 }  // namespace
 
+Table Table::WithLeadingColumn(const std::string& name, bool number) const {
+  std::vector<std::string> columns = columns_, numbers = numbers_;
+  columns.insert(columns.begin(), name);
+  if (number) numbers.push_back(name);
+  return Table(std::move(columns), std::move(numbers));
+}
+
+bool Table::IsNumber(std::size_t column) const {
+  return std::find(numbers_.begin(), numbers_.end(), columns_[column]) != numbers_.end();
+}
+
+std::string JsonNumber(const std::string& text) {
+  if (text.empty()) return "null";
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return JsonString(text);
+  // A leading zero would not be a JSON number: "007" is written as 7.
+  for (std::size_t j = i; j < text.size(); ++j)
+    if (text[j] < '0' || text[j] > '9') return JsonString(text);
+  std::size_t first = text.find_first_not_of('0', i);
+  return (i ? "-" : "") + (first == std::string::npos ? std::string("0") : text.substr(first));
+}
+
 std::string Table::RenderJson(int indent) const {
   std::string pad(indent, ' ');
   std::string out = "[";
@@ -58,7 +80,8 @@ std::string Table::RenderJson(int indent) const {
     out += r ? ",\n" : "\n";
     out += pad + "  {";
     for (std::size_t c = 0; c < columns_.size(); ++c)
-      out += (c ? ", " : "") + JsonString(columns_[c]) + ": " + JsonString(Cell(rows_[r], c));
+      out += (c ? ", " : "") + JsonString(columns_[c]) + ": " +
+             (IsNumber(c) ? JsonNumber(Cell(rows_[r], c)) : JsonString(Cell(rows_[r], c)));
     out += "}";
   }
   out += rows_.empty() ? "]" : "\n" + pad + "]";

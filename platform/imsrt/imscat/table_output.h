@@ -14,17 +14,24 @@ enum class Format { Text, Csv, Json };
 std::optional<Format> ParseFormat(const std::string& text, bool allowCsv);
 
 // Rows under named columns. Text: aligned columns with a header line; CSV: a header row
-// and quoted fields where needed; JSON: an array of objects (all values strings).
+// and quoted fields where needed; JSON: an array of objects, the values of the `numbers`
+// columns as JSON numbers (null when empty), the others as strings.
 class Table {
  public:
-  explicit Table(std::vector<std::string> columns) : columns_(std::move(columns)) {}
+  explicit Table(std::vector<std::string> columns, std::vector<std::string> numbers = {})
+      : columns_(std::move(columns)), numbers_(std::move(numbers)) {}
   void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  // The same columns (and no rows) after a first column `name`.
+  Table WithLeadingColumn(const std::string& name, bool number) const;
   std::string Render(Format format) const;
   std::string RenderJson(int indent) const;
   const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
 
  private:
+  bool IsNumber(std::size_t column) const;
+
   std::vector<std::string> columns_;
+  std::vector<std::string> numbers_;
   std::vector<std::vector<std::string>> rows_;
 };
 
@@ -45,6 +52,9 @@ class Report {
   std::vector<Entry> fields_;
   std::vector<std::pair<std::string, Table>> tables_;
 };
+
+// A JSON number for a decimal integer; null for an empty text; anything else as a string.
+std::string JsonNumber(const std::string& text);
 
 std::string JsonString(const std::string& text);
 

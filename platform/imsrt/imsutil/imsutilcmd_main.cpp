@@ -11,6 +11,7 @@
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
+#include "program_version.h"
 
 using namespace imsrt;
 
@@ -41,6 +42,7 @@ std::string Upper(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   std::vector<std::string> words;
   int location = 0;
   bool replace = false;

@@ -9,6 +9,7 @@
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
+#include "program_version.h"
 
 using namespace imsrt;
 
@@ -29,6 +30,7 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   std::string name;
   int location = 0;
   bool replace = false;

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "platform/imsrt/imsutilwin/utility_window.h"
+#include "program_version.h"
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::puts("usage: IMSUTIL\n"

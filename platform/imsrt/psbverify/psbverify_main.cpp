@@ -6,6 +6,7 @@
 
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/psbverify/psb_check.h"
+#include "program_version.h"
 
 using namespace imsrt;
 
@@ -31,6 +32,7 @@ const char* SeverityText(gen::Severity s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   std::string name;
   int locationNumber = 1;
   gen::Echo echo;

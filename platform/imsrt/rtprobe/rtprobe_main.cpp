@@ -9,6 +9,7 @@
 
 #include "platform/imsrt/rtprobe/environment_probe.h"
 #include "platform/imsrt/toolio/tool_output.h"
+#include "program_version.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string OwnDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -12,6 +12,7 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/toolio/tool_output.h"
 #include "platform/imsrt/tracelst/trace_listing.h"
+#include "program_version.h"
 
 using namespace imsrt;
 
@@ -42,6 +43,7 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   std::string input, outputPath;
   tracelst::ListingOptions options;
   gen::Echo echo;

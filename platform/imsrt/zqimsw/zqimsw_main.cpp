@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "program_version.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ std::string OwnDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   const std::string self = Self(argv[0]);
   if (argc < 2 || !*argv[1] || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::FILE* out = argc < 2 || !*argv[1] ? stderr : stdout;

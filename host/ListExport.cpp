@@ -1,0 +1,105 @@
+// ListExport.cpp - report lists as tab text, CSV and a count.
+#include "ListExport.h"
+
+#include <cctype>
+
+#include "afx_ctrl_list.h"
+#include "afx_ctrl_tree.h"
+#include "afx_frame.h"
+
+namespace {
+std::string Flat(std::string cell) {
+  for (char& c : cell)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return cell;
+}
+
+std::string CsvField(const std::string& cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string out = "\"";
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+template <class Control>
+Control* FindVisible(CWnd* window) {
+  for (CWnd* child : window->GetChildren()) {
+    if (!child->IsVisibleFlag()) continue;
+    if (auto* c = dynamic_cast<Control*>(child)) return c;
+    if (Control* inner = FindVisible<Control>(child)) return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+std::string GroupedNumber(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return value < 0 ? "-" + out : out;
+}
+
+std::string SelectedRowsAsTabText(CListCtrl& list) {
+  std::vector<int> order = list.GetColumnOrder();
+  std::string text;
+  for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED)) {
+    if (list.GetVisiblePosition(row) < 0) continue;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i) text += '\t';
+      text += Flat(list.GetDisplayText(row, order[i]).str());
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string ShownRowsAsCsv(CListCtrl& list) {
+  std::vector<int> order = list.GetColumnOrder();
+  std::string csv;
+  for (std::size_t i = 0; i < order.size(); ++i) csv += (i ? "," : "") + CsvField(list.GetColumnTitle(order[i]).str());
+  csv += "\r\n";
+  for (int p = 0; p < list.GetVisibleCount(); ++p) {
+    int row = list.GetVisibleRow(p);
+    for (std::size_t i = 0; i < order.size(); ++i) csv += (i ? "," : "") + CsvField(list.GetDisplayText(row, order[i]).str());
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+std::string ListCountText(CListCtrl& list, const std::string& noun) {
+  std::string total = GroupedNumber(list.GetItemCount());
+  if (!list.IsFilterActive()) return total + " " + noun;
+  return GroupedNumber(list.GetVisibleCount()) + " of " + total + " " + noun;
+}
+
+CListCtrl* ShownList(CMDIChildWnd* window) { return window ? FindVisible<CListCtrl>(window) : nullptr; }
+
+std::string ShownListNoun(CMDIChildWnd* window) {
+  CTreeCtrl* tree = window ? FindVisible<CTreeCtrl>(window) : nullptr;
+  HTREEITEM selected = tree ? tree->GetSelectedItem() : nullptr;
+  if (!selected) return "entries";
+  std::string label = tree->GetItemText(selected).str();
+  // Words in capitals (DBD, LTERMs) stay; a capitalised word is written small.
+  std::string out;
+  std::size_t i = 0;
+  while (i < label.size()) {
+    std::size_t end = label.find_first_of(" /", i);
+    if (end == std::string::npos) end = label.size();
+    std::string word = label.substr(i, end - i);
+    bool capitalised = word.size() > 1 && std::isupper(static_cast<unsigned char>(word[0])) &&
+                       std::islower(static_cast<unsigned char>(word[1]));
+    if (capitalised) word[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+    out += word;
+    if (end < label.size()) out += label[end];
+    i = end + 1;
+  }
+  // "DB Catalog" lists the catalog's entries.
+  if (out.size() >= 7 && out.compare(out.size() - 7, 7, "catalog") == 0) out += " entries";
+  return out;
+}

@@ -1,0 +1,7 @@
+// ListSteps.h - script steps for the list's filter box, the status bar and the clipboard.
+#pragma once
+
+#include "ScriptStep.h"
+
+// filter TEXT, show status, show clipboard.
+const ScriptStepTable& ListSteps();

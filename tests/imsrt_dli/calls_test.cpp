@@ -1,0 +1,238 @@
+// calls_test.cpp - the DL/I calls on database PCBs, made as a program makes them: each step
+// a call, the status, level, segment name, key feedback and I/O area it must give.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "db_fixture.h"
+#include "platform/imsrt/dli/dli_session.h"
+#include "platform/imsrt/dli/pcb_layout.h"
+
+namespace dbtest {
+namespace {
+
+using imsrt::dli::DliSession;
+
+// SHOPPCB sees CUSTOMER, ORDER and ITEM with every option and path calls; READPCB only reads
+// CUSTOMER and NOTE.
+const char kPsb[] =
+    "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=AP,KEYLEN=9\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+    "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+    "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+    "READPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=4\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+    "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+    "         PSBGEN PSBNAME=TESTPSB,LANG=C\n"
+    "         END\n";
+
+const char kData[] =
+    "IMSUNLOAD DBD=SHOPDB VERSION=1\n"
+    "CUSTOMER \"C001Alice   \"\n"
+    "  ORDER \"O01abc\"\n"
+    "    ITEM \"\\x00\\x05I1x\"\n"
+    "    ITEM \"\\x00\\x06I1yy\"\n"
+    "    ITEM \"\\x00\\x05I2z\"\n"
+    "  ORDER \"O02def\"\n"
+    "  NOTE \"n1  \"\n"
+    "CUSTOMER \"C002Bob     \"\n"
+    "  ORDER \"O01ghi\"\n"
+    "CUSTOMER \"C003Carol   \"\n"
+    "END SEGMENTS=10\n";
+
+struct Step {
+  const char* function;
+  int pcb;                      // 0 SHOPPCB, 1 READPCB
+  std::vector<std::string> ssas;
+  std::string status;
+  std::string level = "", segment = "", keyFeedback = "", data = "";  // "" not looked at
+  std::string io = "";          // the I/O area given (ISRT, REPL)
+};
+
+class CallsTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    auto dbd = Generate(kShopDbd);
+    Store(kPsb);
+    auto db = ZeroLoaded(dbd);
+    std::string error;
+    ASSERT_TRUE(LoadText(*db, kData, false, &error)) << error;
+    db.reset();
+    setenv("IMSLIB", location.c_str(), 1);
+    unsetenv("IMSDAT");
+    Begin();
+  }
+  void Begin() {
+    session = std::make_unique<DliSession>();
+    abends.clear();
+    session->onAbend = [this](const std::string& reason) { abends.push_back(reason); };
+    imsrt::dli::RunOptions options;
+    options.psb = "TESTPSB";
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+    ASSERT_EQ(session->ProgramPcbs().size(), 2u);
+  }
+  static std::string Field(const unsigned char* pcb, std::size_t at, std::size_t width) {
+    return std::string(reinterpret_cast<const char*>(pcb + at), width);
+  }
+  void Run(const std::vector<Step>& steps) {
+    int n = 0;
+    for (const Step& s : steps) {
+      ++n;
+      unsigned char* pcb = session->ProgramPcbs()[static_cast<std::size_t>(s.pcb)];
+      std::string io = s.io;
+      io.resize(200, '\0');
+      std::vector<const unsigned char*> ssas;
+      for (const std::string& text : s.ssas) ssas.push_back(reinterpret_cast<const unsigned char*>(text.c_str()));
+      const std::string status = session->Call(reinterpret_cast<const unsigned char*>(s.function), pcb, io.data(), ssas);
+      const std::string where = "step " + std::to_string(n) + ": " + s.function + (s.ssas.empty() ? "" : " " + s.ssas[0]);
+      EXPECT_EQ(status, s.status) << where;
+      EXPECT_EQ(Field(pcb, imsrt::dli::pcb::kStatus, 2), s.status) << where;
+      if (!s.level.empty()) {
+        EXPECT_EQ(Field(pcb, 8, 2), s.level) << where;
+      }
+      if (!s.segment.empty()) {
+        std::string name = s.segment;
+        name.resize(8, ' ');
+        EXPECT_EQ(Field(pcb, 20, 8), name) << where;
+      }
+      if (!s.keyFeedback.empty()) {
+        EXPECT_EQ(imsrt::dli::pcb::Fullword(pcb + 28), s.keyFeedback.size()) << where;
+        EXPECT_EQ(Field(pcb, 36, s.keyFeedback.size()), s.keyFeedback) << where;
+      }
+      if (!s.data.empty()) {
+        EXPECT_EQ(io.substr(0, s.data.size()), s.data) << where;
+      }
+    }
+  }
+  std::unique_ptr<DliSession> session;
+  std::vector<std::string> abends;
+};
+
+const std::string kC001 = "CUSTOMER(CUSTNO   =C001)";
+
+TEST_F(CallsTest, RetrievalWalksTheHierarchyWithItsStatuses) {
+  unsigned char* shop = session->ProgramPcbs()[0];
+  EXPECT_EQ(Field(shop, 0, 8), "SHOPDB  ");
+  EXPECT_EQ(Field(shop, 12, 4), "AP  ");
+  EXPECT_EQ(imsrt::dli::pcb::Fullword(shop + 32), 3u) << "three sensitive segments";
+  Run({
+      {"GNP ", 0, {}, "GP"},  // no parentage yet
+      {"GU  ", 0, {kC001}, "  ", "01", "CUSTOMER", "C001", "C001Alice   "},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C001O01", "O01abc"},
+      {"GN  ", 0, {}, "  ", "03", "ITEM", "C001O01I1", std::string("\0\5I1x", 5)},
+      {"GN  ", 0, {}, "  ", "03", "ITEM", "C001O01I1", std::string("\0\6I1yy", 6)},
+      {"GN  ", 0, {}, "  ", "03", "ITEM", "C001O01I2"},
+      {"GN  ", 0, {}, "GA", "02", "ORDER", "C001O02", "O02def"},
+      // NOTE is not sensitive: the next one is the next customer, a level higher.
+      {"GN  ", 0, {}, "GA", "01", "CUSTOMER", "C002", "C002Bob     "},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C002O01"},
+      {"GN  ", 0, {}, "GA", "01", "CUSTOMER", "C003"},
+      {"GN  ", 0, {}, "GB", "00"},
+      {"GN  ", 0, {}, "  ", "01", "CUSTOMER", "C001"},  // after the end, from the start
+      // Under a parent: GNP stays among its dependents.
+      {"GU  ", 0, {kC001}, "  "},
+      {"GNP ", 0, {}, "  ", "02", "ORDER", "C001O01"},
+      {"GNP ", 0, {"ITEM     "}, "  ", "03", "ITEM", "C001O01I1"},
+      {"GNP ", 0, {"ORDER    "}, "  ", "02", "ORDER", "C001O02"},
+      {"GNP ", 0, {}, "GE"},
+      // READPCB sees NOTE but not ORDER.
+      {"GU  ", 1, {"CUSTOMER(CUSTNO   =C001)"}, "  ", "01", "CUSTOMER", "C001"},
+      {"GN  ", 1, {}, "  ", "02", "NOTE", "C001", "n1  "},
+      {"GN  ", 1, {}, "GA", "01", "CUSTOMER", "C002"},
+      {"GN  ", 1, {}, "  ", "01", "CUSTOMER", "C003"},
+      {"GU  ", 1, {"ORDER    "}, "AC"},
+  });
+}
+
+TEST_F(CallsTest, QualificationsAndCommandCodesFindTheirSegment) {
+  Run({
+      // Only the lowest SSA: the first path that has it.
+      {"GU  ", 0, {"ITEM    (ITEMNO   =I2)"}, "  ", "03", "ITEM", "C001O01I2"},
+      // A search field, not the key.
+      {"GU  ", 0, {"CUSTOMER(CUSTNAME =Bob     )"}, "  ", "01", "CUSTOMER", "C002"},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   >C001*CUSTNAME =Carol   )"}, "  ", "01", "CUSTOMER", "C003"},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C009+CUSTNO   =C002)"}, "  ", "01", "CUSTOMER", "C002"},
+      // Not found: the feedback names the deepest level that was satisfied.
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C009)"}, "GE", "00"},
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O09)"}, "GE", "01", "CUSTOMER", "C001"},
+      // A qualified GN goes forward from the position, over parents.
+      {"GU  ", 0, {kC001}, "  "},
+      {"GN  ", 0, {"ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01", "O01abc"},
+      {"GN  ", 0, {"ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C002O01", "O01ghi"},
+      {"GN  ", 0, {"ORDER   (ORDERNO  =O01)"}, "GB"},
+      // D: the path into the I/O area; L: the last twin; F: back to the first; U: stay under
+      // the parent; C: by concatenated key.
+      {"GU  ", 0, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   *L "}, "  ", "02", "ORDER", "C001O02", "C001Alice   O02def"},
+      {"GN  ", 0, {"CUSTOMER*U ", "ORDER   *F "}, "  ", "02", "ORDER", "C001O01"},
+      {"GN  ", 0, {"CUSTOMER*U ", "ORDER    "}, "  ", "02", "ORDER", "C001O02"},
+      {"GN  ", 0, {"CUSTOMER*U ", "ORDER    "}, "GE"},
+      {"GU  ", 0, {"ORDER   *C(C002O01)"}, "  ", "02", "ORDER", "C002O01", "O01ghi"},
+      // P: parentage at the customer, so GNP goes on below it past the order.
+      {"GU  ", 0, {"CUSTOMER*P(CUSTNO   =C001)", "ORDER   (ORDERNO  =O02)"}, "  ", "02", "ORDER"},
+      {"GNP ", 0, {}, "GE"},
+      {"GU  ", 0, {"CUSTOMER*P(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  "},
+      {"GNP ", 0, {}, "  ", "03", "ITEM", "C001O01I1"},
+      // Bad SSAs; a path call on a PCB without P.
+      {"GU  ", 0, {"CUSTOMER(NOSUCH   =C001)"}, "AK"},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO  ~=C001)"}, "AJ"},
+      {"GU  ", 0, {"ORDER    ", "CUSTOMER "}, "AC"},
+      {"GU  ", 1, {"CUSTOMER*D "}, "AM"},
+      {"XXXX", 0, {}, "AD"},
+  });
+}
+
+TEST_F(CallsTest, UpdatesKeepTheirRules) {
+  Run({
+      // ISRT: a root, a dependent under a qualified parent, and the refusals.
+      {"ISRT", 0, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C004", "", "C004Dora    "},
+      {"ISRT", 0, {"CUSTOMER "}, "II", "", "", "", "", "C004Dora    "},
+      {"ISRT", 0, {"CUSTOMER(CUSTNO   =C004)", "ORDER    "}, "  ", "02", "ORDER", "C004O01", "", "O01new"},
+      {"ISRT", 0, {"ORDER    "}, "  ", "02", "ORDER", "C004O02", "", "O02two"},  // under the current parent
+      {"ISRT", 0, {"CUSTOMER(CUSTNO   =C009)", "ORDER    "}, "GE", "", "", "", "", "O01new"},
+      {"ISRT", 0, {"CUSTOMER(CUSTNO   =C005)"}, "AJ", "", "", "", "", "C005Eve     "},
+      {"ISRT", 0, {}, "AH", "", "", "", "", "C005Eve     "},
+      {"ISRT", 0, {kC001, "ORDER   (ORDERNO  =O01)", "ITEM     "}, "V1", "", "", "", "", std::string("\0\x20I9", 4)},
+      {"ISRT", 1, {"CUSTOMER "}, "AM", "", "", "", "", "C005Eve     "},
+      // REPL after a get hold only, and never of the key.
+      {"REPL", 0, {}, "DJ", "", "", "", "", "C002Robert  "},
+      {"GHU ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"REPL", 0, {}, "  ", "", "", "", "", "C002Robert  "},
+      {"REPL", 0, {}, "DJ", "", "", "", "", "C002Robby   "},  // the hold went with the first REPL
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  ", "", "", "", "C002Robert  "},
+      {"GHU ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"REPL", 0, {}, "DA", "", "", "", "", "C00XRobert  "},
+      {"GHU ", 1, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"REPL", 1, {}, "AM", "", "", "", "", "C002Bobby   "},
+      // DLET takes the segment with all its dependents, those the PCB does not see as well.
+      {"GHU ", 0, {kC001}, "  "},
+      {"DLET", 0, {}, "  ", "", "", "", "", "C001Alice   "},
+      {"GU  ", 0, {kC001}, "GE"},
+      {"GU  ", 0, {"ITEM     "}, "GE"},
+      {"GU  ", 1, {"NOTE     "}, "GE"},
+      {"DLET", 0, {}, "DJ", "", "", "", "", "C001Alice   "},
+  });
+}
+
+TEST_F(CallsTest, ARollBackGoesBackToTheLastCommitPoint) {
+  Run({{"ISRT", 0, {"CUSTOMER "}, "  ", "", "", "", "", "C004Dora    "}});
+  session->RollBack();
+  Run({{"GU  ", 0, {"CUSTOMER(CUSTNO   =C004)"}, "GE"},
+       {"ISRT", 0, {"CUSTOMER "}, "  ", "", "", "", "", "C005Eve     "}});
+  std::string error;
+  ASSERT_TRUE(session->CommitPoint(&error)) << error;
+  Run({{"ISRT", 0, {"CUSTOMER "}, "  ", "", "", "", "", "C006Fay     "}});
+  session->RollBack();
+  Run({{"GU  ", 0, {"CUSTOMER(CUSTNO   =C005)"}, "  "}, {"GU  ", 0, {"CUSTOMER(CUSTNO   =C006)"}, "GE"}});
+  // An address the program was not given is no PCB: the run ends.
+  unsigned char stranger[64] = {};
+  EXPECT_EQ(session->Call(reinterpret_cast<const unsigned char*>("GU  "), stranger, stranger, {}), "AD");
+  ASSERT_EQ(abends.size(), 1u);
+  EXPECT_NE(abends[0].find("U0476"), std::string::npos) << abends[0];
+  EXPECT_EQ(stranger[10], 0) << "nothing is written where the program did not point to a PCB";
+}
+
+}  // namespace
+}  // namespace dbtest

@@ -1,0 +1,111 @@
+// ListFilterWindowTest.cpp - finding an entry among 100,000 transactions in the desktop
+// window: keys typed into the filter box over the list narrow it (the status bar counts
+// them), a click on a shown row selects that entry, Ctrl+C copies it with every column,
+// Escape shows every row again.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "ListFilterHeader.h"
+#include "MainWindow.h"
+#include "ModelKeys.h"
+#include "QtFrontEnd.h"
+#include "QtTestSupport.h"
+#include "WindowMirror.h"
+#include "afx_ctrl_list.h"
+#include "afx_ctrl_tree.h"
+#include "transaction_location.h"
+
+namespace {
+QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if ((*it)->text(0) == text) return *it;
+  return nullptr;
+}
+}  // namespace
+
+TEST(ListFilterWindow, KeysInTheFilterBoxFindAnEntryAmong100000) {
+  HostApp& app = TestHost();
+  std::string dir = TestDir() + "/many";
+  std::filesystem::create_directories(dir);
+  bench_location::Fill(dir, 100000);
+  std::ofstream(dir + ".imsl") << dir << "\n";
+
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  QtFrontEnd frontEnd(&mirror, &window);
+  AfxSetFrontEnd(&frontEnd);
+  ModelKeyFilter keys(mirror, &window, [&app] { return app.MainFrame(); });
+  qApp->installEventFilter(&keys);
+  window.resize(1100, 800);
+  window.show();
+  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
+  SpinEvents();
+  CWnd* frame = app.MainFrame()->MDIGetActive();
+  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
+  CListCtrl* list = FindModel<CListCtrl>(frame);
+  auto* view = qobject_cast<QTreeView*>(mirror.WidgetFor(list));
+  ASSERT_TRUE(tree && list && view);
+  QTreeWidgetItem* transactions = ItemNamed(tree, QStringLiteral("Transactions"));
+  ASSERT_NE(transactions, nullptr);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(transactions).center());
+  ASSERT_TRUE(WaitFor([&] { return view->isVisible() && view->model()->rowCount() == 100000; }, 20000));
+  QLabel* status = window.statusBar()->findChild<QLabel*>(QStringLiteral("liststatus"));
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("100,000 transactions"); })) << status->text().toStdString();
+
+  // The box is above the column titles; the person clicks into it and types.
+  auto* header = dynamic_cast<ListFilterHeader*>(view->header());
+  ASSERT_NE(header, nullptr);
+  QLineEdit* box = header->Box();
+  ASSERT_TRUE(box->isVisible());
+  EXPECT_LT(box->geometry().bottom(), header->sectionViewportPosition(0) + header->height());
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QTest::keyClicks(box, "t001230");
+  ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount() == 10; }, 20000)) << view->model()->rowCount();
+  ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("10 of 100,000 transactions"); }))
+      << status->text().toStdString();
+  EXPECT_EQ(list->GetFilterText(), "t001230");
+
+  // A click on the third row shown selects that entry, whatever its place among all rows.
+  QModelIndex third = view->model()->index(2, 1);
+  EXPECT_EQ(view->model()->data(third).toString(), QStringLiteral("T0012302"));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(third).center());
+  SpinEvents();
+  ASSERT_EQ(list->GetSelectedCount(), 1);
+  int selected = list->GetNextItem(-1, LVNI_SELECTED);
+  EXPECT_EQ(list->GetDisplayText(selected, 1), "T0012302");
+  EXPECT_EQ(list->GetVisiblePosition(selected), 2);
+
+  QApplication::clipboard()->clear();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  QString copied = QApplication::clipboard()->text();
+  QStringList cells = copied.trimmed().split(QLatin1Char('\t'));
+  ASSERT_EQ(cells.size(), 9) << copied.toStdString();
+  EXPECT_EQ(cells[0], QStringLiteral("MPP"));
+  EXPECT_EQ(cells[1], QStringLiteral("T0012302"));
+  EXPECT_EQ(cells[2], QStringLiteral("PSB12302"));
+  EXPECT_EQ(cells[8], QString::fromStdString(dir));
+
+  // Escape in the box shows every row again; the entry stays selected.
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QTest::keyClick(box, Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount() == 100000; }, 20000));
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), selected);
+  EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("100,000 transactions"); }));
+
+  qApp->removeEventFilter(&keys);
+  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  SpinEvents();
+  AfxSetFrontEnd(nullptr);
+}
