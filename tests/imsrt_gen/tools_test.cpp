@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/imsrt/macro/ibm1047.h"
+
 extern char** environ;
 
 namespace {
@@ -216,19 +218,7 @@ TEST_F(Tools, GenReadsCardImagesWithoutLineEnds) {
                             Card80(" END");
   Outcome ascii = Imscat({"gen", "--location", location_, scratch_.Write("cards.dbd", cards)});
   EXPECT_EQ(ascii.status, 0) << ascii.err;
-  std::string ebcdic;
-  for (char c : cards) {
-    unsigned char e = 0x40;
-    if (c >= 'A' && c <= 'I') e = 0xC1 + (c - 'A');
-    if (c >= 'J' && c <= 'R') e = 0xD1 + (c - 'J');
-    if (c >= 'S' && c <= 'Z') e = 0xE2 + (c - 'S');
-    if (c >= '0' && c <= '9') e = 0xF0 + (c - '0');
-    if (c == '=') e = 0x7E;
-    if (c == ',') e = 0x6B;
-    if (c == '(') e = 0x4D;
-    if (c == ')') e = 0x5D;
-    ebcdic += static_cast<char>(e);
-  }
+  const std::string ebcdic = imsrt::macro::Latin1ToIbm1047(cards);
   Outcome fromEbcdic = Imscat({"gen", "--location", location_, scratch_.Write("ebcdic.dbd", ebcdic)});
   EXPECT_EQ(fromEbcdic.status, 0) << fromEbcdic.err;
   Outcome list = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});

@@ -309,14 +309,7 @@ TEST(Ibm1047, KnownCodePoints) {
   }
 }
 
-// EBCDIC from Latin-1 by inverting the table, for building mainframe-style input.
-std::string ToEbcdic(const std::string& latin1) {
-  unsigned char back[256];
-  for (int i = 0; i < 256; ++i) back[imsrt::macro::Ibm1047ToLatin1(static_cast<unsigned char>(i))] = static_cast<unsigned char>(i);
-  std::string out;
-  for (char c : latin1) out += static_cast<char>(back[static_cast<unsigned char>(c)]);
-  return out;
-}
+std::string ToEbcdic(const std::string& latin1) { return imsrt::macro::Latin1ToIbm1047(latin1); }
 
 // EBCDIC of a code page from Latin-1, by inverting its table.
 std::string ToCodePage(const imsrt::macro::CodePage& page, const std::string& latin1) {

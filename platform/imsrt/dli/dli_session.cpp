@@ -29,15 +29,9 @@ std::string Key8(const std::string& name) {
   return key;
 }
 
-// Status codes that tell of a mistake in the call (the call was not done), as opposed to
-// exceptional but valid conditions such as GE, GB, II or QC.
-bool ErrorStatus(const std::string& status) {
-  static const char* const kErrors[] = {"AB", "AC", "AD", "AH", "AI", "AJ", "AK", "AL", "AM", "AO",
-                                        "A6", "DA", "DJ", "V1", "QF", "QH"};
-  for (const char* e : kErrors)
-    if (status == e) return true;
-  return false;
-}
+// Status codes after which the program cannot go on: the database cannot be opened, or could
+// not be read or written. A program may still roll back (ROLB); anything else it does ends it.
+bool Unrecoverable(const std::string& status) { return status == "AI" || status == "AO"; }
 
 void PackedDateTime(unsigned char* pcb) {
   std::time_t now = std::time(nullptr);
@@ -251,6 +245,13 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
                              const std::vector<const unsigned char*>& ssas) {
   ++m_calls;
   const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
+  if (!m_unrecoverable.empty() && code != "ROLB") {
+    const std::string reason = "call " + std::to_string(m_calls) + " (" + code + ") after " + m_unrecoverable +
+                               ", which the program cannot go on from";
+    Trace("CALL " + std::to_string(m_calls) + " " + code + " after " + m_unrecoverable);
+    if (onAbend) onAbend(reason);
+    return "AD";
+  }
   auto it = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
   if (it == m_byAddress.end()) {
     m_lastCall = code + " (no PCB)";
@@ -277,6 +278,10 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     m_lastCall = code + " " + name;
     if (m_traceFd >= 0) Trace(TraceLine(code, name, status, {}, nullptr));
   }
+  if (Unrecoverable(status))
+    m_unrecoverable = "status " + status + " on " + (it->second.first == 'D'
+                                                         ? "PCB " + std::to_string(m_dbPcbs[it->second.second]->Definition().number)
+                                                         : std::string("a message PCB"));
   if (onCall) onCall();
   return status;
 }
@@ -374,11 +379,12 @@ bool DliSession::CommitPoint(std::string* error) {
   m_pending.clear();
   ++m_commits;
   m_lastCommitCall = m_calls;
-  Trace("COMMIT " + std::to_string(m_commits) + " AFTER CALL " + std::to_string(m_calls));
+  Trace("COMMIT " + std::to_string(m_commits) + " AT CALL " + std::to_string(m_calls));
   return true;
 }
 
 void DliSession::RollBack() {
+  m_unrecoverable.clear();
   for (auto& p : m_dbPcbs) p->Reset();
   std::string error;
   for (auto& [name, shared] : m_databases) {
@@ -398,17 +404,6 @@ bool DliSession::Finish(std::string* error) {
   return true;
 }
 
-std::string DliSession::UnansweredError() const {
-  for (const auto& p : m_dbPcbs) {
-    const std::string status = pcb::Status(p->Mask());
-    if (ErrorStatus(status))
-      return "status " + status + " on PCB " + std::to_string(p->Definition().number) + " (DBD " + p->Definition().target + ")";
-  }
-  for (const MessagePcb& mp : m_messagePcbs) {
-    const std::string status = pcb::Status(mp.mask);
-    if (ErrorStatus(status)) return "status " + status + " on the " + std::string(mp.io ? "I/O PCB" : "alternate PCB");
-  }
-  return {};
-}
+std::string DliSession::UnansweredError() const { return m_unrecoverable; }
 
 }  // namespace imsrt::dli

@@ -69,8 +69,8 @@ class DliSession {
   // Called after every call (the runner keeps its account of where the program is).
   std::function<void()> onCall;
 
-  // A PCB that holds an error status the program did not act on ("" when none): for the rule
-  // that a program ending normally with such a status has not finished its work.
+  // The unrecoverable status (AI, AO) the program received and went on from ("" when none):
+  // its next call, or its normal end, ends the run with a roll back.
   std::string UnansweredError() const;
 
   long Calls() const { return m_calls; }
@@ -122,6 +122,7 @@ class DliSession {
   std::string m_tracePath;
   long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
   std::string m_lastCall;
+  std::string m_unrecoverable;
 };
 
 }  // namespace imsrt::dli

@@ -117,6 +117,10 @@ bool ReadSourceFile(const std::string& path, const ReadOptions& options,
                     std::vector<Statement>* statements, std::vector<Diagnostic>* diagnostics,
                     std::string* error);
 
+// Opens a source file for reading: a descriptor, or -1 with a message in `error` (also for a
+// directory, or a file larger than `limit` bytes when a limit is given).
+int OpenSourceFile(const std::string& path, std::size_t limit, std::string* error);
+
 // Streams a file through `handler` a statement at a time, in chunks, whatever its size
 // (large stage 1 decks). False with a message in `error` when the file cannot be read.
 bool ForEachStatementInFile(const std::string& path, const ReadOptions& options,
