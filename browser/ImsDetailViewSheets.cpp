@@ -44,7 +44,8 @@ void BlankRequest(CatalogRequest* request) {
 // The lock is the caller's.
 bool ReadEntry(CatalogRequest* request, UINT category, WORD location, const CString& key) {
   BlankRequest(request);
-  bool read = OpenForRead(request, category, location) && GetUnique(request, category, key);
+  if (!OpenForRead(request, category, location)) return false;
+  const bool read = GetUnique(request, category, key);
   CloseFile(request, category);
   return read;
 }
