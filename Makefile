@@ -17,9 +17,10 @@ deps:
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
+	  echo "Installing the Debian packages the build needs:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
-	  $$sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq $$missing; \
+	  $$sudo apt-get -o DPkg::Lock::Timeout=600 update && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get -o DPkg::Lock::Timeout=600 install -y $$missing; \
 	fi
 
 configure: deps
@@ -36,8 +37,10 @@ product: configure
 demo: product
 	./samples/demo.sh $(BUILD)
 
+# The tests; then each one that skipped itself, and why.
 check: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
+	  awk -f $(CURDIR)/tests/skipped.awk Testing/Temporary/LastTest.log && exit $$status
 
 # Installs under PREFIX (default /usr/local; DESTDIR for a staging root).
 install: product

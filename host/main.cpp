@@ -117,15 +117,9 @@ int main(int argc, char** argv) {
       }
       in = &file;
     }
-    RegisterBrowserSteps();
-    RegisterDialogSteps();
-    RegisterCommandSteps();
-    RegisterEditorSteps();
-    RegisterBuildSteps();
-    RegisterListSteps();
-    RegisterDiagramSteps();
-    RegisterProgramSteps();
-    RegisterScreenshotStep();
+    for (const ScriptStepTable* steps : {&BrowserSteps(), &DialogSteps(), &CommandSteps(), &EditorSteps(), &BuildSteps(),
+                                         &ListSteps(), &DiagramSteps(), &ProgramSteps(), &ScreenshotSteps()})
+      ScriptRunner::AddSteps(*steps);
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();

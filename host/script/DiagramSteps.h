@@ -2,4 +2,6 @@
 // Details showing now, a line per box) and `diagram export FILE` (its picture).
 #pragma once
 
-void RegisterDiagramSteps();
+#include "ScriptStep.h"
+
+const ScriptStepTable& DiagramSteps();

@@ -15,6 +15,7 @@
 #include "catalog_store.h"
 #include "catio_client.h"
 #include "temp_dir.h"
+#include "test_record.h"
 
 extern char** environ;
 
@@ -23,12 +24,6 @@ namespace {
 using imsrt::store::File;
 using imsrt::store::Location;
 using imsrt::store::Record;
-
-Record Rec(const std::string& text) {
-  Record record = imsrt::store::BlankRecord();
-  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
-  return record;
-}
 
 class CatioTest : public ::testing::Test {
  protected:

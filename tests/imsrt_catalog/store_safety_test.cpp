@@ -14,6 +14,7 @@
 #include "catalog_store.h"
 #include "catio_client.h"
 #include "temp_dir.h"
+#include "test_record.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ using imsrt::store::Error;
 using imsrt::store::File;
 using imsrt::store::Location;
 using imsrt::store::Record;
-
-Record Rec(const std::string& text) {
-  Record record = imsrt::store::BlankRecord();
-  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
-  return record;
-}
 
 std::string Name(const char* prefix, int i) {
   char name[16];

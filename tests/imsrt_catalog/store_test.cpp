@@ -11,16 +11,11 @@
 #include <set>
 
 #include "temp_dir.h"
+#include "test_record.h"
 
 using namespace imsrt::store;
 
 namespace {
-
-Record Rec(const std::string& text) {
-  Record record = BlankRecord();
-  std::memcpy(record.data(), text.data(), std::min(text.size(), record.size()));
-  return record;
-}
 
 std::string Text(const Record& record, std::size_t offset, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(record.data()) + offset, width);

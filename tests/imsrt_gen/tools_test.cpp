@@ -1,5 +1,7 @@
 // tools_test.cpp - imscat, DBDMAP and PSBVERIFY run as programs over a temporary location.
 #include <gtest/gtest.h>
+
+#include "code_page.h"
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/imsrt/macro/ibm1047.h"
 
 extern char** environ;
 
@@ -214,19 +218,7 @@ TEST_F(Tools, GenReadsCardImagesWithoutLineEnds) {
                             Card80(" END");
   Outcome ascii = Imscat({"gen", "--location", location_, scratch_.Write("cards.dbd", cards)});
   EXPECT_EQ(ascii.status, 0) << ascii.err;
-  std::string ebcdic;
-  for (char c : cards) {
-    unsigned char e = 0x40;
-    if (c >= 'A' && c <= 'I') e = 0xC1 + (c - 'A');
-    if (c >= 'J' && c <= 'R') e = 0xD1 + (c - 'J');
-    if (c >= 'S' && c <= 'Z') e = 0xE2 + (c - 'S');
-    if (c >= '0' && c <= '9') e = 0xF0 + (c - '0');
-    if (c == '=') e = 0x7E;
-    if (c == ',') e = 0x6B;
-    if (c == '(') e = 0x4D;
-    if (c == ')') e = 0x5D;
-    ebcdic += static_cast<char>(e);
-  }
+  const std::string ebcdic = imsrt::macro::Latin1ToIbm1047(cards);
   Outcome fromEbcdic = Imscat({"gen", "--location", location_, scratch_.Write("ebcdic.dbd", ebcdic)});
   EXPECT_EQ(fromEbcdic.status, 0) << fromEbcdic.err;
   Outcome list = Imscat({"list", "--location", location_, "dbdgens", "--format", "csv"});
@@ -346,6 +338,30 @@ TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
   EXPECT_EQ(unreadable.status, 8);
   EXPECT_NE(unreadable.err.find("cannot read the IMS Location"), std::string::npos) << unreadable.err;
   EXPECT_EQ(Imscat({"list", "--imsl", imsl, "--location", location_, "psbgens"}).status, 2);
+}
+
+TEST_F(Tools, GenReadsEbcdicOfTheCodePageGiven) {
+  // Card images in IBM273, where '@' is 0xB5 (IBM-1047 has it at 0x7C).
+  std::string error;
+  auto page = imsrt::macro::FindCodePage("IBM273", &error);
+  ASSERT_TRUE(page) << error;
+  unsigned char back[256] = {};
+  for (int i = 255; i >= 0; --i) back[page->toLatin1[i]] = static_cast<unsigned char>(i);
+  std::string records;
+  for (std::string card : {"         DBD   NAME=CP@DB,ACCESS=HDAM", "         SEGM  NAME=ROOT,PARENT=0,BYTES=20",
+                           "         DBDGEN", "         FINISH", "         END"}) {
+    card.resize(80, ' ');
+    for (char c : card) records += static_cast<char>(back[static_cast<unsigned char>(c)]);
+  }
+  const std::string source = scratch_.Write("cp273.dbd", records);
+  Outcome gen = Imscat({"gen", "--location", location_, "--encoding", "IBM273", source});
+  EXPECT_EQ(gen.status, 0) << gen.out << gen.err;
+  EXPECT_NE(Imscat({"list", "--location", location_, "dbdgens"}).out.find("CP@DB"), std::string::npos);
+  EXPECT_EQ(Imscat({"gen", "--location", location_, "--encoding", "ibm1047", source}).status, 8)
+      << "read as IBM-1047 the name holds a character names cannot have";
+  Outcome unknown = Imscat({"gen", "--location", location_, "--encoding", "IBM9999X", source});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("not known to iconv"), std::string::npos) << unknown.err;
 }
 
 TEST_F(Tools, ReadOnlyLocationRefusesWrites) {

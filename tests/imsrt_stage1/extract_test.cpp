@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ibm1047.h"
 #include "stage1.h"
 #include "test_support.h"
 
@@ -138,20 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ExtractCase>& info) { return std::string(info.param.name); });
 
 TEST(Extract, EbcdicRecordsAreRecognised) {
-  // Build IBM-1047 records for: " APPLCTN PSB=P1" and " TRANSACT CODE=T1".
-  auto ebcdic = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      unsigned char e = 0x40;
-      if (c >= 'A' && c <= 'I') e = 0xC1 + (c - 'A');
-      if (c >= 'J' && c <= 'R') e = 0xD1 + (c - 'J');
-      if (c >= 'S' && c <= 'Z') e = 0xE2 + (c - 'S');
-      if (c >= '0' && c <= '9') e = 0xF0 + (c - '0');
-      if (c == '=') e = 0x7E;
-      out += static_cast<char>(e);
-    }
-    out.resize(80, '\x40');
-    return out;
+  // IBM-1047 records for: " APPLCTN PSB=P1" and " TRANSACT CODE=T1".
+  auto ebcdic = [](std::string text) {
+    text.resize(80, ' ');
+    return imsrt::macro::Latin1ToIbm1047(text);
   };
   std::vector<Problem> problems;
   auto transactions =

@@ -308,7 +308,7 @@ TEST(Import, AfterAFailedExtractTheOldFileImports) {
 // name's columns is one name too long, not two names.
 TEST(Import, RejectedLinesAreEchoedSafely) {
   TempDir dir;
-  WriteFile(dir.File("tx.dat"), std::string("MPP T1\x1b[2J  P1      P1\n", 25) +
+  WriteFile(dir.File("tx.dat"), std::string("MPP T1\x1b[2J  P1      P1\n") +
                                     "MPP T2      " + std::string(100000, 'P') + "\n"
                                     "MPP T3      LONGPSBNAME1\n"
                                     "MPP T4      PSB00001PGM1    00000000000000\n");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ibm1047.h"
 #include "stage1.h"
 #include "test_support.h"
 
@@ -179,24 +180,8 @@ TEST(ExtractFile, CardImagesWithoutLineEnds) {
   EXPECT_EQ(ascii[1].name, "T2");
   EXPECT_EQ(ascii[1].psb, "P1");
   EXPECT_TRUE(problems.empty());
-  // The same cards in EBCDIC (letters, digits and the few signs they use).
-  std::string ebcdic;
-  for (char c : cards) {
-    unsigned char e = 0x40;
-    if (c >= 'A' && c <= 'I') e = 0xC1 + (c - 'A');
-    if (c >= 'J' && c <= 'R') e = 0xD1 + (c - 'J');
-    if (c >= 'S' && c <= 'Z') e = 0xE2 + (c - 'S');
-    if (c >= 'a' && c <= 'i') e = 0x81 + (c - 'a');
-    if (c >= 'j' && c <= 'r') e = 0x91 + (c - 'j');
-    if (c >= 's' && c <= 'z') e = 0xA2 + (c - 's');
-    if (c >= '0' && c <= '9') e = 0xF0 + (c - '0');
-    if (c == '=') e = 0x7E;
-    if (c == ',') e = 0x6B;
-    if (c == '(') e = 0x4D;
-    if (c == ')') e = 0x5D;
-    if (c == '*') e = 0x5C;
-    ebcdic += static_cast<char>(e);
-  }
+  // The same cards in EBCDIC.
+  const std::string ebcdic = imsrt::macro::Latin1ToIbm1047(cards);
   auto fromEbcdic = imsrt::stage1::ExtractFromSource(ebcdic, &problems);
   ASSERT_EQ(fromEbcdic.size(), 2u);
   EXPECT_EQ(fromEbcdic[0].name, "T1");

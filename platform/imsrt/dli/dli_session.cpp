@@ -29,15 +29,9 @@ std::string Key8(const std::string& name) {
   return key;
 }
 
-// Status codes that tell of a mistake in the call (the call was not done), as opposed to
-// exceptional but valid conditions such as GE, GB, II or QC.
-bool ErrorStatus(const std::string& status) {
-  static const char* const kErrors[] = {"AB", "AC", "AD", "AH", "AI", "AJ", "AK", "AL", "AM", "AO",
-                                        "A6", "DA", "DJ", "V1", "QF", "QH"};
-  for (const char* e : kErrors)
-    if (status == e) return true;
-  return false;
-}
+// Status codes after which the program cannot go on: the database cannot be opened, or could
+// not be read or written. A program may still roll back (ROLB); anything else it does ends it.
+bool Unrecoverable(const std::string& status) { return status == "AI" || status == "AO"; }
 
 void PackedDateTime(unsigned char* pcb) {
   std::time_t now = std::time(nullptr);
@@ -221,6 +215,22 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   return true;
 }
 
+std::string DliSession::PcbName(const unsigned char* address) const {
+  auto it = m_byAddress.find(address);
+  if (it == m_byAddress.end()) return "?";
+  if (it->second.first == 'D') {
+    const PcbDefinition& d = m_dbPcbs[it->second.second]->Definition();
+    return "DB" + std::to_string(d.number) + (d.name.empty() ? "" : "(" + d.name + ")");
+  }
+  const MessagePcb& mp = m_messagePcbs[it->second.second];
+  return mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
+}
+
+std::string DliSession::LastCall() const {
+  if (!m_lastPcb) return m_lastCall;
+  return std::string(m_lastFunction, 4) + " " + PcbName(m_lastPcb);
+}
+
 void DliSession::Trace(const std::string& line) {
   if (m_traceFd < 0) return;
   const std::string text = line + "\n";
@@ -251,9 +261,22 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
                              const std::vector<const unsigned char*>& ssas) {
   ++m_calls;
   const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
-  auto it = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
+  if (!m_unrecoverable.empty() && code != "ROLB") {
+    const std::string reason = "call " + std::to_string(m_calls) + " (" + code + ") after " + m_unrecoverable +
+                               ", which the program cannot go on from";
+    Trace("CALL " + std::to_string(m_calls) + " " + code + " after " + m_unrecoverable);
+    if (onAbend) onAbend(reason);
+    return "AD";
+  }
+  // Programs call on the same PCB many times in a row.
+  if (pcbAddress != m_cachedAddress) {
+    m_cachedAddress = pcbAddress;
+    m_cached = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
+  }
+  auto it = m_cached;
   if (it == m_byAddress.end()) {
     m_lastCall = code + " (no PCB)";
+    m_lastPcb = nullptr;
     const std::string reason = "U0476 call " + std::to_string(m_calls) + " (" + code +
                                ") names an address that is no PCB of PSB " + m_psb.name;
     Trace("CALL " + std::to_string(m_calls) + " " + code + " PCB=? (an address that is no PCB)");
@@ -265,18 +288,21 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   if (it->second.first == 'D') {
     DatabasePcb& db = *m_dbPcbs[it->second.second];
     status = db.Call(code, io, ssas, kSsaLimit);
-    const std::string name = "DB" + std::to_string(db.Definition().number) +
-                             (db.Definition().name.empty() ? "" : "(" + db.Definition().name + ")");
-    m_lastCall = code + " " + name;
-    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, ssas, &db));
+    std::memcpy(m_lastFunction, code.data(), 4);
+    m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
+    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, ssas, &db));
   } else {
     MessagePcb& mp = m_messagePcbs[it->second.second];
     status = MessageCall(mp, code, io);
     pcb::PutStatus(mp.mask, status);
-    const std::string name = mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
-    m_lastCall = code + " " + name;
-    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, {}, nullptr));
+    std::memcpy(m_lastFunction, code.data(), 4);
+    m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
+    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, {}, nullptr));
   }
+  if (Unrecoverable(status))
+    m_unrecoverable = "status " + status + " on " + (it->second.first == 'D'
+                                                         ? "PCB " + std::to_string(m_dbPcbs[it->second.second]->Definition().number)
+                                                         : std::string("a message PCB"));
   if (onCall) onCall();
   return status;
 }
@@ -374,11 +400,12 @@ bool DliSession::CommitPoint(std::string* error) {
   m_pending.clear();
   ++m_commits;
   m_lastCommitCall = m_calls;
-  Trace("COMMIT " + std::to_string(m_commits) + " AFTER CALL " + std::to_string(m_calls));
+  Trace("COMMIT " + std::to_string(m_commits) + " AT CALL " + std::to_string(m_calls));
   return true;
 }
 
 void DliSession::RollBack() {
+  m_unrecoverable.clear();
   for (auto& p : m_dbPcbs) p->Reset();
   std::string error;
   for (auto& [name, shared] : m_databases) {
@@ -398,17 +425,6 @@ bool DliSession::Finish(std::string* error) {
   return true;
 }
 
-std::string DliSession::UnansweredError() const {
-  for (const auto& p : m_dbPcbs) {
-    const std::string status = pcb::Status(p->Mask());
-    if (ErrorStatus(status))
-      return "status " + status + " on PCB " + std::to_string(p->Definition().number) + " (DBD " + p->Definition().target + ")";
-  }
-  for (const MessagePcb& mp : m_messagePcbs) {
-    const std::string status = pcb::Status(mp.mask);
-    if (ErrorStatus(status)) return "status " + status + " on the " + std::string(mp.io ? "I/O PCB" : "alternate PCB");
-  }
-  return {};
-}
+std::string DliSession::UnansweredError() const { return m_unrecoverable; }
 
 }  // namespace imsrt::dli

@@ -37,9 +37,9 @@ const char* const kUsage =
     "standard output). The entry is DLITCBL, else the module's name; the language is the PSB's\n"
     "LANG= unless given. Each call is written to the trace file of the IMS system record (or\n"
     "--trace). A commit point (CHKP, the next GU on the I/O PCB, the program's end) commits;\n"
-    "an abend (a signal, a return code other than 0, an error status left unanswered) rolls\n"
-    "back to the last one. Exit 0 when the program ended normally, 8 when it did not or could\n"
-    "not start, 2 for a wrong command line.\n";
+    "an abend (a signal, a return code other than 0, going on after an I/O or open error AO or\n"
+    "AI, an address that is no PCB) rolls back to the last one. Exit 0 when the program ended\n"
+    "normally, 8 when it did not or could not start, 2 for a wrong command line.\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "imsrun: %s\n%s", message.c_str(), kUsage);
@@ -85,7 +85,7 @@ void End(int returnCode) {
   std::string problem;
   if (returnCode != 0) problem = "the program ended with return code " + std::to_string(returnCode);
   else if (std::string unanswered = g_session->UnansweredError(); !unanswered.empty())
-    problem = "the program ended normally but left " + unanswered + " unanswered";
+    problem = "the program ended normally after " + unanswered + ", which it cannot go on from";
   std::string error;
   if (problem.empty() && !g_session->Finish(&error)) problem = "the last commit failed: " + error;
   if (!problem.empty()) {

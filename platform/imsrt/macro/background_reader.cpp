@@ -28,17 +28,8 @@ bool BackgroundReader::Run(const std::string& path, const ReadOptions& options,
                            const SourceReader::StatementHandler& onStatement,
                            const SourceReader::DiagnosticHandler& onDiagnostic,
                            std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    if (error) *error = "cannot read " + path + ": " + std::strerror(EISDIR);
-    return false;
-  }
+  const int fd = OpenSourceFile(path, 0, error);
+  if (fd < 0) return false;
   BackgroundReader pipe;
   std::thread reader([&] { pipe.Read(fd, path, options); });
   OperandList operands;

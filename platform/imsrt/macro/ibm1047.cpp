@@ -26,7 +26,22 @@ constexpr unsigned char kToLatin1[256] = {
     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0xB3, 0xDB, 0xDC, 0xD9, 0xDA, 0x9F,  // F0-FF
 };
 
+struct FromLatin1 {
+  unsigned char table[256] = {};
+  constexpr FromLatin1() {
+    for (int e = 0; e < 256; ++e) table[kToLatin1[e]] = static_cast<unsigned char>(e);
+  }
+};
+constexpr FromLatin1 kFromLatin1;
+
 }  // namespace
+
+std::string Latin1ToIbm1047(std::string_view latin1) {
+  std::string out(latin1.size(), ' ');
+  for (std::size_t i = 0; i < latin1.size(); ++i)
+    out[i] = static_cast<char>(kFromLatin1.table[static_cast<unsigned char>(latin1[i])]);
+  return out;
+}
 
 unsigned char Ibm1047ToLatin1(unsigned char ebcdic) { return kToLatin1[ebcdic]; }
 

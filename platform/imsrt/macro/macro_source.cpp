@@ -38,25 +38,8 @@ constexpr std::size_t kChunkSize = 1 << 20;
 // Feeds the file at `path` to `reader` in chunks.
 bool FeedFile(const std::string& path, std::size_t limit, SourceReader& reader,
               std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    if (error) *error = "cannot read " + path + ": " + std::strerror(EISDIR);
-    return false;
-  }
-  if (limit > 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > limit) {
-    ::close(fd);
-    if (error) {
-      *error = path + " is " + std::to_string(info.st_size) + " bytes; a source may have at most " +
-               std::to_string(limit) + " bytes";
-    }
-    return false;
-  }
+  const int fd = OpenSourceFile(path, limit, error);
+  if (fd < 0) return false;
   std::unique_ptr<char[]> buffer(new char[kChunkSize]);
   std::size_t total = 0;
   while (true) {
@@ -83,6 +66,29 @@ bool FeedFile(const std::string& path, std::size_t limit, SourceReader& reader,
 }
 
 }  // namespace
+
+int OpenSourceFile(const std::string& path, std::size_t limit, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    if (error) *error = "cannot read " + path + ": " + std::strerror(EISDIR);
+    return -1;
+  }
+  if (limit > 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > limit) {
+    ::close(fd);
+    if (error) {
+      *error = path + " is " + std::to_string(info.st_size) + " bytes; a source may have at most " +
+               std::to_string(limit) + " bytes";
+    }
+    return -1;
+  }
+  return fd;
+}
 
 const Operand* Statement::Find(std::string_view keyword) const {
   for (const Operand& operand : operands) {

@@ -1,0 +1,86 @@
+/* dlitest_c.c - C programs for imsrun's tests, one entry each, on PSB SHOPPSB (SHOPDB). */
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "platform/imsrt/dli/imsdli.h"
+
+static char customer[41];
+
+static void Customer(const char* number, const char* name) {
+  memset(customer, ' ', 40);
+  memcpy(customer, number, strlen(number));
+  memcpy(customer + 6, name, strlen(name));
+}
+
+/* A BMP: inserts a customer, commits (CHKP on the I/O PCB), inserts another, then dies by a
+ * signal. */
+int BMPCRASH(ims_io_pcb* io, ims_db_pcb* shop) {
+  Customer("C00009", "KEPT AT THE COMMIT POINT");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  CTDLI("CHKP", io, "CHKP0001", (void*)0);
+  Customer("C00010", "LOST WITH THE ABEND");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  raise(SIGSEGV);
+  return 0;
+}
+
+/* Changes the database, then ends with a return code that is not 0. */
+int RETURN4(ims_db_pcb* shop) {
+  Customer("C00011", "NOT KEPT");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  return 4;
+}
+
+/* Calls with an address it was not given as a PCB. */
+int BADPCB(ims_db_pcb* shop) {
+  static char stranger[64];
+  Customer("C00012", "NOT KEPT");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  CTDLI("GU  ", stranger, customer, "CUSTOMER ", (void*)0);
+  return 0;
+}
+
+/* An MPP: for each message "SHOW Cnnnnn" answers the customer's name; a second segment of
+ * the message adds a line of its own. */
+int MPPREPLY(ims_io_pcb* io, ims_db_pcb* shop) {
+  char in[100], out[100], segment[100];
+  for (;;) {
+    memset(in, 0, sizeof in);
+    CTDLI("GU  ", io, in, (void*)0);
+    if (memcmp(io->status, "QC", 2) == 0) break;
+    if (memcmp(io->status, "  ", 2) != 0) return 8;
+    char ssa[26];
+    memcpy(ssa, "CUSTOMER(CUSTNO   =", 19);
+    memcpy(ssa + 19, in + 4 + 5, 6);
+    ssa[25] = ')';
+    char area[41];
+    CTDLI("GU  ", shop, area, ssa, (void*)0);
+    int n;
+    if (memcmp(shop->status, "  ", 2) == 0) n = snprintf(out + 4, sizeof out - 4, "CUSTOMER %.6s IS %.30s", area, area + 6);
+    else n = snprintf(out + 4, sizeof out - 4, "NO CUSTOMER %.6s (%.2s)", in + 9, shop->status);
+    while (n > 0 && out[4 + n - 1] == ' ') --n;
+    out[0] = 0;
+    out[1] = (char)(n + 4);
+    out[2] = out[3] = 0;
+    CTDLI("ISRT", io, out, (void*)0);
+    memset(segment, 0, sizeof segment);
+    CTDLI("GN  ", io, segment, (void*)0);
+    if (memcmp(io->status, "  ", 2) == 0) {
+      int length = ((unsigned char)segment[0] << 8 | (unsigned char)segment[1]) - 4;
+      n = snprintf(out + 4, sizeof out - 4, "AND %.*s", length, segment + 4);
+      out[1] = (char)(n + 4);
+      CTDLI("ISRT", io, out, (void*)0);
+    }
+  }
+  return 0;
+}
+
+/* Goes on after its database could not be opened (status AI). */
+int AFTERAI(ims_db_pcb* shop) {
+  char area[41];
+  CTDLI("GU  ", shop, area, "CUSTOMER ", (void*)0);
+  if (memcmp(shop->status, "AI", 2) != 0) return 8;
+  CTDLI("GN  ", shop, area, (void*)0);
+  return 0;
+}
