@@ -116,14 +116,9 @@ int main(int argc, char** argv) {
       }
       in = &file;
     }
-    RegisterBrowserSteps();
-    RegisterDialogSteps();
-    RegisterCommandSteps();
-    RegisterEditorSteps();
-    RegisterBuildSteps();
-    RegisterListSteps();
-    RegisterProgramSteps();
-    RegisterScreenshotStep();
+    for (const ScriptStepTable* steps : {&BrowserSteps(), &DialogSteps(), &CommandSteps(), &EditorSteps(), &BuildSteps(),
+                                         &ListSteps(), &ProgramSteps(), &ScreenshotSteps()})
+      ScriptRunner::AddSteps(*steps);
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();
     app.Shutdown();

@@ -37,22 +37,20 @@ bool HaveDisplay() {
   return (platform && *platform) || (x && *x) || (wayland && *wayland);
 }
 
-bool ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
-  if (words.empty() || words[0] != "screenshot") return false;
-  bool withMenu = words.size() == 4 && words[2] == "menu";
-  if (words.size() != 2 && !withMenu) runner.Fail(2, "screenshot FILE [menu TEXT]");
+void ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
+  bool withMenu = words.size() == 4;
+  if (withMenu && words[2] != "menu") runner.Fail(2, "screenshot FILE [menu TEXT]");
   std::string error;
   if (!RenderScreenshot(runner.App(), runner.ModalWindow(), words[1], &error, withMenu ? words[3] : ""))
     runner.Fail(2, error);
-  return true;
 }
 }  // namespace
 
-void RegisterDesktopSteps() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&ScreenshotStep);
+const ScriptStepTable& DesktopSteps() {
+  static const ScriptStepTable steps = {
+      {"screenshot", nullptr, 1, 3, "screenshot FILE [menu TEXT]", kStepPlugins, &ScreenshotStep},
+  };
+  return steps;
 }
 
 void UseUiFontMetrics() {

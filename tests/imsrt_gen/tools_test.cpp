@@ -1,5 +1,7 @@
 // tools_test.cpp - imscat, DBDMAP and PSBVERIFY run as programs over a temporary location.
 #include <gtest/gtest.h>
+
+#include "code_page.h"
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -336,6 +338,30 @@ TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
   EXPECT_EQ(unreadable.status, 8);
   EXPECT_NE(unreadable.err.find("cannot read the IMS Location"), std::string::npos) << unreadable.err;
   EXPECT_EQ(Imscat({"list", "--imsl", imsl, "--location", location_, "psbgens"}).status, 2);
+}
+
+TEST_F(Tools, GenReadsEbcdicOfTheCodePageGiven) {
+  // Card images in IBM273, where '@' is 0xB5 (IBM-1047 has it at 0x7C).
+  std::string error;
+  auto page = imsrt::macro::FindCodePage("IBM273", &error);
+  ASSERT_TRUE(page) << error;
+  unsigned char back[256] = {};
+  for (int i = 255; i >= 0; --i) back[page->toLatin1[i]] = static_cast<unsigned char>(i);
+  std::string records;
+  for (std::string card : {"         DBD   NAME=CP@DB,ACCESS=HDAM", "         SEGM  NAME=ROOT,PARENT=0,BYTES=20",
+                           "         DBDGEN", "         FINISH", "         END"}) {
+    card.resize(80, ' ');
+    for (char c : card) records += static_cast<char>(back[static_cast<unsigned char>(c)]);
+  }
+  const std::string source = scratch_.Write("cp273.dbd", records);
+  Outcome gen = Imscat({"gen", "--location", location_, "--encoding", "IBM273", source});
+  EXPECT_EQ(gen.status, 0) << gen.out << gen.err;
+  EXPECT_NE(Imscat({"list", "--location", location_, "dbdgens"}).out.find("CP@DB"), std::string::npos);
+  EXPECT_EQ(Imscat({"gen", "--location", location_, "--encoding", "ibm1047", source}).status, 8)
+      << "read as IBM-1047 the name holds a character names cannot have";
+  Outcome unknown = Imscat({"gen", "--location", location_, "--encoding", "IBM9999X", source});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("not known to iconv"), std::string::npos) << unknown.err;
 }
 
 TEST_F(Tools, ReadOnlyLocationRefusesWrites) {

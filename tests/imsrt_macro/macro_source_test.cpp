@@ -311,6 +311,59 @@ TEST(Ibm1047, KnownCodePoints) {
 
 std::string ToEbcdic(const std::string& latin1) { return imsrt::macro::Latin1ToIbm1047(latin1); }
 
+// EBCDIC of a code page from Latin-1, by inverting its table.
+std::string ToCodePage(const imsrt::macro::CodePage& page, const std::string& latin1) {
+  unsigned char back[256] = {};
+  for (int i = 255; i >= 0; --i) back[page.toLatin1[i]] = static_cast<unsigned char>(i);
+  std::string out;
+  for (char c : latin1) out += static_cast<char>(back[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+TEST(CodePages, IconvPagesBesideTheBuiltInOne) {
+  std::string error;
+  auto builtIn = imsrt::macro::FindCodePage("IBM-1047", &error);
+  ASSERT_TRUE(builtIn) << error;
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(builtIn->toLatin1[b], imsrt::macro::Ibm1047ToLatin1(static_cast<unsigned char>(b)));
+
+  struct Case {
+    const char* page;
+    unsigned char ebcdic, latin1;
+  } cases[] = {{"IBM037", 0xBA, '['}, {"IBM037", 0x7C, '@'}, {"IBM273", 0xB5, '@'}, {"IBM273", 0x7C, 0xA7},
+               {"ibm500", 0x4A, '['}, {"IBM500", 0x4F, '!'}, {"IBM1047", 0xAD, '['},
+               {"IBM1140", 0x9F, 0x1A} /* the euro sign has no Latin-1 character: SUB */};
+  for (const Case& c : cases) {
+    auto page = imsrt::macro::FindCodePage(c.page, &error);
+    ASSERT_TRUE(page) << c.page << ": " << error;
+    EXPECT_EQ(page->toLatin1[c.ebcdic], c.latin1) << c.page << " " << int(c.ebcdic);
+  }
+  for (const char* wrong : {"NO-SUCH-PAGE", "UTF-8", "ISO-8859-1", "", "../IBM037"}) {
+    error.clear();
+    EXPECT_FALSE(imsrt::macro::FindCodePage(wrong, &error)) << wrong;
+    EXPECT_FALSE(error.empty()) << wrong;
+  }
+}
+
+TEST(MacroReader, EbcdicRecordsOfAnotherCodePage) {
+  // '@' is 0xB5 in IBM273 and 0x7C in IBM-1047; read with the wrong page the name breaks.
+  std::string error;
+  auto page = imsrt::macro::FindCodePage("IBM273", &error);
+  ASSERT_TRUE(page) << error;
+  std::string cards = Card("CP@DB    DBD   NAME=CP@DB,ACCESS=HDAM") + Card("         SEGM  NAME=ROOT,BYTES=20");
+  std::string records;
+  for (std::size_t at = 0; at < cards.size(); at += 81) records += cards.substr(at, 80);
+  ReadOptions options;
+  options.encoding = Encoding::Ibm1047;
+  options.codePage = page;
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource(ToCodePage(*page, records), options, &diagnostics);
+  EXPECT_EQ(Dump(statements), "CP@DB:DBD NAME=CP@DB,ACCESS=HDAM | SEGM NAME=ROOT,BYTES=20");
+  EXPECT_TRUE(diagnostics.empty());
+  options.codePage = nullptr;
+  statements = ReadSource(ToCodePage(*page, records), options, &diagnostics);
+  EXPECT_NE(Dump(statements).find("NAME=CP\xA7" "DB"), std::string::npos) << Dump(statements);
+}
+
 TEST(MacroReader, EbcdicFixedRecords) {
   std::string cards = Card("* comment") + Card("APPL1    APPLCTN PSB=P1,", 'X', "00000010") +
                       Card("               PGMTYPE=(BATCH,1)") + Card("         TRANSACT CODE='A B'");

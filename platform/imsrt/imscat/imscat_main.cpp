@@ -32,7 +32,7 @@ const char* const kHelp =
     "location of the file starts with FILE:LINE:.\n"
     "\n"
     "commands:\n"
-    "  gen [--encoding auto|ascii|ibm1047] FILE...\n"
+    "  gen [--encoding auto|ascii|ibm1047|CODEPAGE] FILE...\n"
     "        generate DBD, PSB or MFS source (recognised by its statements) into the catalog;\n"
     "        exit 0, 4 with warnings, 8 with errors (a source with errors writes nothing)\n"
     "  list dbdgens|psbgens|mfsgens|transactions|printers|databases [--format text|csv|json]\n"
@@ -255,9 +255,12 @@ std::string Stamp(const store::Record& record, layout::Field date, layout::Field
 // ---- gen ----
 
 const char* const kGenHelp =
-    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|ibm1047] FILE...\n"
+    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE] FILE...\n"
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
     "of the same name. Diagnostics go to standard error as FILE:LINE: severity: message.\n"
+    "--encoding: auto recognises ASCII lines, ASCII card images and IBM-1047 EBCDIC records;\n"
+    "CODEPAGE reads EBCDIC records of that code page: ibm1047 (built in) or any single-byte\n"
+    "EBCDIC page iconv knows (IBM037, IBM273, IBM277, IBM500, IBM1140, ...; see iconv -l).\n"
     "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
 
 int Gen(int argc, char** argv) {
@@ -270,9 +273,15 @@ int Gen(int argc, char** argv) {
   // By default a source is recognised by itself: lines, card images without line ends, or
   // EBCDIC records.
   std::string encoding = args.Option("--encoding", "auto");
-  if (encoding == "ibm1047") options.encoding = macro::Encoding::Ibm1047;
-  else if (encoding == "ascii") options.encoding = macro::Encoding::Ascii;
-  else if (encoding != "auto") return Usage("--encoding must be auto, ascii or ibm1047");
+  if (encoding == "ascii") {
+    options.encoding = macro::Encoding::Ascii;
+  } else if (encoding != "auto") {
+    // Any other name is an EBCDIC code page: IBM-1047 built in, the others through iconv.
+    std::string problem;
+    options.codePage = macro::FindCodePage(encoding, &problem);
+    if (!options.codePage) return Usage("--encoding must be auto, ascii or an EBCDIC code page: " + problem);
+    options.encoding = macro::Encoding::Ibm1047;
+  }
   std::string directory;
   if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);

@@ -20,10 +20,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "code_page.h"
 #include "operand_list.h"
 
 namespace imsrt::macro {
@@ -31,11 +33,13 @@ namespace imsrt::macro {
 enum class Encoding {
   Auto,     // recognised from the first bytes of the input
   Ascii,    // lines, or 80-byte card images when the input holds no line end
-  Ibm1047,  // EBCDIC in 80-byte records
+  Ibm1047,  // EBCDIC in 80-byte records (IBM-1047, or the code page of ReadOptions)
 };
 
 struct ReadOptions {
   Encoding encoding = Encoding::Auto;
+  // The EBCDIC code page of EBCDIC records (IBM037, IBM273, ...; code_page.h); none: IBM-1047.
+  std::shared_ptr<const CodePage> codePage;
   // Assembler noise that is passed over without a diagnostic.
   bool skipNoise = true;  // TITLE, PRINT, SPACE, EJECT
 };

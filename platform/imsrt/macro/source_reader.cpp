@@ -226,8 +226,13 @@ void SourceReader::Record(std::string_view record) {
     return;
   }
   char latin1[kRecordLength];
-  for (std::size_t i = 0; i < record.size(); ++i)
-    latin1[i] = static_cast<char>(Ibm1047ToLatin1(static_cast<unsigned char>(record[i])));
+  if (const CodePage* page = options_.codePage.get()) {
+    for (std::size_t i = 0; i < record.size(); ++i)
+      latin1[i] = static_cast<char>(page->toLatin1[static_cast<unsigned char>(record[i])]);
+  } else {
+    for (std::size_t i = 0; i < record.size(); ++i)
+      latin1[i] = static_cast<char>(Ibm1047ToLatin1(static_cast<unsigned char>(record[i])));
+  }
   Line(++number_, std::string_view(latin1, record.size()));
 }
 

@@ -1,0 +1,63 @@
+// code_page.cpp - EBCDIC code pages: the built-in IBM-1047 table, or a table made with iconv.
+#include "code_page.h"
+
+#include <iconv.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "ibm1047.h"
+
+namespace imsrt::macro {
+namespace {
+
+constexpr unsigned char kSub = 0x1A;
+
+bool IsBuiltIn(const std::string& name) {
+  std::string key;
+  for (char c : name)
+    if (c != '-' && c != '_') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key == "IBM1047" || key == "1047" || key == "CP1047";
+}
+
+}  // namespace
+
+std::shared_ptr<const CodePage> FindCodePage(const std::string& name, std::string* error) {
+  auto page = std::make_shared<CodePage>();
+  page->name = name;
+  if (IsBuiltIn(name)) {
+    for (int b = 0; b < 256; ++b) page->toLatin1[b] = Ibm1047ToLatin1(static_cast<unsigned char>(b));
+    return page;
+  }
+  if (name.empty() || name.find('/') != std::string::npos) {
+    *error = "'" + name + "' is not a code page name";
+    return nullptr;
+  }
+  iconv_t cd = iconv_open("ISO-8859-1", name.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    *error = "the code page " + name + " is not known to iconv (iconv -l lists the ones it knows)";
+    return nullptr;
+  }
+  // Byte by byte: a single-byte page converts each byte on its own.
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b), out[8];
+    char* inPtr = &in;
+    char* outPtr = out;
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    const std::size_t made = sizeof out - outLeft;
+    page->toLatin1[b] = rc != static_cast<std::size_t>(-1) && inLeft == 0 && made == 1
+                            ? static_cast<unsigned char>(out[0])
+                            : kSub;
+  }
+  iconv_close(cd);
+  if (page->toLatin1[0x40] != ' ' || page->toLatin1[0xC1] != 'A' || page->toLatin1[0xF0] != '0') {
+    *error = "the code page " + name + " is not a single-byte EBCDIC page";
+    return nullptr;
+  }
+  return page;
+}
+
+}  // namespace imsrt::macro
