@@ -139,11 +139,12 @@ int main(int argc, char** argv) {
     tree->setCurrentItem(root);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 
-    std::vector<double> shows, loads;
+    std::vector<double> shows, loads, handled;
     for (int r = 0; r < rounds && status == 0; ++r) {
       watch.Arm();
       auto start = Clock::now();
       tree->setCurrentItem(transactions);
+      handled.push_back(std::chrono::duration<double>(Clock::now() - start).count());
       while (!watch.Painted()) {
         QApplication::processEvents(QEventLoop::AllEvents);
         if (Clock::now() - start > std::chrono::seconds(60)) {
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
       std::printf("entries                          %ld transactions in one location\n", entries);
       std::printf("LoadCategory alone (median)      %.1f ms\n", load * 1e3);
       std::printf("choose to first painted (median) %.1f ms  ratio %.2f  (goal: at most 1.5)\n", show * 1e3, show / load);
+      std::printf("  of which the model's update    %.1f ms  (load, fill, sort; the rest is the window)\n",
+                  Median(handled) * 1e3);
     }
     for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
     QApplication::processEvents();
