@@ -1,5 +1,5 @@
 // window_list_bench.cpp - the location window in the desktop for a transaction file of
-// 100,000 entries: the time from choosing "Transactions" in the tree to the first painted
+// ENTRIES entries: the time from choosing "Transactions" in the tree to the first painted
 // frame of the list that shows them, against LoadCategory alone in the same run (goal: at
 // most 1.5 times). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
@@ -28,19 +28,17 @@
 #include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "catalog_store.h"
+#include "bench_support.h"
 #include "transaction_location.h"
 
 namespace store = imsrt::store;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 using bench_location::Fill;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
 
 // Notes the first paint of the list's rows once it is asked to.
 class PaintWatch : public QObject {
