@@ -215,6 +215,22 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   return true;
 }
 
+std::string DliSession::PcbName(const unsigned char* address) const {
+  auto it = m_byAddress.find(address);
+  if (it == m_byAddress.end()) return "?";
+  if (it->second.first == 'D') {
+    const PcbDefinition& d = m_dbPcbs[it->second.second]->Definition();
+    return "DB" + std::to_string(d.number) + (d.name.empty() ? "" : "(" + d.name + ")");
+  }
+  const MessagePcb& mp = m_messagePcbs[it->second.second];
+  return mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
+}
+
+std::string DliSession::LastCall() const {
+  if (!m_lastPcb) return m_lastCall;
+  return std::string(m_lastFunction, 4) + " " + PcbName(m_lastPcb);
+}
+
 void DliSession::Trace(const std::string& line) {
   if (m_traceFd < 0) return;
   const std::string text = line + "\n";
@@ -252,9 +268,15 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     if (onAbend) onAbend(reason);
     return "AD";
   }
-  auto it = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
+  // Programs call on the same PCB many times in a row.
+  if (pcbAddress != m_cachedAddress) {
+    m_cachedAddress = pcbAddress;
+    m_cached = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
+  }
+  auto it = m_cached;
   if (it == m_byAddress.end()) {
     m_lastCall = code + " (no PCB)";
+    m_lastPcb = nullptr;
     const std::string reason = "U0476 call " + std::to_string(m_calls) + " (" + code +
                                ") names an address that is no PCB of PSB " + m_psb.name;
     Trace("CALL " + std::to_string(m_calls) + " " + code + " PCB=? (an address that is no PCB)");
@@ -266,17 +288,16 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   if (it->second.first == 'D') {
     DatabasePcb& db = *m_dbPcbs[it->second.second];
     status = db.Call(code, io, ssas, kSsaLimit);
-    const std::string name = "DB" + std::to_string(db.Definition().number) +
-                             (db.Definition().name.empty() ? "" : "(" + db.Definition().name + ")");
-    m_lastCall = code + " " + name;
-    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, ssas, &db));
+    std::memcpy(m_lastFunction, code.data(), 4);
+    m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
+    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, ssas, &db));
   } else {
     MessagePcb& mp = m_messagePcbs[it->second.second];
     status = MessageCall(mp, code, io);
     pcb::PutStatus(mp.mask, status);
-    const std::string name = mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
-    m_lastCall = code + " " + name;
-    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, {}, nullptr));
+    std::memcpy(m_lastFunction, code.data(), 4);
+    m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
+    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, {}, nullptr));
   }
   if (Unrecoverable(status))
     m_unrecoverable = "status " + status + " on " + (it->second.first == 'D'

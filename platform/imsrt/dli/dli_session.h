@@ -76,7 +76,7 @@ class DliSession {
   long Calls() const { return m_calls; }
   long CommitPoints() const { return m_commits; }
   long LastCommitCall() const { return m_lastCommitCall; }
-  const std::string& LastCall() const { return m_lastCall; }
+  std::string LastCall() const;
   long MessagesRead() const { return m_messagesRead; }
   long MessagesWritten() const { return m_messagesWritten; }
   const std::string& TracePath() const { return m_tracePath; }
@@ -109,6 +109,8 @@ class DliSession {
   std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
   std::vector<MessagePcb> m_messagePcbs;
   std::map<const unsigned char*, std::pair<char, std::size_t>> m_byAddress;  // 'D' or 'M', index
+  const void* m_cachedAddress = nullptr;
+  std::map<const unsigned char*, std::pair<char, std::size_t>>::const_iterator m_cached;
 
   std::vector<InputMessage> m_input;
   std::size_t m_nextMessage = 0;
@@ -121,7 +123,10 @@ class DliSession {
   int m_traceFd = -1;
   std::string m_tracePath;
   long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
-  std::string m_lastCall;
+  std::string PcbName(const unsigned char* address) const;
+  std::string m_lastCall;                  // a call on no PCB
+  char m_lastFunction[4] = {' ', ' ', ' ', ' '};
+  const unsigned char* m_lastPcb = nullptr;
   std::string m_unrecoverable;
 };
 
