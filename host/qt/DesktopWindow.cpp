@@ -37,22 +37,20 @@ bool HaveDisplay() {
   return (platform && *platform) || (x && *x) || (wayland && *wayland);
 }
 
-bool ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
-  if (words.empty() || words[0] != "screenshot") return false;
-  bool withMenu = words.size() == 4 && words[2] == "menu";
-  if (words.size() != 2 && !withMenu) runner.Fail(2, "screenshot FILE [menu TEXT]");
+void ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
+  bool withMenu = words.size() == 4;
+  if (withMenu && words[2] != "menu") runner.Fail(2, "screenshot FILE [menu TEXT]");
   std::string error;
   if (!RenderScreenshot(runner.App(), runner.ModalWindow(), words[1], &error, withMenu ? words[3] : ""))
     runner.Fail(2, error);
-  return true;
 }
 }  // namespace
 
-void RegisterDesktopSteps() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&ScreenshotStep);
+const ScriptStepTable& DesktopSteps() {
+  static const ScriptStepTable steps = {
+      {"screenshot", nullptr, 1, 3, "screenshot FILE [menu TEXT]", kStepPlugins, &ScreenshotStep},
+  };
+  return steps;
 }
 
 void UseUiFontMetrics() {
@@ -150,9 +148,9 @@ bool DrawOpenMenu(QMainWindow* window, const std::string& text, QPixmap* picture
 }
 }  // namespace
 
-bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error, const std::string& menu) {
+bool EnsureOffscreenQt(std::string* error) {
   if (!QApplication::instance()) {
-    // Screenshots need no display: they are drawn on Qt's offscreen platform.
+    // Screenshots and exports need no display: they are drawn on Qt's offscreen platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "imside";
@@ -161,11 +159,15 @@ bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::s
     // Kept to the end of the process: Qt's own globals are gone before static destructors.
     new QApplication(argc, argv);
   }
-  auto* qapp = qobject_cast<QApplication*>(QApplication::instance());
-  if (!qapp) {
-    *error = "screenshots need the Qt widgets application";
+  if (!qobject_cast<QApplication*>(QApplication::instance())) {
+    *error = "pictures need the Qt widgets application";
     return false;
   }
+  return true;
+}
+
+bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error, const std::string& menu) {
+  if (!EnsureOffscreenQt(error)) return false;
   int charWidth = CDC::s_charWidth;
   int lineHeight = CDC::s_lineHeight;
   UseUiFontMetrics();

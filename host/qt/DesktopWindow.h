@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HostApp.h"
+#include "script/ScriptStep.h"
 
 class QWidget;
 
@@ -18,9 +19,13 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
 bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error,
                       const std::string& menu = "");
 
-// Adds the `screenshot FILE` step, drawn in this process, to the script front end (once): for
-// programs that link the window in (imside itself loads it with the host's own step).
-void RegisterDesktopSteps();
+// A QApplication on the offscreen platform when none exists yet; false when the one there is
+// no widgets application.
+bool EnsureOffscreenQt(std::string* error);
+
+// The `screenshot FILE [menu TEXT]` step drawn in this process, for programs that link the
+// window in (imside itself loads the window's module for the host's own step).
+const ScriptStepTable& DesktopSteps();
 
 // The IMS run-time and its tools write their log where the output pane shows it: IMSLOG
 // names a file of the host's own unless it is set already. Returns the log's path.

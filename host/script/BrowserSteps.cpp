@@ -83,68 +83,69 @@ CView* ViewOf(CWnd* control) {
   return nullptr;
 }
 
-bool TreeStep(ScriptRunner& r, const std::vector<std::string>& w) {
-  if (w.size() < 2) r.Fail(2, "tree select TEXT | tree rightclick TEXT | tree rightclick-empty");
+void TreeSelect(ScriptRunner& r, const std::vector<std::string>& w) {
   CTreeCtrl* tree = Tree(r);
-  if (w[1] == "rightclick-empty") {
-    int rows = static_cast<int>(tree->VisibleItems().size());
-    tree->UserRightClick(CPoint(4, rows * CTreeCtrl::s_itemHeight + CTreeCtrl::s_itemHeight / 2));
-    return true;
-  }
-  if ((w[1] != "select" && w[1] != "rightclick") || w.size() < 3)
-    r.Fail(2, "tree select TEXT | tree rightclick TEXT | tree rightclick-empty");
   std::string text = Join(w, 2);
   HTREEITEM item = FindItem(tree, TVI_ROOT, text);
   if (!item) r.Fail(2, "the tree has no item '" + text + "'");
-  if (w[1] == "select") {
-    tree->UserClick(item);
-    return true;
-  }
+  tree->UserClick(item);
+}
+
+void TreeRightClick(ScriptRunner& r, const std::vector<std::string>& w) {
+  CTreeCtrl* tree = Tree(r);
+  std::string text = Join(w, 2);
+  HTREEITEM item = FindItem(tree, TVI_ROOT, text);
+  if (!item) r.Fail(2, "the tree has no item '" + text + "'");
   CRect rect;
   if (!tree->GetItemRect(item, &rect, true)) r.Fail(2, "the tree item '" + text + "' is not shown");
   tree->UserRightClick(CPoint(rect.left + 2, rect.top + rect.Height() / 2));
-  return true;
 }
 
-bool ListStep(ScriptRunner& r, const std::vector<std::string>& w) {
-  const char* usage =
-      "list select ROW ... | list focus ROW | list doubleclick ROW | list rightclick ROW | list rightclick-empty | "
-      "list columnclick COL";
-  if (w.size() < 2) r.Fail(2, usage);
+void TreeRightClickEmpty(ScriptRunner& r, const std::vector<std::string>&) {
+  CTreeCtrl* tree = Tree(r);
+  int rows = static_cast<int>(tree->VisibleItems().size());
+  tree->UserRightClick(CPoint(4, rows * CTreeCtrl::s_itemHeight + CTreeCtrl::s_itemHeight / 2));
+}
+
+void ListSelect(ScriptRunner& r, const std::vector<std::string>& w) {
   CListCtrl* list = List(r);
-  const std::string& what = w[1];
-  if (what == "select") {
-    std::vector<int> rows;
-    for (std::size_t i = 2; i < w.size(); ++i) rows.push_back(Row(r, list, w[i]));
-    list->UserSelect(rows);
-  } else if (what == "rightclick-empty" && w.size() == 2) {
-    list->UserClick(-1, CListCtrl::Click::Right);
-  } else if (w.size() != 3) {
-    r.Fail(2, usage);
-  } else if (what == "focus") {
-    list->UserFocus(Row(r, list, w[2]));
-  } else if (what == "doubleclick") {
-    list->UserClick(Row(r, list, w[2]), CListCtrl::Click::Double);
-  } else if (what == "rightclick") {
-    list->UserClick(Row(r, list, w[2]), CListCtrl::Click::Right);
-  } else if (what == "columnclick") {
-    int column = Number(r, w[2], "COL");
-    if (column >= list->GetColumnCount()) r.Fail(2, "the list has no column " + w[2]);
-    list->UserColumnClick(column);
-  } else {
-    r.Fail(2, usage);
-  }
-  return true;
+  std::vector<int> rows;
+  for (std::size_t i = 2; i < w.size(); ++i) rows.push_back(Row(r, list, w[i]));
+  list->UserSelect(rows);
 }
 
-bool ActivateStep(ScriptRunner& r, const std::vector<std::string>& w) {
-  if (w.size() != 2 || (w[1] != "tree" && w[1] != "list")) r.Fail(2, "activate tree|list");
+void ListFocus(ScriptRunner& r, const std::vector<std::string>& w) {
+  CListCtrl* list = List(r);
+  list->UserFocus(Row(r, list, w[2]));
+}
+
+void ListDoubleClick(ScriptRunner& r, const std::vector<std::string>& w) {
+  CListCtrl* list = List(r);
+  list->UserClick(Row(r, list, w[2]), CListCtrl::Click::Double);
+}
+
+void ListRightClick(ScriptRunner& r, const std::vector<std::string>& w) {
+  CListCtrl* list = List(r);
+  list->UserClick(Row(r, list, w[2]), CListCtrl::Click::Right);
+}
+
+void ListRightClickEmpty(ScriptRunner& r, const std::vector<std::string>&) {
+  List(r)->UserClick(-1, CListCtrl::Click::Right);
+}
+
+void ListColumnClick(ScriptRunner& r, const std::vector<std::string>& w) {
+  CListCtrl* list = List(r);
+  int column = Number(r, w[2], "COL");
+  if (column >= list->GetColumnCount()) r.Fail(2, "the list has no column " + w[2]);
+  list->UserColumnClick(column);
+}
+
+void Activate(ScriptRunner& r, const std::vector<std::string>& w) {
   CWnd* control = w[1] == "tree" ? static_cast<CWnd*>(Tree(r)) : static_cast<CWnd*>(List(r));
   CView* view = ViewOf(control);
   CFrameWnd* frame = view ? view->GetParentFrame() : nullptr;
   if (!frame) r.Fail(2, "the " + w[1] + " is not in a view");
   frame->SetActiveView(view);
-  return true;
 }
 
 std::string Escape(const std::string& s) {
@@ -230,34 +231,28 @@ void HelpKey(ScriptRunner& r, bool contextHelp) {
   }
 }
 
-bool BrowserStep(ScriptRunner& r, const std::vector<std::string>& w) {
-  const std::string& step = w[0];
-  if (step == "tree") return TreeStep(r, w);
-  if (step == "list") return ListStep(r, w);
-  if (step == "activate") return ActivateStep(r, w);
-  if (step == "refresh" && w.size() == 1) {
-    CIdeListCtrl::RefreshAllLists();
-    return true;
-  }
-  if (step == "show" && w.size() == 2 && w[1] == "list") {
-    ShowList(r);
-    return true;
-  }
-  if (step == "show" && w.size() == 2 && w[1] == "tree") {
-    ShowTree(r);
-    return true;
-  }
-  if (step == "key" && w.size() == 2 && (w[1] == "F1" || w[1] == "SHIFT+F1") && !r.ModalWindow()) {
-    HelpKey(r, w[1] == "SHIFT+F1");
-    return true;
-  }
-  return false;
-}
 }  // namespace
 
-void RegisterBrowserSteps() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&BrowserStep);
+const ScriptStepTable& BrowserSteps() {
+  using W = const std::vector<std::string>&;
+  static const ScriptStepTable steps = {
+      {"tree", "select", 2, -1, "tree select TEXT", kStepPlugins, &TreeSelect},
+      {"tree", "rightclick", 2, -1, "tree rightclick TEXT", kStepPlugins, &TreeRightClick},
+      {"tree", "rightclick-empty", 1, 1, "tree rightclick-empty", kStepPlugins, &TreeRightClickEmpty},
+      {"list", "select", 1, -1, "list select ROW ...", kStepPlugins, &ListSelect},
+      {"list", "focus", 2, 2, "list focus ROW", kStepPlugins, &ListFocus},
+      {"list", "doubleclick", 2, 2, "list doubleclick ROW", kStepPlugins, &ListDoubleClick},
+      {"list", "rightclick", 2, 2, "list rightclick ROW", kStepPlugins, &ListRightClick},
+      {"list", "rightclick-empty", 1, 1, "list rightclick-empty", kStepPlugins, &ListRightClickEmpty},
+      {"list", "columnclick", 2, 2, "list columnclick COL", kStepPlugins, &ListColumnClick},
+      {"activate", "tree", 1, 1, "activate tree|list", kStepPlugins, &Activate},
+      {"activate", "list", 1, 1, "activate tree|list", kStepPlugins, &Activate},
+      {"refresh", nullptr, 0, 0, "refresh", kStepPlugins, [](ScriptRunner&, W) { CIdeListCtrl::RefreshAllLists(); }},
+      {"show", "list", 1, 1, "show list", kStepPlugins, [](ScriptRunner& r, W) { ShowList(r); }},
+      {"show", "tree", 1, 1, "show tree", kStepPlugins, [](ScriptRunner& r, W) { ShowTree(r); }},
+      // Help over the main window; over a modal window the dialog steps answer.
+      {"key", "F1", 1, 1, "key F1", kStepNoModal | kStepPlugins, [](ScriptRunner& r, W) { HelpKey(r, false); }},
+      {"key", "SHIFT+F1", 1, 1, "key SHIFT+F1", kStepNoModal | kStepPlugins, [](ScriptRunner& r, W) { HelpKey(r, true); }},
+  };
+  return steps;
 }

@@ -1,5 +1,7 @@
 // BuildSteps.h - script steps for the build and the Problems list.
 #pragma once
 
-// Adds `wait build [SECONDS]`, `show problems` and `problems open N` to the script front end.
-void RegisterBuildSteps();
+#include "ScriptStep.h"
+
+// wait build [SECONDS], show problems, problems open N.
+const ScriptStepTable& BuildSteps();

@@ -4,18 +4,10 @@
 
 #include "ScriptRunner.h"
 
-namespace {
-bool CommandStep(ScriptRunner& r, const std::vector<std::string>& w) {
-  if (w[0] != "fileproperties") return false;
-  if (w.size() != 2) r.Fail(2, "fileproperties PATH");
-  r.App().ShowFileProperties(w[1].c_str());
-  return true;
-}
-}  // namespace
-
-void RegisterCommandSteps() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&CommandStep);
+const ScriptStepTable& CommandSteps() {
+  static const ScriptStepTable steps = {
+      {"fileproperties", nullptr, 1, 1, "fileproperties PATH", kStepPlugins,
+       [](ScriptRunner& r, const std::vector<std::string>& w) { r.App().ShowFileProperties(w[1].c_str()); }},
+  };
+  return steps;
 }

@@ -60,131 +60,126 @@ void Focus(CWnd* control, bool asByTab = true) {
   else control->SetFocus();
 }
 
-bool DialogStep(ScriptRunner& r, const std::vector<std::string>& w) {
+using W = const std::vector<std::string>&;
+
+// Help over a modal window: its focused control and that control's parents are asked.
+void HelpKey(ScriptRunner& r, W w) {
+  CWnd* from = CWnd::GetFocus();
+  if (!from || (from != r.ModalWindow() && !r.ModalWindow()->IsChild(from))) from = r.ModalWindow();
+  LRESULT answer = 0;
+  CWnd* answered = AfxQueryHelp(from, w[1] == "F1" ? WM_COMMANDHELP : WM_HELPHITTEST, &answer);
+  char text[96];
+  if (!answered) std::snprintf(text, sizeof text, "help: %s not answered: host help", w[1].c_str());
+  else if (w[1] == "F1") std::snprintf(text, sizeof text, "help: F1 answered by %s 0x%lX", answered->GetKind().c_str(), static_cast<unsigned long>(answer));
+  else std::snprintf(text, sizeof text, "help: context 0x%lX", static_cast<unsigned long>(answer));
+  r.Out().Line(text);
+}
+
+void SetOrInsert(ScriptRunner& r, W w) {
   const std::string& step = w[0];
-  if (step == "idle") {
+  CWnd* control = UsableControl(r, step, w[1]);
+  if (auto* edit = dynamic_cast<CEdit*>(control)) {
+    Focus(edit, false);
+    bool typed = step == "set" ? edit->TypeOver(w[2].c_str()) : edit->Type(w[2].c_str());
+    if (!typed) r.Fail(2, "control " + w[1] + " is read-only");
+    return;
+  }
+  auto* combo = dynamic_cast<CComboBox*>(control);
+  if (step == "set" && combo && combo->HasEdit()) {
+    Focus(combo, false);
+    combo->Type(w[2].c_str());
+    return;
+  }
+  r.Fail(2, "control " + w[1] + " is not " + (step == "set" ? "an edit or an editable combo box" : "an edit"));
+}
+
+void Caret(ScriptRunner& r, W w) {
+  long pos = 0;
+  if (!ParseNumber(w[2], &pos)) r.Fail(2, "caret ID POS");
+  CWnd* control = UsableControl(r, w[0], w[1]);
+  if (auto* edit = dynamic_cast<CEdit*>(control)) {
+    Focus(edit, false);
+    edit->SetSel(static_cast<int>(pos), static_cast<int>(pos));
+  } else if (auto* combo = dynamic_cast<CComboBox*>(control); combo && combo->HasEdit()) {
+    Focus(combo, false);
+    combo->SetEditSel(static_cast<int>(pos), static_cast<int>(pos));
+  } else {
+    r.Fail(2, "control " + w[1] + " has no caret");
+  }
+}
+
+void Pick(ScriptRunner& r, W w) {
+  CWnd* control = UsableControl(r, w[0], w[1]);
+  if (auto* list = dynamic_cast<CListCtrl*>(control)) {
+    // A row by number, or the row whose first cell is TEXT.
+    long row = -1;
+    if (!ParseNumber(w[2], &row))
+      for (int i = 0; i < list->GetItemCount() && row < 0; ++i)
+        if (list->GetItemText(i, 0).str() == w[2]) row = i;
+    if (row < 0 || row >= list->GetItemCount()) r.Fail(2, "list " + w[1] + " has no row '" + w[2] + "'");
+    list->SetFocus();
+    list->UserSelect({static_cast<int>(row)});
+    return;
+  }
+  auto* combo = dynamic_cast<CComboBox*>(control);
+  if (!combo) r.Fail(2, "control " + w[1] + " is not a combo box or list");
+  long index = 0;
+  if (!ParseNumber(w[2], &index)) index = combo->FindStringExact(-1, w[2].c_str());
+  if (index < 0 || index >= combo->GetCount()) r.Fail(2, "combo box " + w[1] + " has no item '" + w[2] + "'");
+  Focus(combo);
+  combo->Pick(static_cast<int>(index));
+}
+
+void Check(ScriptRunner& r, W w) {
+  if (w[2] != "0" && w[2] != "1") r.Fail(2, "check ID 0|1");
+  auto* button = dynamic_cast<CButton*>(UsableControl(r, w[0], w[1]));
+  if (!button || (!button->IsCheckBox() && !button->IsRadio()))
+    r.Fail(2, "control " + w[1] + " is not a check box or radio button");
+  int wanted = w[2] == "1" ? BST_CHECKED : BST_UNCHECKED;
+  if (button->GetCheck() == wanted) return;
+  if (button->IsRadio() && wanted == BST_UNCHECKED) {
+    // A person clears a radio button by choosing another; the script may clear it directly.
+    button->SetCheck(BST_UNCHECKED);
     AfxIdleUpdateDialogs();
-    return false;  // the host's own idle pass follows
+    return;
   }
-  if (step == "key" && w.size() == 2 && (w[1] == "F1" || w[1] == "SHIFT+F1") && r.ModalWindow()) {
-    // Help over a modal window: its focused control and that control's parents are asked.
-    CWnd* from = CWnd::GetFocus();
-    if (!from || (from != r.ModalWindow() && !r.ModalWindow()->IsChild(from))) from = r.ModalWindow();
-    LRESULT answer = 0;
-    CWnd* answered = AfxQueryHelp(from, w[1] == "F1" ? WM_COMMANDHELP : WM_HELPHITTEST, &answer);
-    char text[96];
-    if (!answered) std::snprintf(text, sizeof text, "help: %s not answered: host help", w[1].c_str());
-    else if (w[1] == "F1") std::snprintf(text, sizeof text, "help: F1 answered by %s 0x%lX", answered->GetKind().c_str(), static_cast<unsigned long>(answer));
-    else std::snprintf(text, sizeof text, "help: context 0x%lX", static_cast<unsigned long>(answer));
-    r.Out().Line(text);
-    return true;
+  Focus(button);
+  button->Click();
+}
+
+void Click(ScriptRunner& r, W w) {
+  auto* button = dynamic_cast<CButton*>(UsableControl(r, w[0], w[1]));
+  if (!button) r.Fail(2, "control " + w[1] + " is not a button");
+  button->Click();
+}
+
+void Page(ScriptRunner& r, W w) {
+  auto* sheet = dynamic_cast<CPropertySheet*>(r.ModalWindow());
+  if (!sheet) r.Fail(2, "no property sheet is showing");
+  long index = -1;
+  if (!ParseNumber(w[1], &index)) {
+    index = -1;
+    for (int i = 0; i < sheet->GetPageCount(); ++i)
+      if (StripAccessKeys(sheet->GetPage(i)->GetPageCaption()).str() == w[1]) index = i;
   }
-  if (step == "set" || step == "insert") {
-    if (w.size() != 3) r.Fail(2, step + " ID TEXT");
-    CWnd* control = UsableControl(r, step, w[1]);
-    if (auto* edit = dynamic_cast<CEdit*>(control)) {
-      Focus(edit, false);
-      bool typed = step == "set" ? edit->TypeOver(w[2].c_str()) : edit->Type(w[2].c_str());
-      if (!typed) r.Fail(2, "control " + w[1] + " is read-only");
-      return true;
-    }
-    auto* combo = dynamic_cast<CComboBox*>(control);
-    if (step == "set" && combo && combo->HasEdit()) {
-      Focus(combo, false);
-      combo->Type(w[2].c_str());
-      return true;
-    }
-    r.Fail(2, "control " + w[1] + " is not " + (step == "set" ? "an edit or an editable combo box" : "an edit"));
-  }
-  if (step == "caret") {
-    long pos = 0;
-    if (w.size() != 3 || !ParseNumber(w[2], &pos)) r.Fail(2, "caret ID POS");
-    CWnd* control = UsableControl(r, step, w[1]);
-    if (auto* edit = dynamic_cast<CEdit*>(control)) {
-      Focus(edit, false);
-      edit->SetSel(static_cast<int>(pos), static_cast<int>(pos));
-    } else if (auto* combo = dynamic_cast<CComboBox*>(control); combo && combo->HasEdit()) {
-      Focus(combo, false);
-      combo->SetEditSel(static_cast<int>(pos), static_cast<int>(pos));
-    } else {
-      r.Fail(2, "control " + w[1] + " has no caret");
-    }
-    return true;
-  }
-  if (step == "pick") {
-    if (w.size() != 3) r.Fail(2, "pick ID INDEX|TEXT");
-    CWnd* control = UsableControl(r, step, w[1]);
-    if (auto* list = dynamic_cast<CListCtrl*>(control)) {
-      // A row by number, or the row whose first cell is TEXT.
-      long row = -1;
-      if (!ParseNumber(w[2], &row))
-        for (int i = 0; i < list->GetItemCount() && row < 0; ++i)
-          if (list->GetItemText(i, 0).str() == w[2]) row = i;
-      if (row < 0 || row >= list->GetItemCount()) r.Fail(2, "list " + w[1] + " has no row '" + w[2] + "'");
-      list->SetFocus();
-      list->UserSelect({static_cast<int>(row)});
-      return true;
-    }
-    auto* combo = dynamic_cast<CComboBox*>(control);
-    if (!combo) r.Fail(2, "control " + w[1] + " is not a combo box or list");
-    long index = 0;
-    if (!ParseNumber(w[2], &index)) index = combo->FindStringExact(-1, w[2].c_str());
-    if (index < 0 || index >= combo->GetCount()) r.Fail(2, "combo box " + w[1] + " has no item '" + w[2] + "'");
-    Focus(combo);
-    combo->Pick(static_cast<int>(index));
-    return true;
-  }
-  if (step == "check") {
-    if (w.size() != 3 || (w[2] != "0" && w[2] != "1")) r.Fail(2, "check ID 0|1");
-    auto* button = dynamic_cast<CButton*>(UsableControl(r, step, w[1]));
-    if (!button || (!button->IsCheckBox() && !button->IsRadio()))
-      r.Fail(2, "control " + w[1] + " is not a check box or radio button");
-    int wanted = w[2] == "1" ? BST_CHECKED : BST_UNCHECKED;
-    if (button->GetCheck() == wanted) return true;
-    if (button->IsRadio() && wanted == BST_UNCHECKED) {
-      // A person clears a radio button by choosing another; the script may clear it directly.
-      button->SetCheck(BST_UNCHECKED);
-      AfxIdleUpdateDialogs();
-      return true;
-    }
-    Focus(button);
-    button->Click();
-    return true;
-  }
-  if (step == "click") {
-    if (w.size() != 2) r.Fail(2, "click ID");
-    auto* button = dynamic_cast<CButton*>(UsableControl(r, step, w[1]));
-    if (!button) r.Fail(2, "control " + w[1] + " is not a button");
-    button->Click();
-    return true;
-  }
-  if (step == "page") {
-    if (w.size() != 2) r.Fail(2, "page N|TEXT");
-    auto* sheet = dynamic_cast<CPropertySheet*>(r.ModalWindow());
-    if (!sheet) r.Fail(2, "no property sheet is showing");
-    long index = -1;
-    if (!ParseNumber(w[1], &index)) {
-      index = -1;
-      for (int i = 0; i < sheet->GetPageCount(); ++i)
-        if (StripAccessKeys(sheet->GetPage(i)->GetPageCaption()).str() == w[1]) index = i;
-    }
-    if (index < 0 || index >= sheet->GetPageCount()) r.Fail(2, "the sheet has no page '" + w[1] + "'");
-    // A page that refuses to be left keeps the sheet on it, as the person sees.
-    sheet->SetActivePage(static_cast<int>(index));
-    return true;
-  }
-  if (step == "focus") {
-    if (w.size() != 2) r.Fail(2, "focus ID");
-    Focus(UsableControl(r, step, w[1]));
-    return true;
-  }
-  return false;
+  if (index < 0 || index >= sheet->GetPageCount()) r.Fail(2, "the sheet has no page '" + w[1] + "'");
+  // A page that refuses to be left keeps the sheet on it, as the person sees.
+  sheet->SetActivePage(static_cast<int>(index));
 }
 }  // namespace
 
-void RegisterDialogSteps() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&DialogStep);
+const ScriptStepTable& DialogSteps() {
+  static const ScriptStepTable steps = {
+      {"set", nullptr, 2, 2, "set ID TEXT", kStepModal | kStepPlugins, &SetOrInsert},
+      {"insert", nullptr, 2, 2, "insert ID TEXT", kStepModal | kStepPlugins, &SetOrInsert},
+      {"caret", nullptr, 2, 2, "caret ID POS", kStepModal | kStepPlugins, &Caret},
+      {"pick", nullptr, 2, 2, "pick ID INDEX|TEXT", kStepModal | kStepPlugins, &Pick},
+      {"check", nullptr, 2, 2, "check ID 0|1", kStepModal | kStepPlugins, &Check},
+      {"click", nullptr, 1, 1, "click ID", kStepModal | kStepPlugins, &Click},
+      {"page", nullptr, 1, 1, "page N|TEXT", kStepModal | kStepPlugins, &Page},
+      {"focus", nullptr, 1, 1, "focus ID", kStepModal | kStepPlugins, [](ScriptRunner& r, W w) { Focus(UsableControl(r, w[0], w[1])); }},
+      {"key", "F1", 1, 1, "key F1", kStepModal | kStepPlugins, &HelpKey},
+      {"key", "SHIFT+F1", 1, 1, "key SHIFT+F1", kStepModal | kStepPlugins, &HelpKey},
+  };
+  return steps;
 }

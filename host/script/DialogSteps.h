@@ -1,6 +1,8 @@
 // DialogSteps.h - the script steps for the controls of modal windows.
 #pragma once
 
-// Adds set, insert, caret, pick, check, click, page and focus to the script front end, and
-// the dialogs' update handlers to the idle step. Call once before running a script.
-void RegisterDialogSteps();
+#include "ScriptStep.h"
+
+// set, insert, caret, pick, check, click, page, focus, and F1 and Shift+F1 over a modal
+// window.
+const ScriptStepTable& DialogSteps();

@@ -1,6 +1,8 @@
-// EditorSteps.h - script steps for the source window: typing, moving the caret, keys with
-// Ctrl and Alt, and what the window shows.
+// EditorSteps.h - script steps for the source window: typing, moving the caret, and what the
+// window shows (keys with Ctrl and Alt are the runner's own `key` step).
 #pragma once
 
-// Adds `editor ...`, `show editor`, `show source` and `key CTRL+...` to the script front end.
-void RegisterEditorSteps();
+#include "ScriptStep.h"
+
+// editor type|goto|line, show editor, show source.
+const ScriptStepTable& EditorSteps();

@@ -10,39 +10,35 @@
 #include "afx_ctrl_list.h"
 
 namespace {
-bool ListStep(ScriptRunner& r, const std::vector<std::string>& w) {
-  if (w[0] == "filter") {
-    if (w.size() != 2) r.Fail(2, "filter TEXT");
-    CListCtrl* list = ShownList(r.App().MainFrame() ? r.App().MainFrame()->MDIGetActive() : nullptr);
-    if (!list) r.Fail(2, "the active window shows no list to filter");
-    list->SetFilterText(CString(w[1]));
-    return true;
+using W = const std::vector<std::string>&;
+
+void Filter(ScriptRunner& r, W w) {
+  CListCtrl* list = ShownList(r.App().MainFrame() ? r.App().MainFrame()->MDIGetActive() : nullptr);
+  if (!list) r.Fail(2, "the active window shows no list to filter");
+  list->SetFilterText(CString(w[1]));
+}
+
+void ShowClipboard(ScriptRunner& r, W) {
+  std::string text = ClipboardText();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (char& c : line)
+      if (c == '\t') c = '|';
+    r.Out().Line("clipboard: " + line);
+    if (end == std::string::npos) break;
+    start = end + 1;
   }
-  if (w[0] == "show" && w.size() == 2 && w[1] == "status") {
-    r.Out().Line("status: " + r.App().ListStatusText());
-    return true;
-  }
-  if (w[0] == "show" && w.size() == 2 && w[1] == "clipboard") {
-    std::string text = ClipboardText();
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      for (char& c : line)
-        if (c == '\t') c = '|';
-      r.Out().Line("clipboard: " + line);
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return true;
-  }
-  return false;
 }
 }  // namespace
 
-void RegisterListSteps() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&ListStep);
+const ScriptStepTable& ListSteps() {
+  static const ScriptStepTable steps = {
+      {"filter", nullptr, 1, 1, "filter TEXT", kStepPlugins, &Filter},
+      {"show", "status", 1, 1, "show status", kStepPlugins,
+       [](ScriptRunner& r, W) { r.Out().Line("status: " + r.App().ListStatusText()); }},
+      {"show", "clipboard", 1, 1, "show clipboard", kStepPlugins, &ShowClipboard},
+  };
+  return steps;
 }

@@ -11,9 +11,7 @@
 #include "ScriptRunner.h"
 
 namespace {
-bool ProgramStep(ScriptRunner& r, const std::vector<std::string>& w) {
-  if (w[0] != "wait") return false;
-  if (w.size() != 2 || w[1] != "programs") r.Fail(2, "wait programs");
+void WaitPrograms(ScriptRunner& r, const std::vector<std::string>&) {
   for (const HostApp::StartedProgram& p : r.App().WaitForPrograms()) {
     std::ifstream log(p.logPath, std::ios::binary);
     for (std::string line; std::getline(log, line);) r.Out().Line("output: " + line);
@@ -21,13 +19,12 @@ bool ProgramStep(ScriptRunner& r, const std::vector<std::string>& w) {
                                           : "signal " + std::to_string(WTERMSIG(p.status));
     r.Out().Line("ended: " + p.commandLine + " | " + how);
   }
-  return true;
 }
 }  // namespace
 
-void RegisterProgramSteps() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&ProgramStep);
+const ScriptStepTable& ProgramSteps() {
+  static const ScriptStepTable steps = {
+      {"wait", "programs", 1, 1, "wait programs", kStepPlugins, &WaitPrograms},
+  };
+  return steps;
 }

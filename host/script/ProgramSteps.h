@@ -2,5 +2,7 @@
 // what they wrote, as the output pane shows it.
 #pragma once
 
-// Adds `wait programs` to the script front end. Call once before running a script.
-void RegisterProgramSteps();
+#include "ScriptStep.h"
+
+// wait programs.
+const ScriptStepTable& ProgramSteps();

@@ -6,24 +6,22 @@
 #include "ScriptRunner.h"
 
 namespace {
-bool ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
-  if (words.empty() || words[0] != "screenshot") return false;
+void ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
   // `screenshot FILE menu TEXT` shows that menu of the main window open (File: the recent files).
-  bool withMenu = words.size() == 4 && words[2] == "menu";
-  if (words.size() != 2 && !withMenu) runner.Fail(2, "screenshot FILE [menu TEXT]");
+  bool withMenu = words.size() == 4;
+  if (withMenu && words[2] != "menu") runner.Fail(2, "screenshot FILE [menu TEXT]");
   if (withMenu && runner.ModalWindow()) runner.Fail(2, "a modal window is showing: its menu bar is the main window's");
   std::string error;
   DesktopModule* desktop = DesktopModule::Get(&error);
   if (!desktop) runner.Fail(2, "screenshots need the desktop window: " + error);
   if (!desktop->Screenshot(runner.App(), runner.ModalWindow(), words[1], withMenu ? words[3] : "", &error))
     runner.Fail(2, error);
-  return true;
 }
 }  // namespace
 
-void RegisterScreenshotStep() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  ScriptRunner::AddStepHandler(&ScreenshotStep);
+const ScriptStepTable& ScreenshotSteps() {
+  static const ScriptStepTable steps = {
+      {"screenshot", nullptr, 1, 3, "screenshot FILE [menu TEXT]", kStepPlugins, &ScreenshotStep},
+  };
+  return steps;
 }

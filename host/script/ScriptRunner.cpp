@@ -1,22 +1,19 @@
 // ScriptRunner.cpp - script steps, modal runs driven by the script, and the transcript.
 #include "ScriptRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 #include "CatalogTrace.h"
+#include "afx_dialog.h"
 #include "afx_frame.h"
 #include "afx_menu.h"
 #include "ide_fragment.h"
 
 namespace {
-std::vector<ScriptRunner::StepHandler>& Handlers() {
-  static std::vector<ScriptRunner::StepHandler> handlers;
-  return handlers;
-}
-
 std::string Join(const std::vector<std::string>& words, std::size_t from) {
   std::string out;
   for (std::size_t i = from; i < words.size(); ++i) {
@@ -46,8 +43,6 @@ std::string EndCode(int result) {
   return std::to_string(result);
 }
 }  // namespace
-
-void ScriptRunner::AddStepHandler(StepHandler handler) { Handlers().push_back(handler); }
 
 ScriptRunner::ScriptRunner(HostApp& app, Transcript& transcript, std::istream& in, std::string name)
     : m_app(app), m_transcript(transcript), m_in(in), m_name(std::move(name)) {}
@@ -212,173 +207,224 @@ void ScriptRunner::RequireNoBlockingBox(const std::string& step) {
   Fail(2, std::string(what) + ": '" + step + "' cannot be done now");
 }
 
-bool ScriptRunner::ExecuteSetup(const std::vector<std::string>& w) {
-  const std::string& step = w[0];
-  if (step == "profile") {
-    if (w.size() != 4) Fail(2, "profile SECTION KEY VALUE");
-    m_app.WriteProfileString(w[1].c_str(), w[2].c_str(), w[3].c_str());
-  } else if (step == "env") {
-    if (w.size() != 3) Fail(2, "env NAME VALUE");
-    setenv(w[1].c_str(), w[2].c_str(), 1);
-  } else if (step == "unsetenv") {
-    if (w.size() != 2) Fail(2, "unsetenv NAME");
-    unsetenv(w[1].c_str());
-  } else if (step == "service") {
-    const GUID* iid = w.size() == 3 ? ServiceByName(w[1]) : nullptr;
-    if (!iid || w[2] != "absent") Fail(2, "service HostBuildService|HostImsService|HostLocationService absent");
-    if (m_app.PluginsStarted()) Fail(2, "services are set before the first step that needs the plug-ins");
-    m_app.SetServiceOffered(*iid, false);
-  } else if (step == "imsstatus") {
-    long v = 0;
-    if (w.size() != 2 || !ParseInt(w[1], &v)) Fail(2, "imsstatus N");
-    m_app.SetImsStatus(static_cast<int>(v));
-  } else if (step == "build") {
-    if (w.size() != 2 || (w[1] != "start" && w[1] != "stop")) Fail(2, "build start|stop");
-    m_app.SetBuilding(w[1] == "start");
-  } else if (step == "launch") {
-    if (w.size() != 2 || (w[1] != "record" && w[1] != "run")) Fail(2, "launch record|run");
-    m_app.SetStartPrograms(w[1] == "run");
-  } else if (step == "trace") {
-    if (w.size() != 3 || w[1] != "catalog" || (w[2] != "on" && w[2] != "off")) Fail(2, "trace catalog on|off");
-    std::string error;
-    if (!SetCatalogTrace(w[2] == "on", &m_transcript, &error)) Fail(2, error);
-  } else {
-    return false;
-  }
-  return true;
+// ---- the runner's own steps, in the order the automation document gives them ----
+
+const ScriptStepTable& ScriptRunner::CoreSteps() {
+  using W = const std::vector<std::string>&;
+  static const ScriptStepTable steps = {
+      // Set-up: also while a box waits for its answer, and before the plug-ins start.
+      {"profile", nullptr, 3, 3, "profile SECTION KEY VALUE", kStepWhileAsked,
+       [](ScriptRunner& r, W w) { r.m_app.WriteProfileString(w[1].c_str(), w[2].c_str(), w[3].c_str()); }},
+      {"env", nullptr, 2, 2, "env NAME VALUE", kStepWhileAsked,
+       [](ScriptRunner&, W w) { setenv(w[1].c_str(), w[2].c_str(), 1); }},
+      {"unsetenv", nullptr, 1, 1, "unsetenv NAME", kStepWhileAsked, [](ScriptRunner&, W w) { unsetenv(w[1].c_str()); }},
+      {"service", nullptr, 2, 2, "service HostBuildService|HostImsService|HostLocationService absent", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         const GUID* iid = ServiceByName(w[1]);
+         if (!iid || w[2] != "absent") r.Fail(2, "service HostBuildService|HostImsService|HostLocationService absent");
+         if (r.m_app.PluginsStarted()) r.Fail(2, "services are set before the first step that needs the plug-ins");
+         r.m_app.SetServiceOffered(*iid, false);
+       }},
+      {"imsstatus", nullptr, 1, 1, "imsstatus N", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         long v = 0;
+         if (!ParseInt(w[1], &v)) r.Fail(2, "imsstatus N");
+         r.m_app.SetImsStatus(static_cast<int>(v));
+       }},
+      {"build", "start", 1, 1, "build start|stop", kStepWhileAsked, [](ScriptRunner& r, W) { r.m_app.SetBuilding(true); }},
+      {"build", "stop", 1, 1, "build start|stop", kStepWhileAsked, [](ScriptRunner& r, W) { r.m_app.SetBuilding(false); }},
+      {"launch", "record", 1, 1, "launch record|run", kStepWhileAsked,
+       [](ScriptRunner& r, W) { r.m_app.SetStartPrograms(false); }},
+      {"launch", "run", 1, 1, "launch record|run", kStepWhileAsked, [](ScriptRunner& r, W) { r.m_app.SetStartPrograms(true); }},
+      {"trace", "catalog", 2, 2, "trace catalog on|off", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         if (w[2] != "on" && w[2] != "off") r.Fail(2, "trace catalog on|off");
+         std::string error;
+         if (!SetCatalogTrace(w[2] == "on", &r.m_transcript, &error)) r.Fail(2, error);
+       }},
+
+      // Host and browser.
+      {"open", nullptr, 1, 1, "open PATH", kStepPlugins, [](ScriptRunner& r, W w) { r.m_app.OpenDocumentFile(w[1].c_str()); }},
+      {"close", nullptr, 0, 0, "close", kStepPlugins,
+       [](ScriptRunner& r, W) {
+         CMDIChildWnd* child = r.m_app.MainFrame()->MDIGetActive();
+         if (!child) r.Fail(2, "no document is open");
+         child->SendMessage(WM_CLOSE);
+       }},
+      {"menu", nullptr, 1, -1, "menu TEXT TEXT ...", kStepPlugins,
+       [](ScriptRunner& r, W w) { r.ChooseMenuPath(std::vector<std::string>(w.begin() + 1, w.end())); }},
+      {"command", nullptr, 1, 1, "command ID", kStepPlugins,
+       [](ScriptRunner& r, W w) {
+         long id = 0;
+         if (!ParseInt(w[1], &id)) r.Fail(2, "command ID");
+         // As the program's own code sends it: through the routing, past the command's enable
+         // rule (keys, accelerators and menus ask the rule first).
+         if (CWnd* modal = r.ModalWindow()) modal->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+         else r.m_app.MainFrame()->OnCmdMsg(static_cast<UINT>(id), CN_COMMAND, nullptr, nullptr);
+       }},
+      {"key", nullptr, 1, 1, "key NAME", kStepPlugins, [](ScriptRunner& r, W w) { r.SendKey(w[1]); }},
+      {"cmdline", nullptr, 0, -1, "cmdline WORD ...", kStepPlugins,
+       [](ScriptRunner& r, W w) {
+         std::vector<std::string> words(w.begin() + 1, w.end());
+         std::vector<char*> argv;
+         for (std::string& s : words) argv.push_back(s.data());
+         argv.push_back(nullptr);
+         bool handled = false;
+         for (const LoadedPlugin& p : r.m_app.Plugins()) {
+           if (!p.doCmdLine || handled) continue;
+           std::fflush(stdout);
+           handled = p.doCmdLine(static_cast<int>(words.size()), argv.data()) != 0;
+         }
+         r.m_transcript.Line(handled ? "cmdline: handled" : "cmdline: not handled");
+       }},
+      {"cmdhelp", nullptr, 0, 0, "cmdhelp", kStepPlugins,
+       [](ScriptRunner& r, W) {
+         std::fflush(stdout);
+         for (const LoadedPlugin& p : r.m_app.Plugins())
+           if (p.doCmdLineHelp) p.doCmdLineHelp();
+       }},
+      {"idle", nullptr, 0, 0, "idle", kStepPlugins,
+       [](ScriptRunner& r, W) {
+         AfxIdleUpdateDialogs();
+         r.m_app.IdlePass();
+       }},
+      {"choose", nullptr, 1, -1, "choose TEXT", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         Pending* top = r.Top();
+         if (!top || top->kind != Pending::Popup) r.Fail(2, "no popup menu is open");
+         std::string text = Join(w, 1);
+         const CMenu::Item* found = nullptr;
+         for (const CMenu::Item& it : top->popup->Items())
+           if (!(it.flags & MF_SEPARATOR) && !it.popup && StripAccessKeys(it.text).str() == text) found = &it;
+         if (!found) r.Fail(2, "the popup menu has no item '" + text + "'");
+         if (found->flags & (MF_GRAYED | MF_DISABLED)) r.Fail(2, "the menu item '" + text + "' is disabled");
+         top->chosen = found->id;
+         top->done = true;
+       }},
+      {"dismiss", nullptr, 0, 0, "dismiss", kStepWhileAsked,
+       [](ScriptRunner& r, W) {
+         Pending* top = r.Top();
+         if (!top || top->kind != Pending::Popup) r.Fail(2, "no popup menu is open");
+         top->chosen = 0;
+         top->done = true;
+       }},
+
+      // Modal windows.
+      {"answer", nullptr, 1, 1, "answer ok|cancel|yes|no", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         Pending* top = r.Top();
+         if (!top || top->kind != Pending::Message) r.Fail(2, "no message box is showing");
+         UINT buttons = top->style & 0xF;
+         int answer = 0;
+         if (w[1] == "ok" && (buttons == MB_OK || buttons == MB_OKCANCEL)) answer = IDOK;
+         else if (w[1] == "cancel" && (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL)) answer = IDCANCEL;
+         else if (w[1] == "yes" && (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)) answer = IDYES;
+         else if (w[1] == "no" && (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)) answer = IDNO;
+         else r.Fail(2, "the message box has no '" + w[1] + "' button");
+         top->answer = answer;
+         top->done = true;
+       }},
+      {"file", nullptr, 1, 1, "file PATH | file cancel", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         Pending* top = r.Top();
+         if (!top || top->kind != Pending::File) r.Fail(2, "no file dialog is showing");
+         if (w[1] == "cancel") {
+           top->answer = IDCANCEL;
+         } else {
+           top->file->result = w[1];
+           top->answer = IDOK;
+         }
+         top->done = true;
+       }},
+
+      // Inspection.
+      {"show", nullptr, 0, 0, "show", kStepWhileAsked | kStepPlugins,
+       [](ScriptRunner& r, W) {
+         CWnd* top = r.ModalWindow();
+         std::string text = DescribeWindow(top ? top : r.m_app.MainFrame());
+         if (!text.empty() && text.back() == '\n') text.pop_back();
+         r.m_transcript.Line(text);
+       }},
+      {"show", "env", 2, 2, "show env NAME", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         const char* v = std::getenv(w[2].c_str());
+         r.m_transcript.Line(v ? "env: " + w[2] + "=" + v : "env: " + w[2] + " unset");
+       }},
+      {"show", "menu", 1, 1, "show menu", kStepWhileAsked | kStepPlugins,
+       [](ScriptRunner& r, W) {
+         r.m_app.IdlePass();
+         std::string text = DescribeMenu(*r.m_app.MainMenu());
+         if (!text.empty() && text.back() == '\n') text.pop_back();
+         r.m_transcript.Line(text);
+       }},
+      {"expect", nullptr, 0, -1, "expect TEXT", kStepWhileAsked,
+       [](ScriptRunner& r, W w) {
+         std::string text = Join(w, 1);
+         std::string since = r.m_transcript.TakeSinceLastCheck();
+         if (since.find(text) == std::string::npos) r.Fail(1, "expected in the transcript: " + text);
+       }},
+  };
+  return steps;
 }
 
-bool ScriptRunner::ExecuteAnswer(const std::vector<std::string>& w) {
-  const std::string& step = w[0];
-  Pending* top = Top();
-  if (step == "answer") {
-    if (!top || top->kind != Pending::Message) Fail(2, "no message box is showing");
-    if (w.size() != 2) Fail(2, "answer ok|cancel|yes|no");
-    UINT buttons = top->style & 0xF;
-    int answer = 0;
-    if (w[1] == "ok" && (buttons == MB_OK || buttons == MB_OKCANCEL)) answer = IDOK;
-    else if (w[1] == "cancel" && (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL)) answer = IDCANCEL;
-    else if (w[1] == "yes" && (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)) answer = IDYES;
-    else if (w[1] == "no" && (buttons == MB_YESNO || buttons == MB_YESNOCANCEL)) answer = IDNO;
-    else Fail(2, "the message box has no '" + w[1] + "' button");
-    top->answer = answer;
-    top->done = true;
-    return true;
-  }
-  if (step == "file") {
-    if (!top || top->kind != Pending::File) Fail(2, "no file dialog is showing");
-    if (w.size() != 2) Fail(2, "file PATH | file cancel");
-    if (w[1] == "cancel") {
-      top->answer = IDCANCEL;
-    } else {
-      top->file->result = w[1];
-      top->answer = IDOK;
+namespace {
+std::vector<const ScriptStepTable*>& Tables() {
+  static std::vector<const ScriptStepTable*> tables;
+  return tables;
+}
+}  // namespace
+
+void ScriptRunner::AddSteps(const ScriptStepTable& steps) {
+  for (const ScriptStepTable* table : Tables())
+    if (table == &steps) return;
+  Tables().push_back(&steps);
+}
+
+std::vector<const ScriptStepTable*> ScriptRunner::StepTables() {
+  std::vector<const ScriptStepTable*> tables = Tables();
+  tables.push_back(&CoreSteps());
+  return tables;
+}
+
+StepMatch ScriptRunner::MatchStep(const std::vector<const ScriptStepTable*>& tables, const std::vector<std::string>& w,
+                                  bool modalShowing) {
+  // The first row that fits: the steps files' rows come first, then the runner's own, so a
+  // row that names a second word or a modal window comes before the general row of its step.
+  StepMatch match;
+  const int words = static_cast<int>(w.size()) - 1;
+  for (const ScriptStepTable* table : tables)
+    for (const ScriptStep& row : *table) {
+      if (w[0] != row.name) continue;
+      if (std::find(match.usages.begin(), match.usages.end(), row.usage) == match.usages.end())
+        match.usages.push_back(row.usage);
+      if (row.word && (w.size() < 2 || w[1] != row.word)) continue;
+      if (words < row.minWords || (row.maxWords >= 0 && words > row.maxWords)) continue;
+      if ((row.needs & kStepModal) && !modalShowing) {
+        match.wantsModal = true;
+        continue;
+      }
+      if ((row.needs & kStepNoModal) && modalShowing) continue;
+      match.step = &row;
+      return match;
     }
-    top->done = true;
-    return true;
-  }
-  if (step == "choose" || step == "dismiss") {
-    if (!top || top->kind != Pending::Popup) Fail(2, "no popup menu is open");
-    if (step == "dismiss") {
-      top->chosen = 0;
-    } else {
-      std::string text = Join(w, 1);
-      const CMenu::Item* found = nullptr;
-      for (const CMenu::Item& it : top->popup->Items())
-        if (!(it.flags & MF_SEPARATOR) && !it.popup && StripAccessKeys(it.text).str() == text) found = &it;
-      if (!found) Fail(2, "the popup menu has no item '" + text + "'");
-      if (found->flags & (MF_GRAYED | MF_DISABLED)) Fail(2, "the menu item '" + text + "' is disabled");
-      top->chosen = found->id;
-    }
-    top->done = true;
-    return true;
-  }
-  return false;
+  return match;
+}
+
+const ScriptStep& ScriptRunner::FindStep(const std::vector<std::string>& w) {
+  StepMatch match = MatchStep(StepTables(), w, ModalWindow() != nullptr);
+  if (match.step) return *match.step;
+  if (match.usages.empty()) Fail(2, "unknown step '" + w[0] + "'");
+  if (match.wantsModal) Fail(2, "nothing modal is showing: '" + w[0] + "' cannot be done");
+  std::string usage;
+  for (const std::string& u : match.usages) usage += (usage.empty() ? "" : " | ") + u;
+  Fail(2, usage);
 }
 
 void ScriptRunner::Execute(const std::vector<std::string>& w) {
-  const std::string& step = w[0];
-  if (step == "expect") {
-    std::string text = Join(w, 1);
-    std::string since = m_transcript.TakeSinceLastCheck();
-    if (since.find(text) == std::string::npos) Fail(1, "expected in the transcript: " + text);
-    return;
-  }
-  if (step == "show") {
-    if (w.size() == 3 && w[1] == "env") {
-      const char* v = std::getenv(w[2].c_str());
-      m_transcript.Line(v ? "env: " + w[2] + "=" + v : "env: " + w[2] + " unset");
-      return;
-    }
-    EnsurePlugins();
-    if (w.size() == 2 && w[1] == "menu") {
-      m_app.IdlePass();
-      std::string text = DescribeMenu(*m_app.MainMenu());
-      if (!text.empty() && text.back() == '\n') text.pop_back();
-      m_transcript.Line(text);
-      return;
-    }
-    if (w.size() == 1) {
-      CWnd* top = ModalWindow();
-      std::string text = DescribeWindow(top ? top : m_app.MainFrame());
-      if (!text.empty() && text.back() == '\n') text.pop_back();
-      m_transcript.Line(text);
-      return;
-    }
-  }
-  if (ExecuteSetup(w)) return;
-  if (ExecuteAnswer(w)) return;
-  RequireNoBlockingBox(step);
-  EnsurePlugins();
-  for (StepHandler h : Handlers())
-    if (h(*this, w)) return;
-
-  if (step == "open") {
-    if (w.size() != 2) Fail(2, "open PATH");
-    m_app.OpenDocumentFile(w[1].c_str());
-  } else if (step == "close") {
-    CMDIChildWnd* child = m_app.MainFrame()->MDIGetActive();
-    if (!child) Fail(2, "no document is open");
-    child->SendMessage(WM_CLOSE);
-  } else if (step == "menu") {
-    if (w.size() < 2) Fail(2, "menu TEXT TEXT ...");
-    ChooseMenuPath(std::vector<std::string>(w.begin() + 1, w.end()));
-  } else if (step == "command") {
-    long id = 0;
-    if (w.size() != 2 || !ParseInt(w[1], &id)) Fail(2, "command ID");
-    // As the program's own code sends it: through the routing, past the command's enable
-    // rule (keys, accelerators and menus ask the rule first).
-    if (CWnd* modal = ModalWindow()) {
-      m_app.SendCommand(modal, static_cast<UINT>(id));
-    } else {
-      m_app.GuardedCommand(static_cast<UINT>(id), [&] {
-        m_app.MainFrame()->OnCmdMsg(static_cast<UINT>(id), CN_COMMAND, nullptr, nullptr);
-      });
-    }
-  } else if (step == "key") {
-    if (w.size() != 2) Fail(2, "key NAME");
-    SendKey(w[1]);
-  } else if (step == "cmdline") {
-    std::vector<std::string> words(w.begin() + 1, w.end());
-    std::vector<char*> argv;
-    for (std::string& s : words) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    bool handled = false;
-    for (const LoadedPlugin& p : m_app.Plugins()) {
-      if (!p.doCmdLine || handled) continue;
-      std::fflush(stdout);
-      m_app.WithPluginModule(p, [&] { handled = p.doCmdLine(static_cast<int>(words.size()), argv.data()) != 0; });
-    }
-    m_transcript.Line(handled ? "cmdline: handled" : "cmdline: not handled");
-  } else if (step == "cmdhelp") {
-    std::fflush(stdout);
-    for (const LoadedPlugin& p : m_app.Plugins())
-      if (p.doCmdLineHelp) m_app.WithPluginModule(p, [&] { p.doCmdLineHelp(); });
-  } else if (step == "idle") {
-    m_app.IdlePass();
-  } else {
-    Fail(2, "unknown step '" + step + "'");
-  }
+  const ScriptStep& step = FindStep(w);
+  if (!(step.needs & kStepWhileAsked)) RequireNoBlockingBox(w[0]);
+  if (step.needs & kStepPlugins) EnsurePlugins();
+  step.handler(*this, w);
 }
 
 void ScriptRunner::ChooseMenuPath(const std::vector<std::string>& path) {

@@ -8,6 +8,7 @@
 
 #include "afx_frontend.h"
 #include "HostApp.h"
+#include "ScriptStep.h"
 
 class ScriptRunner : public IFrontEnd {
  public:
@@ -32,10 +33,17 @@ class ScriptRunner : public IFrontEnd {
   static std::string DescribeWindow(CWnd* window, int depth = 0);
   static std::string DescribeMenu(const CMenu& menu, int depth = 0);
 
-  // The extension point for steps added by later parts of the host: return true when the step
-  // was recognised (and carried out, or Fail was called).
-  using StepHandler = bool (*)(ScriptRunner& runner, const std::vector<std::string>& words);
-  static void AddStepHandler(StepHandler handler);
+  // Adds a steps file's table (once; adding it again changes nothing). The runner's own steps
+  // come after every table added.
+  static void AddSteps(const ScriptStepTable& steps);
+  // The runner's own steps (set-up, host, modal answers, inspection).
+  static const ScriptStepTable& CoreSteps();
+  // The tables a line is looked up in: those added, then the runner's own.
+  static std::vector<const ScriptStepTable*> StepTables();
+  // The row of `tables` for a line (`modalShowing`: a modal window shows), with the usages of
+  // every row of its step for when none fits.
+  static StepMatch MatchStep(const std::vector<const ScriptStepTable*>& tables, const std::vector<std::string>& words,
+                             bool modalShowing);
 
   [[noreturn]] void Fail(int status, const std::string& what);
   HostApp& App() { return m_app; }
@@ -58,8 +66,9 @@ class ScriptRunner : public IFrontEnd {
   bool NextStep();          // runs one line; false at the end of the script
   void RunUntilDone(Pending& pending);
   void Execute(const std::vector<std::string>& words);
-  bool ExecuteSetup(const std::vector<std::string>& words);
-  bool ExecuteAnswer(const std::vector<std::string>& words);
+  // The row for a line: unknown steps, wrong usage and a missing modal window fail here,
+  // before any handler runs.
+  const ScriptStep& FindStep(const std::vector<std::string>& words);
   void RequireNoBlockingBox(const std::string& step);
   void EnsurePlugins();
   void ChooseMenuPath(const std::vector<std::string>& path);

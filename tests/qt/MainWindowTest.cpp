@@ -161,7 +161,7 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
 
 TEST(Screenshot, TheStepWritesAPngOfTheWindowsSize) {
   HostApp& app = TestHost();
-  RegisterDesktopSteps();
+  ScriptRunner::AddSteps(DesktopSteps());
   std::string path = TestDir() + "/main.png";
   std::string location = WriteLocation("screens");
   std::istringstream script("open \"" + location + "\"\nscreenshot \"" + path + "\"\nclose\n");

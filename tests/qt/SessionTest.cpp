@@ -117,8 +117,8 @@ TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
                             "check 14986 0\n"
                             "key ENTER\n"
                             "close\n");
-  RegisterBrowserSteps();
-  RegisterDialogSteps();
+  ScriptRunner::AddSteps(BrowserSteps());
+  ScriptRunner::AddSteps(DialogSteps());
   ScriptRunner runner(app, *app.GetTranscript(), script, "session");
   ASSERT_EQ(runner.Run(), 0);
   const std::string expected = Databases(byScript);
