@@ -249,6 +249,7 @@ QWidget* WindowMirror::MirrorTopLevel(CWnd* window, QWidget* parent, std::functi
   for (CWnd* child : window->GetChildren()) Mirror(child, body);
   SetTabOrder(window);
   if (body != top) SyncSheet(window);
+  DecorateTopLevel(window, top);
   return top;
 }
 
