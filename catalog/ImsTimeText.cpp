@@ -49,19 +49,13 @@ const TimeForm& FormOf(const std::string& name) {
   return forms.emplace(name, std::move(form)).first->second;
 }
 
-std::string LocaleName() {
+const char* LocaleName() {
   for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
     if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
   return "";
 }
 
-}  // namespace
-
-CString FourDigitYearDateForm(const char* dateForm) { return CString(FourDigitYears(dateForm ? dateForm : "")); }
-
-CString FileTimeText(const FILETIME& time) { return FileTimeText(time, LocaleName().c_str()); }
-
-CString FileTimeText(const FILETIME& time, const char* name) {
+CString Text(const FILETIME& time, const TimeForm& form) {
   SYSTEMTIME calendar;
   if (IsZeroFileTime(time) || !FileTimeToSystemTime(&time, &calendar)) return CString();
   std::tm tm{};
@@ -72,7 +66,6 @@ CString FileTimeText(const FILETIME& time, const char* name) {
   tm.tm_min = calendar.wMinute;
   tm.tm_sec = calendar.wSecond;
   tm.tm_wday = calendar.wDayOfWeek;
-  const TimeForm& form = FormOf(name ? name : "");
   char text[128] = "";
   if (form.locale != nullptr)
     strftime_l(text, sizeof text, form.format.c_str(), &tm, form.locale);
@@ -80,3 +73,21 @@ CString FileTimeText(const FILETIME& time, const char* name) {
     std::strftime(text, sizeof text, form.format.c_str(), &tm);
   return CString(text);
 }
+
+}  // namespace
+
+CString FourDigitYearDateForm(const char* dateForm) { return CString(FourDigitYears(dateForm ? dateForm : "")); }
+
+CString FileTimeText(const FILETIME& time) {
+  // A list asks for every cell: the form of the locale asked for last is kept at hand.
+  thread_local std::string lastName;
+  thread_local const TimeForm* lastForm = nullptr;
+  const char* name = LocaleName();
+  if (lastForm == nullptr || lastName != name) {
+    lastForm = &FormOf(name);
+    lastName = name;
+  }
+  return Text(time, *lastForm);
+}
+
+CString FileTimeText(const FILETIME& time, const char* name) { return Text(time, FormOf(name ? name : "")); }
