@@ -3,7 +3,9 @@
 // list's context menus.
 #include "ImsDetailView.h"
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "ImsDoc.h"
 #include "ImsTimeText.h"
@@ -69,6 +71,7 @@ int CImsDetailView::OnCreate(CREATESTRUCT* cs) {
   m_menuItemPrinter.LoadMenu(IDR_MENU_ITEM_PRINTER);
   m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 0, 0), this, IDC_IMS_LIST);
   m_list.RegisterGetColFunction(this, &CImsDetailView::GetColumnTextCallback);
+  m_list.RegisterGetSortKeysFunction(this, &CImsDetailView::GetSortKeysCallback);
   m_list.RegisterGetRowKeyFunction(this, &CImsDetailView::GetRowKeyCallback);
   m_list.ShowWindow(SW_SHOWNA);
   SelectCategory(0);
@@ -145,6 +148,9 @@ void CImsDetailView::OnUpdate(CView*, LPARAM, CObject*) {
   CQvImsFrg& frg = ImsFrg();
   if (!frg.g_bLocationLoaded) m_nCategory = IMS_CAT_SYSTEM;
   CWaitCursor wait;
+  // The rows going, the columns, the new rows, their order and their selection are one change
+  // of the list for the window.
+  m_list.SetRedraw(false);
   m_list.DeleteAllItems();
   if (m_nRequestedCategory != m_nCategory) {
     ClearColumns();
@@ -160,6 +166,7 @@ void CImsDetailView::OnUpdate(CView*, LPARAM, CObject*) {
     m_bShowText = TRUE;
     m_list.ShowWindow(SW_HIDE);
   }
+  m_list.SetRedraw(true);
   Invalidate();
 }
 
@@ -210,17 +217,10 @@ void CImsDetailView::RestoreColumnSettings() {
 }
 
 void CImsDetailView::FillList() {
-  int columns = 0;
-  ImsColumnTable(m_nCategory, &columns);
-  int count = EntryCount(m_nCategory);
-  CString text;
-  for (int i = 0; i < count; ++i) {
-    m_list.InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
-    for (int j = 0; j < columns; ++j) {
-      text.Empty();
-      if (GetCellText(i, j, text, nullptr, nullptr)) m_list.SetItemText(i, j, text);
-    }
-  }
+  // A row carries its entry's index only: the list asks GetColumnTextCallback for the cells
+  // it shows and GetSortKeysCallback for the keys it sorts by.
+  const int count = EntryCount(m_nCategory);
+  for (int i = 0; i < count; ++i) m_list.InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
 }
 
 // ---- cells ----
@@ -233,21 +233,24 @@ bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind
   if (!e || column < 0 || column >= count) return false;
   const ImsColumnDesc& d = table[column];
   ImsFieldValue v = d.source(e);
+  IdeSortKey key = 0;
   switch (d.kind) {
     case ColumnText:
-      text = v.text ? *v.text : CString();
+      text = CString(v.text);
       break;
-    case ColumnNumber:
-      if (v.number == -1) return false;
-      text.Format("%ld", static_cast<long>(v.number));
-      if (sortKey) *sortKey = v.number;
+    case ColumnNumber: {
+      if (!CellSortKey(d, v, &key)) return false;
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, v.number).ptr;
+      text = CString(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      if (sortKey) *sortKey = key;
       break;
+    }
     case ColumnDateTime:
-      if (v.time.dwLowDateTime == 0xFFFFFFFFu) return false;
-      // The stored time is already local: it is shown with the calendar fields it holds, and
-      // sorts by its whole value.
+      if (!CellSortKey(d, v, &key)) return false;
+      // The stored time is already local: it is shown with the calendar fields it holds.
       text = FileTimeText(v.time);
-      if (sortKey) *sortKey = static_cast<IdeSortKey>(FileTimeValue(v.time));
+      if (sortKey) *sortKey = key;
       break;
     case ColumnLocation: {
       if (v.number == -1) return false;
@@ -269,6 +272,39 @@ BOOL CImsDetailView::GetColumnTextCallback(void* context, int entry, int column,
   if (!view || !text) return FALSE;
   if (column == -1) column = 0;
   return view->GetCellText(entry, column, *text, nullptr, sortKey) ? TRUE : FALSE;
+}
+
+bool CImsDetailView::CellSortKey(const ImsColumnDesc& column, const ImsFieldValue& value, IdeSortKey* key) {
+  if (column.kind == ColumnNumber) {
+    *key = value.number;
+    return value.number != -1;
+  }
+  // A date sorts by its whole value (2040 after 2030).
+  *key = static_cast<IdeSortKey>(FileTimeValue(value.time));
+  return value.time.dwLowDateTime != 0xFFFFFFFFu;
+}
+
+BOOL CImsDetailView::GetSortKeysCallback(void* context, int column, int count, const LPARAM* entries,
+                                           IdeSortKey* keys, BYTE* hasValue) {
+  auto* view = static_cast<CImsDetailView*>(context);
+  if (!view) return FALSE;
+  if (column == -1) column = 0;
+  int columns = 0;
+  const ImsColumnDesc* table = ImsColumnTable(view->m_nCategory, &columns);
+  if (!table || column < 0 || column >= columns) return FALSE;
+  const ImsColumnDesc& d = table[column];
+  if (d.kind != ColumnNumber && d.kind != ColumnDateTime) return FALSE;
+  // The same keys GetCellText gives, read straight from the entries.
+  return VisitListCategory(view->m_nCategory, [&](auto traits) {
+    const auto& collection = view->*traits.kCollection;
+    for (int i = 0; i < count; ++i) {
+      const LPARAM entry = entries[i];
+      keys[i] = 0;
+      hasValue[i] = 0;
+      if (entry < 0 || entry >= collection.GetSize()) continue;
+      hasValue[i] = CellSortKey(d, d.source(&collection[static_cast<int>(entry)]), &keys[i]) ? 1 : 0;
+    }
+  }) ? TRUE : FALSE;
 }
 
 BOOL CImsDetailView::GetRowKeyCallback(void* context, int entry, CString* key) {

@@ -39,6 +39,9 @@ class CImsDetailView : public CView, public ImsCatalogEntries {
   bool CanAddEntry();
   bool GetCellText(int entry, int column, CString& text, int* kind, IdeSortKey* sortKey);
   static BOOL GetColumnTextCallback(void* context, int entry, int column, CString* text, IdeSortKey* sortKey);
+  // The sort keys of a number or date column, read from the entries without making texts.
+  static BOOL GetSortKeysCallback(void* context, int column, int count, const LPARAM* entries, IdeSortKey* keys,
+                                  BYTE* hasValue);
   // Names an entry by category, location and catalog key: a reload finds the rows again.
   static BOOL GetRowKeyCallback(void* context, int entry, CString* key);
   CIdeListCtrl& GetList() { return m_list; }
@@ -135,6 +138,8 @@ class CImsDetailView : public CView, public ImsCatalogEntries {
   void SaveColumnSettings();
   void RestoreColumnSettings();
   void FillList();
+  // The key of a number or date cell; false when the cell has no value.
+  static bool CellSortKey(const ImsColumnDesc& column, const ImsFieldValue& value, IdeSortKey* key);
   // The entries of a list category, their number, and the one at `index` (or null).
   int EntryCount(UINT category) const;
   void* EntryAt(UINT category, int index);

@@ -151,7 +151,7 @@ template <>
 bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
-  const bool read = ReadEntry(&request, IMS_CAT_PRINTER, location, entry.m_strName);
+  const bool read = ReadEntry(&request, IMS_CAT_PRINTER, location, entry.m_strName.c_str());
   CIMSLtermPage page(copy ? 1 : location);
   page.FillFromRecord(request.RecordArea);
   if (read) page.SetRecord(request.RecordArea);
@@ -163,7 +163,7 @@ template <>
 bool EditOf<DatabaseEntry>(const DatabaseEntry& entry, bool copy) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
-  const bool read = ReadEntry(&request, IMS_CAT_DATABASE, location, entry.m_strName);
+  const bool read = ReadEntry(&request, IMS_CAT_DATABASE, location, entry.m_strName.c_str());
   CIMSDatabasePage page(copy ? 1 : location);
   page.FillFromRecord(request.RecordArea);
   if (read) page.SetRecord(request.RecordArea);

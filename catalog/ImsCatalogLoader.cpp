@@ -11,26 +11,20 @@
 
 namespace {
 
-// Adds entries at the end of a collection, built in place. The collection is grown in
-// doubling steps and trimmed to the entries added at the end, so that a list of a hundred
-// thousand entries is not moved over and over while it is read.
+// Adds entries at the end of a collection, built in place. The collection grows in blocks
+// that never move, so that a list of a million entries is not copied while it is read.
 template <class Entry>
 class EntryAppender {
  public:
-  explicit EntryAppender(CArray<Entry>& collection) : m_collection(collection), m_nUsed(collection.GetSize()) {}
-  ~EntryAppender() { m_collection.SetSize(m_nUsed); }
+  explicit EntryAppender(CImsEntryArray<Entry>& collection) : m_collection(collection) {}
   EntryAppender(const EntryAppender&) = delete;
   EntryAppender& operator=(const EntryAppender&) = delete;
 
-  // The next entry, empty; valid until the next call.
-  Entry& Next() {
-    if (m_nUsed == m_collection.GetSize()) m_collection.SetSize(m_nUsed + std::max(m_nUsed, 64));
-    return m_collection[m_nUsed++];
-  }
+  // The next entry, empty.
+  Entry& Next() { return m_collection.AddNew(); }
 
  private:
-  CArray<Entry>& m_collection;
-  int m_nUsed;
+  CImsEntryArray<Entry>& m_collection;
 };
 
 FILETIME LastGen(const char* record, int date, int time) {
@@ -47,7 +41,7 @@ enum class Reading { Members, MembersKeepingTheFirstKey, Records };
 // Reads the open file into `collection`, one entry per record, until a request fails; each
 // entry carries the location and writable flag, and `fill` sets the rest from the record.
 template <class Entry, class Fill>
-void ReadEntries(CatalogRequest* request, Reading reading, CArray<Entry>& collection, LONG nLocation,
+void ReadEntries(CatalogRequest* request, Reading reading, CImsEntryArray<Entry>& collection, LONG nLocation,
                  LONG bWritable, Fill fill) {
   const UINT category = ImsCategoryTraits<Entry>::kCategory;
   if (reading == Reading::Records) {
@@ -70,7 +64,7 @@ void ReadEntries(CatalogRequest* request, Reading reading, CArray<Entry>& collec
 }  // namespace
 
 void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
-  // Emptied keeping its storage: the reload that follows needs about as much again.
+  // Emptied keeping its blocks: the reload that follows needs about as much again.
   ImsLoaderFunction loader = nullptr;
   if (!VisitListCategory(category, [&](auto traits) {
         (m_entries.*traits.kCollection).SetSize(0);
@@ -107,7 +101,7 @@ void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
 void CImsCatalogLoader::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   ReadEntries(request, Reading::MembersKeepingTheFirstKey, m_entries.m_dbdGens, nLocation, bWritable,
               [](const char* record, DbdGenEntry& entry) {
-                entry.m_strName = TrimmedField(record + DbdGenMemberRecord::Name, 8);
+                entry.m_strName.AssignField(record + DbdGenMemberRecord::Name, 8);
                 entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
               });
 }
@@ -115,7 +109,7 @@ void CImsCatalogLoader::LoadDbdGens(CatalogRequest* request, LONG nLocation, LON
 void CImsCatalogLoader::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   ReadEntries(request, Reading::MembersKeepingTheFirstKey, m_entries.m_psbGens, nLocation, bWritable,
               [](const char* record, PsbGenEntry& entry) {
-                entry.m_strName = TrimmedField(record + PsbGenMemberRecord::Name, 8);
+                entry.m_strName.AssignField(record + PsbGenMemberRecord::Name, 8);
                 entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
               });
 }
@@ -123,7 +117,7 @@ void CImsCatalogLoader::LoadPsbGens(CatalogRequest* request, LONG nLocation, LON
 void CImsCatalogLoader::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   ReadEntries(request, Reading::Members, m_entries.m_mfsGens, nLocation, bWritable,
               [](const char* record, MfsGenEntry& entry) {
-                entry.m_strName = TrimmedField(record + MfsGenMemberRecord::Name, 8);
+                entry.m_strName.AssignField(record + MfsGenMemberRecord::Name, 8);
                 entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
                 entry.m_nMidLength = ParseFixedInt(record + MfsGenMemberRecord::MidLength, 8);
                 entry.m_ftLastGen = LastGen(record, MfsGenMemberRecord::GenDate, MfsGenMemberRecord::GenTime);
@@ -133,10 +127,10 @@ void CImsCatalogLoader::LoadMfsGens(CatalogRequest* request, LONG nLocation, LON
 void CImsCatalogLoader::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   ReadEntries(request, Reading::Members, m_entries.m_transactions, nLocation, bWritable,
               [](const char* record, TransactionEntry& entry) {
-                entry.m_strProgramType = TrimmedField(record + TransactionRecord::ProgramType, 4);
-                entry.m_strTransactionName = TrimmedField(record + TransactionRecord::TransactionName, 8);
-                entry.m_strPsbName = TrimmedField(record + TransactionRecord::PsbName, 8);
-                entry.m_strProgramName = TrimmedField(record + TransactionRecord::ProgramName, 8);
+                entry.m_strProgramType.AssignField(record + TransactionRecord::ProgramType, 4);
+                entry.m_strTransactionName.AssignField(record + TransactionRecord::TransactionName, 8);
+                entry.m_strPsbName.AssignField(record + TransactionRecord::PsbName, 8);
+                entry.m_strProgramName.AssignField(record + TransactionRecord::ProgramName, 8);
                 entry.m_nSpaSize = ParseFixedInt(record + TransactionRecord::SpaSize, 5);
                 entry.m_nProcessingLimit = ParseFixedInt(record + TransactionRecord::ProcessingLimit, 4);
                 entry.m_nMaxSegmentNumber = ParseFixedInt(record + TransactionRecord::MaxSegmentNumber, 5);
@@ -147,7 +141,7 @@ void CImsCatalogLoader::LoadTransactions(CatalogRequest* request, LONG nLocation
 void CImsCatalogLoader::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   ReadEntries(request, Reading::Members, m_entries.m_printers, nLocation, bWritable,
               [](const char* record, PrinterEntry& entry) {
-                entry.m_strName = TrimmedField(record + PrinterRecord::Name, 8);
+                entry.m_strName.AssignField(record + PrinterRecord::Name, 8);
                 if (record[PrinterRecord::Type] == 'M')
                   entry.m_strType = CString("3270 model ") + TrimmedField(record + PrinterRecord::Type + 1, 1);
                 else
@@ -159,10 +153,10 @@ void CImsCatalogLoader::LoadPrinters(CatalogRequest* request, LONG nLocation, LO
 void CImsCatalogLoader::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
   ReadEntries(request, Reading::Records, m_entries.m_databases, nLocation, bWritable,
               [](const char* record, DatabaseEntry& entry) {
-                entry.m_strName = TrimmedField(record + DatabaseRecord::Name, 8);
-                entry.m_strType = TrimmedField(record + DatabaseRecord::Type, 1);
+                entry.m_strName.AssignField(record + DatabaseRecord::Name, 8);
+                entry.m_strType.AssignField(record + DatabaseRecord::Type, 1);
                 entry.m_strKeyCompression = YesNoText(record[DatabaseRecord::KeyCompression]);
-                entry.m_strDataCompression = TrimmedField(record + DatabaseRecord::DataCompression, 3);
+                entry.m_strDataCompression.AssignField(record + DatabaseRecord::DataCompression, 3);
                 entry.m_strFormat = DbFormatText(record[DatabaseRecord::Format]);
                 entry.m_ftLastGen = LastGen(record, DatabaseRecord::GenDate, DatabaseRecord::GenTime);
               });

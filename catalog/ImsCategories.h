@@ -87,15 +87,15 @@ struct ImsCategoryTraits;
 using ImsLoaderFunction = void (CImsCatalogLoader::*)(CatalogRequest*, LONG, LONG);
 
 // What the list categories share: an entry's key is its name.
-template <class EntryType, UINT Category, CArray<EntryType> ImsCatalogEntries::*Collection,
+template <class EntryType, UINT Category, CImsEntryArray<EntryType> ImsCatalogEntries::*Collection,
           ImsLoaderFunction Loader, const ImsColumnTableRef* ColumnTable>
 struct ImsListCategoryTraits {
   using Entry = EntryType;
   static constexpr UINT kCategory = Category;
-  static constexpr CArray<EntryType> ImsCatalogEntries::*kCollection = Collection;
+  static constexpr CImsEntryArray<EntryType> ImsCatalogEntries::*kCollection = Collection;
   static constexpr ImsLoaderFunction kLoader = Loader;
   static const ImsColumnTableRef& Columns() { return *ColumnTable; }
-  static CString Key(const Entry& entry) { return entry.m_strName; }
+  static CString Key(const Entry& entry) { return CString(entry.m_strName.view()); }
 };
 
 template <>
@@ -118,7 +118,7 @@ struct ImsCategoryTraits<TransactionEntry>
   // transaction.
   static CString Key(const Entry& entry) {
     const bool batch = entry.m_strProgramType == "BMP" || entry.m_strProgramType == "DLI";
-    return batch ? entry.m_strProgramName : entry.m_strTransactionName;
+    return CString((batch ? entry.m_strProgramName : entry.m_strTransactionName).view());
   }
 };
 template <>

@@ -7,9 +7,10 @@ const Entry& As(const void* e) {
   return *static_cast<const Entry*>(e);
 }
 
-ImsFieldValue Text(const CString& s) {
+template <int N>
+ImsFieldValue Text(const CImsFixedText<N>& s) {
   ImsFieldValue v;
-  v.text = &s;
+  v.text = s.view();
   return v;
 }
 ImsFieldValue Number(LONG n) {

@@ -2,6 +2,8 @@
 // column's title, width, how it shows its field and which field of the entry that is.
 #pragma once
 
+#include <string_view>
+
 #include "CatalogEntries.h"
 
 // How a column shows its field.
@@ -9,7 +11,7 @@ enum ImsColumnKind : int { ColumnText = 0, ColumnNumber = 1, ColumnDateTime = 3,
 
 // The field a column shows, read from an entry of the column's category.
 struct ImsFieldValue {
-  const CString* text = nullptr;  // ColumnText
+  std::string_view text;          // ColumnText
   LONG number = 0;                // ColumnNumber, ColumnLocation
   FILETIME time;                  // ColumnDateTime
 };

@@ -4,12 +4,14 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -49,13 +51,19 @@ const TimeForm& FormOf(const std::string& name) {
   return forms.emplace(name, std::move(form)).first->second;
 }
 
-const char* LocaleName() {
+std::string LocaleName() {
   for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
     if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return value;
   return "";
 }
 
-CString Text(const FILETIME& time, const TimeForm& form) {
+}  // namespace
+
+CString FourDigitYearDateForm(const char* dateForm) { return CString(FourDigitYears(dateForm ? dateForm : "")); }
+
+CString FileTimeText(const FILETIME& time) { return FileTimeText(time, LocaleName().c_str()); }
+
+CString FileTimeText(const FILETIME& time, const char* name) {
   SYSTEMTIME calendar;
   if (IsZeroFileTime(time) || !FileTimeToSystemTime(&time, &calendar)) return CString();
   std::tm tm{};
@@ -66,28 +74,30 @@ CString Text(const FILETIME& time, const TimeForm& form) {
   tm.tm_min = calendar.wMinute;
   tm.tm_sec = calendar.wSecond;
   tm.tm_wday = calendar.wDayOfWeek;
-  char text[128] = "";
-  if (form.locale != nullptr)
-    strftime_l(text, sizeof text, form.format.c_str(), &tm, form.locale);
-  else
-    std::strftime(text, sizeof text, form.format.c_str(), &tm);
-  return CString(text);
-}
-
-}  // namespace
-
-CString FourDigitYearDateForm(const char* dateForm) { return CString(FourDigitYears(dateForm ? dateForm : "")); }
-
-CString FileTimeText(const FILETIME& time) {
-  // A list asks for every cell: the form of the locale asked for last is kept at hand.
+  // The form of the locale asked for last, without a look-up (forms are never dropped).
   thread_local std::string lastName;
   thread_local const TimeForm* lastForm = nullptr;
-  const char* name = LocaleName();
-  if (lastForm == nullptr || lastName != name) {
-    lastForm = &FormOf(name);
-    lastName = name;
+  if (!lastForm || lastName != (name ? name : "")) {
+    lastName = name ? name : "";
+    lastForm = &FormOf(lastName);
   }
-  return Text(time, *lastForm);
+  const TimeForm& form = *lastForm;
+  char text[128] = "";
+  if (form.locale != nullptr) {
+    strftime_l(text, sizeof text, form.format.c_str(), &tm, form.locale);
+    return CString(text);
+  }
+  // ISO 8601 straight from the calendar fields: a long list shows and filters many of them.
+  char* at = std::to_chars(text, text + 8, static_cast<int>(calendar.wYear)).ptr;
+  auto two = [&at](char separator, int value) {
+    *at++ = separator;
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+  };
+  two('-', calendar.wMonth);
+  two('-', calendar.wDay);
+  two(' ', calendar.wHour);
+  two(':', calendar.wMinute);
+  two(':', calendar.wSecond);
+  return CString(std::string_view(text, static_cast<std::size_t>(at - text)));
 }
-
-CString FileTimeText(const FILETIME& time, const char* name) { return Text(time, FormOf(name ? name : "")); }

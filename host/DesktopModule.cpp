@@ -37,6 +37,7 @@ DesktopModule* DesktopModule::Get(std::string* error) {
   auto version = reinterpret_cast<DesktopVersionFunction>(dlsym(handle, "imside_desktop_version"));
   module.m_run = reinterpret_cast<DesktopRunFunction>(dlsym(handle, "imside_desktop_run"));
   module.m_screenshot = reinterpret_cast<DesktopScreenshotFunction>(dlsym(handle, "imside_desktop_screenshot"));
+  module.m_diagram = reinterpret_cast<DesktopDiagramFunction>(dlsym(handle, "imside_desktop_diagram"));
   if (!version || !module.m_run || !module.m_screenshot || version() != kDesktopModuleVersion) {
     failure = "the desktop window " + path + " does not belong to this imside (wrong version or entries missing)";
     *error = failure;
@@ -53,6 +54,14 @@ int DesktopModule::RunWindow(HostApp& app, const std::vector<std::string>& files
 bool DesktopModule::Screenshot(HostApp& app, CWnd* modal, const std::string& path, const std::string& menu,
                                std::string* error) {
   return m_screenshot(&app, modal, path.c_str(), menu.c_str(), error) != 0;
+}
+
+bool DesktopModule::ExportDiagram(HostApp& app, CWnd* modal, const std::string& path, std::string* error) {
+  if (!m_diagram) {
+    *error = "this desktop window draws no diagrams";
+    return false;
+  }
+  return m_diagram(&app, modal, path.c_str(), error) != 0;
 }
 
 int RunDesktopModule(HostApp& app, const std::vector<std::string>& files, int argc, char** argv) {

@@ -20,6 +20,9 @@ using DesktopRunFunction = int (*)(HostApp* app, const std::vector<std::string>*
 // `error`.
 using DesktopScreenshotFunction = int (*)(HostApp* app, CWnd* modal, const char* path, const char* menu,
                                           std::string* error);
+// Draws the hierarchy diagram of the DBD or PSB Gen Details `modal` to `path` (.png, .svg or
+// .pdf); nonzero on success, else zero with the reason in `error`. A module may lack it.
+using DesktopDiagramFunction = int (*)(HostApp* app, CWnd* modal, const char* path, std::string* error);
 }
 
 class DesktopModule {
@@ -32,10 +35,12 @@ class DesktopModule {
 
   int RunWindow(HostApp& app, const std::vector<std::string>& files, int argc, char** argv);
   bool Screenshot(HostApp& app, CWnd* modal, const std::string& path, const std::string& menu, std::string* error);
+  bool ExportDiagram(HostApp& app, CWnd* modal, const std::string& path, std::string* error);
 
  private:
   DesktopRunFunction m_run = nullptr;
   DesktopScreenshotFunction m_screenshot = nullptr;
+  DesktopDiagramFunction m_diagram = nullptr;
 };
 
 // Runs the desktop window (main.cpp without --script); a message and 2 without a module.

@@ -260,8 +260,9 @@ bool HostApp::Initialize(std::string* error) {
   SetProfile(&m_profile);
   if (m_profile.IsNew()) {
     // A new profile switches the IMS locations on, so that the demo opens.
-    WriteProfileInt("Ide", "Enable IMSL", 1);
-    WriteProfileInt("Ide", "IMS All Categories", 1);
+    m_profile.Set("Ide", "Enable IMSL", "1");
+    m_profile.Set("Ide", "IMS All Categories", "1");
+    m_profile.Save();
   }
   if (m_settings.pluginDir.empty()) m_settings.pluginDir = ExecutableDir() + "/../lib/imside/plugins";
   m_logs = std::make_unique<ProgramLogs>(m_settings.logDir);
@@ -562,6 +563,46 @@ CDocument* HostApp::OpenDocumentFile(const char* path) {
   return CIdeApp::OpenDocumentFile(path);
 }
 
+CDocument* HostApp::OpenListing(const std::string& path, const std::string& title) {
+  if (!m_sourceTemplate) return nullptr;
+  auto* listing = dynamic_cast<SourceDocument*>(m_sourceTemplate->CreateNewDocument());
+  if (!listing) return nullptr;
+  // A listing before its window exists: the window shows it without card columns.
+  listing->MakeListing(title);
+  CFrameWnd* frame = m_sourceTemplate->CreateNewFrame(listing, nullptr);
+  if (!frame) {
+    delete listing;
+    return nullptr;
+  }
+  if (!listing->OnOpenDocument(path.c_str())) {
+    listing->m_bAutoDelete = false;
+    frame->DestroyWindow();
+    delete listing;
+    return nullptr;
+  }
+  m_sourceTemplate->InitialUpdateFrame(frame, listing, true);
+  return listing;
+}
+
+void HostApp::ShowReports(const std::vector<StartedProgram>& ended) {
+  for (const StartedProgram& p : ended) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (words.size() < 2 && at < p.commandLine.size()) {
+      std::size_t start = p.commandLine.find_first_not_of(' ', at);
+      if (start == std::string::npos) break;
+      std::size_t end = p.commandLine.find(' ', start);
+      words.push_back(p.commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      at = end == std::string::npos ? p.commandLine.size() : end;
+    }
+    std::string program = words.empty() ? std::string() : words[0].substr(words[0].find_last_of('/') + 1);
+    struct stat st {};
+    bool report = strcasecmp(program.c_str(), "DBDMAP") == 0 && WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0 &&
+                  !p.logPath.empty() && stat(p.logPath.c_str(), &st) == 0 && st.st_size > 0;
+    if (report) OpenListing(p.logPath, "DBD Map of " + (words.size() > 1 ? words[1] : std::string("?")));
+  }
+}
+
 bool HostApp::QueryCloseAll() {
   if (!m_sourceTemplate) return true;
   for (CDocument* doc : std::vector<CDocument*>(m_sourceTemplate->GetDocuments()))
@@ -756,6 +797,7 @@ std::vector<HostApp::StartedProgram> HostApp::ReapPrograms() {
       ended.push_back(p);
     }
   }
+  ShowReports(ended);
   return ended;
 }
 
@@ -771,6 +813,7 @@ std::vector<HostApp::StartedProgram> HostApp::WaitForPrograms() {
     p.status = got == p.pid ? status : 0;
     ended.push_back(p);
   }
+  ShowReports(ended);
   return ended;
 }
 

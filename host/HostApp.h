@@ -140,6 +140,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   CDocument* OpenSource(const std::string& path, int line = 0);
   // Asks about every document with unsaved changes; false when the person cancels.
   bool QueryCloseAll();
+  // A utility's report (the log of its run) in a read-only fixed-font window of its own,
+  // titled `title`. Null when the file cannot be read.
+  CDocument* OpenListing(const std::string& path, const std::string& title);
   // What the status bar says of the active window's list ("12 of 100,000 transactions"),
   // empty when it shows none.
   std::string ListStatusText();
@@ -211,6 +214,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   std::vector<StartedProgram> WaitForPrograms();
 
  private:
+  // Programs that ended: a DBD map's report opens in a listing window.
+  void ShowReports(const std::vector<StartedProgram>& ended);
   void OnWindowChanged(CWnd* window, WindowChange what) override;
   void CheckTitle();
   void ShowRecentFiles();

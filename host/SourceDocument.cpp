@@ -197,9 +197,12 @@ bool SourceDocument::OnOpenDocument(const char* path) {
     AppMessageBox(("Cannot open " + std::string(path) + ": " + error + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
     return false;
   }
-  if (m_kind != SourceKind::Listing) m_kind = SourceKindOfPath(path);
-  m_readOnlyReason = ReadOnlyReasonOf(path);
-  m_strPathName = path;
+  // A listing is a report to read, not a file of the person's: it keeps no path.
+  if (m_kind != SourceKind::Listing) {
+    m_kind = SourceKindOfPath(path);
+    m_readOnlyReason = ReadOnlyReasonOf(path);
+    m_strPathName = path;
+  }
   UpdateTitle();
   return true;
 }

@@ -16,6 +16,7 @@
 #include "script/BrowserSteps.h"
 #include "script/BuildSteps.h"
 #include "script/CommandSteps.h"
+#include "script/DiagramSteps.h"
 #include "script/DialogSteps.h"
 #include "script/EditorSteps.h"
 #include "script/ListSteps.h"
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
       in = &file;
     }
     for (const ScriptStepTable* steps : {&BrowserSteps(), &DialogSteps(), &CommandSteps(), &EditorSteps(), &BuildSteps(),
-                                         &ListSteps(), &ProgramSteps(), &ScreenshotSteps()})
+                                         &ListSteps(), &DiagramSteps(), &ProgramSteps(), &ScreenshotSteps()})
       ScriptRunner::AddSteps(*steps);
     ScriptRunner runner(app, transcript, *in, script == "-" ? "stdin" : script);
     int status = runner.Run();

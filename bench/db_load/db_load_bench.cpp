@@ -18,60 +18,13 @@
 #include "platform/imsrt/db/unload_file.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
+#include "bench_database.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchdb::Die;
 namespace db = imsrt::db;
-
-const char kDbd[] =
-    "         DBD   NAME=BENCHDB,ACCESS=(HIDAM,OSAM)\n"
-    "         SEGM  NAME=CUSTOMER,PARENT=0,BYTES=40\n"
-    "         FIELD NAME=(CUSTNO,SEQ,U),BYTES=8,START=1,TYPE=C\n"
-    "         SEGM  NAME=ORDER,PARENT=CUSTOMER,BYTES=24\n"
-    "         FIELD NAME=(ORDERNO,SEQ,U),BYTES=6,START=1,TYPE=C\n"
-    "         SEGM  NAME=ITEM,PARENT=ORDER,BYTES=(32,8)\n"
-    "         FIELD NAME=(ITEMNO,SEQ,M),BYTES=4,START=3,TYPE=C\n"
-    "         SEGM  NAME=NOTE,PARENT=CUSTOMER,BYTES=30\n"
-    "         DBDGEN\n         FINISH\n         END\n";
-
-void Die(const std::string& what) {
-  std::fprintf(stderr, "bench_db_load: %s\n", what.c_str());
-  std::exit(1);
-}
-
-// Eight segments a customer: the customer, two orders of two items each, a note.
-void WriteUnloadFile(const std::string& path, long count) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (!out) Die("cannot write " + path);
-  std::fprintf(out, "IMSUNLOAD DBD=BENCHDB VERSION=1\n");
-  long written = 0;
-  char text[128];
-  for (long c = 0; written < count; ++c) {
-    std::snprintf(text, sizeof text, "%08ldCustomer name %-18ld", c, c);
-    std::fprintf(out, "CUSTOMER %s\n", db::QuoteSegmentData(text).c_str());
-    ++written;
-    for (int o = 0; o < 2 && written < count; ++o) {
-      std::snprintf(text, sizeof text, "O%05d2024-05-06 %07ld", o, c % 10000000);
-      std::fprintf(out, "  ORDER %s\n", db::QuoteSegmentData(text).c_str());
-      ++written;
-      for (int i = 0; i < 2 && written < count; ++i) {
-        std::string item = std::string("\0\x12", 2);
-        std::snprintf(text, sizeof text, "%04dqty %08ld", i, c % 100000000);
-        item += text;
-        std::fprintf(out, "    ITEM %s\n", db::QuoteSegmentData(item).c_str());
-        ++written;
-      }
-    }
-    if (written < count) {
-      std::snprintf(text, sizeof text, "note of customer %-13ld", c);
-      std::fprintf(out, "  NOTE %s\n", db::QuoteSegmentData(text).c_str());
-      ++written;
-    }
-  }
-  std::fprintf(out, "END SEGMENTS=%ld\n", count);
-  std::fclose(out);
-}
 
 struct Row {
   std::string hkey, data;
@@ -138,7 +91,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) Die("cannot make a temporary directory");
     dir = pattern;
   }
-  imsrt::gen::GenResult gen = imsrt::gen::GenerateText(kDbd, {});
+  imsrt::gen::GenResult gen = imsrt::gen::GenerateText(benchdb::kDbd, {});
   imsrt::store::Error storeError;
   auto location = imsrt::store::Location::Open(dir, imsrt::store::Location::Mode::Write, true, &storeError);
   if (!location || !imsrt::gen::StoreObjects(*location, gen, &storeError)) Die(storeError.message);
@@ -146,7 +99,7 @@ int main(int argc, char** argv) {
   auto dbd = db::DatabaseDescription::FromCatalog(*location, "BENCHDB", &error);
   if (!dbd) Die(error);
   const std::string file = dir + "/bench.unl";
-  WriteUnloadFile(file, count);
+  benchdb::WriteUnloadFile(file, count);
 
   std::vector<Row> rows;
   double load = 1e9, bare = 1e9;

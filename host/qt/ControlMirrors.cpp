@@ -308,15 +308,8 @@ class ListWidget : public QTreeView {
   }
 
  private:
-  CString Cell(int row, int column) const {
-    if (auto* ide = dynamic_cast<const CIdeListCtrl*>(m_list)) {
-      CString text;
-      IdeSortKey key = 0;
-      bool hasKey = false;
-      if (ide->GetCallbackCell(row, m_list->GetColumnSubItem(column), &text, &key, &hasKey)) return text;
-    }
-    return m_list->GetItemText(row, column);
-  }
+  // A host list gives its cells from its owner's callback, once a cell.
+  CString Cell(int row, int column) const { return m_list->GetDisplayText(row, column); }
   void UserSelection() {
     if (s_syncing || !m_list) return;
     Syncing guard;

@@ -6,6 +6,9 @@
 
 #include "DesktopModule.h"
 #include "DesktopWindow.h"
+#include "DetailsDiagram.h"
+#include "HierarchyView.h"
+#include "QtText.h"
 
 extern "C" {
 
@@ -32,9 +35,28 @@ int imside_desktop_screenshot(HostApp* app, CWnd* modal, const char* path, const
   }
   return 0;
 }
+
+int imside_desktop_diagram(HostApp* app, CWnd* modal, const char* path, std::string* error) {
+  try {
+    DiagramLayout layout;
+    if (!DiagramOfDetails(*app, modal, &layout, error) || !EnsureOffscreenQt(error)) return 0;
+    // The same view the window shows beside the details draws the file.
+    HierarchyView view;
+    view.SetDiagram(layout);
+    QString problem;
+    if (view.Export(ToQt(std::string(path)), &problem)) return 1;
+    *error = FromQt(problem).str();
+  } catch (const std::exception& e) {
+    *error = std::string("the diagram failed: ") + e.what();
+  } catch (...) {
+    *error = "the diagram failed";
+  }
+  return 0;
+}
 }
 
 // The signatures the host expects.
 static_assert(std::is_same_v<decltype(&imside_desktop_version), DesktopVersionFunction>);
 static_assert(std::is_same_v<decltype(&imside_desktop_run), DesktopRunFunction>);
 static_assert(std::is_same_v<decltype(&imside_desktop_screenshot), DesktopScreenshotFunction>);
+static_assert(std::is_same_v<decltype(&imside_desktop_diagram), DesktopDiagramFunction>);

@@ -148,9 +148,9 @@ bool DrawOpenMenu(QMainWindow* window, const std::string& text, QPixmap* picture
 }
 }  // namespace
 
-bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error, const std::string& menu) {
+bool EnsureOffscreenQt(std::string* error) {
   if (!QApplication::instance()) {
-    // Screenshots need no display: they are drawn on Qt's offscreen platform.
+    // Screenshots and exports need no display: they are drawn on Qt's offscreen platform.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "imside";
@@ -159,17 +159,23 @@ bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::s
     // Kept to the end of the process: Qt's own globals are gone before static destructors.
     new QApplication(argc, argv);
   }
-  auto* qapp = qobject_cast<QApplication*>(QApplication::instance());
-  if (!qapp) {
-    *error = "screenshots need the Qt widgets application";
+  if (!qobject_cast<QApplication*>(QApplication::instance())) {
+    *error = "pictures need the Qt widgets application";
     return false;
   }
+  return true;
+}
+
+bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error, const std::string& menu) {
+  if (!EnsureOffscreenQt(error)) return false;
   int charWidth = CDC::s_charWidth;
   int lineHeight = CDC::s_lineHeight;
   UseUiFontMetrics();
   bool ok = false;
   {
     WindowMirror mirror;
+    // A picture of the model: a widget that takes the focus there activates nothing.
+    mirror.SetStill(true);
     std::unique_ptr<QWidget> shown;
     MainWindow* main = nullptr;
     // The main window's picture has its frame's size, title bar included.

@@ -19,6 +19,10 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
 bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::string* error,
                       const std::string& menu = "");
 
+// A QApplication on the offscreen platform when none exists yet; false when the one there is
+// no widgets application.
+bool EnsureOffscreenQt(std::string* error);
+
 // The `screenshot FILE [menu TEXT]` step drawn in this process, for programs that link the
 // window in (imside itself loads the window's module for the host's own step).
 const ScriptStepTable& DesktopSteps();

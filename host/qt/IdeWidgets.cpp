@@ -1,6 +1,12 @@
 // IdeWidgets.cpp - creating and syncing the IDE's widgets for the mirror.
 #include "IdeWidgets.h"
 
+#include <algorithm>
+
+#include "DetailsDiagram.h"
+#include "DiagramPanel.h"
+#include "HostApp.h"
+#include "QtText.h"
 #include "SourceEditor.h"
 #include "SourceView.h"
 
@@ -27,4 +33,21 @@ bool SyncIdeWidget(CWnd*, QWidget* widget, WindowChange what) {
 
 void DetachIdeWidget(QWidget* widget) {
   if (auto* editor = dynamic_cast<SourceEditor*>(widget)) editor->Detach();
+}
+
+void DecorateTopLevel(CWnd* window, QWidget* top) {
+  auto* app = dynamic_cast<HostApp*>(AfxGetApp());
+  if (!app || !top || DetailsKindOf(window, nullptr) == DetailsKind::None) return;
+  DiagramLayout layout;
+  std::string problem;
+  bool drawn = DiagramOfDetails(*app, window, &layout, &problem);
+  DetailsKindOf(window, &layout.name);
+  // The picture beside the table: the window grows to the right.
+  QSize size = top->size();
+  int width = std::clamp(layout.width + 40, 360, 720);
+  int height = std::max(size.height(), 420);
+  auto* panel = new DiagramPanel(layout, drawn ? QString() : ToQt(problem), top);
+  panel->setGeometry(size.width(), 0, width, height);
+  panel->show();
+  top->setFixedSize(size.width() + width, height);
 }

@@ -1,5 +1,5 @@
 // IdeWidgets.h - the widgets of the IDE's own windows in the mirror: the source editor for a
-// source view. The window mirror asks these first.
+// source view, and the diagram beside the gen details. The window mirror asks these first.
 #pragma once
 
 #include "afx_frontend.h"
@@ -13,3 +13,6 @@ QWidget* CreateIdeWidget(CWnd* window, QWidget* parent);
 bool SyncIdeWidget(CWnd* window, QWidget* widget, WindowChange what);
 // The window is going away: its widget (deleted later) stops asking it anything.
 void DetachIdeWidget(QWidget* widget);
+// Adds the IDE's parts to a modal window's top-level widget: the hierarchy diagram beside
+// the DBD and PSB Gen Details.
+void DecorateTopLevel(CWnd* window, QWidget* top);

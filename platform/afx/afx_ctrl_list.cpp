@@ -125,9 +125,9 @@ int CListCtrl::InsertColumn(int index, const LVCOLUMN* column) {
   for (int& o : m_order)
     if (o >= index) ++o;
   m_order.insert(m_order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), m_order.size()), index);
-  for (Row& r : m_rows) InsertCell(&r.cells, index);
+  for (std::string& cells : m_texts) InsertCell(&cells, index);
   ColumnsChanged();
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return index;
 }
 
@@ -153,9 +153,9 @@ bool CListCtrl::DeleteColumn(int index) {
   m_order.erase(std::remove(m_order.begin(), m_order.end(), index), m_order.end());
   for (int& o : m_order)
     if (o > index) --o;
-  for (Row& r : m_rows) RemoveCell(&r.cells, index);
+  for (std::string& cells : m_texts) RemoveCell(&cells, index);
   ColumnsChanged();
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return true;
 }
 
@@ -186,7 +186,7 @@ int CListCtrl::GetColumnWidth(int index) const {
 bool CListCtrl::SetColumnWidth(int index, int width) {
   if (index < 0 || index >= GetColumnCount() || width < 0) return false;
   m_columns[static_cast<std::size_t>(index)].width = width;
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return true;
 }
 
@@ -197,7 +197,7 @@ bool CListCtrl::SetColumnOrder(const std::vector<int>& order) {
   for (int i = 0; i < static_cast<int>(check.size()); ++i)
     if (check[static_cast<std::size_t>(i)] != i) return false;
   m_order = order;
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return true;
 }
 
@@ -208,16 +208,48 @@ const CListCtrl::Row* CListCtrl::RowAt(int row) const {
   return &m_rows[static_cast<std::size_t>(row)];
 }
 
+bool CListCtrl::HasItemTexts(int row) const {
+  const Row* r = RowAt(row);
+  return r && r->texts != 0;
+}
+
+void CListCtrl::SetRedraw(bool redraw) {
+  if (!redraw) {
+    ++m_nNoRedraw;
+    return;
+  }
+  if (m_nNoRedraw == 0 || --m_nNoRedraw > 0) return;
+  if (m_bContentPending) AfxNotifyWindowChanged(this, WindowChange::Content);
+  if (m_bSelectionPending) AfxNotifyWindowChanged(this, WindowChange::Selection);
+  m_bContentPending = m_bSelectionPending = false;
+}
+
+void CListCtrl::ContentChanged() {
+  if (m_nNoRedraw > 0) m_bContentPending = true;
+  else AfxNotifyWindowChanged(this, WindowChange::Content);
+}
+
+void CListCtrl::SelectionChanged() {
+  if (m_nNoRedraw > 0) m_bSelectionPending = true;
+  else AfxNotifyWindowChanged(this, WindowChange::Selection);
+}
+
 int CListCtrl::InsertItem(const LVITEM* item) {
   if (!item || item->iItem < 0) return -1;
   int at = std::min(item->iItem, GetItemCount());
   Row r;
   if (item->mask & LVIF_PARAM) r.data = item->lParam;
-  if (item->mask & LVIF_TEXT) SetCell(&r.cells, 0, item->pszText);
-  m_rows.insert(m_rows.begin() + at, std::move(r));
+  if ((item->mask & LVIF_TEXT) && item->pszText != LPSTR_TEXTCALLBACK) {
+    m_texts.emplace_back();
+    SetCell(&m_texts.back(), 0, item->pszText);
+    r.texts = static_cast<UINT>(m_texts.size());
+  }
+  // Rows go at the end when a list is filled: no rows move then.
+  if (at == GetItemCount()) m_rows.push_back(r);
+  else m_rows.insert(m_rows.begin() + at, r);
   FilterRowsChanged();
   if (item->mask & LVIF_STATE) SetItemState(at, item->state, item->stateMask);
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return at;
 }
 
@@ -242,32 +274,40 @@ int CListCtrl::InsertItem(UINT mask, int index, const char* text, UINT state, UI
 }
 
 bool CListCtrl::DeleteItem(int index) {
-  if (!RowAt(index)) return false;
+  const Row* r = RowAt(index);
+  if (!r) return false;
+  // Its texts' place stays, empty: the other rows keep pointing at theirs.
+  if (r->texts) std::string().swap(m_texts[r->texts - 1]);
   m_rows.erase(m_rows.begin() + index);
   FilterRowsChanged();
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return true;
 }
 
 bool CListCtrl::DeleteAllItems() {
-  m_rows.clear();
+  std::vector<Row>().swap(m_rows);
+  std::vector<std::string>().swap(m_texts);
   FilterRowsChanged();
-  m_rows.shrink_to_fit();
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return true;
 }
 
 bool CListCtrl::SetItemText(int row, int column, const char* text) {
   if (!RowAt(row) || column < 0 || column >= std::max(GetColumnCount(), 1)) return false;
-  SetCell(&m_rows[static_cast<std::size_t>(row)].cells, column, text);
+  Row& r = m_rows[static_cast<std::size_t>(row)];
+  if (!r.texts) {
+    m_texts.emplace_back();
+    r.texts = static_cast<UINT>(m_texts.size());
+  }
+  SetCell(&m_texts[r.texts - 1], column, text);
   FilterRowsChanged();
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
   return true;
 }
 
 CString CListCtrl::GetItemText(int row, int column) const {
   const Row* r = RowAt(row);
-  return r ? CString(CellOf(r->cells, column)) : CString();
+  return r && r->texts ? CString(CellOf(m_texts[r->texts - 1], column)) : CString();
 }
 
 LPARAM CListCtrl::GetItemData(int row) const {
@@ -318,7 +358,7 @@ bool CListCtrl::SetItemState(int row, UINT state, UINT mask) {
     changed = true;
     NotifyItemChanged(i, old, next);
   }
-  if (changed) AfxNotifyWindowChanged(this, WindowChange::Selection);
+  if (changed) SelectionChanged();
   return true;
 }
 
@@ -356,10 +396,10 @@ int CListCtrl::GetNextItem(int start, int flags) const {
 void CListCtrl::ReorderRows(const std::vector<int>& order) {
   std::vector<Row> sorted;
   sorted.reserve(m_rows.size());
-  for (int from : order) sorted.push_back(std::move(m_rows[static_cast<std::size_t>(from)]));
+  for (int from : order) sorted.push_back(m_rows[static_cast<std::size_t>(from)]);
   m_rows = std::move(sorted);
   if (m_filter) m_filter->RowsReordered(order);
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
 }
 
 // ---- filter ----
@@ -418,7 +458,7 @@ void CListCtrl::FilterResultCame() {
   if (IsFilterActive())
     for (int row = GetNextItem(-1, LVNI_SELECTED); row >= 0; row = GetNextItem(row, LVNI_SELECTED))
       if (m_filter->PositionOf(row) < 0) SetItemState(row, 0, LVIS_SELECTED);
-  AfxNotifyWindowChanged(this, WindowChange::Content);
+  ContentChanged();
 }
 
 bool CListCtrl::EnsureFilterResult() {

@@ -1,5 +1,6 @@
 // afx_ctrl_list.h - CListCtrl in report form: columns with title, width, alignment and order;
-// rows with cell texts, item data, and selected and focused state; the selection walk.
+// rows with item data, selected and focused state and the cell texts set on them; the
+// selection walk.
 #pragma once
 
 #include <memory>
@@ -61,6 +62,10 @@ struct NMLISTVIEW {
 };
 using NMITEMACTIVATE = NMLISTVIEW;
 
+// The text of a row inserted with it has none of its own: the list's owner gives the cells
+// when they are asked for.
+inline const char* const LPSTR_TEXTCALLBACK = reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1));
+
 using PFNLVCOMPARE = int (*)(LPARAM item1, LPARAM item2, LPARAM sortData);
 
 class CListCtrl : public CWnd {
@@ -95,7 +100,11 @@ class CListCtrl : public CWnd {
   bool DeleteAllItems();
   int GetItemCount() const { return static_cast<int>(m_rows.size()); }
   bool SetItemText(int row, int column, const char* text);
+  // The text set on the cell; empty for a row that has none (a callback row).
   virtual CString GetItemText(int row, int column) const;
+  // Off: the observers hear of changes to the rows once, when it is switched on again, so
+  // that filling a list of any length is one change for a front end.
+  void SetRedraw(bool redraw = true);
   LPARAM GetItemData(int row) const;
   bool SetItemData(int row, LPARAM data);
   // Selected and focused state. `row` -1 sets the state of every row. At most one row is
@@ -174,10 +183,12 @@ class CListCtrl : public CWnd {
 
  protected:
   DWORD m_dwExStyle = 0;
+  // A row keeps its data and state; the texts set on its cells, when there are any, live in
+  // m_texts, so that a list filled with data only holds 16 bytes a row.
   struct Row {
     LPARAM data = 0;
     UINT state = 0;
-    std::string cells;  // the cell texts, each ended by '\0', in column index order
+    UINT texts = 0;  // 1 + the index of the row's cells in m_texts; 0 none
   };
   struct Column {
     CString title;
@@ -189,6 +200,11 @@ class CListCtrl : public CWnd {
   // Puts the rows in `order` (element i is the old position of the new row i).
   void ReorderRows(const std::vector<int>& order);
   const Row* RowAt(int row) const;
+  // Whether cell texts were set on the row (it is not a callback row).
+  bool HasItemTexts(int row) const;
+  // The observers hear that the rows or their selection changed (later, while redrawing is off).
+  void ContentChanged();
+  void SelectionChanged();
   static std::string CellOf(const std::string& cells, int column);
   static void SetCell(std::string* cells, int column, const char* text);
   static void InsertCell(std::string* cells, int column);
@@ -203,6 +219,11 @@ class CListCtrl : public CWnd {
   std::vector<Column> m_columns;
   std::vector<int> m_order;
   std::vector<Row> m_rows;
+  // The cell texts, each ended by '\0', in column index order, of the rows that have some.
+  std::vector<std::string> m_texts;
+  int m_nNoRedraw = 0;
+  bool m_bContentPending = false;
+  bool m_bSelectionPending = false;
 
  private:
   bool EnsureFilterResult();

@@ -1,11 +1,12 @@
-// afx_frame.h - frames (main, child), views, the creation context, the drawing context that
-// records what a view draws, and the static splitter.
+// afx_frame.h - frames (main, child), the creation context and the static splitter; with
+// them the views they hold (afx_view.h).
 #pragma once
 
 #include <vector>
 
 #include "afx_doc.h"
 #include "afx_resource.h"
+#include "afx_view.h"
 #include "afx_wnd.h"
 
 struct CCreateContext {
@@ -15,8 +16,6 @@ struct CCreateContext {
   CView* m_pLastView = nullptr;
   CFrameWnd* m_pCurrentFrame = nullptr;
 };
-
-class CView;
 
 class CFrameWnd : public CWnd {
  public:
@@ -89,81 +88,6 @@ class CMDIFrameWnd : public CFrameWnd {
  protected:
   CMDIChildWnd* m_pActiveChild = nullptr;
 };
-
-class CFont {
- public:
-  CString m_strName = "Sans";
-  int m_nPointSize = 9;
-};
-
-enum : UINT {
-  DT_LEFT = 0x0000,
-  DT_CENTER = 0x0001,
-  DT_WORDBREAK = 0x0010,
-  DT_CALCRECT = 0x0400,
-  DT_NOPREFIX = 0x0800,
-};
-enum : int { TRANSPARENT = 1, OPAQUE = 2 };
-
-// A drawing context that records the text a view draws, for front ends to paint and for
-// tests to check. Measuring uses fixed character cells of the UI font's base units.
-class CDC {
- public:
-  struct TextOp {
-    CString text;
-    CRect rect;
-    UINT format = 0;
-    bool transparent = false;
-  };
-
-  int SetBkMode(int mode);
-  CFont* SelectObject(CFont* font);
-  // With DT_CALCRECT only measures: `rect` keeps its left/top and gets the width and height
-  // of the text broken into lines (at '\n', and at blanks with DT_WORDBREAK).
-  int DrawText(const CString& text, CRect* rect, UINT format);
-
-  const std::vector<TextOp>& TextOps() const { return m_ops; }
-  static int s_charWidth;   // average character width in pixels
-  static int s_lineHeight;  // line height in pixels
-
- private:
-  int m_bkMode = OPAQUE;
-  CFont* m_font = nullptr;
-  std::vector<TextOp> m_ops;
-};
-
-class CView : public CWnd {
- public:
-  CView();
-  ~CView() override;
-
-  CDocument* GetDocument() const { return m_pDocument; }
-  virtual void OnInitialUpdate();
-  virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
-  virtual void OnDraw(CDC* dc);
-  virtual void OnActivateView(bool activate, CView* activated, CView* deactivated);
-  // Draws the view into a recording context (what a front end paints).
-  void Paint(CDC* dc) { OnDraw(dc); }
-
-  // This view, then its document.
-  bool OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
-  void PostNcDestroy() override { delete this; }
-
-  int OnCreate(CREATESTRUCT* cs);
-
-  static const MessageMap* ClassMessageMap();
-  const MessageMap* GetMessageMap() const override;
-  static const CRuntimeClass classCView;
-  const CRuntimeClass* GetRuntimeClass() const override;
-
- protected:
-  friend class CDocument;
-  CDocument* m_pDocument = nullptr;
-};
-
-// What a mouse click does before the click itself: the view holding `window` becomes the
-// active view of its frame, and `window` gets the keyboard focus.
-void AfxMouseActivate(CWnd* window);
 
 // A splitter with a fixed grid of panes.
 class CSplitterWnd : public CWnd {

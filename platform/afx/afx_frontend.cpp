@@ -25,9 +25,35 @@ class CancellingFrontEnd : public IFrontEnd {
 
 IFrontEnd* s_frontEnd = nullptr;
 
-std::vector<IWindowObserver*>& Observers() {
-  static std::vector<IWindowObserver*> observers;
+// The observers. An observer removed while they are being told of a change leaves an empty
+// place until the telling ends, so that a change is told without copying the list.
+struct ObserverList {
+  std::vector<IWindowObserver*> items;
+  int telling = 0;
+  bool removed = false;
+};
+
+ObserverList& Observers() {
+  static ObserverList observers;
   return observers;
+}
+
+// Tells each observer there is now (those added meanwhile hear of the next change).
+template <class Tell>
+void TellObservers(Tell tell) {
+  ObserverList& list = Observers();
+  struct Telling {
+    ObserverList& list;
+    explicit Telling(ObserverList& l) : list(l) { ++list.telling; }
+    ~Telling() {
+      if (--list.telling > 0 || !list.removed) return;
+      list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
+      list.removed = false;
+    }
+  } telling(list);
+  const std::size_t count = list.items.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (IWindowObserver* o = list.items[i]) tell(o);
 }
 }  // namespace
 
@@ -46,19 +72,24 @@ int AfxMessageBox(UINT stringId, UINT type, UINT helpId) {
   return AfxMessageBox(text, type, helpId);
 }
 
-void AfxAddWindowObserver(IWindowObserver* observer) { Observers().push_back(observer); }
+void AfxAddWindowObserver(IWindowObserver* observer) { Observers().items.push_back(observer); }
 
 void AfxRemoveWindowObserver(IWindowObserver* observer) {
-  auto& obs = Observers();
-  obs.erase(std::remove(obs.begin(), obs.end(), observer), obs.end());
+  ObserverList& list = Observers();
+  if (list.telling > 0) {
+    std::replace(list.items.begin(), list.items.end(), observer, static_cast<IWindowObserver*>(nullptr));
+    list.removed = true;
+  } else {
+    list.items.erase(std::remove(list.items.begin(), list.items.end(), observer), list.items.end());
+  }
 }
 
 void AfxNotifyWindowCreated(CWnd* window) {
-  for (IWindowObserver* o : std::vector<IWindowObserver*>(Observers())) o->OnWindowCreated(window);
+  TellObservers([&](IWindowObserver* o) { o->OnWindowCreated(window); });
 }
 void AfxNotifyWindowChanged(CWnd* window, WindowChange what) {
-  for (IWindowObserver* o : std::vector<IWindowObserver*>(Observers())) o->OnWindowChanged(window, what);
+  TellObservers([&](IWindowObserver* o) { o->OnWindowChanged(window, what); });
 }
 void AfxNotifyWindowDestroyed(CWnd* window) {
-  for (IWindowObserver* o : std::vector<IWindowObserver*>(Observers())) o->OnWindowDestroyed(window);
+  TellObservers([&](IWindowObserver* o) { o->OnWindowDestroyed(window); });
 }

@@ -2,6 +2,7 @@
 #include "ide_listctrl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <numeric>
 #include <strings.h>
@@ -26,6 +27,39 @@ std::vector<int> ParseInts(const std::string& text) {
     at = end + 1;
   }
   return out;
+}
+
+// A row and the unsigned key it sorts by.
+struct KeyedRow {
+  std::uint64_t key;
+  int row;
+};
+
+// Sorts by key, rows with equal keys in the order they had: a radix sort a byte at a time,
+// which passes over the bytes that every key has alike (the high bytes of dates and numbers).
+void RadixSortByKey(std::vector<KeyedRow>* rows) {
+  const std::size_t n = rows->size();
+  if (n < 2) return;
+  std::vector<std::array<std::size_t, 256>> counts(8);
+  for (auto& c : counts) c.fill(0);
+  for (const KeyedRow& r : *rows)
+    for (int d = 0; d < 8; ++d) ++counts[static_cast<std::size_t>(d)][(r.key >> (8 * d)) & 0xFF];
+  std::vector<KeyedRow> other(n);
+  KeyedRow* from = rows->data();
+  KeyedRow* to = other.data();
+  for (int d = 0; d < 8; ++d) {
+    std::array<std::size_t, 256>& count = counts[static_cast<std::size_t>(d)];
+    if (count[(from[0].key >> (8 * d)) & 0xFF] == n) continue;
+    std::size_t at = 0;
+    for (std::size_t& c : count) {
+      const std::size_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[count[(from[i].key >> (8 * d)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != rows->data()) rows->swap(other);
 }
 
 std::string JoinInts(const std::vector<int>& values) {
@@ -74,6 +108,23 @@ void CIdeListCtrl::RegisterGetColFunction(void* context, IdeGetColFunction funct
   m_pfnGetCol = function;
 }
 
+void CIdeListCtrl::RegisterGetSortKeysFunction(void* context, IdeGetSortKeysFunction function) {
+  m_pKeysContext = context;
+  m_pfnGetSortKeys = function;
+}
+
+CString CIdeListCtrl::GetItemText(int row, int column) const {
+  CString text;
+  if (CallbackText(row, column, &text)) return text;
+  return CListCtrl::GetItemText(row, column);
+}
+
+bool CIdeListCtrl::CallbackText(int row, int column, CString* text) const {
+  if (!m_pfnGetCol || row < 0 || row >= GetItemCount()) return false;
+  IdeSortKey key = 0;
+  return m_pfnGetCol(m_pColContext, static_cast<int>(GetItemData(row)), GetColumnSubItem(column), text, &key) != 0;
+}
+
 bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const {
   *hasKey = false;
   if (!m_pfnGetCol || row < 0 || row >= GetItemCount()) return false;
@@ -95,27 +146,14 @@ bool CIdeListCtrl::GetCallbackCell(int row, int subItem, CString* text, IdeSortK
   return true;
 }
 
-CString CIdeListCtrl::GetDisplayText(int row, int column) const {
-  if (!m_pfnGetCol) return GetItemText(row, column);
-  CString text;
-  IdeSortKey key = 0;
-  bool hasKey = false;
-  GetCallbackCell(row, GetColumnSubItem(column), &text, &key, &hasKey);
-  return text;
-}
-
 void CIdeListCtrl::AppendRowText(int row, std::string* out) const {
   if (!m_pfnGetCol) {
     CListCtrl::AppendRowText(row, out);
     return;
   }
   // One call of the owner per cell: the filter needs the text, not the sort key.
-  int entry = static_cast<int>(GetItemData(row));
-  CString text;
   for (int c = 0; c < GetColumnCount(); ++c) {
-    IdeSortKey key = 0;
-    text.Empty();
-    if (m_pfnGetCol(m_pColContext, entry, GetColumnSubItem(c), &text, &key)) *out += text.str();
+    *out += GetItemText(row, c).str();
     *out += '\x1f';
   }
 }
@@ -161,6 +199,7 @@ void CIdeListCtrl::RestorePlace() {
   if (!m_place.pending) return;
   Place place = std::move(m_place);
   m_place = Place();
+  if (place.selected.empty() && place.focusedRow < 0) return;
   int focus = -1;
   CString key;
   for (int row = 0; row < GetItemCount(); ++row) {
@@ -191,6 +230,49 @@ void CIdeListCtrl::ApplySort() {
   for (int i = 0; i < GetColumnCount(); ++i)
     if (GetColumnSubItem(i) == m_nSortColumn) column = i;
   if (column < 0) return;
+  std::vector<int> order;
+  if (!SortOrderByKeys(&order)) SortOrderByTexts(column, &order);
+  ReorderRows(order);
+}
+
+bool CIdeListCtrl::SortOrderByKeys(std::vector<int>* order) const {
+  if (!m_pfnGetSortKeys) return false;
+  const int rows = GetItemCount();
+  // Rows with a value by their key, in the direction of the sort; rows without one apart.
+  std::vector<KeyedRow> valued;
+  valued.reserve(static_cast<std::size_t>(rows));
+  std::vector<int> noValue;
+  // The owner is asked for a block of rows at a time.
+  constexpr int kBlock = 1024;
+  LPARAM entries[kBlock];
+  IdeSortKey keys[kBlock];
+  BYTE hasValue[kBlock];
+  for (int first = 0; first < rows; first += kBlock) {
+    const int count = std::min(kBlock, rows - first);
+    for (int i = 0; i < count; ++i) entries[i] = m_rows[static_cast<std::size_t>(first + i)].data;
+    if (!m_pfnGetSortKeys(m_pKeysContext, m_nSortColumn, count, entries, keys, hasValue)) return false;
+    for (int i = 0; i < count; ++i) {
+      if (!hasValue[i]) {
+        noValue.push_back(first + i);
+        continue;
+      }
+      // Signed keys as unsigned ones in the same order; a descending sort on the complement.
+      std::uint64_t key = static_cast<std::uint64_t>(keys[i]) ^ (std::uint64_t{1} << 63);
+      valued.push_back({m_bSortAscending ? key : ~key, first + i});
+    }
+  }
+  RadixSortByKey(&valued);
+  // Cells without a value come before every key going up, after them going down.
+  order->clear();
+  order->reserve(static_cast<std::size_t>(rows));
+  if (m_bSortAscending) order->insert(order->end(), noValue.begin(), noValue.end());
+  for (const KeyedRow& r : valued) order->push_back(r.row);
+  if (!m_bSortAscending) order->insert(order->end(), noValue.begin(), noValue.end());
+  return true;
+}
+
+void CIdeListCtrl::SortOrderByTexts(int column, std::vector<int>* order) const {
+  // Each row's cell is asked for once; an owner without a key function may still give keys.
   struct SortCell {
     bool hasKey = false;
     IdeSortKey key = 0;
@@ -202,10 +284,13 @@ void CIdeListCtrl::ApplySort() {
     CString text;
     IdeSortKey key = 0;
     bool hasKey = false;
-    if (m_pfnGetCol) {
-      if (GetCallbackCell(row, m_nSortColumn, &text, &key, &hasKey)) c.text = std::move(text.str());
-    } else {
-      c.text = GetItemText(row, column).str();
+    if (!m_pfnGetCol) {
+      c.text = CListCtrl::GetItemText(row, column).str();
+    } else if (m_pfnGetSortKeys) {
+      if (m_pfnGetCol(m_pColContext, static_cast<int>(GetItemData(row)), m_nSortColumn, &text, &key))
+        c.text = std::move(text.str());
+    } else if (GetCallbackCell(row, m_nSortColumn, &text, &key, &hasKey)) {
+      c.text = std::move(text.str());
     }
     c.hasKey = hasKey;
     c.key = key;
@@ -219,14 +304,13 @@ void CIdeListCtrl::ApplySort() {
     }
     return strcasecmp(x.text.c_str(), y.text.c_str()) < 0;
   };
-  std::vector<int> order(cells.size());
-  std::iota(order.begin(), order.end(), 0);
+  order->resize(cells.size());
+  std::iota(order->begin(), order->end(), 0);
   if (m_bSortAscending) {
-    std::stable_sort(order.begin(), order.end(), less);
+    std::stable_sort(order->begin(), order->end(), less);
   } else {
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+    std::stable_sort(order->begin(), order->end(), [&](int a, int b) { return less(b, a); });
   }
-  ReorderRows(order);
 }
 
 bool CIdeListCtrl::SaveSettings(const char* section, const char* key) {

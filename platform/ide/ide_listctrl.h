@@ -23,6 +23,13 @@ using IdeSortKey = std::int64_t;
 // owner and column `column`; nonzero when the cell has a value.
 using IdeGetColFunction = BOOL (*)(void* context, int entry, int column, CString* text, IdeSortKey* sortKey);
 
+// Fills the sort keys of column `column` for `count` of the owner's entries: keys[i] for
+// entries[i], and hasValue[i] nonzero when that cell has a value (a cell without one sorts
+// before every key). FALSE, with nothing filled, when the column sorts by its text. The keys
+// are those the text function gives with the texts.
+using IdeGetSortKeysFunction = BOOL (*)(void* context, int column, int count, const LPARAM* entries,
+                                        IdeSortKey* keys, BYTE* hasValue);
+
 // Names the owner's entry `entry` so that a reload finds it again; nonzero with `key` filled.
 using IdeGetRowKeyFunction = BOOL (*)(void* context, int entry, CString* key);
 
@@ -42,7 +49,11 @@ class CIdeListCtrl : public CListCtrl {
   // Deletes every row, remembering the place for Refresh (with a row key function).
   bool DeleteAllItems();
 
+  // Rows without texts of their own (inserted with data only, or with LPSTR_TEXTCALLBACK)
+  // show what the owner's function gives for their item data.
   void RegisterGetColFunction(void* context, IdeGetColFunction function);
+  // With it, a number or date column sorts on the keys alone, without making any text.
+  void RegisterGetSortKeysFunction(void* context, IdeGetSortKeysFunction function);
   void RegisterGetRowKeyFunction(void* context, IdeGetRowKeyFunction function);
   // Sorts by the column with sub-item `subItem`; asking for the sort column again reverses
   // the order. Number and date columns sort by their keys, text columns by their text.
@@ -59,8 +70,9 @@ class CIdeListCtrl : public CListCtrl {
 
   // A cell as the owner's callback gives it; false when it has no value (or no callback).
   bool GetCallbackCell(int row, int subItem, CString* text, IdeSortKey* sortKey, bool* hasKey) const;
-  // With a callback the cells shown (and filtered, and copied) are the owner's entries'.
-  CString GetDisplayText(int row, int column) const override;
+  // With a callback the cells (shown, filtered, copied) are the owner's entries', and a row
+  // needs no texts of its own; a cell the owner gives no value shows the text set on it.
+  CString GetItemText(int row, int column) const override;
 
   // The host asks every list to reload (IDE_LVN_HOSTREFRESH to each list's parent).
   static void RefreshAllLists();
@@ -74,12 +86,20 @@ class CIdeListCtrl : public CListCtrl {
 
  private:
   void ApplySort();
+  // The order of the rows sorted by the current column; false when it cannot sort by keys.
+  bool SortOrderByKeys(std::vector<int>* order) const;
+  void SortOrderByTexts(int column, std::vector<int>* order) const;
+  // The owner's text for the row's entry and the column's sub-item (one call); false when
+  // there is no callback or it gives the cell no value.
+  bool CallbackText(int row, int column, CString* text) const;
 
   bool RowKey(int row, CString* key) const;
   void RestorePlace();
 
   void* m_pColContext = nullptr;
   IdeGetColFunction m_pfnGetCol = nullptr;
+  void* m_pKeysContext = nullptr;
+  IdeGetSortKeysFunction m_pfnGetSortKeys = nullptr;
   void* m_pKeyContext = nullptr;
   IdeGetRowKeyFunction m_pfnGetRowKey = nullptr;
   // The place the rows had when they were deleted, until Refresh puts it back.

@@ -2,6 +2,8 @@
 // tell front ends, and the file dialog's request.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
 #include "afx_ctrl_spin.h"
@@ -169,6 +171,42 @@ TEST(ObserverTest, ControlChangesAreReported) {
   AfxRemoveWindowObserver(&recorder);
   EXPECT_NE(std::find(recorder.changes.begin(), recorder.changes.end(), WindowChange::Content), recorder.changes.end());
   EXPECT_NE(std::find(recorder.changes.begin(), recorder.changes.end(), WindowChange::Selection), recorder.changes.end());
+}
+
+// An observer may leave, or make another leave, while it is told of a change: the others are
+// told as before, the one that left hears nothing more, and one added meanwhile hears the
+// next change.
+TEST(ObserverTest, ObserversLeavingAndComingWhileAChangeIsTold) {
+  struct Recorder : IWindowObserver {
+    int heard = 0;
+    IWindowObserver* removes = nullptr;
+    IWindowObserver* adds = nullptr;
+    void OnWindowChanged(CWnd*, WindowChange) override {
+      ++heard;
+      if (removes) AfxRemoveWindowObserver(std::exchange(removes, nullptr));
+      if (adds) AfxAddWindowObserver(std::exchange(adds, nullptr));
+    }
+  } first, second, third, late;
+  CWnd window;
+  ASSERT_TRUE(window.Create("dialog", "", 0, CRect(), nullptr, 0));
+  first.removes = &first;    // leaves while told
+  second.removes = &third;   // makes the next one leave before it is told
+  second.adds = &late;
+  for (Recorder* r : {&first, &second, &third}) AfxAddWindowObserver(r);
+  AfxNotifyWindowChanged(&window, WindowChange::Content);
+  EXPECT_EQ(first.heard, 1);
+  EXPECT_EQ(second.heard, 1);
+  EXPECT_EQ(third.heard, 0);
+  EXPECT_EQ(late.heard, 0);
+  AfxNotifyWindowChanged(&window, WindowChange::Content);
+  EXPECT_EQ(first.heard, 1);
+  EXPECT_EQ(second.heard, 2);
+  EXPECT_EQ(late.heard, 1);
+  AfxRemoveWindowObserver(&second);
+  AfxRemoveWindowObserver(&late);
+  AfxNotifyWindowChanged(&window, WindowChange::Content);
+  EXPECT_EQ(second.heard, 2);
+  window.DestroyWindow();
 }
 
 }  // namespace

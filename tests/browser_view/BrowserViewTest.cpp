@@ -503,6 +503,37 @@ TEST_F(BrowserTest, TransactionCellsNumbersDatesAndLocations) {
   EXPECT_EQ(Detail().GetEntry(2), nullptr);
 }
 
+// A reload is one change of the list for the window, whatever the number of rows; the rows
+// hold their entries' indexes and the cells are read from the entries when they are asked for.
+TEST_F(BrowserTest, AReloadIsOneChangeAndCellsComeFromTheEntries) {
+  Open(1);
+  for (int i = 0; i < 50; ++i)
+    Detail().m_transactions.Add(Transaction("MPP", ("T" + std::to_string(i)).c_str(), i, FILETIME{}));
+  Select("Transactions");
+  List().UserSelect({3});
+  struct Counter : IWindowObserver {
+    CWnd* list = nullptr;
+    int content = 0;
+    int selection = 0;
+    void OnWindowChanged(CWnd* window, WindowChange what) override {
+      if (window != list) return;
+      if (what == WindowChange::Content) ++content;
+      if (what == WindowChange::Selection) ++selection;
+    }
+  } counter;
+  counter.list = &List();
+  AfxAddWindowObserver(&counter);
+  List().SetFocus();
+  Key(VK_F5);
+  AfxRemoveWindowObserver(&counter);
+  EXPECT_EQ(counter.content, 1);
+  EXPECT_LE(counter.selection, 1);
+  EXPECT_EQ(List().GetItemCount(), 50);
+  EXPECT_EQ(List().GetNextItem(-1, LVNI_SELECTED), 3);
+  Detail().m_transactions[7].m_nSpaSize = 4321;
+  EXPECT_EQ(List().GetItemText(7, 4), "4321");
+}
+
 TEST_F(BrowserTest, ColumnClicksSortByKeyOrTextAndTheReloadKeepsTheOrder) {
   Open(1);
   Detail().m_transactions.Add(Transaction("BMP", "tranb", 512, MakeFileTime(2026, 1, 2, 0, 0, 0)));

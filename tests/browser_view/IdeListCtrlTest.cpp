@@ -151,6 +151,60 @@ TEST_F(ListTest, SortsNumberColumnsByKeyAndTextColumnsByText) {
   EXPECT_EQ(m_list.GetSortColumn(), -1);
 }
 
+// With a key function, a number column sorts on the owner's keys without asking for a text,
+// and a text column asks for each row's text once; rows without texts of their own show the
+// owner's texts. Filling with redrawing off is one change for the observers.
+TEST_F(ListTest, CallbackRowsSortOnKeysAloneAndFillAsOneChange) {
+  struct KeyOwner : Owner {
+    int keyCalls = 0;
+    static BOOL Keys(void* context, int column, int count, const LPARAM* entries, IdeSortKey* keys, BYTE* has) {
+      auto* o = static_cast<KeyOwner*>(context);
+      if (column != 0) return FALSE;
+      for (int i = 0; i < count; ++i) {
+        ++o->keyCalls;
+        const auto& e = o->entries[static_cast<std::size_t>(entries[i])];
+        has[i] = e.first != -1;
+        keys[i] = e.first;
+      }
+      return TRUE;
+    }
+  } owner;
+  owner.entries = {{10, "beta"}, {9, "Alpha"}, {10, "gamma"}, {-1, "delta"}, {100, "alpha"}};
+  struct Counter : IWindowObserver {
+    CWnd* list = nullptr;
+    int content = 0;
+    void OnWindowChanged(CWnd* window, WindowChange what) override {
+      if (window == list && what == WindowChange::Content) ++content;
+    }
+  } counter;
+  counter.list = &m_list;
+  Columns(2);
+  m_list.RegisterGetColFunction(&owner, &Owner::Cell);
+  m_list.RegisterGetSortKeysFunction(&owner, &KeyOwner::Keys);
+  AfxAddWindowObserver(&counter);
+  m_list.SetRedraw(false);
+  for (int i = 0; i < static_cast<int>(owner.entries.size()); ++i) m_list.InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
+  m_list.SetSortColumn(0);
+  EXPECT_EQ(counter.content, 0);
+  m_list.SetRedraw(true);
+  EXPECT_EQ(counter.content, 1);
+  AfxRemoveWindowObserver(&counter);
+  EXPECT_EQ(owner.calls, 0);
+  EXPECT_EQ(owner.keyCalls, 5);
+  // No value first, equal keys in their former order.
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"delta", "Alpha", "beta", "gamma", "alpha"}));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"", "9", "10", "10", "100"}));
+  m_list.SetSortColumn(0);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"alpha", "beta", "gamma", "Alpha", "delta"}));
+  owner.calls = 0;
+  m_list.SetSortColumn(1);
+  EXPECT_EQ(owner.calls, 5);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"alpha", "Alpha", "beta", "delta", "gamma"}));
+  // The texts are the owner's as they are now.
+  owner.entries[4].second = "changed";
+  EXPECT_EQ(m_list.GetItemText(0, 1), "changed");
+}
+
 TEST_F(ListTest, SavedLayoutsApplyOnlyToTheSameColumns) {
   Columns(3);
   m_list.SetColumnWidth(1, 99);

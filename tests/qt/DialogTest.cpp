@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "DetailsDiagram.h"
 #include "ModelKeys.h"
 #include "QtFrontEnd.h"
 #include "QtTestSupport.h"
@@ -223,7 +224,14 @@ TEST(PluginDialogs, EveryTemplateShowsAllItsControlsInsideAndApart) {
     EXPECT_EQ(dialog.GetChildren().size(), dialogTemplate.controls.size());
     WindowMirror mirror;
     std::unique_ptr<QWidget> top(mirror.MirrorTopLevel(&dialog, nullptr, {}));
-    EXPECT_EQ(top->size(), DialogRectToPixels(dialogTemplate.rect, mirror.Units()).size());
+    QSize templateSize = DialogRectToPixels(dialogTemplate.rect, mirror.Units()).size();
+    if (DetailsKindOf(&dialog, nullptr) == DetailsKind::None) {
+      EXPECT_EQ(top->size(), templateSize);
+    } else {
+      // The gen details have their hierarchy diagram beside the template's controls.
+      EXPECT_GT(top->width(), templateSize.width());
+      EXPECT_GE(top->height(), templateSize.height());
+    }
     top->show();
     SpinEvents(5);
     EXPECT_TRUE(top->grab().save(QString::fromStdString(TestDir() + "/template-" + std::to_string(id) + ".png"), "PNG"));

@@ -179,7 +179,8 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
     return nullptr;
   }
   std::unique_ptr<Database> db(new Database(dbd, path));
-  int flags = mode == Mode::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  // A connection is used by one thread only: SQLite need not lock it for every call.
+  int flags = (mode == Mode::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   std::string name = path;
   // A database in a directory that cannot be written is read as it stands.
   if (mode == Mode::Read && !Writable(directory)) {

@@ -42,8 +42,19 @@ bool SplitKey(const DatabaseDescription& dbd, std::string_view hkey, std::vector
 }
 
 int KeySegment(const DatabaseDescription& dbd, std::string_view hkey) {
-  std::vector<KeyLevel> levels;
-  return SplitKey(dbd, hkey, &levels) ? levels.back().segment : -1;
+  // SplitKey's walk without keeping the levels: this is asked once per retrieval call.
+  std::size_t at = 0;
+  int parent = -1;
+  const auto& segments = dbd.Segments();
+  while (at < hkey.size()) {
+    const int code = static_cast<unsigned char>(hkey[at]);
+    if (code < 1 || code > static_cast<int>(segments.size())) return -1;
+    const SegmentDef& s = segments[static_cast<std::size_t>(code - 1)];
+    if (s.parent != parent) return -1;
+    at += static_cast<std::size_t>(KeyPartLength(s));
+    parent = code - 1;
+  }
+  return at == hkey.size() ? parent : -1;
 }
 
 std::string PrefixEnd(std::string_view prefix) {

@@ -2,6 +2,7 @@
 #include "platform/imsrt/dli/database_pcb.h"
 
 #include <cstring>
+#include <optional>
 
 #include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/dli/pcb_layout.h"
@@ -56,6 +57,7 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
 
 void DatabasePcb::Reset() {
   m_position.clear();
+  m_cursorAtPosition = false;
   m_haveParentage = false;
   m_parentage.clear();
   m_held.clear();
@@ -65,6 +67,7 @@ void DatabasePcb::Reset() {
 
 void DatabasePcb::CloseReads() {
   m_cursor.reset();
+  m_cursorAtPosition = false;
   m_cursorAt.clear();
 }
 
@@ -130,9 +133,22 @@ std::string DatabasePcb::Call(const std::string& function, unsigned char* ioArea
   const bool wasHolding = m_holding;
   m_holding = false;
   m_ssaLengths.clear();
-  const bool get = function == "GU  " || function == "GHU " || function == "GN  " || function == "GHN " ||
-                   function == "GNP " || function == "GHNP";
-  if (!get && function != "ISRT" && function != "REPL" && function != "DLET") return Finish("AD");
+  // The function code as four bytes, compared at once.
+  auto code = [](const char* c) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(c[0])) << 24 | static_cast<unsigned char>(c[1]) << 16 |
+           static_cast<unsigned char>(c[2]) << 8 | static_cast<unsigned char>(c[3]);
+  };
+  const std::uint32_t f = function.size() == 4 ? code(function.data()) : 0;
+  char kind = 0;
+  bool hold = false;
+  if (f == code("GU  ")) kind = 'U';
+  else if (f == code("GN  ")) kind = 'N';
+  else if (f == code("GNP ")) kind = 'P';
+  else if (f == code("GHU ")) kind = 'U', hold = true;
+  else if (f == code("GHN ")) kind = 'N', hold = true;
+  else if (f == code("GHNP")) kind = 'P', hold = true;
+  const bool get = kind != 0;
+  if (!get && f != code("ISRT") && f != code("REPL") && f != code("DLET")) return Finish("AD");
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
   if (!ioArea) return Finish("AB");
   std::vector<Ssa> ssas(ssaAddresses.size());
@@ -149,11 +165,7 @@ std::string DatabasePcb::Call(const std::string& function, unsigned char* ioArea
     if (i > 0 && (ssas[i].segment == ssas[i - 1].segment || !m_shared->dbd.OnPath(ssas[i - 1].segment, ssas[i].segment)))
       return Finish("AC");
   }
-  if (get) {
-    const bool hold = function[1] == 'H';
-    const char kind = function.find("NP") != std::string::npos ? 'P' : function.find('N') != std::string::npos ? 'N' : 'U';
-    return Finish(Get(kind, hold, ioArea, ssas));
-  }
+  if (get) return Finish(Get(kind, hold, ioArea, ssas));
   if (function == "ISRT") return Finish(Insert(ioArea, ssas));
   m_holding = wasHolding;
   const std::string status = function == "REPL" ? Replace(ioArea, ssas) : Delete(ioArea, ssas);
@@ -161,28 +173,30 @@ std::string DatabasePcb::Call(const std::string& function, unsigned char* ioArea
   return Finish(status);
 }
 
-bool DatabasePcb::NextSensitive(const std::string& after, const std::string& scope, db::StoredSegment* out,
-                                std::string* error) {
+bool DatabasePcb::NextSensitive(const std::string& after, std::string_view scope, std::string_view* hkey,
+                                int* segment, std::string_view* data, std::string* error) {
   db::Database& database = *m_shared->db;
-  if (!m_cursor || m_cursorAt != after || m_cursorWrites != m_shared->writes) {
+  // The open read goes on from where it stopped when that is where the PCB stands.
+  const bool goesOn = m_cursor && m_cursorWrites == m_shared->writes &&
+                      (m_cursorAtPosition ? &after == &m_position : m_cursorAt == after);
+  if (!goesOn) {
     m_cursor = database.Scan(after, true, error);
     m_cursorWrites = m_shared->writes;
     if (!m_cursor) return false;
   }
-  std::string_view hkey, data;
-  int segment = -1;
+  m_cursorAtPosition = false;
   for (;;) {
-    if (!m_cursor->Step(&hkey, &segment, &data, error)) {
+    if (!m_cursor->Step(hkey, segment, data, error)) {
       m_cursor.reset();
       return false;
     }
-    if (!scope.empty() && (hkey.size() <= scope.size() || !StartsWith(hkey, scope))) {
+    if (!scope.empty() && (hkey->size() <= scope.size() || !StartsWith(*hkey, scope))) {
       m_cursor.reset();
       return false;
     }
-    if (segment < 0 || segment >= static_cast<int>(m_sensitive.size()) || !m_sensitive[static_cast<std::size_t>(segment)]) {
+    if (*segment < 0 || *segment >= static_cast<int>(m_sensitive.size()) || !m_sensitive[static_cast<std::size_t>(*segment)]) {
       // Nothing under a segment the program cannot see is visible either.
-      const std::string next = db::PrefixEnd(hkey);
+      const std::string next = db::PrefixEnd(*hkey);
       if (next.empty()) {
         m_cursor.reset();
         return false;
@@ -191,10 +205,6 @@ bool DatabasePcb::NextSensitive(const std::string& after, const std::string& sco
       if (!m_cursor) return false;
       continue;
     }
-    out->hkey.assign(hkey);
-    out->segment = segment;
-    out->data.assign(data);
-    m_cursorAt = out->hkey;
     return true;
   }
 }
@@ -317,27 +327,56 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
   for (const Ssa& s : ssas)
     if (!Allows(s.segment, 'G')) return "AM";
 
-  db::StoredSegment found;
+  db::StoredSegment& found = m_found;  // kept between calls, so that its buffers are reused
   bool ok = false;
   std::string error;
-  const std::string previous = m_position;
+  // The type the position was on, for GA and GK: from the key's last part.
+  const int before = m_position.empty() ? -1 : db::KeySegment(dbd, m_position);
   // A GN held under a parent by U or V ends at that parent's last dependent, not the database's.
   bool held = false;
   for (const Ssa& s : ssas) held = held || s.Has('U') || s.Has('V');
-  Search search({});
+  std::optional<Search> searched;  // a qualified retrieval's search, for the feedback of a failure
   if (ssas.empty()) {
+    std::string_view hkey, data;
+    int segment = -1;
     if (kind == 'U') {
-      ok = NextSensitive("", "", &found, &error);
+      ok = NextSensitive(std::string(), {}, &hkey, &segment, &data, &error);
     } else if (kind == 'N') {
-      ok = NextSensitive(m_position, "", &found, &error);
+      ok = NextSensitive(m_position, {}, &hkey, &segment, &data, &error);
     } else {
       const std::string& after = StartsWith(m_position, m_parentage) ? m_position : m_parentage;
-      ok = NextSensitive(after, m_parentage, &found, &error);
+      ok = NextSensitive(after, m_parentage, &hkey, &segment, &data, &error);
+    }
+    if (ok && !hold) {
+      // The sequential read: straight from the row into the I/O area and the position.
+      const int level = dbd.Segment(segment).level;
+      std::string status = "  ";
+      if (kind != 'U' && before >= 0) {
+        const int previousLevel = dbd.Segment(before).level;
+        if (level < previousLevel) status = "GA";
+        else if (level == previousLevel && before != segment) status = "GK";
+      }
+      std::memcpy(io, data.data(), data.size());
+      m_position.assign(hkey);
+      m_cursorAt.clear();
+      m_cursorAtPosition = true;
+      if (kind != 'P') {
+        m_haveParentage = true;
+        m_parentage.assign(hkey);
+      }
+      Feedback(m_position);
+      return status;
+    }
+    if (ok) {
+      found.hkey.assign(hkey);
+      found.segment = segment;
+      found.data.assign(data);
+      m_cursorAt = found.hkey;
     }
   } else {
     std::vector<int> path;
     for (int i = ssas.back().segment; i >= 0; i = dbd.Segment(i).parent) path.insert(path.begin(), i);
-    search = Search(std::move(path));
+    Search& search = searched.emplace(std::move(path));
     std::vector<db::KeyLevel> positionLevels;
     db::SplitKey(dbd, m_position, &positionLevels);
     auto positionAt = [&](std::size_t level) -> std::string {
@@ -375,26 +414,49 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
   if (!ok) {
     if (kind == 'N' && !held) {
       m_position.clear();  // after the end of the database a GN starts at its beginning
+      m_cursorAtPosition = false;
       NoFeedback();
       return "GB";
     }
-    if (search.deepest >= 0) Feedback(search.deepestKey);
+    if (searched && searched->deepest >= 0) Feedback(searched->deepestKey);
     else NoFeedback();
     return "GE";
   }
 
   std::string status = "  ";
   const int level = dbd.Segment(found.segment).level;
-  if (ssas.empty() && kind != 'U' && !previous.empty()) {
-    const int before = db::KeySegment(dbd, previous);
+  if (ssas.empty() && kind != 'U') {
     if (before >= 0) {
       const int previousLevel = dbd.Segment(before).level;
       if (level < previousLevel) status = "GA";
       else if (level == previousLevel && before != found.segment) status = "GK";
     }
   }
+  if (!pathCall) {
+    // The common case: one segment, no copies beyond the I/O area.
+    std::memcpy(io, found.data.data(), found.data.size());
+    m_position = found.hkey;
+  m_cursorAtPosition = false;
+    m_cursorAtPosition = false;
+    if (kind != 'P') {
+      m_haveParentage = true;
+      m_parentage = found.hkey;
+      for (const Ssa& s : ssas)
+        if (s.Has('P')) {
+          std::vector<db::KeyLevel> levels;
+          db::SplitKey(dbd, found.hkey, &levels);
+          m_parentage = found.hkey.substr(0, levels[static_cast<std::size_t>(dbd.Segment(s.segment).level - 1)].end);
+        }
+    }
+    if (hold) {
+      m_held.assign(1, found);
+      m_holding = true;
+    }
+    Feedback(found.hkey);
+    return status;
+  }
   std::vector<db::StoredSegment> retrieved;
-  if (pathCall) {
+  {
     std::vector<db::KeyLevel> levels;
     db::SplitKey(dbd, found.hkey, &levels);
     std::vector<bool> wanted(levels.size(), false);
@@ -408,8 +470,6 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
       else if (!m_shared->db->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return "AO";
       retrieved.push_back(std::move(s));
     }
-  } else {
-    retrieved.push_back(found);
   }
   std::size_t at = 0;
   for (const db::StoredSegment& s : retrieved) {
@@ -417,6 +477,7 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
     at += s.data.size();
   }
   m_position = found.hkey;
+  m_cursorAtPosition = false;
   if (kind != 'P') {
     m_haveParentage = true;
     m_parentage = found.hkey;
@@ -479,6 +540,7 @@ std::string DatabasePcb::Insert(unsigned char* io, const std::vector<Ssa>& ssas)
   if (!database.Insert(hkey, last.segment, data, &error)) return "AO";
   ++m_shared->writes;
   m_position = hkey;
+  m_cursorAtPosition = false;
   Feedback(hkey);
   return "  ";
 }

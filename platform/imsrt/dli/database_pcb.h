@@ -57,7 +57,10 @@ class DatabasePcb {
   std::string Delete(unsigned char* io, const std::vector<Ssa>& ssas);
 
   bool Allows(int segment, char option) const;
-  bool NextSensitive(const std::string& after, const std::string& scope, db::StoredSegment* out, std::string* error);
+  // The next segment the PCB is sensitive to after `after` (within `scope` when it is not
+  // empty), as views that hold until the next read.
+  bool NextSensitive(const std::string& after, std::string_view scope, std::string_view* hkey, int* segment,
+                     std::string_view* data, std::string* error);
   bool Find(Search& search, std::size_t level, const std::string& parentKey, const std::string* bound,
             db::StoredSegment* out);
   // The length of a segment whose data starts at `data` (a variable-length segment's length
@@ -81,8 +84,10 @@ class DatabasePcb {
   bool m_holding = false;
 
   std::vector<std::size_t> m_ssaLengths;
+  db::StoredSegment m_found;
   std::unique_ptr<db::SegmentCursor> m_cursor;  // sequential reads
   std::string m_cursorAt;
+  bool m_cursorAtPosition = false;  // the open read stands at m_position
   std::uint64_t m_cursorWrites = 0;
 };
 

@@ -162,6 +162,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   }
   if (!m_tracePath.empty()) {
     m_traceFd = open(m_tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (m_traceFd >= 0) m_traceStart = static_cast<long>(lseek(m_traceFd, 0, SEEK_END));
     if (m_traceFd < 0) warnings->push_back("the trace file " + m_tracePath + " cannot be written: " + std::strerror(errno));
   }
 
@@ -211,8 +212,24 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     }
   }
   Trace("RUN PSB=" + m_psb.name + " PROGRAM=" + options.program + " MODE=" + RunModeName(options.mode) + " PCBS=" +
-        std::to_string(m_programPcbs.size()));
+        std::to_string(m_programPcbs.size()) + (options.testRun ? " TEST" : ""));
   return true;
+}
+
+std::string DliSession::PcbName(const unsigned char* address) const {
+  auto it = m_byAddress.find(address);
+  if (it == m_byAddress.end()) return "?";
+  if (it->second.first == 'D') {
+    const PcbDefinition& d = m_dbPcbs[it->second.second]->Definition();
+    return "DB" + std::to_string(d.number) + (d.name.empty() ? "" : "(" + d.name + ")");
+  }
+  const MessagePcb& mp = m_messagePcbs[it->second.second];
+  return mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
+}
+
+std::string DliSession::LastCall() const {
+  if (!m_lastPcb) return m_lastCall;
+  return std::string(m_lastFunction, 4) + " " + PcbName(m_lastPcb);
 }
 
 void DliSession::Trace(const std::string& line) {
@@ -252,9 +269,15 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     if (onAbend) onAbend(reason);
     return "AD";
   }
-  auto it = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
+  // Programs call on the same PCB many times in a row.
+  if (pcbAddress != m_cachedAddress) {
+    m_cachedAddress = pcbAddress;
+    m_cached = m_byAddress.find(static_cast<const unsigned char*>(pcbAddress));
+  }
+  auto it = m_cached;
   if (it == m_byAddress.end()) {
     m_lastCall = code + " (no PCB)";
+    m_lastPcb = nullptr;
     const std::string reason = "U0476 call " + std::to_string(m_calls) + " (" + code +
                                ") names an address that is no PCB of PSB " + m_psb.name;
     Trace("CALL " + std::to_string(m_calls) + " " + code + " PCB=? (an address that is no PCB)");
@@ -266,17 +289,16 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   if (it->second.first == 'D') {
     DatabasePcb& db = *m_dbPcbs[it->second.second];
     status = db.Call(code, io, ssas, kSsaLimit);
-    const std::string name = "DB" + std::to_string(db.Definition().number) +
-                             (db.Definition().name.empty() ? "" : "(" + db.Definition().name + ")");
-    m_lastCall = code + " " + name;
-    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, ssas, &db));
+    std::memcpy(m_lastFunction, code.data(), 4);
+    m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
+    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, ssas, &db));
   } else {
     MessagePcb& mp = m_messagePcbs[it->second.second];
     status = MessageCall(mp, code, io);
     pcb::PutStatus(mp.mask, status);
-    const std::string name = mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
-    m_lastCall = code + " " + name;
-    if (m_traceFd >= 0) Trace(TraceLine(code, name, status, {}, nullptr));
+    std::memcpy(m_lastFunction, code.data(), 4);
+    m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
+    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, {}, nullptr));
   }
   if (Unrecoverable(status))
     m_unrecoverable = "status " + status + " on " + (it->second.first == 'D'
@@ -369,8 +391,9 @@ void DliSession::CompleteMessages() {
 
 bool DliSession::CommitPoint(std::string* error) {
   for (auto& p : m_dbPcbs) p->CloseReads();
+  // A test run keeps its changes only until its end.
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db) continue;
+    if (!shared->db || m_options.testRun) continue;
     if (!shared->db->Commit(error) || !shared->db->Begin(error)) return false;
   }
   CompleteMessages();
@@ -400,6 +423,11 @@ void DliSession::RollBack() {
 
 bool DliSession::Finish(std::string* error) {
   if (!CommitPoint(error)) return false;
+  if (m_options.testRun) {
+    for (auto& [name, shared] : m_databases)
+      if (shared->db) shared->db->Rollback();
+    Trace("TEST RUN: EVERY CHANGE ROLLED BACK");
+  }
   Trace("END CALLS=" + std::to_string(m_calls) + " COMMITS=" + std::to_string(m_commits));
   return true;
 }

@@ -31,6 +31,7 @@ struct RunOptions {
   std::string lterm = "LTERM1";  // the terminal the input messages come from
   std::string tracePath;     // empty: the trace file of location 1's IMS system record, if any
   std::string program;       // for the trace
+  bool testRun = false;      // nothing is kept: every change is rolled back at the end
 };
 
 class DliSession {
@@ -76,10 +77,12 @@ class DliSession {
   long Calls() const { return m_calls; }
   long CommitPoints() const { return m_commits; }
   long LastCommitCall() const { return m_lastCommitCall; }
-  const std::string& LastCall() const { return m_lastCall; }
+  std::string LastCall() const;
   long MessagesRead() const { return m_messagesRead; }
   long MessagesWritten() const { return m_messagesWritten; }
   const std::string& TracePath() const { return m_tracePath; }
+  // Where this run's lines start in the trace file.
+  long TraceStart() const { return m_traceStart; }
   // Appends a line to the call trace (when there is one).
   void Trace(const std::string& line);
 
@@ -109,6 +112,8 @@ class DliSession {
   std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
   std::vector<MessagePcb> m_messagePcbs;
   std::map<const unsigned char*, std::pair<char, std::size_t>> m_byAddress;  // 'D' or 'M', index
+  const void* m_cachedAddress = nullptr;
+  std::map<const unsigned char*, std::pair<char, std::size_t>>::const_iterator m_cached;
 
   std::vector<InputMessage> m_input;
   std::size_t m_nextMessage = 0;
@@ -119,9 +124,13 @@ class DliSession {
   bool m_ownOutput = false;
 
   int m_traceFd = -1;
+  long m_traceStart = 0;
   std::string m_tracePath;
   long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
-  std::string m_lastCall;
+  std::string PcbName(const unsigned char* address) const;
+  std::string m_lastCall;                  // a call on no PCB
+  char m_lastFunction[4] = {' ', ' ', ' ', ' '};
+  const unsigned char* m_lastPcb = nullptr;
   std::string m_unrecoverable;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -16,9 +17,12 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 
-std::uint32_t Append(std::string& bytes, std::string_view text) {
-  const auto at = static_cast<std::uint32_t>(bytes.size());
-  bytes.append(text.data(), text.size());
+// Copies `text` to the end of the batch's bytes (grown by doubling) and answers where it is.
+std::uint32_t Append(std::string& bytes, std::size_t& used, std::string_view text) {
+  if (used + text.size() > bytes.size()) bytes.resize(std::max(bytes.size() * 2, used + text.size() + 4096));
+  std::memcpy(bytes.data() + used, text.data(), text.size());
+  const auto at = static_cast<std::uint32_t>(used);
+  used += text.size();
   return at;
 }
 
@@ -38,7 +42,7 @@ bool BackgroundReader::Run(const std::string& path, const ReadOptions& options,
   try {
     while (true) {
       std::unique_ptr<Batch> batch = pipe.Next();
-      const std::string_view bytes = batch->bytes;
+      const std::string_view bytes(batch->bytes.data(), batch->used);
       for (const Entry& e : batch->entries) {
         auto text = [&](int i) { return bytes.substr(e.at[i], e.size[i]); };
         if (e.diagnostic) {
@@ -98,7 +102,7 @@ void BackgroundReader::Read(int fd, const std::string& path, const ReadOptions& 
           Entry e{false, s.ok, s.noise, Severity::Info, s.line, {}, {}};
           const std::string_view parts[4] = {s.label, s.op, s.text, s.operandText};
           for (int i = 0; i < 4; ++i) {
-            e.at[i] = Append(b.bytes, parts[i]);
+            e.at[i] = Append(b.bytes, b.used, parts[i]);
             e.size[i] = static_cast<std::uint32_t>(parts[i].size());
           }
           b.entries.push_back(e);
@@ -109,9 +113,9 @@ void BackgroundReader::Read(int fd, const std::string& path, const ReadOptions& 
           Batch& b = current();
           if (stopped) return;
           Entry e{true, false, false, d.severity, d.line, {}, {}};
-          e.at[0] = Append(b.bytes, d.message);
+          e.at[0] = Append(b.bytes, b.used, d.message);
           e.size[0] = static_cast<std::uint32_t>(d.message.size());
-          e.at[1] = Append(b.bytes, d.statement);
+          e.at[1] = Append(b.bytes, b.used, d.statement);
           e.size[1] = static_cast<std::uint32_t>(d.statement.size());
           b.entries.push_back(e);
           handOnIfFull();
@@ -170,7 +174,7 @@ std::unique_ptr<BackgroundReader::Batch> BackgroundReader::Next() {
 }
 
 void BackgroundReader::Recycle(std::unique_ptr<Batch> batch) {
-  batch->bytes.clear();
+  batch->used = 0;
   batch->entries.clear();
   batch->last = false;
   batch->error.clear();

@@ -38,7 +38,8 @@ class BackgroundReader {
     std::uint32_t size[4];
   };
   struct Batch {
-    std::string bytes;
+    std::string bytes;      // the first `used` of them hold the texts
+    std::size_t used = 0;
     std::vector<Entry> entries;
     bool last = false;
     std::string error;  // a read failure, with the last batch

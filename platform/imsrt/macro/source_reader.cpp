@@ -48,19 +48,22 @@ bool IsBinary(unsigned char c, bool ebcdic) {
   return (c < 0x20 && c != '\t') || c == 0x7F || (ebcdic && c >= 0x80 && c <= 0x9F);
 }
 
-// True when one of the 80 columns at `cols` is a tab or binary (IsBinary): eight bytes at a
-// time, each below 0x20, equal to 0x7F or (from EBCDIC) 0x80-0x9F.
+// True when one of the columns 1-72 at `cols` is a tab or binary (IsBinary): eight bytes at a
+// time, each below 0x20, equal to 0x7F or (from EBCDIC) 0x80-0x9F. What the sequence columns
+// hold is never read.
 bool HasOddByte(const char* cols, bool ebcdic) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::uint64_t odd = 0;
-  for (std::size_t i = 0; i < kRecordLength; i += 8) {
+  std::uint64_t c1 = 0;
+  for (std::size_t i = 0; i < kContinueColumn + 1; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, cols + i, 8);
     const std::uint64_t del = word ^ (kOnes * 0x7F);
     odd |= ((word - kOnes * 0x20) & ~word) | ((del - kOnes) & ~del);
-    if (ebcdic) odd |= word & ~(word << 1) & ~(word << 2);  // 100xxxxx
+    c1 |= word & ~(word << 1) & ~(word << 2);  // 100xxxxx
   }
+  if (ebcdic) odd |= c1;
   return (odd & kHigh) != 0;
 }
 

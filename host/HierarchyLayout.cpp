@@ -1,0 +1,121 @@
+// HierarchyLayout.cpp - placing a segment hierarchy: leaves side by side in hierarchical
+// sequence, each parent centred over its children.
+#include "HierarchyLayout.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace {
+std::vector<std::string> BoxLines(const HierarchyNode& n) {
+  std::vector<std::string> lines{n.name};
+  std::string length = "length " + std::to_string(n.length);
+  if (n.minLength > 0 && n.minLength < n.length) length = "length " + std::to_string(n.minLength) + "-" + std::to_string(n.length);
+  lines.push_back(length);
+  if (n.keyName.empty()) lines.push_back("no key");
+  else lines.push_back("key " + n.keyName + " (" + std::to_string(n.keyLength) + " at " + std::to_string(n.keyStart) + ")");
+  if (!n.procopt.empty() && n.sensitive) lines.push_back("PROCOPT " + n.procopt);
+  return lines;
+}
+
+// Places the trees of `segments` with their top at `top`; the boxes go to `layout`. Answers
+// the width used.
+int PlaceTrees(const std::vector<HierarchyNode>& segments, int top, DiagramLayout* layout) {
+  const int first = static_cast<int>(layout->boxes.size());
+  // Every box of a tree is as high as its fullest one needs.
+  std::size_t lines = 3;
+  for (const HierarchyNode& n : segments) lines = std::max(lines, BoxLines(n).size());
+  const int height = kBoxPadding + kLineHeight * static_cast<int>(lines);
+  std::map<std::string, int> boxOf;
+  std::vector<std::vector<int>> children(segments.size());
+  std::vector<int> roots;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const HierarchyNode& n = segments[i];
+    DiagramBox box;
+    box.name = n.name;
+    box.lines = BoxLines(n);
+    box.width = kBoxWidth;
+    box.height = height;
+    box.sensitive = n.sensitive;
+    auto parent = n.parent.empty() ? boxOf.end() : boxOf.find(n.parent);
+    int index = first + static_cast<int>(i);
+    if (parent != boxOf.end()) {
+      box.parent = parent->second;
+      children[static_cast<std::size_t>(parent->second - first)].push_back(index);
+    } else {
+      roots.push_back(index);
+    }
+    box.level = box.parent < 0 ? 1 : layout->boxes[static_cast<std::size_t>(box.parent)].level + 1;
+    box.y = top + (box.level - 1) * (height + kLevelGap);
+    boxOf.emplace(n.name, index);
+    layout->boxes.push_back(box);
+    if (box.parent >= 0) layout->links.push_back(DiagramLink{box.parent, index});
+  }
+  // Leaves take the next column; a parent sits over the middle of its children.
+  int nextX = kMargin;
+  std::function<void(int)> place = [&](int index) {
+    DiagramBox& box = layout->boxes[static_cast<std::size_t>(index)];
+    const auto& kids = children[static_cast<std::size_t>(index - first)];
+    if (kids.empty()) {
+      box.x = nextX;
+      nextX += kBoxWidth + kColumnGap;
+      return;
+    }
+    for (int child : kids) place(child);
+    const DiagramBox& left = layout->boxes[static_cast<std::size_t>(kids.front())];
+    const DiagramBox& right = layout->boxes[static_cast<std::size_t>(kids.back())];
+    layout->boxes[static_cast<std::size_t>(index)].x = (left.x + right.x) / 2;
+  };
+  for (int root : roots) place(root);
+  return nextX - kColumnGap + kMargin;
+}
+
+int Bottom(const DiagramLayout& layout) {
+  int bottom = 0;
+  for (const DiagramBox& b : layout.boxes) bottom = std::max(bottom, b.y + b.height);
+  return bottom;
+}
+}  // namespace
+
+int DiagramLayout::BoxOf(const std::string& segment) const {
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (boxes[i].name == segment) return static_cast<int>(i);
+  return -1;
+}
+
+DiagramLayout LayOutDbd(const std::string& name, const std::vector<HierarchyNode>& segments) {
+  DiagramLayout layout;
+  layout.name = name;
+  layout.width = std::max(PlaceTrees(segments, kMargin, &layout), 2 * kMargin);
+  layout.height = std::max(Bottom(layout), kMargin) + kMargin;
+  return layout;
+}
+
+DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs) {
+  DiagramLayout layout;
+  layout.name = name;
+  int top = kMargin;
+  for (const PcbTree& pcb : pcbs) {
+    layout.titles.push_back(DiagramTitle{pcb.title, kMargin, top});
+    int width = PlaceTrees(pcb.segments, top + kTitleHeight, &layout);
+    layout.width = std::max(layout.width, width);
+    top = std::max(Bottom(layout), top + kTitleHeight) + kLevelGap;
+  }
+  layout.width = std::max(layout.width, 2 * kMargin);
+  layout.height = top - kLevelGap + kMargin;
+  return layout;
+}
+
+std::string DescribeLayout(const DiagramLayout& layout) {
+  std::string out = "diagram: " + layout.name + ", " + std::to_string(layout.boxes.size()) + " boxes, " +
+                    std::to_string(layout.width) + "x" + std::to_string(layout.height);
+  for (const DiagramTitle& t : layout.titles) out += "\ntitle: " + t.text;
+  for (const DiagramBox& b : layout.boxes) {
+    out += "\nbox: " + b.name + " level " + std::to_string(b.level) + " at " + std::to_string(b.x) + "," +
+           std::to_string(b.y);
+    out += b.parent >= 0 ? " under " + layout.boxes[static_cast<std::size_t>(b.parent)].name : std::string(" root");
+    if (!b.sensitive) out += " (not sensitive)";
+    for (std::size_t i = 1; i < b.lines.size(); ++i) out += " | " + b.lines[i];
+  }
+  return out;
+}

@@ -1,0 +1,113 @@
+// DiagramLayoutTest.cpp - the hierarchy diagram as a model, without pixels: a four-level DBD
+// gives a box per segment on its level's row, each parent centred over its children and
+// linked to them; a PSB's PCBs are trees of their own with the segments they are not
+// sensitive to marked; imscat's JSON is read as written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CatalogShow.h"
+#include "HierarchyLayout.h"
+
+namespace {
+HierarchyNode Segment(const char* name, const char* parent, int length, const char* key = "") {
+  HierarchyNode n;
+  n.name = name;
+  n.parent = parent;
+  n.length = length;
+  n.keyName = key;
+  n.keyLength = *key ? 8 : 0;
+  n.keyStart = *key ? 1 : 0;
+  return n;
+}
+
+// CUSTOMER over ADDRESS, ORDERS (over ITEM over PART) and NOTE: four levels.
+std::vector<HierarchyNode> FourLevels() {
+  return {Segment("CUSTOMER", "", 120, "CUSTNO"), Segment("ADDRESS", "CUSTOMER", 100), Segment("ORDERS", "CUSTOMER", 40, "ORDERNO"),
+          Segment("ITEM", "ORDERS", 30, "ITEMNO"),   Segment("PART", "ITEM", 12, "PARTNO"),   Segment("NOTE", "CUSTOMER", 80)};
+}
+}  // namespace
+
+TEST(DiagramLayout, AFourLevelDbdHasABoxPerSegmentOnItsLevelLinkedToItsParent) {
+  DiagramLayout d = LayOutDbd("CUSTDB", FourLevels());
+  ASSERT_EQ(d.boxes.size(), 6u);
+  struct Expected {
+    const char* name;
+    int level;
+    const char* parent;
+  } expected[] = {{"CUSTOMER", 1, ""}, {"ADDRESS", 2, "CUSTOMER"}, {"ORDERS", 2, "CUSTOMER"},
+                  {"ITEM", 3, "ORDERS"}, {"PART", 4, "ITEM"},       {"NOTE", 2, "CUSTOMER"}};
+  for (const Expected& e : expected) {
+    int i = d.BoxOf(e.name);
+    ASSERT_GE(i, 0) << e.name;
+    const DiagramBox& b = d.boxes[static_cast<std::size_t>(i)];
+    EXPECT_EQ(b.level, e.level) << e.name;
+    EXPECT_EQ(b.parent < 0 ? std::string() : d.boxes[static_cast<std::size_t>(b.parent)].name, e.parent) << e.name;
+  }
+  // One link per box below the root, from its parent.
+  ASSERT_EQ(d.links.size(), 5u);
+  for (const DiagramLink& l : d.links) EXPECT_EQ(d.boxes[static_cast<std::size_t>(l.child)].parent, l.parent);
+  // Rows by level; siblings left to right in hierarchical sequence; a parent over the middle
+  // of its children; no two boxes overlap; everything inside the picture.
+  auto box = [&](const char* name) { return d.boxes[static_cast<std::size_t>(d.BoxOf(name))]; };
+  EXPECT_LT(box("CUSTOMER").y, box("ORDERS").y);
+  EXPECT_EQ(box("ADDRESS").y, box("NOTE").y);
+  EXPECT_LT(box("ITEM").y, box("PART").y);
+  EXPECT_LT(box("ADDRESS").x, box("ORDERS").x);
+  EXPECT_LT(box("ORDERS").x, box("NOTE").x);
+  EXPECT_EQ(box("CUSTOMER").x, (box("ADDRESS").x + box("NOTE").x) / 2);
+  EXPECT_EQ(box("ORDERS").x, box("ITEM").x);
+  for (std::size_t i = 0; i < d.boxes.size(); ++i) {
+    const DiagramBox& a = d.boxes[i];
+    EXPECT_LE(a.x + a.width, d.width);
+    EXPECT_LE(a.y + a.height, d.height);
+    for (std::size_t j = i + 1; j < d.boxes.size(); ++j) {
+      const DiagramBox& b = d.boxes[j];
+      bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+      EXPECT_TRUE(apart) << a.name << " and " << b.name;
+    }
+  }
+  EXPECT_EQ(box("ORDERS").lines, (std::vector<std::string>{"ORDERS", "length 40", "key ORDERNO (8 at 1)"}));
+  EXPECT_EQ(box("ADDRESS").lines.back(), "no key");
+}
+
+TEST(DiagramLayout, AnUnknownParentMakesARootAndAPsbStacksItsPcbs) {
+  DiagramLayout lone = LayOutDbd("ODD", {Segment("A", "", 1), Segment("B", "MISSING", 1)});
+  EXPECT_EQ(lone.boxes[1].parent, -1);
+  EXPECT_TRUE(lone.links.empty());
+
+  std::vector<HierarchyNode> custdb = FourLevels();
+  for (HierarchyNode& n : custdb) n.sensitive = n.name == "CUSTOMER" || n.name == "ORDERS";
+  custdb[2].procopt = "A";
+  PcbTree first{"PCB 2 CUSTPCB: DBD CUSTDB", custdb};
+  PcbTree second{"PCB 3 ONEPCB: DBD ONE", {Segment("ROOT", "", 10)}};
+  DiagramLayout d = LayOutPsb("CUSTPSB", {first, second});
+  ASSERT_EQ(d.titles.size(), 2u);
+  ASSERT_EQ(d.boxes.size(), 7u);
+  const DiagramBox& orders = d.boxes[2];
+  EXPECT_TRUE(orders.sensitive);
+  EXPECT_EQ(orders.lines.back(), "PROCOPT A");
+  EXPECT_FALSE(d.boxes[1].sensitive) << "ADDRESS";
+  // The second PCB's tree lies below the first one's, under its own title.
+  int firstBottom = 0;
+  for (std::size_t i = 0; i < 6; ++i) firstBottom = std::max(firstBottom, d.boxes[i].y + d.boxes[i].height);
+  EXPECT_GT(d.titles[1].y, firstBottom);
+  EXPECT_GT(d.boxes[6].y, d.titles[1].y);
+  EXPECT_EQ(d.boxes[6].parent, -1);
+  EXPECT_NE(DescribeLayout(d).find("box: ADDRESS level 2 at"), std::string::npos);
+}
+
+TEST(CatalogJson, ReadsStringsNumbersAndNullsOfTheArraysObjects) {
+  const std::string json = R"({"psb": "P", "pcbs": 2, "pcb_records": [
+    {"number": 1, "kind": "TP", "keylen": null, "note": "say \"hi\"\n", "nested": {"a": [1, 2]}},
+    {"number": 2, "kind": "DB", "keylen": 38}
+  ]})";
+  std::vector<std::vector<std::pair<std::string, std::string>>> objects;
+  ASSERT_TRUE(JsonArrayObjects(json, "pcb_records", &objects));
+  ASSERT_EQ(objects.size(), 2u);
+  using F = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(objects[0], (F{{"number", "1"}, {"kind", "TP"}, {"keylen", ""}, {"note", "say \"hi\"\n"}}));
+  EXPECT_EQ(objects[1], (F{{"number", "2"}, {"kind", "DB"}, {"keylen", "38"}}));
+  EXPECT_FALSE(JsonArrayObjects(json, "segment_records", &objects));
+  EXPECT_FALSE(JsonArrayObjects(R"({"pcb_records": [{"number": 1,)", "pcb_records", &objects));
+}
