@@ -4,12 +4,14 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -72,11 +74,30 @@ CString FileTimeText(const FILETIME& time, const char* name) {
   tm.tm_min = calendar.wMinute;
   tm.tm_sec = calendar.wSecond;
   tm.tm_wday = calendar.wDayOfWeek;
-  const TimeForm& form = FormOf(name ? name : "");
+  // The form of the locale asked for last, without a look-up (forms are never dropped).
+  thread_local std::string lastName;
+  thread_local const TimeForm* lastForm = nullptr;
+  if (!lastForm || lastName != (name ? name : "")) {
+    lastName = name ? name : "";
+    lastForm = &FormOf(lastName);
+  }
+  const TimeForm& form = *lastForm;
   char text[128] = "";
-  if (form.locale != nullptr)
+  if (form.locale != nullptr) {
     strftime_l(text, sizeof text, form.format.c_str(), &tm, form.locale);
-  else
-    std::strftime(text, sizeof text, form.format.c_str(), &tm);
-  return CString(text);
+    return CString(text);
+  }
+  // ISO 8601 straight from the calendar fields: a long list shows and filters many of them.
+  char* at = std::to_chars(text, text + 8, static_cast<int>(calendar.wYear)).ptr;
+  auto two = [&at](char separator, int value) {
+    *at++ = separator;
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+  };
+  two('-', calendar.wMonth);
+  two('-', calendar.wDay);
+  two(' ', calendar.wHour);
+  two(':', calendar.wMinute);
+  two(':', calendar.wSecond);
+  return CString(std::string_view(text, static_cast<std::size_t>(at - text)));
 }

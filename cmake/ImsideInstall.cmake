@@ -45,9 +45,10 @@ function(imside_install target)
   set_property(GLOBAL APPEND PROPERTY IMSIDE_SHIPPED_TARGETS ${target})
 endfunction()
 
-# Called once at the end of the top-level list: the target that builds what is shipped, and
-# the Debian package.
+# Called once at the end of the top-level list: the programs' manual pages, the target that
+# builds what is shipped, and the Debian package.
 function(imside_finish_install)
+  include(${CMAKE_SOURCE_DIR}/cmake/ImsideManPages.cmake)
   get_property(shipped GLOBAL PROPERTY IMSIDE_SHIPPED_TARGETS)
   get_property(extras GLOBAL PROPERTY IMSIDE_SHIPPED_EXTRAS)
   add_custom_target(imside_product)

@@ -260,8 +260,9 @@ bool HostApp::Initialize(std::string* error) {
   SetProfile(&m_profile);
   if (m_profile.IsNew()) {
     // A new profile switches the IMS locations on, so that the demo opens.
-    WriteProfileInt("Ide", "Enable IMSL", 1);
-    WriteProfileInt("Ide", "IMS All Categories", 1);
+    m_profile.Set("Ide", "Enable IMSL", "1");
+    m_profile.Set("Ide", "IMS All Categories", "1");
+    m_profile.Save();
   }
   if (m_settings.pluginDir.empty()) m_settings.pluginDir = ExecutableDir() + "/../lib/imside/plugins";
   m_logs = std::make_unique<ProgramLogs>(m_settings.logDir);

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "afx_profile.h"
+
 namespace {
 const char kSection[] = "Recent File List";
 }  // namespace
@@ -17,10 +19,14 @@ std::vector<CString> LoadRecentFiles(CWinApp& app) {
 }
 
 void SaveRecentFiles(CWinApp& app, const std::vector<CString>& files) {
+  CIniProfile* profile = app.GetProfile();
+  if (!profile) return;
+  // The whole list in one save of the profile, not one a line.
   for (int i = 1; i <= kRecentFileCount; ++i) {
     std::size_t at = static_cast<std::size_t>(i - 1);
-    app.WriteProfileString(kSection, ("File" + std::to_string(i)).c_str(), at < files.size() ? files[at].c_str() : "");
+    profile->Set(kSection, ("File" + std::to_string(i)).c_str(), at < files.size() ? files[at].c_str() : "");
   }
+  profile->Save();
 }
 
 CString RecentFileItemText(int index, const CString& path) {

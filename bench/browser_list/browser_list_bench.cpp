@@ -1,8 +1,9 @@
-// browser_list_bench.cpp - what the location window costs for a transaction file of
-// 100,000 entries: selecting "Transactions" in the tree (catalog load, list fill, refresh),
-// then sorting by "SPA Size" and by "Last Gen", each against LoadCategory alone in the same
-// run (goals: select-and-fill at most 1.5 times the load, a sort at most 0.5 times); and the
-// peak memory of the list above the host's idle size (goal: at most 64 MiB).
+// browser_list_bench.cpp - what the location window costs for a transaction file of ENTRIES
+// entries: selecting "Transactions" in the tree (catalog load, list fill, refresh), then
+// sorting by "SPA Size" (a number) and by "Last Gen" (a date), each against LoadCategory
+// alone in the same run, and the peak memory of the list above the host's idle size. Goals:
+// select at most 1.3 times the load; a sort at most 0.3 times (100,000 entries) or 0.5 times
+// (1,000,000); at most 24 MiB (100,000) or 160 MiB (1,000,000) above idle.
 //
 //   bench_browser_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
 #include <stdlib.h>
@@ -21,39 +22,19 @@
 #include "ImsDetailView.h"
 #include "ImsView.h"
 #include "catalog_store.h"
+#include "bench_support.h"
 #include "transaction_location.h"
 
 namespace store = imsrt::store;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 using bench_location::Fill;
 
-// Resident and peak resident size in KiB.
-long StatusKiB(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  std::size_t n = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
-  return -1;
-}
-
-// Starts a new peak at the current resident size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-template <class F>
-double Seconds(F&& f) {
-  auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Median;
+using bench::ResetPeak;
+using bench::Seconds;
+using bench::StatusKiB;
 
 // Accepts every popup and message as dismissed; the bench only selects and clicks.
 class SilentFrontEnd : public IFrontEnd {
@@ -140,14 +121,20 @@ int main(int argc, char** argv) {
   const long peakKiB = StatusKiB("VmHWM:");
 
   const double select = Median(selects), load = Median(loads), spa = Median(spaSorts), gen = Median(genSorts);
+  // The goals of the larger size from a million entries on.
+  const bool large = entries >= 1000000;
+  const double sortGoal = large ? 0.5 : 0.3;
+  const int memoryGoal = large ? 160 : 24;
   std::printf("entries                       %ld transactions in one location\n", entries);
   std::printf("LoadCategory alone (median)   %.1f ms\n", load * 1e3);
-  std::printf("select and fill (median)      %.1f ms  ratio %.2f  (goal: at most 1.5)\n", select * 1e3,
+  std::printf("select and fill (median)      %.1f ms  ratio %.2f  (goal: at most 1.3)\n", select * 1e3,
               select / load);
-  std::printf("sort by SPA Size (median)     %.1f ms  ratio %.2f  (goal: at most 0.5)\n", spa * 1e3, spa / load);
-  std::printf("sort by Last Gen (median)     %.1f ms  ratio %.2f  (goal: at most 0.5)\n", gen * 1e3, gen / load);
-  std::printf("peak memory above idle        %.1f MiB  (idle %.1f MiB; goal: at most 64)\n",
-              (peakKiB - idleKiB) / 1024.0, idleKiB / 1024.0);
+  std::printf("sort by SPA Size (median)     %.1f ms  ratio %.2f  (goal: at most %.1f)\n", spa * 1e3, spa / load,
+              sortGoal);
+  std::printf("sort by Last Gen (median)     %.1f ms  ratio %.2f  (goal: at most %.1f)\n", gen * 1e3, gen / load,
+              sortGoal);
+  std::printf("peak memory above idle        %.1f MiB  (idle %.1f MiB; goal: at most %d)\n",
+              (peakKiB - idleKiB) / 1024.0, idleKiB / 1024.0, memoryGoal);
   app.Shutdown();
   AfxSetFrontEnd(nullptr);
   std::filesystem::remove_all(base);

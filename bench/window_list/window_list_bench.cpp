@@ -1,5 +1,5 @@
 // window_list_bench.cpp - the location window in the desktop for a transaction file of
-// 100,000 entries: the time from choosing "Transactions" in the tree to the first painted
+// ENTRIES entries: the time from choosing "Transactions" in the tree to the first painted
 // frame of the list that shows them, against LoadCategory alone in the same run (goal: at
 // most 1.5 times). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
@@ -28,19 +28,17 @@
 #include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "catalog_store.h"
+#include "bench_support.h"
 #include "transaction_location.h"
 
 namespace store = imsrt::store;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 using bench_location::Fill;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
 
 // Notes the first paint of the list's rows once it is asked to.
 class PaintWatch : public QObject {
@@ -139,11 +137,12 @@ int main(int argc, char** argv) {
     tree->setCurrentItem(root);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 
-    std::vector<double> shows, loads;
+    std::vector<double> shows, loads, handled;
     for (int r = 0; r < rounds && status == 0; ++r) {
       watch.Arm();
       auto start = Clock::now();
       tree->setCurrentItem(transactions);
+      handled.push_back(std::chrono::duration<double>(Clock::now() - start).count());
       while (!watch.Painted()) {
         QApplication::processEvents(QEventLoop::AllEvents);
         if (Clock::now() - start > std::chrono::seconds(60)) {
@@ -165,6 +164,8 @@ int main(int argc, char** argv) {
       std::printf("entries                          %ld transactions in one location\n", entries);
       std::printf("LoadCategory alone (median)      %.1f ms\n", load * 1e3);
       std::printf("choose to first painted (median) %.1f ms  ratio %.2f  (goal: at most 1.5)\n", show * 1e3, show / load);
+      std::printf("  of which the model's update    %.1f ms  (load, fill, sort; the rest is the window)\n",
+                  Median(handled) * 1e3);
     }
     for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
     QApplication::processEvents();

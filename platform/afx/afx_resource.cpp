@@ -30,8 +30,8 @@ bool Tokenize(std::string_view line, std::vector<Token>* out) {
       ++i;
       bool closed = false;
       while (i < line.size()) {
-        std::size_t run = line.find_first_of("\"\\", i);
-        if (run == std::string_view::npos) run = line.size();
+        std::size_t run = i;
+        while (run < line.size() && line[run] != '"' && line[run] != '\\') ++run;
         t.text.append(line.data() + i, run - i);
         i = run;
         if (i >= line.size()) break;
@@ -54,8 +54,8 @@ bool Tokenize(std::string_view line, std::vector<Token>* out) {
       }
       if (!closed) return false;
     } else {
-      std::size_t end = line.find_first_of(" \t\r", i);
-      if (end == std::string_view::npos) end = line.size();
+      std::size_t end = i;
+      while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
       t.text.assign(line.data() + i, end - i);
       i = end;
     }
@@ -65,8 +65,9 @@ bool Tokenize(std::string_view line, std::vector<Token>* out) {
 
 // Whether a line's first word is DEFINE (in any case), without splitting the line.
 bool StartsWithDefine(std::string_view line) {
-  std::size_t i = line.find_first_not_of(" \t\r");
-  if (i == std::string_view::npos || line.size() - i < 6 || strncasecmp(line.data() + i, "DEFINE", 6) != 0)
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  if (line.size() - i < 6 || strncasecmp(line.data() + i, "DEFINE", 6) != 0)
     return false;
   return line.size() - i == 6 || line[i + 6] == ' ' || line[i + 6] == '\t' || line[i + 6] == '\r';
 }

@@ -174,6 +174,28 @@ TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {
     EXPECT_NE(listing.out.find(line), std::string::npos) << line << "\n" << listing.out;
 }
 
+TEST_F(ImsrunTest, RemoteTestRunsTheProgramTestsOfLocationOneAndKeepsNoChange) {
+  ZeroLoad(true);
+  const std::string program = C_PROGRAMS;
+  std::ofstream(location + "/ask.in") << "SHOW C00002\n";
+  std::ofstream(location + "/ask.out") << "LTERM1   CUSTOMER C00002 IS Bob \"Quote\" Jones\n";
+  std::ofstream(location + "/wrong.out") << "LTERM1   CUSTOMER C00002 IS Somebody Else\n";
+  std::ofstream(location + "/ASK.imstest") << "PSB=SHOPPSB\nPROGRAM=" << program
+                                           << "\nMODE=MPP\nLANGUAGE=C\nENTRY=MPPREPLY\nINPUT=ask.in\nEXPECT=ask.out\n";
+  std::ofstream(location + "/BROKEN.imstest") << "PSB=SHOPPSB\nPROGRAM=" << program
+                                              << "\nMODE=MPP\nLANGUAGE=C\nENTRY=MPPREPLY\nINPUT=ask.in\nEXPECT=wrong.out\n";
+  std::ofstream(location + "/CRASHES.imstest") << "PSB=SHOPPSB\nPROGRAM=" << program
+                                               << "\nMODE=BMP\nLANGUAGE=C\nENTRY=BMPCRASH\n";
+  Outcome r = Run(RTPROBE, {"IMSDEV"});
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find("  test ASK: passed (ended normally: PSB SHOPPSB, 5 call(s)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  ERROR test BROKEN: failed: the output messages differ from wrong.out from line 1"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  ERROR test CRASHES: failed: imsrun: ABEND: the program was ended by signal 11"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(Customers(), "C00001 C00002") << "a test run keeps nothing, not even at its commit points";
+}
+
 TEST_F(ImsrunTest, AWrongCommandLineGetsTheUsage) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"--psb", "SHOPPSB"}, {"--mode", "XYZ", "--psb", "SHOPPSB", "p.so"}, {"--bogus"}, {"a.so", "b.so", "--psb", "X"}}) {

@@ -1,7 +1,5 @@
 // tools_test.cpp - imscat, DBDMAP and PSBVERIFY run as programs over a temporary location.
 #include <gtest/gtest.h>
-
-#include "code_page.h"
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/imsrt/macro/code_page.h"
 #include "platform/imsrt/macro/ibm1047.h"
 
 extern char** environ;

@@ -162,6 +162,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   }
   if (!m_tracePath.empty()) {
     m_traceFd = open(m_tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (m_traceFd >= 0) m_traceStart = static_cast<long>(lseek(m_traceFd, 0, SEEK_END));
     if (m_traceFd < 0) warnings->push_back("the trace file " + m_tracePath + " cannot be written: " + std::strerror(errno));
   }
 
@@ -211,7 +212,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     }
   }
   Trace("RUN PSB=" + m_psb.name + " PROGRAM=" + options.program + " MODE=" + RunModeName(options.mode) + " PCBS=" +
-        std::to_string(m_programPcbs.size()));
+        std::to_string(m_programPcbs.size()) + (options.testRun ? " TEST" : ""));
   return true;
 }
 
@@ -390,8 +391,9 @@ void DliSession::CompleteMessages() {
 
 bool DliSession::CommitPoint(std::string* error) {
   for (auto& p : m_dbPcbs) p->CloseReads();
+  // A test run keeps its changes only until its end.
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db) continue;
+    if (!shared->db || m_options.testRun) continue;
     if (!shared->db->Commit(error) || !shared->db->Begin(error)) return false;
   }
   CompleteMessages();
@@ -421,6 +423,11 @@ void DliSession::RollBack() {
 
 bool DliSession::Finish(std::string* error) {
   if (!CommitPoint(error)) return false;
+  if (m_options.testRun) {
+    for (auto& [name, shared] : m_databases)
+      if (shared->db) shared->db->Rollback();
+    Trace("TEST RUN: EVERY CHANGE ROLLED BACK");
+  }
   Trace("END CALLS=" + std::to_string(m_calls) + " COMMITS=" + std::to_string(m_commits));
   return true;
 }

@@ -31,6 +31,7 @@ struct RunOptions {
   std::string lterm = "LTERM1";  // the terminal the input messages come from
   std::string tracePath;     // empty: the trace file of location 1's IMS system record, if any
   std::string program;       // for the trace
+  bool testRun = false;      // nothing is kept: every change is rolled back at the end
 };
 
 class DliSession {
@@ -80,6 +81,8 @@ class DliSession {
   long MessagesRead() const { return m_messagesRead; }
   long MessagesWritten() const { return m_messagesWritten; }
   const std::string& TracePath() const { return m_tracePath; }
+  // Where this run's lines start in the trace file.
+  long TraceStart() const { return m_traceStart; }
   // Appends a line to the call trace (when there is one).
   void Trace(const std::string& line);
 
@@ -121,6 +124,7 @@ class DliSession {
   bool m_ownOutput = false;
 
   int m_traceFd = -1;
+  long m_traceStart = 0;
   std::string m_tracePath;
   long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
   std::string PcbName(const unsigned char* address) const;

@@ -2,7 +2,8 @@
 // a BMP or an MPP, with the PCBs of its generated PSB.
 //
 //   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]
-//          [--language COBOL|C] [--entry NAME] [--trace FILE] [IMSLIBNO(n)] PROGRAM
+//          [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]
+//          [IMSLIBNO(n)] PROGRAM
 //
 // The program runs in a process of its own: whatever it does, even when it is killed by a
 // signal, imsrun reports where it ended, and its databases are as at its last commit point.
@@ -29,7 +30,8 @@ namespace {
 
 const char* const kUsage =
     "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]\n"
-    "              [--language COBOL|C] [--entry NAME] [--trace FILE] [IMSLIBNO(n)] PROGRAM\n"
+    "              [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]\n"
+    "              [IMSLIBNO(n)] PROGRAM\n"
     "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
@@ -39,7 +41,9 @@ const char* const kUsage =
     "--trace). A commit point (CHKP, the next GU on the I/O PCB, the program's end) commits;\n"
     "an abend (a signal, a return code other than 0, going on after an I/O or open error AO or\n"
     "AI, an address that is no PCB) rolls back to the last one. Exit 0 when the program ended\n"
-    "normally, 8 when it did not or could not start, 2 for a wrong command line.\n";
+    "normally, 8 when it did not or could not start, 2 for a wrong command line.\n"
+    "--print-trace prints the run's trace lines at its end; --test keeps nothing: every change\n"
+    "is rolled back at the end (the output messages are still written).\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "imsrun: %s\n%s", message.c_str(), kUsage);
@@ -60,6 +64,7 @@ struct Report {
   char lastCall[64] = {};
   char reason[1024] = {};
   char trace[1024] = {};
+  long traceStart = 0;
 };
 
 Report* g_report = nullptr;
@@ -114,6 +119,7 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, imsru
     return 8;
   }
   Copy(g_report->trace, sizeof g_report->trace, session->TracePath());
+  g_report->traceStart = session->TraceStart();
   for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
   imsrun::ProgramModule module;
   if (!module.Load(program, language, entry, &error)) {
@@ -157,6 +163,7 @@ int main(int argc, char** argv) {
   if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   dli::RunOptions options;
   std::string program, entry, language;
+  bool printTrace = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](const char* name) -> std::string {
@@ -187,6 +194,10 @@ int main(int argc, char** argv) {
       if (language != "COBOL" && language != "C") return Usage("--language takes COBOL or C");
     } else if (arg == "--entry") {
       if ((entry = value("--entry")).empty()) return Usage("--entry needs a name");
+    } else if (arg == "--print-trace") {
+      printTrace = true;
+    } else if (arg == "--test") {
+      options.testRun = true;
     } else if (arg == "--trace") {
       if ((options.tracePath = value("--trace")).empty()) return Usage("--trace needs a file");
     } else if (Upper(arg).rfind("IMSLIBNO(", 0) == 0 && arg.back() == ')') {
@@ -253,30 +264,39 @@ int main(int argc, char** argv) {
   const std::string where = "after call " + std::to_string(r.calls) + (r.lastCall[0] ? std::string(" (") + r.lastCall + ")" : "") +
                             "; changes after commit point " + std::to_string(r.commits) + " (call " +
                             std::to_string(r.lastCommitCall) + ") are rolled back";
-  std::fflush(stdout);
+  std::string result;
+  int exitCode = 8;
   if (r.phase == Report::kFailed) {
-    std::printf("imsrun: %s\n", r.reason);
-    return 8;
-  }
-  if (WIFSIGNALED(status) || (r.phase == Report::kRunning || r.phase == Report::kStarting)) {
+    result = "imsrun: " + std::string(r.reason);
+  } else if (WIFSIGNALED(status) || r.phase == Report::kRunning || r.phase == Report::kStarting) {
     const std::string why = WIFSIGNALED(status) ? "the program was ended by " + SignalName(WTERMSIG(status))
                                                 : "the program ended its process with status " + std::to_string(WEXITSTATUS(status));
-    std::printf("imsrun: ABEND: %s %s\n", why.c_str(), where.c_str());
-    if (r.trace[0]) {
+    result = "imsrun: ABEND: " + why + " " + where;
+    // The program's process could not say so itself.
+    if (r.trace[0])
       if (std::FILE* trace = std::fopen(r.trace, "a")) {
         std::fprintf(trace, "ABEND %s %s\n", why.c_str(), where.c_str());
         std::fclose(trace);
       }
+  } else if (r.phase == Report::kAbended) {
+    result = "imsrun: ABEND: " + std::string(r.reason) + " " + where;
+  } else {
+    result = "imsrun: " + program + " ended normally: PSB " + options.psb + ", " + std::to_string(r.calls) +
+             " call(s), " + std::to_string(r.commits) + " commit point(s), " + std::to_string(r.messagesRead) +
+             " input and " + std::to_string(r.messagesWritten) + " output message(s)" +
+             (options.testRun ? "; a test run: every change rolled back" : "");
+    exitCode = 0;
+  }
+  std::fflush(stdout);
+  if (printTrace && r.trace[0]) {
+    // This run's lines of the trace, as Trace Print would show them.
+    if (std::FILE* trace = std::fopen(r.trace, "r")) {
+      std::fseek(trace, r.traceStart, SEEK_SET);
+      char line[4096];
+      while (std::fgets(line, sizeof line, trace)) std::printf("trace: %s", line);
+      std::fclose(trace);
     }
-    return 8;
   }
-  const std::string summary = "PSB " + options.psb + ", " + std::to_string(r.calls) + " call(s), " +
-                              std::to_string(r.commits) + " commit point(s), " + std::to_string(r.messagesRead) +
-                              " input and " + std::to_string(r.messagesWritten) + " output message(s)";
-  if (r.phase == Report::kAbended) {
-    std::printf("imsrun: ABEND: %s %s\n", r.reason, where.c_str());
-    return 8;
-  }
-  std::printf("imsrun: %s ended normally: %s\n", program.c_str(), summary.c_str());
-  return 0;
+  std::printf("%s\n", result.c_str());
+  return exitCode;
 }

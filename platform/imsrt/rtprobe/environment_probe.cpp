@@ -1,16 +1,26 @@
 // environment_probe.cpp - the checks of RTPROBE.
 #include "platform/imsrt/rtprobe/environment_probe.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
 #include "platform/imsrt/store/catalog_store.h"
 #include "platform/imsrt/store/record_layout.h"
+
+extern char** environ;
 
 namespace imsrt::rtprobe {
 
@@ -54,6 +64,7 @@ void EnvironmentProbe::Run() {
   CheckLocations();
   CheckModules();
   CheckPrograms();
+  CheckTests();
 }
 
 void EnvironmentProbe::CheckVariables() {
@@ -170,7 +181,7 @@ void EnvironmentProbe::CheckPrograms() {
   Add(Severity::Info, 0, "Programs in " + m_settings.programDir + ":");
   std::string found, missing;
   for (const char* p : {"zqimsw", "zqims", "TRACELST", "RTPROBE", "IMSUTIL", "IMSUTILCMD", "ZEROLOAD", "DBDMAP",
-                        "PSBVERIFY", "imscat"}) {
+                        "PSBVERIFY", "imscat", "imsrun"}) {
     std::string& list = IsExecutable(m_settings.programDir + "/" + p) ? found : missing;
     list += (list.empty() ? "" : " ") + std::string(p);
   }
@@ -179,6 +190,99 @@ void EnvironmentProbe::CheckPrograms() {
   const bool cobc = !OnPath("cobc").empty();
   Add(cobc ? Severity::Info : Severity::Warning, 1,
       std::string("cobc (GnuCOBOL, for COBOL programs): ") + (cobc ? "found" : "not found on PATH"));
+}
+
+void EnvironmentProbe::CheckTests() {
+  const std::vector<std::string> dirs = imsutil::LocationDirectories();
+  if (dirs.empty() || !IsDirectory(dirs[0])) return;
+  std::vector<std::string> tests;
+  if (DIR* dir = opendir(dirs[0].c_str())) {
+    while (dirent* e = readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() > 8 && name.compare(name.size() - 8, 8, ".imstest") == 0) tests.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(tests.begin(), tests.end());
+  Add(Severity::Info, 0, "Program tests in location 1:");
+  if (tests.empty()) Add(Severity::Info, 1, "none (a test is a file NAME.imstest; see RTPROBE --help)");
+  for (const std::string& t : tests) RunTest(dirs[0], t);
+}
+
+void EnvironmentProbe::RunTest(const std::string& location, const std::string& file) {
+  const std::string name = file.substr(0, file.size() - 8);
+  std::ifstream in(location + "/" + file);
+  std::map<std::string, std::string> settings;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      Add(Severity::Error, 1, "test " + name + ": '" + line + "' is no setting (NAME=value)");
+      return;
+    }
+    settings[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  auto path = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : location + "/" + p; };
+  if (settings["PSB"].empty() || settings["PROGRAM"].empty()) {
+    Add(Severity::Error, 1, "test " + name + ": PSB= and PROGRAM= are needed");
+    return;
+  }
+  char outputPattern[] = "/tmp/rtprobe-output-XXXXXX";
+  char logPattern[] = "/tmp/rtprobe-log-XXXXXX";
+  const int outputFd = mkstemp(outputPattern), logFd = mkstemp(logPattern);
+  if (outputFd < 0 || logFd < 0) {
+    Add(Severity::Error, 1, "test " + name + ": no temporary file for its run");
+    return;
+  }
+  close(outputFd);
+  std::vector<std::string> args = {m_settings.programDir + "/imsrun", "--test", "--psb", settings["PSB"], "--output", outputPattern};
+  if (!settings["MODE"].empty()) args.insert(args.end(), {"--mode", settings["MODE"]});
+  if (!settings["INPUT"].empty()) args.insert(args.end(), {"--input", path(settings["INPUT"])});
+  if (!settings["LANGUAGE"].empty()) args.insert(args.end(), {"--language", settings["LANGUAGE"]});
+  if (!settings["ENTRY"].empty()) args.insert(args.end(), {"--entry", settings["ENTRY"]});
+  args.push_back(path(settings["PROGRAM"]));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, logFd, 1);
+  posix_spawn_file_actions_adddup2(&files, logFd, 2);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&files);
+  close(logFd);
+  auto slurp = [](const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream text;
+    text << f.rdbuf();
+    return text.str();
+  };
+  const std::string log = slurp(logPattern), output = slurp(outputPattern);
+  unlink(logPattern);
+  unlink(outputPattern);
+  std::string last = log;
+  while (!last.empty() && last.back() == '\n') last.pop_back();
+  last = last.substr(last.find_last_of('\n') + 1);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    Add(Severity::Error, 1, "test " + name + ": failed: " + (last.empty() ? "imsrun did not run" : last));
+    return;
+  }
+  if (!settings["EXPECT"].empty()) {
+    const std::string expected = slurp(path(settings["EXPECT"]));
+    if (output != expected) {
+      std::size_t line = 1;
+      for (std::size_t i = 0; i < std::min(output.size(), expected.size()) && output[i] == expected[i]; ++i)
+        if (output[i] == '\n') ++line;
+      Add(Severity::Error, 1, "test " + name + ": failed: the output messages differ from " + settings["EXPECT"] +
+                                  " from line " + std::to_string(line));
+      return;
+    }
+  }
+  const std::string summary = last.substr(last.find(": ", 8) == std::string::npos ? 0 : last.find("ended normally"));
+  Add(Severity::Info, 1, "test " + name + ": passed (" + summary + ")");
 }
 
 int EnvironmentProbe::Count(Severity severity) const {

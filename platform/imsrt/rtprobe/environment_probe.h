@@ -1,6 +1,13 @@
 // environment_probe.h - what RTPROBE checks: the IMS environment the open IMS Location sets
 // (its directories, their catalogs and databases), the run-time modules and programs found,
-// and the environment variables set. Each finding is information, a warning or an error.
+// and the environment variables set; then it runs the program tests of location 1. Each
+// finding is information, a warning or an error.
+//
+// A program test is a file NAME.imstest in location 1, one setting a line (# starts a
+// comment): PSB=, PROGRAM= (a module, taken in location 1 when relative), MODE=DLI|BMP|MPP,
+// INPUT= (input messages), EXPECT= (the output messages it must give), LANGUAGE=, ENTRY=.
+// The test runs the program with imsrun as a test run, which keeps no change: it passes when
+// the program ends normally and, with EXPECT=, writes exactly those output messages.
 #pragma once
 
 #include <string>
@@ -39,6 +46,8 @@ class EnvironmentProbe {
   void CheckLocation(int number, const std::string& directory);
   void CheckModules();
   void CheckPrograms();
+  void CheckTests();
+  void RunTest(const std::string& location, const std::string& file);
 
   ProbeSettings m_settings;
   std::vector<Finding> m_findings;

@@ -17,8 +17,11 @@ const char* const kUsage =
     "usage: RTPROBE [IMSDEV]\n"
     "Checks the IMS environment: each location directory (IMSLIB, IMSLIB2, ... or IMSDAT),\n"
     "its catalog files with their entry counts and its databases, the run-time modules and\n"
-    "programs found, and the environment variables set. Exit 0 all well, 4 warnings,\n"
-    "8 errors, 2 for a wrong command line.\n";
+    "programs found, and the environment variables set; then runs the program tests of\n"
+    "location 1: files NAME.imstest of settings PSB=, PROGRAM=, MODE=DLI|BMP|MPP, INPUT=,\n"
+    "EXPECT= (the output messages the program must write), LANGUAGE=, ENTRY=, each run by\n"
+    "imsrun as a test run that keeps no change. Exit 0 all well, 4 warnings, 8 errors (a test\n"
+    "that fails is one), 2 for a wrong command line.\n";
 
 std::string OwnDirectory() {
   char buffer[4096];

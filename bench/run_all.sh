@@ -1,0 +1,25 @@
+#!/bin/sh
+# run_all.sh - runs every benchmark of bench/ at the sizes its goals name and prints what each
+# prints. Build them first (`make build`; they are built with the rest unless
+# -DIMSIDE_BENCH=OFF). Takes some minutes; a quiet machine gives steadier figures.
+#
+#   bench/run_all.sh [BUILD]      (default build)
+set -u
+bin=${1:-build}/bin
+run() {
+  echo "== $*"
+  "$bin/$@" || echo "(failed with status $?)"
+  echo
+}
+for entries in 100000 1000000; do
+  run bench_catalog_load 5 "$entries"
+  run bench_browser_list 3 "$entries"
+  [ -x "$bin/bench_window_list" ] && run bench_window_list 3 "$entries"
+done
+run bench_script_startup 60
+[ -x "$bin/bench_list_filter" ] && run bench_list_filter 1000000
+run bench_stage1
+run bench_catalog_isrt
+run bench_catalog_soak
+run bench_db_load
+run bench_dli_calls
