@@ -174,6 +174,8 @@ bool RenderScreenshot(HostApp& app, CWnd* modal, const std::string& path, std::s
   bool ok = false;
   {
     WindowMirror mirror;
+    // A picture of the model: a widget that takes the focus there activates nothing.
+    mirror.SetStill(true);
     std::unique_ptr<QWidget> shown;
     MainWindow* main = nullptr;
     // The main window's picture has its frame's size, title bar included.

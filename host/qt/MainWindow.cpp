@@ -49,7 +49,8 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   m_area->setDocumentMode(true);
   setCentralWidget(m_area);
   connect(m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-    if (m_syncing || !sub) return;
+    // A still picture (a screenshot) shows the model's active window and never changes it.
+    if (m_syncing || !sub || !m_live) return;
     for (auto& [frame, window] : m_documents)
       if (window == sub)
         if (auto* child = dynamic_cast<CMDIChildWnd*>(frame); child && m_app.MainFrame()->MDIGetActive() != child) {
@@ -165,6 +166,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::RestoreLayout() { return RestoreWindowLayout(this, m_app); }
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  QMetaObject::invokeMethod(this, [this] { SyncActiveDocument(); }, Qt::QueuedConnection);
+}
 
 QMdiSubWindow* MainWindow::DocumentWindowFor(CWnd* frame) const {
   auto it = m_documents.find(frame);

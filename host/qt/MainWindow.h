@@ -41,6 +41,9 @@ class MainWindow : public QMainWindow, private IWindowObserver {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Once shown, the document area shows the model's active window (showing its windows may
+  // have brought another tab to the front).
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Tail {

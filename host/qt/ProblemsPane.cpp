@@ -88,8 +88,9 @@ void ProblemsPane::Refresh() {
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
   }
   int errors = m_app.Builds().Problems().Errors(), warnings = m_app.Builds().Problems().Warnings();
+  auto count = [](int n, const char* word) { return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(word)).arg(n == 1 ? "" : "s"); };
   m_tabs->setTabText(0, problems.empty() ? QStringLiteral("Problems")
-                                         : QStringLiteral("Problems (%1 errors, %2 warnings)").arg(errors).arg(warnings));
+                                         : QStringLiteral("Problems (%1, %2)").arg(count(errors, "error"), count(warnings, "warning")));
 }
 
 void ProblemsPane::Open(QTreeWidgetItem* item) {

@@ -51,7 +51,7 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
     setLexer(m_lexer);
     setEdgeMode(EdgeMultipleLines);
     // Continuation lines start in 16; 72 holds the continuation mark; a card ends after 80.
-    addEdgeColumn(15, QColor(0x90, 0xa8, 0xd0));
+    addEdgeColumn(15, QColor(0x60, 0x80, 0xc8));
     addEdgeColumn(71, QColor(0xe0, 0xa0, 0x40));
     addEdgeColumn(72, QColor(0xe0, 0xa0, 0x40));
     addEdgeColumn(80, QColor(0xc0, 0x40, 0x40));

@@ -611,7 +611,7 @@ bool WindowMirror::eventFilter(QObject* object, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return false;
   if (event->type() == QEvent::FocusIn) {
-    if (CWnd* window = WindowFor(widget)) ModelFocus(window);
+    if (CWnd* window = WindowFor(widget); window && !m_still) ModelFocus(window);
   } else if (event->type() == QEvent::Resize) {
     CWnd* window = WindowFor(widget);
     if (!window) return false;

@@ -42,6 +42,9 @@ class WindowMirror : public QObject, public IWindowObserver {
   // Called when a person asks for help with the title bar's help button of `window`.
   void SetHelpRequest(std::function<void(CWnd* window)> request) { m_helpRequest = std::move(request); }
 
+  // A still picture (a screenshot): the focus its widgets take does not go back to the model.
+  void SetStill(bool still) { m_still = still; }
+
   BaseUnits Units() const { return m_units; }
   // Whether `window`'s rectangle is in dialog units (it is a control of a dialog).
   static bool UsesDialogUnits(const CWnd* window);
@@ -100,5 +103,6 @@ class WindowMirror : public QObject, public IWindowObserver {
   std::function<void(CWnd*)> m_helpRequest;
   BaseUnits m_units;
   int m_updating = 0;  // changes the mirror itself makes in the model are not mirrored back
+  bool m_still = false;
   CWnd* m_resizing = nullptr;  // the window the mirror is giving its shown size
 };
