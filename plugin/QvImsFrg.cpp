@@ -21,6 +21,8 @@ const MessageMap* CQvImsFrg::GetMessageMap() const {
       UpdateCommand(ID_IMS_REMOTE_TEST, &CQvImsFrg::OnUpdateToolsCommand),
       Command(ID_IMS_TRACE_PRINT, &CQvImsFrg::OnTracePrint),
       UpdateCommand(ID_IMS_TRACE_PRINT, &CQvImsFrg::OnUpdateToolsCommand),
+      Command(ID_IMS_RUN_PROGRAM, &CQvImsFrg::OnRunProgram),
+      UpdateCommand(ID_IMS_RUN_PROGRAM, &CQvImsFrg::OnUpdateToolsCommand),
   });
   return &map;
 }

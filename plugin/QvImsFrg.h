@@ -32,6 +32,7 @@ class CQvImsFrg : public CIdeFragment {
   void OnRemoteTest();
   void OnImportStage1();
   void OnTracePrint();
+  void OnRunProgram();
   void OnUpdateToolsCommand(CCmdUI* cmdUI);
   // Tells the user that `command` cannot start because the IMS run-time is not available,
   // and where it is looked for.

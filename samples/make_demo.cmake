@@ -1,11 +1,11 @@
 # make_demo.cmake - builds the demo IMS location from the sample sources with imscat.
 #
 #   cmake -DIMSCAT=<imscat> -DIMSUTILCMD=<IMSUTILCMD> -DSOURCES=<samples/ims> -DDATA=<samples/data>
-#         -DDEMO=<build/demo> -P make_demo.cmake
+#         -DPROGRAMS=<samples/programs> [-DCOBC=<cobc>] -DDEMO=<build/demo> -P make_demo.cmake
 #
 # location1 is the developer's own catalog; location2 stands for a shared team catalog and
 # is made read-only. demo.imsl names both by absolute path.
-foreach(_v IMSCAT IMSUTILCMD SOURCES DATA DEMO)
+foreach(_v IMSCAT IMSUTILCMD SOURCES DATA PROGRAMS DEMO)
   if(NOT DEFINED ${_v})
     message(FATAL_ERROR "make_demo.cmake needs -D${_v}=...")
   endif()
@@ -54,6 +54,16 @@ foreach(_db CYCLEDB STOCKDB)
     endif()
   endforeach()
 endforeach()
+
+# The service booking program CYSVC (an MPP on PSB CYSVCPSB), its messages, and its test for
+# Remote Test.
+file(COPY ${DATA}/CYSVC.in ${DATA}/CYSVC-list.in ${DATA}/CYSVC.out ${DATA}/CYSVC.imstest DESTINATION ${L1})
+if(COBC)
+  execute_process(COMMAND ${COBC} -m -o ${L1}/CYSVC.so ${PROGRAMS}/CYSVC.cbl RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cobc could not compile ${PROGRAMS}/CYSVC.cbl:\n${err}")
+  endif()
+endif()
 
 # Location 2: the team's shared stock catalog, read-only to the developer.
 imscat(gen --location ${L2} ${SOURCES}/STOCKDB.dbd ${SOURCES}/SALESLOG.dbd ${SOURCES}/CYSTKPSB.psb)

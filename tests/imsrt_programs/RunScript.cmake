@@ -7,6 +7,7 @@
 #   My Data/shop.unl, bad.unl   a good and a bad unload file of SHOPDB
 #   loc1/SHOW.imstest   a program test for Remote Test: the MPP of the C test programs asked
 #                       for a customer that is not there
+#   programs/shop_mpp.so   that MPP (entry DLITCBL); My Data/ask.in two messages for it
 # Report dates read 1970-01-01 (SOURCE_DATE_EPOCH=0).
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 set(ENV{TZ} UTC)
@@ -29,6 +30,9 @@ file(COPY ${FIXTURES}/SHOP.TRACE DESTINATION "${_dir}/My Traces")
 file(WRITE ${_dir}/loc1/SHOW.imstest "# the answer to an unknown customer\nPSB=SHOPPSB\nPROGRAM=${C_PROGRAMS}\n"
      "MODE=MPP\nLANGUAGE=C\nENTRY=MPPREPLY\nINPUT=show.in\nEXPECT=show.out\n")
 file(WRITE ${_dir}/loc1/show.in "SHOW C00077\n")
+file(MAKE_DIRECTORY ${_dir}/programs)
+configure_file(${C_PROGRAMS} ${_dir}/programs/shop_mpp.so COPYONLY)
+file(WRITE "${_dir}/My Data/ask.in" "SHOW C00001\nSHOW C00002\n")
 file(WRITE ${_dir}/loc1/show.out "LTERM1   NO CUSTOMER C00077 (GE)\n")
 file(RENAME "${_dir}/My Traces/SHOP.TRACE" "${_dir}/My Traces/run 1.lst")
 file(CHMOD_RECURSE ${_dir}/loc2 DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE FILE_PERMISSIONS OWNER_READ)

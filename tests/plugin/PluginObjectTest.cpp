@@ -8,7 +8,9 @@
 namespace plugintest {
 namespace {
 
-const UINT kToolsCommands[] = {ID_IMS_DATABASE_UTILITY, ID_IMS_IMPORT_STAGE1, ID_IMS_REMOTE_TEST, ID_IMS_TRACE_PRINT};
+const UINT kToolsCommands[] = {ID_IMS_DATABASE_UTILITY, ID_IMS_IMPORT_STAGE1, ID_IMS_REMOTE_TEST, ID_IMS_RUN_PROGRAM,
+                               ID_IMS_TRACE_PRINT};
+constexpr int kToolsCount = 5;
 
 TEST(PluginModule, RegistersItselfWithItsResourcesWhenLoaded) {
   ASSERT_NE(ImsModule(), nullptr);  // the resource text parsed
@@ -24,7 +26,7 @@ TEST_F(PluginTest, ToolsCommandsFollowTheLocationFlag) {
     for (UINT id : kToolsCommands) out.push_back(Enabled(id));
     return out;
   };
-  const std::vector<bool> on(4, true), off(4, false);
+  const std::vector<bool> on(kToolsCount, true), off(kToolsCount, false);
   EXPECT_EQ(states(), on) << "enabled from start-up on, before any location";
   EXPECT_EQ(Open((dir / "missing.imsl").string()), nullptr);
   EXPECT_EQ(states(), off) << "after a location failed to open";
@@ -46,8 +48,8 @@ TEST_F(PluginTest, ToolsMenuIsMergedIntoTheHostToolsMenu) {
   CString title;
   tools->GetMenuString(1, title, MF_BYPOSITION);
   EXPECT_EQ(title, "&IMS");
-  ASSERT_EQ(ims->GetMenuItemCount(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(ims->GetMenuItemID(i), kToolsCommands[i]);
+  ASSERT_EQ(ims->GetMenuItemCount(), kToolsCount);
+  for (int i = 0; i < kToolsCount; ++i) EXPECT_EQ(ims->GetMenuItemID(i), kToolsCommands[i]);
   ims->UpdateItems(&app);
   for (UINT id : kToolsCommands) EXPECT_EQ(ims->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, 0u);
 }

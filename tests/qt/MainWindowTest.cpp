@@ -68,7 +68,8 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   ASSERT_NE(ims, nullptr);
   QStringList items;
   for (QAction* a : ims->actions()) items << a->text();
-  EXPECT_EQ(items, (QStringList{"&Database Utility...", "&Import Stage 1 File...", "&Remote Test", "&Trace Print..."}));
+  EXPECT_EQ(items, (QStringList{"&Database Utility...", "&Import Stage 1 File...", "&Remote Test", "R&un Program...",
+                               "&Trace Print..."}));
   EXPECT_TRUE(FindAction(ims, "&Trace Print...")->isEnabled());
 
   QMenu* build = FindMenu(window.menuBar(), "&Build");

@@ -84,3 +84,6 @@ int AFTERAI(ims_db_pcb* shop) {
   CTDLI("GN  ", shop, area, (void*)0);
   return 0;
 }
+
+/* The program's usual entry: the MPP above. */
+int DLITCBL(ims_io_pcb* io, ims_db_pcb* shop) { return MPPREPLY(io, shop); }

@@ -1,0 +1,178 @@
+// IMSRunProgramDlg.cpp - the Run Program command of the Tools menu and its dialog.
+#include "IMSRunProgramDlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CatalogGateway.h"
+#include "CatalogRecords.h"
+#include "CommandLineWords.h"
+#include "QvImsFrg.h"
+#include "afx_ctrl_combo.h"
+#include "afx_ctrl_edit.h"
+#include "afx_ddx.h"
+#include "ide_app.h"
+#include "resource.h"
+
+namespace {
+const char* const kModes[] = {"DLI", "BMP", "MPP"};
+
+// The choices of the last run, offered again at the next one while the plug-in is loaded.
+struct RunChoices {
+  CString psb, program, input;
+  int mode = 0;
+} g_lastRun;
+
+// The location directories the open IMS Location put into the environment (IMSDAT).
+std::vector<std::string> LocationDirectories() {
+  std::vector<std::string> dirs;
+  const char* dat = std::getenv("IMSDAT");
+  std::string list = dat ? dat : "";
+  for (std::size_t start = 0; start <= list.size();) {
+    std::size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) dirs.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return dirs;
+}
+
+CString Formatted(UINT id, const CString& name) {
+  CString text;
+  text.LoadString(id);
+  int at = text.Find("%s");
+  if (at >= 0) text = text.Left(at) + name + text.Mid(at + 2);
+  return text;
+}
+}  // namespace
+
+const MessageMap* CIMSRunProgramDlg::GetMessageMap() const {
+  static const MessageMap map(CIdeDialog::ClassMessageMap(), {
+      Command(IDC_RUN_PROGRAM_BROWSE, &CIMSRunProgramDlg::OnBrowseProgram),
+      Command(IDC_RUN_INPUT_BROWSE, &CIMSRunProgramDlg::OnBrowseInput),
+  });
+  return &map;
+}
+
+CIMSRunProgramDlg::CIMSRunProgramDlg(CWnd* pParent) : CIdeDialog(IDD_RUN_PROGRAM, pParent) {}
+
+AfxModule* CIMSRunProgramDlg::GetResourceModule() const { return ImsModule(); }
+
+void CIMSRunProgramDlg::DoDataExchange(CDataExchange* pDX) {
+  CIdeDialog::DoDataExchange(pDX);
+  DDX_CBString(pDX, IDC_RUN_PSB, m_strPsb);
+  DDX_Text(pDX, IDC_RUN_PROGRAM_FILE, m_strProgram);
+  DDX_CBIndex(pDX, IDC_RUN_MODE, m_nMode);
+  DDX_Text(pDX, IDC_RUN_INPUT, m_strInput);
+  DDX_Check(pDX, IDC_RUN_SAVE_TEST, m_bSaveTest);
+  if (!pDX->m_bSaveAndValidate) return;
+  // What a run needs, in the order the dialog shows it.
+  m_strPsb.TrimRight();
+  CString text;
+  if (m_strPsb.IsEmpty()) {
+    text.LoadString(IDS_RUN_PSB_MISSING);
+    pDX->PrepareCtrl(IDC_RUN_PSB);
+    pDX->Fail(text);
+    return;
+  }
+  if (m_strProgram.IsEmpty()) {
+    text.LoadString(IDS_RUN_PROGRAM_MISSING);
+    pDX->PrepareEditCtrl(IDC_RUN_PROGRAM_FILE);
+    pDX->Fail(text);
+  }
+}
+
+CStringArray CIMSRunProgramDlg::GeneratedPsbs() {
+  std::set<std::string> names;
+  const int locations = ImsFrg().g_pLocationDoc ? static_cast<int>(LocationDirectories().size()) : 0;
+  for (int n = 1; n <= locations; ++n) {
+    CatalogLock lock;
+    CatalogRequest request;
+    std::memset(&request, ' ', sizeof request);
+    // Option 1: a location that can only be read is read all the same.
+    if ((OpenForUpdate(&request, IMS_CAT_PSB_GENS, static_cast<WORD>(n), 1) & 0xFF) != 0 &&
+        (OpenForUpdate(&request, IMS_CAT_PSB_GENS, static_cast<WORD>(n), 1) & 0xFF) != IMS_STATUS_READ_ONLY) {
+      CloseFile(&request, IMS_CAT_PSB_GENS);
+      continue;
+    }
+    for (int ok = GetFirstMember(&request, IMS_CAT_PSB_GENS, nullptr); ok; ok = GetNextMember(&request, IMS_CAT_PSB_GENS))
+      names.insert(TrimmedField(request.RecordArea, 8).str());
+    CloseFile(&request, IMS_CAT_PSB_GENS);
+  }
+  CStringArray list;
+  for (const std::string& name : names) list.Add(CString(name));
+  return list;
+}
+
+BOOL CIMSRunProgramDlg::OnInitDialog() {
+  m_strPsb = g_lastRun.psb;
+  m_strProgram = g_lastRun.program;
+  m_strInput = g_lastRun.input;
+  m_nMode = g_lastRun.mode;
+  if (auto* psbs = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_PSB))) {
+    const CStringArray names = GeneratedPsbs();
+    for (int i = 0; i < names.GetSize(); ++i) psbs->AddString(names.GetAt(i));
+  }
+  return CIdeDialog::OnInitDialog();
+}
+
+void CIMSRunProgramDlg::OnBrowseProgram() {
+  CIdeFileDialog dialog(true, "so", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                        "IMS Programs (*.so)|*.so|All Files (*.*)|*.*||", nullptr);
+  if (dialog.DoModal() != IDOK) return;
+  if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_RUN_PROGRAM_FILE))) edit->SetWindowText(dialog.GetPathName());
+}
+
+void CIMSRunProgramDlg::OnBrowseInput() {
+  CIdeFileDialog dialog(true, "txt", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                        "Message Files (*.txt;*.in)|*.txt;*.in|All Files (*.*)|*.*||", nullptr);
+  if (dialog.DoModal() != IDOK) return;
+  if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_RUN_INPUT))) edit->SetWindowText(dialog.GetPathName());
+}
+
+CString CIMSRunProgramDlg::BuildArguments() const {
+  const int mode = m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0;
+  std::string arguments = "--print-trace --mode " + std::string(kModes[mode]) + " --psb " + QuoteCommandWord(m_strPsb.str());
+  if (!m_strInput.IsEmpty()) arguments += " --input " + QuoteCommandWord(m_strInput.str());
+  return CString(arguments + " " + QuoteCommandWord(m_strProgram.str()));
+}
+
+CString CIMSRunProgramDlg::SaveTest(const CString& directory) const {
+  std::string program = m_strProgram.str();
+  std::string stem = program.substr(program.find_last_of('/') + 1);
+  stem = stem.substr(0, stem.find('.'));
+  if (stem.empty()) stem = "PROGRAM";
+  const std::string path = directory.str() + "/" + stem + ".imstest";
+  std::ofstream out(path);
+  const int mode = m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0;
+  out << "# " << stem << ".imstest - run by Remote Test; made by Run Program\n"
+      << "PSB=" << m_strPsb.str() << "\nPROGRAM=" << program << "\nMODE=" << kModes[mode] << "\n";
+  if (!m_strInput.IsEmpty()) out << "INPUT=" << m_strInput.str() << "\n";
+  out.close();
+  return out ? CString(path) : CString();
+}
+
+void CQvImsFrg::OnRunProgram() {
+  if (m_pImsService && m_pImsService->QueryStatus() < 0) {
+    ReportRuntimeUnavailable("Run Program");
+    return;
+  }
+  CModuleSwitch module(ImsModule());
+  CIMSRunProgramDlg dialog(nullptr);
+  if (dialog.DoModal() != IDOK) return;
+  g_lastRun = {dialog.m_strPsb, dialog.m_strProgram, dialog.m_strInput, dialog.m_nMode};
+  const std::vector<std::string> locations = LocationDirectories();
+  if (dialog.m_bSaveTest && g_pLocationDoc && !locations.empty()) {
+    CString saved = dialog.SaveTest(CString(locations[0]));
+    std::string stem = dialog.m_strProgram.str();
+    stem = stem.substr(stem.find_last_of('/') + 1);
+    AppMessageBox(Formatted(saved.IsEmpty() ? IDS_RUN_TEST_NOT_SAVED : IDS_RUN_TEST_SAVED, CString(stem.substr(0, stem.find('.')))),
+                  saved.IsEmpty() ? MB_ICONSTOP | MB_OK : MB_ICONINFORMATION | MB_OK, 0);
+  }
+  LaunchProgram("imsrun", dialog.BuildArguments());
+}

@@ -1,0 +1,33 @@
+// IMSRunProgramDlg.h - CIMSRunProgramDlg, the "IMS Run Program" dialog of Tools > IMS: the PSB,
+// the program, the mode and the input messages of a run by imsrun against the local
+// databases, which can also be kept as a program test for Remote Test.
+#pragma once
+
+#include "ide_dialogs.h"
+
+class CIMSRunProgramDlg : public CIdeDialog {
+ public:
+  explicit CIMSRunProgramDlg(CWnd* pParent = nullptr);
+
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnBrowseProgram();
+  void OnBrowseInput();
+  DWORD GetHelpId() const override { return 0xE000; }
+  AfxModule* GetResourceModule() const override;
+  const MessageMap* GetMessageMap() const override;
+
+  // The generated PSBs of every location of the open IMS Location, each once.
+  static CStringArray GeneratedPsbs();
+  // imsrun's arguments for the choices (paths with blanks quoted).
+  CString BuildArguments() const;
+  // Writes the choices as the Remote Test PROGRAM.imstest in `directory`; the file's name,
+  // or empty when it could not be written.
+  CString SaveTest(const CString& directory) const;
+
+  CString m_strPsb;
+  CString m_strProgram;
+  CString m_strInput;
+  int m_nMode = 0;       // 0 batch DL/I, 1 BMP, 2 MPP
+  int m_bSaveTest = 0;
+};
