@@ -19,7 +19,7 @@ class CImsFixedText {
   // A longer text keeps its first N characters: the catalog field it comes from has no more.
   CImsFixedText& operator=(std::string_view text) {
     m_length = static_cast<unsigned char>(text.size() < N ? text.size() : N);
-    std::memcpy(m_text, text.data(), m_length);
+    if (m_length) std::memcpy(m_text, text.data(), m_length);  // an empty view may have no data at all
     m_text[m_length] = '\0';
     return *this;
   }

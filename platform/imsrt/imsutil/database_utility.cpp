@@ -174,8 +174,13 @@ int DatabaseUtility::Load(const std::string& dbd, const std::string& file, int l
   }
   db::LoadResult result;
   std::string error;
-  if (!db::Load(*database, file == "-" ? std::cin : in, replace, &result, &error))
-    return Fail((result.line > 0 ? file + ": " : std::string()) + error + "; nothing was loaded");
+  if (!db::Load(*database, file == "-" ? std::cin : in, replace, &result, &error)) {
+    // A fault of the file is named FILE:LINE:, as compilers name theirs, for editors to follow.
+    const std::string line = "line " + std::to_string(result.line) + ": ";
+    if (result.line > 0 && error.rfind(line, 0) == 0)
+      error = (file == "-" ? std::string("stdin") : file) + ":" + std::to_string(result.line) + ": " + error.substr(line.size());
+    return Fail(error + "; nothing was loaded");
+  }
   std::fprintf(m_messages, "IMSUTIL: database %s loaded from %s: %lld segment(s)\n", dbd.c_str(), file.c_str(),
                result.segments);
   return 0;
