@@ -169,7 +169,9 @@ TEST_F(ListTest, CallbackRowsSortOnKeysAloneAndFillAsOneChange) {
       return TRUE;
     }
   } owner;
-  owner.entries = {{10, "beta"}, {9, "Alpha"}, {10, "gamma"}, {-1, "delta"}, {100, "alpha"}};
+  // Negative keys and keys beyond 32 bits sort by their whole value.
+  owner.entries = {{10, "beta"}, {9, "Alpha"}, {10, "gamma"}, {-1, "delta"}, {100, "alpha"}, {-5, "epsilon"},
+                   {IdeSortKey{1} << 40, "zeta"}};
   struct Counter : IWindowObserver {
     CWnd* list = nullptr;
     int content = 0;
@@ -190,16 +192,17 @@ TEST_F(ListTest, CallbackRowsSortOnKeysAloneAndFillAsOneChange) {
   EXPECT_EQ(counter.content, 1);
   AfxRemoveWindowObserver(&counter);
   EXPECT_EQ(owner.calls, 0);
-  EXPECT_EQ(owner.keyCalls, 5);
+  EXPECT_EQ(owner.keyCalls, 7);
   // No value first, equal keys in their former order.
-  EXPECT_EQ(Column(1), (std::vector<std::string>{"delta", "Alpha", "beta", "gamma", "alpha"}));
-  EXPECT_EQ(Column(0), (std::vector<std::string>{"", "9", "10", "10", "100"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"delta", "epsilon", "Alpha", "beta", "gamma", "alpha", "zeta"}));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"", "-5", "9", "10", "10", "100", "1099511627776"}));
+  // Going down: no value last, equal keys still in their former order.
   m_list.SetSortColumn(0);
-  EXPECT_EQ(Column(1), (std::vector<std::string>{"alpha", "beta", "gamma", "Alpha", "delta"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"zeta", "alpha", "beta", "gamma", "Alpha", "epsilon", "delta"}));
   owner.calls = 0;
   m_list.SetSortColumn(1);
-  EXPECT_EQ(owner.calls, 5);
-  EXPECT_EQ(Column(1), (std::vector<std::string>{"alpha", "Alpha", "beta", "delta", "gamma"}));
+  EXPECT_EQ(owner.calls, 7);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"alpha", "Alpha", "beta", "delta", "epsilon", "gamma", "zeta"}));
   // The texts are the owner's as they are now.
   owner.entries[4].second = "changed";
   EXPECT_EQ(m_list.GetItemText(0, 1), "changed");
