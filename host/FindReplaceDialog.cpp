@@ -24,10 +24,7 @@ const DialogTemplate& Template() {
                        "  CONTROL button " + id(IDC_REPLACE_ALL) + " \"Replace &All\" 200 41 53 14\n"
                        "  CONTROL button 2 \"Close\" 200 58 53 14\n"
                        "END\n";
-    ResourceTable table;
-    std::string error;
-    ParseResources(text, &table, &error);
-    return table.dialogs.begin()->second;
+    return DialogTemplateFromText(text);
   }();
   return dialog;
 }

@@ -14,10 +14,7 @@ const DialogTemplate& Template() {
                        "  CONTROL defbutton 1 \"OK\" 69 40 50 14\n"
                        "  CONTROL button 2 \"Cancel\" 123 40 50 14\n"
                        "END\n";
-    ResourceTable table;
-    std::string error;
-    ParseResources(text, &table, &error);
-    return table.dialogs.begin()->second;
+    return DialogTemplateFromText(text);
   }();
   return dialog;
 }

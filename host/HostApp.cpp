@@ -513,7 +513,15 @@ CDocument* HostApp::OpenDocument(const char* name) {
   m_transcript->Line("document: " + documentName);
   SourceRequest request;
   std::string path;
-  if (ParseSourceDocumentName(documentName, &request)) path = FindSourceFile(request, LocationDirectories());
+  if (ParseSourceDocumentName(documentName, &request)) {
+    // The name says no location: the entry the person acts on does (its row's Location), and
+    // its directory is looked in first, then the others in location order.
+    std::vector<std::string> dirs = LocationDirectories();
+    std::string own = ActiveRowLocation(m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr);
+    auto at = std::find(dirs.begin(), dirs.end(), own);
+    if (at != dirs.end()) std::rotate(dirs.begin(), at, at + 1);
+    path = FindSourceFile(request, dirs);
+  }
   CDocument* doc = nullptr;
   if (!path.empty()) doc = OpenSource(path);
   if (!doc) {

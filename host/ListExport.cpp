@@ -80,6 +80,16 @@ std::string ListCountText(CListCtrl& list, const std::string& noun) {
 
 CListCtrl* ShownList(CMDIChildWnd* window) { return window ? FindVisible<CListCtrl>(window) : nullptr; }
 
+std::string ActiveRowLocation(CMDIChildWnd* window) {
+  CListCtrl* list = ShownList(window);
+  if (!list) return {};
+  int row = list->GetNextItem(-1, LVNI_SELECTED | LVNI_FOCUSED);
+  if (row < 0) row = list->GetNextItem(-1, LVNI_SELECTED);
+  for (int c = 0; row >= 0 && c < list->GetColumnCount(); ++c)
+    if (list->GetColumnTitle(c) == "Location") return list->GetDisplayText(row, c).str();
+  return {};
+}
+
 std::string ShownListNoun(CMDIChildWnd* window) {
   CTreeCtrl* tree = window ? FindVisible<CTreeCtrl>(window) : nullptr;
   HTREEITEM selected = tree ? tree->GetSelectedItem() : nullptr;

@@ -23,6 +23,9 @@ std::string GroupedNumber(long long value);
 
 // The list a document window shows (the first visible one), or null.
 CListCtrl* ShownList(CMDIChildWnd* window);
+// The "Location" cell of the focused selected row of that window's list (the directory the
+// entry was found in), or empty.
+std::string ActiveRowLocation(CMDIChildWnd* window);
 // What the entries of that window's list are called: the selected category of its tree in
 // lower case where it is a plain word ("Transactions" -> "transactions", "DBD Gens" ->
 // "DBD gens"), "entries" without a tree.

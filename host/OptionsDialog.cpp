@@ -23,10 +23,7 @@ const DialogTemplate& Template() {
         "  CONTROL defbutton 1 \"OK\" 149 125 50 14\n"
         "  CONTROL button 2 \"Cancel\" 203 125 50 14\n"
         "END\n";
-    ResourceTable table;
-    std::string error;
-    ParseResources(text, &table, &error);
-    return table.dialogs.begin()->second;
+    return DialogTemplateFromText(text);
   }();
   return dialog;
 }

@@ -4,8 +4,13 @@
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
-imside="$root/$build/bin/imside"
-imsl="$root/$build/demo/demo.imsl"
+# The build directory as `make BUILD=...` names it: relative to the project, or absolute.
+case "$build" in
+  /*) tree=$build ;;
+  *) tree=$root/$build ;;
+esac
+imside="$tree/bin/imside"
+imsl="$tree/demo/demo.imsl"
 if [ ! -f "$imsl" ]; then
   echo "demo: the sample location $imsl was not built" >&2
   exit 1
@@ -14,8 +19,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   if "$imside" "$imsl"; then exit 0; fi
   echo "demo: the desktop window did not open; running the tour without a display" >&2
 fi
-tour="$root/$build/demo/tour.script"
-sed -e "s|@DEMO_IMSL@|$imsl|g" -e "s|@DEMO_DIR@|$root/$build/demo|g" "$root/samples/tour.script.in" > "$tour"
-mkdir -p "$root/$build/screenshots"
-cd "$root/$build/demo"
+tour="$tree/demo/tour.script"
+sed -e "s|@DEMO_IMSL@|$imsl|g" -e "s|@DEMO_DIR@|$tree/demo|g" "$root/samples/tour.script.in" > "$tour"
+mkdir -p "$tree/screenshots"
+cd "$tree/demo"
 exec "$imside" --script "$tour"

@@ -23,11 +23,15 @@
 #include "ImsView.h"
 #include "catalog_store.h"
 #include "bench_support.h"
+#include "list_bench_support.h"
 #include "transaction_location.h"
 
 namespace store = imsrt::store;
 
 namespace {
+
+using bench_location::ItemNamed;
+using bench_location::SilentFrontEnd;
 
 using bench_location::Fill;
 
@@ -35,25 +39,6 @@ using bench::Median;
 using bench::ResetPeak;
 using bench::Seconds;
 using bench::StatusKiB;
-
-// Accepts every popup and message as dismissed; the bench only selects and clicks.
-class SilentFrontEnd : public IFrontEnd {
- public:
-  int RunModal(CWnd* window) override {
-    window->EndModalLoop(IDCANCEL);
-    return IDCANCEL;
-  }
-  int MessageBox(const char*, const char*, UINT) override { return IDOK; }
-  bool RunFileDialog(FileDialogRequest&) override { return false; }
-  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
-  void SetWaitCursor(bool) override {}
-};
-
-HTREEITEM ItemNamed(CTreeCtrl& tree, const char* text) {
-  for (HTREEITEM item : tree.VisibleItems())
-    if (tree.GetItemText(item) == text) return item;
-  return nullptr;
-}
 
 }  // namespace
 

@@ -18,9 +18,13 @@
 #include "HostApp.h"
 #include "ImsDetailView.h"
 #include "ImsView.h"
+#include "list_bench_support.h"
 #include "transaction_location.h"
 
 namespace {
+
+using bench_location::ItemNamed;
+using bench_location::SilentFrontEnd;
 
 double CpuSeconds() {
   timespec t{};
@@ -33,24 +37,6 @@ double CpuMs(F&& f) {
   double start = CpuSeconds();
   f();
   return (CpuSeconds() - start) * 1e3;
-}
-
-class SilentFrontEnd : public IFrontEnd {
- public:
-  int RunModal(CWnd* window) override {
-    window->EndModalLoop(IDCANCEL);
-    return IDCANCEL;
-  }
-  int MessageBox(const char*, const char*, UINT) override { return IDOK; }
-  bool RunFileDialog(FileDialogRequest&) override { return false; }
-  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
-  void SetWaitCursor(bool) override {}
-};
-
-HTREEITEM ItemNamed(CTreeCtrl& tree, const char* text) {
-  for (HTREEITEM item : tree.VisibleItems())
-    if (tree.GetItemText(item) == text) return item;
-  return nullptr;
 }
 
 }  // namespace

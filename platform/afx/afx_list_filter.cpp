@@ -95,6 +95,9 @@ void ListRowFilter::Index(int rows, const RowText& text, int upTo) {
     Span& span = m_spans[static_cast<std::size_t>(row)];
     span.offset = offset;
     span.length = std::min<std::size_t>(cells.size(), (1u << 24) - 1);
+    // Once the first rows tell how long a row is, the index gets its room at once: growing
+    // a large text step by step copies it again and again.
+    if (row == 255 && rows > 512) m_blob.reserve(m_blob.size() / 256 * static_cast<std::size_t>(rows) * 9 / 8);
   }
   m_indexed = upTo;
 }

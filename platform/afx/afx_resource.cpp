@@ -411,6 +411,13 @@ WindowKind WindowKindFromName(std::string_view name) {
   return WindowKind::Other;
 }
 
+DialogTemplate DialogTemplateFromText(std::string_view text) {
+  ResourceTable table;
+  std::string error;
+  if (!ParseResources(text, &table, &error) || table.dialogs.empty()) return {};
+  return table.dialogs.begin()->second;
+}
+
 UINT VirtualKeyFromName(std::string_view name) {
   std::string n(name);
   for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -102,6 +102,9 @@ struct ResourceTable {
 
 // Parses resource text into `table`. On a fault returns false with "line N: what" in `error`.
 bool ParseResources(std::string_view text, ResourceTable* table, std::string* error);
+// The first dialog of a resource text, for a window whose template is written beside its
+// code; an empty template (no controls) when the text holds none.
+DialogTemplate DialogTemplateFromText(std::string_view text);
 
 // The virtual key for a key name (TAB, DELETE, ENTER, ESCAPE, F1 ... F12, A ... Z), or 0.
 UINT VirtualKeyFromName(std::string_view name);

@@ -111,8 +111,8 @@ TEST_F(ImsrunTest, TheCobolTestProgramLoadsReadsWalksReplacesAndDeletes) {
   ZeroLoad(false);
   Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", COBOL_DLITEST});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("DLITEST: ALL 24 CALLS AS EXPECTED"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ended normally: PSB SHOPPSB, 24 call(s), 1 commit point(s)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DLITEST: ALL 26 CALLS AS EXPECTED"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ended normally: PSB SHOPPSB, 26 call(s), 1 commit point(s)"), std::string::npos) << r.out;
   EXPECT_EQ(Customers(), "C00001 C00002") << "the program's changes are committed";
 }
 

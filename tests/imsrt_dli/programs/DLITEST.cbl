@@ -4,6 +4,7 @@
       * KEY FEEDBACK LENGTH AND KEY FEEDBACK. STARTS FROM AN EMPTY     *
       * (ZERO-LOADED) DATABASE: LOADS, READS BY KEY, WALKS WITH GN AND *
       * GNP, QUALIFIES ON A SEARCH FIELD, REPLACES AND DELETES.        *
+      * ALSO WITH A LEADING COUNT OF ARGUMENTS AND THROUGH CEETDLI.    *
       * RETURN CODE: THE NUMBER OF CHECKS THAT FAILED.                 *
       *****************************************************************
        IDENTIFICATION DIVISION.
@@ -76,14 +77,17 @@
            05 FILLER PIC X(36) VALUE '  02ORDER   14C0000100000001    '.
            05 FILLER PIC X(36) VALUE 'GE                              '.
            05 FILLER PIC X(36) VALUE 'DJ                              '.
+           05 FILLER PIC X(36) VALUE '  01CUSTOMER06C00002            '.
+           05 FILLER PIC X(36) VALUE '  01CUSTOMER06C00001            '.
        01  EXPECTED-TABLE REDEFINES EXPECTED-VALUES.
-           05 EXPECTED OCCURS 24 TIMES.
+           05 EXPECTED OCCURS 26 TIMES.
               10 EXP-STATUS  PIC XX.
               10 EXP-LEVEL   PIC XX.
               10 EXP-SEGNAME PIC X(8).
               10 EXP-KEYLEN  PIC 99.
               10 EXP-KEYFB   PIC X(18).
               10 FILLER      PIC X(4).
+       01  ARG-COUNT         PIC S9(9) COMP VALUE 4.
        01  CALL-NO           PIC 99 VALUE 0.
        01  FAILURES          PIC 99 VALUE 0.
        01  SHOWN-KEYLEN      PIC 99.
@@ -186,6 +190,14 @@
                                 SSA-CUST-KEY SSA-ORDER-KEY SSA-ITEM
            PERFORM CHECK-CALL
            CALL 'CBLTDLI' USING F-REPL SHOP-PCB ORDER-SEG
+           PERFORM CHECK-CALL
+      * A LEADING COUNT OF ARGUMENTS, AND CEETDLI.
+           MOVE 'C00002' TO SSA-CUSTNO
+           CALL 'CBLTDLI' USING ARG-COUNT F-GU SHOP-PCB IO-AREA
+                                SSA-CUST-KEY
+           PERFORM CHECK-CALL
+           MOVE 'C00001' TO SSA-CUSTNO
+           CALL 'CEETDLI' USING F-GU SHOP-PCB IO-AREA SSA-CUST-KEY
            PERFORM CHECK-CALL
            IF FAILURES = 0
               DISPLAY 'DLITEST: ALL ' CALL-NO ' CALLS AS EXPECTED'
