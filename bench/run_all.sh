@@ -13,10 +13,10 @@ run() {
 }
 for entries in 100000 1000000; do
   run bench_catalog_load 5 "$entries"
-  run bench_browser_list 3 "$entries"
-  [ -x "$bin/bench_window_list" ] && run bench_window_list 3 "$entries"
+  run bench_browser_list 5 "$entries"
+  [ -x "$bin/bench_window_list" ] && run bench_window_list 5 "$entries"
 done
-run bench_script_startup 60
+run bench_script_startup 200
 [ -x "$bin/bench_list_filter" ] && run bench_list_filter 1000000
 run bench_stage1
 run bench_catalog_isrt

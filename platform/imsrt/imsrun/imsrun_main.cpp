@@ -143,6 +143,9 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, imsru
     _exit(8);
   };
   dli::DliSession::SetCurrent(session);
+  // A program killed by a fault ends by its signal, so that imsrun can say so (run-times such
+  // as COBOL's and the sanitizers would turn it into an exit of their own).
+  for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(fault, SIG_DFL);
   std::fflush(stdout);
   g_report->phase = Report::kRunning;
   on_exit(OnExit, nullptr);
