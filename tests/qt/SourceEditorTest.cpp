@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
 
@@ -77,7 +77,12 @@ struct SourceWindow : ::testing::Test {
 
 TEST_F(SourceWindow, ShowsWholeCardsInAFixedFontWithLineNumbersAndRulers) {
   Open(WriteSource("WIDE.dbd", 40));
-  EXPECT_TRUE(QFontInfo(editor->font()).fixedPitch());
+  // Every character as wide as every other, so that the columns of a card line up. (Qt's
+  // fixedPitch() answers false for monospaced fonts that fontconfig calls "dual" spaced, such
+  // as Debian's Noto Sans Mono, so the widths are compared.)
+  QFontMetrics cells(editor->font());
+  for (QChar c : QStringLiteral("iW *,=(0"))
+    EXPECT_EQ(cells.horizontalAdvance(c), cells.horizontalAdvance(QLatin1Char('M'))) << QString(c).toStdString();
   EXPECT_TRUE(editor->marginLineNumbers(0));
   EXPECT_GT(editor->marginWidth(0), 0);
   EXPECT_EQ(editor->edgeMode(), QsciScintilla::EdgeMultipleLines);
