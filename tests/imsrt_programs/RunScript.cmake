@@ -1,6 +1,7 @@
 # Runs one host script over a fresh location and compares its transcript with the expected
 # file; the programs the script starts run for real. @DIR@ in the script names the directory:
-#   loc1        SHOPDB and SHOPPSB generated, the system record's trace file SHOP.TRACE (there)
+#   loc1        SHOPDB, SHOPPSB and the GSAM DBD LOGDB generated, the system record's trace
+#               file SHOP.TRACE (there)
 #   loc2        read-only: the same generated, and the same trace file
 #   shop.imsl   loc1, loc2;  team.imsl  loc2 alone
 #   My Traces/run 1.lst   a trace file in a folder with a blank in its name
@@ -26,6 +27,7 @@ foreach(_loc loc1 loc2)
   imscat(put --location ${_dir}/${_loc} system --trace-file SHOP.TRACE)
   file(COPY ${FIXTURES}/SHOP.TRACE DESTINATION ${_dir}/${_loc})
 endforeach()
+imscat(gen --location ${_dir}/loc1 ${FIXTURES}/LOGDB.dbd)
 file(COPY ${FIXTURES}/SHOP.TRACE DESTINATION "${_dir}/My Traces")
 file(WRITE ${_dir}/loc1/SHOW.imstest "# the answer to an unknown customer\nPSB=SHOPPSB\nPROGRAM=${C_PROGRAMS}\n"
      "MODE=MPP\nLANGUAGE=C\nENTRY=MPPREPLY\nINPUT=show.in\nEXPECT=show.out\n")

@@ -317,6 +317,20 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
   return Find(search, level + 1, lastMatch.hkey, deeperBound(lastMatch), out);
 }
 
+void DatabasePcb::Retrieved(char kind, const std::string& hkey, const std::vector<Ssa>& ssas) {
+  m_position = hkey;
+  m_cursorAtPosition = false;
+  if (kind == 'P') return;  // GNP keeps the parentage it works under
+  m_haveParentage = true;
+  m_parentage = hkey;
+  for (const Ssa& s : ssas)
+    if (s.Has('P')) {
+      std::vector<db::KeyLevel> levels;
+      db::SplitKey(m_shared->dbd, hkey, &levels);
+      m_parentage = hkey.substr(0, levels[static_cast<std::size_t>(m_shared->dbd.Segment(s.segment).level - 1)].end);
+    }
+}
+
 std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std::vector<Ssa>& ssas) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   if (m_definition.procopt.find('L') != std::string::npos) return "AM";  // a load PCB only inserts
@@ -435,19 +449,7 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
   if (!pathCall) {
     // The common case: one segment, no copies beyond the I/O area.
     std::memcpy(io, found.data.data(), found.data.size());
-    m_position = found.hkey;
-  m_cursorAtPosition = false;
-    m_cursorAtPosition = false;
-    if (kind != 'P') {
-      m_haveParentage = true;
-      m_parentage = found.hkey;
-      for (const Ssa& s : ssas)
-        if (s.Has('P')) {
-          std::vector<db::KeyLevel> levels;
-          db::SplitKey(dbd, found.hkey, &levels);
-          m_parentage = found.hkey.substr(0, levels[static_cast<std::size_t>(dbd.Segment(s.segment).level - 1)].end);
-        }
-    }
+    Retrieved(kind, found.hkey, ssas);
     if (hold) {
       m_held.assign(1, found);
       m_holding = true;
@@ -476,18 +478,7 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
     std::memcpy(io + at, s.data.data(), s.data.size());
     at += s.data.size();
   }
-  m_position = found.hkey;
-  m_cursorAtPosition = false;
-  if (kind != 'P') {
-    m_haveParentage = true;
-    m_parentage = found.hkey;
-    for (const Ssa& s : ssas)
-      if (s.Has('P')) {
-        std::vector<db::KeyLevel> levels;
-        db::SplitKey(dbd, found.hkey, &levels);
-        m_parentage = found.hkey.substr(0, levels[static_cast<std::size_t>(dbd.Segment(s.segment).level - 1)].end);
-      }
-  }
+  Retrieved(kind, found.hkey, ssas);
   if (hold) {
     m_held = std::move(retrieved);
     m_holding = true;

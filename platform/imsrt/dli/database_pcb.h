@@ -56,6 +56,8 @@ class DatabasePcb {
   std::string Replace(unsigned char* io, const std::vector<Ssa>& ssas);
   std::string Delete(unsigned char* io, const std::vector<Ssa>& ssas);
 
+  // The position (and, but for GNP, the parentage) after a segment was retrieved.
+  void Retrieved(char kind, const std::string& hkey, const std::vector<Ssa>& ssas);
   bool Allows(int segment, char option) const;
   // The next segment the PCB is sensitive to after `after` (within `scope` when it is not
   // empty), as views that hold until the next read.

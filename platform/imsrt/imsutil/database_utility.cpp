@@ -110,7 +110,7 @@ std::vector<DatabaseInfo> ListDatabases(std::string* error) {
 }
 
 int DatabaseUtility::Fail(const std::string& message) {
-  std::fprintf(m_messages, "IMSUTIL: %s\n", message.c_str());
+  std::fprintf(m_messages, "%s: %s\n", m_program.c_str(), message.c_str());
   std::fflush(m_messages);
   return 8;
 }
@@ -159,7 +159,7 @@ int DatabaseUtility::ZeroLoad(const std::string& dbd, int location, bool replace
   auto found = FindDbd(dbd, location, &error);
   if (!found) return Fail(error);
   if (!db::Database::ZeroLoad(found->directory, found->dbd, replace, &error)) return Fail(error);
-  std::fprintf(m_messages, "IMSUTIL: database %s zero-loaded in location %d (%s)\n", found->dbd.Name().c_str(),
+  std::fprintf(m_messages, "%s: database %s zero-loaded in location %d (%s)\n", m_program.c_str(), found->dbd.Name().c_str(),
                found->number, db::Database::PathFor(found->directory, found->dbd.Name()).c_str());
   return 0;
 }
@@ -181,7 +181,7 @@ int DatabaseUtility::Load(const std::string& dbd, const std::string& file, int l
       error = (file == "-" ? std::string("stdin") : file) + ":" + std::to_string(result.line) + ": " + error.substr(line.size());
     return Fail(error + "; nothing was loaded");
   }
-  std::fprintf(m_messages, "IMSUTIL: database %s loaded from %s: %lld segment(s)\n", dbd.c_str(), file.c_str(),
+  std::fprintf(m_messages, "%s: database %s loaded from %s: %lld segment(s)\n", m_program.c_str(), dbd.c_str(), file.c_str(),
                result.segments);
   return 0;
 }
@@ -198,7 +198,7 @@ int DatabaseUtility::Unload(const std::string& dbd, const std::string& file, int
   if (!output.Open(file, &error)) return Fail(error);
   long long count = db::Unload(*database, output.Stream(), &error);
   if (count < 0 || !output.Commit(&error)) return Fail(error);
-  std::fprintf(m_messages, "IMSUTIL: database %s unloaded to %s: %lld segment(s)\n", dbd.c_str(), file.c_str(), count);
+  std::fprintf(m_messages, "%s: database %s unloaded to %s: %lld segment(s)\n", m_program.c_str(), dbd.c_str(), file.c_str(), count);
   return 0;
 }
 
@@ -221,7 +221,7 @@ int DatabaseUtility::Check(const std::string& dbd, int location) {
   std::string error;
   if (!db::CheckSegments(*database, &result, &error)) return Fail(error);
   for (const std::string& p : result.problems) std::fprintf(m_report, "  %s\n", p.c_str());
-  std::fprintf(m_report, "IMSUTIL: database %s: %lld segment(s) checked, %s\n", dbd.c_str(), result.segments,
+  std::fprintf(m_report, "%s: database %s: %lld segment(s) checked, %s\n", m_program.c_str(), dbd.c_str(), result.segments,
                result.problems.empty() ? "no problems" : "problems found");
   return result.problems.empty() ? 0 : 8;
 }

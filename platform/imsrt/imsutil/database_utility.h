@@ -39,8 +39,10 @@ std::vector<DatabaseInfo> ListDatabases(std::string* error);
 
 class DatabaseUtility {
  public:
-  // Messages go to `messages` (standard output for the programs), reports to `report`.
-  DatabaseUtility(std::FILE* messages, std::FILE* report) : m_messages(messages), m_report(report) {}
+  // Messages go to `messages` (standard output for the programs), reports to `report`; each
+  // message starts with the program's name.
+  DatabaseUtility(std::FILE* messages, std::FILE* report, std::string program = "IMSUTIL")
+      : m_messages(messages), m_report(report), m_program(std::move(program)) {}
 
   int List();
   int ZeroLoad(const std::string& dbd, int location, bool replace);
@@ -56,6 +58,7 @@ class DatabaseUtility {
 
   std::FILE* m_messages;
   std::FILE* m_report;
+  std::string m_program;
 };
 
 }  // namespace imsrt::imsutil

@@ -60,6 +60,6 @@ int main(int argc, char** argv) {
   }
   if (name.empty()) return Usage("the DBD name is missing");
   if (!gen::IsValidName(name)) return Usage("'" + name + "' is not a valid DBD name");
-  imsutil::DatabaseUtility utility(stdout, stdout);
+  imsutil::DatabaseUtility utility(stdout, stdout, "ZEROLOAD");
   return utility.ZeroLoad(name, location, replace);
 }

@@ -23,15 +23,6 @@ const char* const kUsage =
     "imsrun as a test run that keeps no change. Exit 0 all well, 4 warnings, 8 errors (a test\n"
     "that fails is one), 2 for a wrong command line.\n";
 
-std::string OwnDirectory() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  buffer[n] = '\0';
-  std::string path(buffer);
-  return path.substr(0, path.find_last_of('/'));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +40,7 @@ int main(int argc, char** argv) {
     }
   }
   imsrt::rtprobe::ProbeSettings settings;
-  settings.programDir = OwnDirectory();
+  settings.programDir = imsrt::toolio::OwnDirectory();
   const char* modules = std::getenv("IMSRT_MODULE_DIR");
   settings.moduleDir = modules && *modules ? modules
                                            : settings.programDir.substr(0, settings.programDir.find_last_of('/')) + "/lib/imside/imsrt";

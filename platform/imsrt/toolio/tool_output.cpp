@@ -61,6 +61,15 @@ bool ToolOutput::Commit(std::string* error) {
   return true;
 }
 
+std::string OwnDirectory() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  buffer[n] = '\0';
+  const std::string path(buffer);
+  return path.substr(0, path.find_last_of('/'));
+}
+
 std::string ReportDate() {
   std::time_t now = std::time(nullptr);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) now = std::strtoll(epoch, nullptr, 10);

@@ -27,6 +27,9 @@ class ToolOutput {
   std::string m_path, m_temp;
 };
 
+// The directory of the running program's own file (where the IMS programs lie together).
+std::string OwnDirectory();
+
 // Today's local date as yyyy-mm-dd; $SOURCE_DATE_EPOCH (seconds) stands for now when set, so
 // that a report can be reproduced byte for byte.
 std::string ReportDate();

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/imsrt/toolio/tool_output.h"
 #include "program_version.h"
 
 namespace {
@@ -21,15 +23,6 @@ const char* const kPrograms[] = {"IMSUTIL", "RTPROBE", "TRACELST"};
 std::string Self(const char* argv0) {
   std::string name = argv0 ? argv0 : "zqimsw";
   return name.substr(name.find_last_of('/') + 1);
-}
-
-std::string OwnDirectory() {
-  char buffer[4096];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  buffer[n] = '\0';
-  std::string path(buffer);
-  return path.substr(0, path.find_last_of('/'));
 }
 
 }  // namespace
@@ -56,7 +49,7 @@ int main(int argc, char** argv) {
                 argv[1]);
     return 8;
   }
-  const std::string file = OwnDirectory() + "/" + name;
+  const std::string file = imsrt::toolio::OwnDirectory() + "/" + name;
   std::vector<char*> args;
   args.push_back(name.data());
   for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
