@@ -89,6 +89,9 @@ class ImsrunTest : public ::testing::Test {
     argv.push_back(nullptr);
     setenv("IMSLIB", location.c_str(), 1);
     unsetenv("IMSDAT");
+    // A test program that crashes must end by its signal in the sanitizer build too, where
+    // the sanitizer would otherwise catch the signal and exit with a status of its own.
+    setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0", 1);
     Outcome outcome;
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) == 0) {
