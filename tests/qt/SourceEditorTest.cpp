@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
 
@@ -77,7 +77,11 @@ struct SourceWindow : ::testing::Test {
 
 TEST_F(SourceWindow, ShowsWholeCardsInAFixedFontWithLineNumbersAndRulers) {
   Open(WriteSource("WIDE.dbd", 40));
-  EXPECT_TRUE(QFontInfo(editor->font()).fixedPitch());
+  // Every character a card can hold takes the same width, so that its columns line up (what
+  // fontconfig says of the font is not enough: it leaves fonts such as Noto Sans Mono unmarked).
+  QFontMetrics cardFont(editor->font());
+  for (char c = ' '; c <= '~'; ++c)
+    EXPECT_EQ(cardFont.horizontalAdvance(QLatin1Char(c)), cardFont.horizontalAdvance(QLatin1Char('X'))) << "'" << c << "'";
   EXPECT_TRUE(editor->marginLineNumbers(0));
   EXPECT_GT(editor->marginWidth(0), 0);
   EXPECT_EQ(editor->edgeMode(), QsciScintilla::EdgeMultipleLines);
