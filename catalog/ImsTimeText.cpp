@@ -32,15 +32,22 @@ struct TimeForm {
   std::string format;
 };
 
-// The form of a locale, worked out once per name.
-const TimeForm& FormOf(const std::string& name) {
+// The form of a locale, worked out once per name; the one asked for last is found without a
+// look-up (forms are never dropped), as a long list asks for the same one row after row.
+const TimeForm& FormOf(std::string_view name) {
   static std::mutex mutex;
-  static std::map<std::string, TimeForm> forms;
+  static std::map<std::string, TimeForm, std::less<>> forms;
+  static const std::pair<const std::string, TimeForm>* last = nullptr;
   std::lock_guard lock(mutex);
+  if (last && last->first == name) return last->second;
   auto it = forms.find(name);
-  if (it != forms.end()) return it->second;
+  if (it != forms.end()) {
+    last = &*it;
+    return it->second;
+  }
+  const std::string key(name);
   TimeForm form;
-  if (!IsCLocale(name)) form.locale = newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
+  if (!IsCLocale(key)) form.locale = newlocale(LC_TIME_MASK, key.c_str(), static_cast<locale_t>(nullptr));
   if (form.locale != nullptr) {
     const std::string date = nl_langinfo_l(D_FMT, form.locale);
     const std::string time = nl_langinfo_l(T_FMT, form.locale);
@@ -48,7 +55,8 @@ const TimeForm& FormOf(const std::string& name) {
   } else {
     form.format = "%Y-%m-%d %H:%M:%S";
   }
-  return forms.emplace(name, std::move(form)).first->second;
+  last = &*forms.emplace(key, std::move(form)).first;
+  return last->second;
 }
 
 std::string LocaleName() {
@@ -74,14 +82,7 @@ CString FileTimeText(const FILETIME& time, const char* name) {
   tm.tm_min = calendar.wMinute;
   tm.tm_sec = calendar.wSecond;
   tm.tm_wday = calendar.wDayOfWeek;
-  // The form of the locale asked for last, without a look-up (forms are never dropped).
-  thread_local std::string lastName;
-  thread_local const TimeForm* lastForm = nullptr;
-  if (!lastForm || lastName != (name ? name : "")) {
-    lastName = name ? name : "";
-    lastForm = &FormOf(lastName);
-  }
-  const TimeForm& form = *lastForm;
+  const TimeForm& form = FormOf(name ? name : "");
   char text[128] = "";
   if (form.locale != nullptr) {
     strftime_l(text, sizeof text, form.format.c_str(), &tm, form.locale);

@@ -8,15 +8,20 @@
 
 namespace {
 
+// A word or quoted text of a line: a view of the line, or of its own copy when escapes in
+// a quoted text made it differ from what the line holds.
 struct Token {
-  std::string text;
+  std::string_view text;
+  std::string own;
   bool quoted = false;
+  bool owned = false;
 };
 
-// Splits one line into words and quoted texts; false on an unterminated quote. Plain runs
-// are taken whole: every module's resources are parsed when the module registers.
+// Splits one line into words and quoted texts; false on an unterminated quote. Every
+// module's resources are parsed when the module registers: a token is a view of the line.
 bool Tokenize(std::string_view line, std::vector<Token>* out) {
   std::size_t i = 0;
+  const std::size_t first = out->size();
   while (i < line.size()) {
     char c = line[i];
     if (c == ' ' || c == '\t' || c == '\r') {
@@ -27,39 +32,47 @@ bool Tokenize(std::string_view line, std::vector<Token>* out) {
     Token& t = out->emplace_back();
     if (c == '"') {
       t.quoted = true;
-      ++i;
+      const std::size_t start = ++i;
+      while (i < line.size() && line[i] != '"' && line[i] != '\\') ++i;
+      if (i >= line.size()) return false;
+      if (line[i] == '"') {
+        t.text = line.substr(start, i - start);
+        ++i;
+        continue;
+      }
+      // Escapes: the text is made in the token's own copy.
+      t.owned = true;
+      t.own.assign(line.data() + start, i - start);
       bool closed = false;
       while (i < line.size()) {
-        std::size_t run = i;
-        while (run < line.size() && line[run] != '"' && line[run] != '\\') ++run;
-        t.text.append(line.data() + i, run - i);
-        i = run;
-        if (i >= line.size()) break;
         char d = line[i++];
         if (d == '"') {
           closed = true;
           break;
         }
-        if (i < line.size()) {
+        if (d == '\\' && i < line.size()) {
           char e = line[i++];
           switch (e) {
-            case 'n': t.text += '\n'; break;
-            case 't': t.text += '\t'; break;
-            case 'r': t.text += '\r'; break;
-            default: t.text += e; break;
+            case 'n': t.own += '\n'; break;
+            case 't': t.own += '\t'; break;
+            case 'r': t.own += '\r'; break;
+            default: t.own += e; break;
           }
         } else {
-          t.text += d;
+          t.own += d;
         }
       }
       if (!closed) return false;
     } else {
       std::size_t end = i;
       while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
-      t.text.assign(line.data() + i, end - i);
+      t.text = line.substr(i, end - i);
       i = end;
     }
   }
+  // The copies have their places now: the views may point at them.
+  for (std::size_t k = first; k < out->size(); ++k)
+    if ((*out)[k].owned) (*out)[k].text = (*out)[k].own;
   return true;
 }
 
@@ -72,23 +85,29 @@ bool StartsWithDefine(std::string_view line) {
   return line.size() - i == 6 || line[i + 6] == ' ' || line[i + 6] == '\t' || line[i + 6] == '\r';
 }
 
-bool IsWord(const Token& t, const char* w) { return !t.quoted && strcasecmp(t.text.c_str(), w) == 0; }
-
-bool ToInt(const Token& t, long* v) {
-  if (t.quoted || t.text.empty()) return false;
-  char* end = nullptr;
-  *v = std::strtol(t.text.c_str(), &end, 0);
-  return end && *end == '\0';
+bool IsWord(const Token& t, const char* w) {
+  const std::size_t n = std::strlen(w);
+  return !t.quoted && t.text.size() == n && strncasecmp(t.text.data(), w, n) == 0;
 }
 
-bool IsName(const std::string& text) {
+bool ToInt(const Token& t, long* v) {
+  char digits[32];
+  if (t.quoted || t.text.empty() || t.text.size() >= sizeof digits) return false;
+  std::memcpy(digits, t.text.data(), t.text.size());
+  digits[t.text.size()] = '\0';
+  char* end = nullptr;
+  *v = std::strtol(digits, &end, 0);
+  return end == digits + t.text.size();
+}
+
+bool IsName(std::string_view text) {
   if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
   for (char c : text)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
   return true;
 }
 
-std::vector<CString> SplitWords(const std::string& s) {
+std::vector<CString> SplitWords(std::string_view s) {
   std::vector<CString> out;
   std::string cur;
   for (char c : s) {
@@ -126,7 +145,7 @@ class Parser {
       else if (IsWord(m_tok[0], "ACCELERATORS")) ok = ParseAccelerators();
       else if (IsWord(m_tok[0], "DIALOG")) ok = ParseDialog();
       else if (IsWord(m_tok[0], "BITMAP")) ok = ParseBitmap();
-      else Fail("unknown statement '" + m_tok[0].text + "'");
+      else Fail("unknown statement '" + std::string(m_tok[0].text) + "'");
       if (!ok) {
         if (error) *error = "line " + std::to_string(m_line) + ": " + m_error;
         return false;
@@ -172,7 +191,7 @@ class Parser {
         if (error) *error = "line " + std::to_string(i + 1) + ": DEFINE NAME NUMBER expected";
         return false;
       }
-      m_names[tok[1].text] = value;
+      m_names[std::string(tok[1].text)] = value;
     }
     return true;
   }
@@ -182,7 +201,7 @@ class Parser {
     if (ToInt(t, v)) return true;
     if (t.quoted || !IsName(t.text)) return false;
     auto it = m_names.find(t.text);
-    if (it == m_names.end()) return Fail("unknown name '" + t.text + "'");
+    if (it == m_names.end()) return Fail("unknown name '" + std::string(t.text) + "'");
     *v = it->second;
     return true;
   }
@@ -232,7 +251,7 @@ class Parser {
         for (std::size_t i = 3; i < m_tok.size(); ++i) {
           if (IsWord(m_tok[i], "GRAYED")) item.grayed = true;
           else if (IsWord(m_tok[i], "CHECKED")) item.checked = true;
-          else return Fail("unknown menu item option '" + m_tok[i].text + "'");
+          else return Fail("unknown menu item option '" + std::string(m_tok[i].text) + "'");
         }
       } else {
         return Fail("POPUP, ITEM, SEPARATOR or END expected");
@@ -264,13 +283,13 @@ class Parser {
       if (!IsWord(m_tok[0], "KEY") || m_tok.size() < 3) return Fail("KEY name id expected");
       AcceleratorEntry e;
       e.key = VirtualKeyFromName(m_tok[1].text);
-      if (!e.key) return Fail("unknown key '" + m_tok[1].text + "'");
+      if (!e.key) return Fail("unknown key '" + std::string(m_tok[1].text) + "'");
       if (!Id(2, &e.command)) return false;
       for (std::size_t i = 3; i < m_tok.size(); ++i) {
         if (IsWord(m_tok[i], "SHIFT")) e.shift = true;
         else if (IsWord(m_tok[i], "CONTROL")) e.control = true;
         else if (IsWord(m_tok[i], "ALT")) e.alt = true;
-        else return Fail("unknown key modifier '" + m_tok[i].text + "'");
+        else return Fail("unknown key modifier '" + std::string(m_tok[i].text) + "'");
       }
       entries.push_back(e);
     }
@@ -299,7 +318,7 @@ class Parser {
         dlg.fontName = CString(m_tok[i + 2].text);
         i += 2;
       } else {
-        return Fail("unknown dialog option '" + m_tok[i].text + "'");
+        return Fail("unknown dialog option '" + std::string(m_tok[i].text) + "'");
       }
     }
     while (Next()) {
@@ -324,7 +343,7 @@ class Parser {
         } else if (IsWord(m_tok[i], "ITEMS")) {
           while (i + 1 < m_tok.size() && m_tok[i + 1].quoted) c.items.emplace_back(m_tok[++i].text);
         } else {
-          return Fail("unknown control option '" + m_tok[i].text + "'");
+          return Fail("unknown control option '" + std::string(m_tok[i].text) + "'");
         }
       }
       dlg.controls.push_back(std::move(c));
@@ -348,7 +367,7 @@ class Parser {
         return true;
       }
       if (IsWord(m_tok[0], "COLOR") && m_tok.size() == 3 && m_tok[1].text.size() == 1) {
-        colors[m_tok[1].text[0]] = static_cast<std::uint32_t>(std::strtoul(m_tok[2].text.c_str(), nullptr, 16));
+        colors[m_tok[1].text[0]] = static_cast<std::uint32_t>(std::strtoul(std::string(m_tok[2].text).c_str(), nullptr, 16));
       } else if (IsWord(m_tok[0], "ROW") && m_tok.size() == 2 && m_tok[1].quoted) {
         if (static_cast<long>(m_tok[1].text.size()) != w) return Fail("bitmap row has the wrong width");
         for (char c : m_tok[1].text) {
@@ -368,7 +387,7 @@ class Parser {
   std::size_t m_index = 0;
   int m_line = 0;
   std::vector<Token> m_tok;
-  std::map<std::string, long> m_names;
+  std::map<std::string, long, std::less<>> m_names;
   std::string m_error;
   bool m_badLine = false;
 };

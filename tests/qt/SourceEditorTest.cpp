@@ -77,12 +77,11 @@ struct SourceWindow : ::testing::Test {
 
 TEST_F(SourceWindow, ShowsWholeCardsInAFixedFontWithLineNumbersAndRulers) {
   Open(WriteSource("WIDE.dbd", 40));
-  // Every character as wide as every other, so that the columns of a card line up. (Qt's
-  // fixedPitch() answers false for monospaced fonts that fontconfig calls "dual" spaced, such
-  // as Debian's Noto Sans Mono, so the widths are compared.)
-  QFontMetrics cells(editor->font());
-  for (QChar c : QStringLiteral("iW *,=(0"))
-    EXPECT_EQ(cells.horizontalAdvance(c), cells.horizontalAdvance(QLatin1Char('M'))) << QString(c).toStdString();
+  // Every character a card can hold takes the same width, so that its columns line up (what
+  // fontconfig says of the font is not enough: it leaves fonts such as Noto Sans Mono unmarked).
+  QFontMetrics cardFont(editor->font());
+  for (char c = ' '; c <= '~'; ++c)
+    EXPECT_EQ(cardFont.horizontalAdvance(QLatin1Char(c)), cardFont.horizontalAdvance(QLatin1Char('X'))) << "'" << c << "'";
   EXPECT_TRUE(editor->marginLineNumbers(0));
   EXPECT_GT(editor->marginWidth(0), 0);
   EXPECT_EQ(editor->edgeMode(), QsciScintilla::EdgeMultipleLines);

@@ -1,6 +1,7 @@
 // database_pcb.cpp - DL/I database calls over the local database run-time.
 #include "platform/imsrt/dli/database_pcb.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -104,8 +105,9 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     if (code < 1 || code > static_cast<int>(dbd.Segments().size())) break;
     segment = code - 1;
     const db::SegmentDef& s = dbd.Segment(segment);
-    for (int i = 0; i < s.KeyLength(); ++i, ++written)
-      if (written < room) area[written] = static_cast<unsigned char>(hkey[at + 1 + static_cast<std::size_t>(i)]);
+    const std::size_t length = static_cast<std::size_t>(s.KeyLength());
+    if (written < room) std::memcpy(area + written, hkey.data() + at + 1, std::min(length, room - written));
+    written += length;
     at += static_cast<std::size_t>(db::KeyPartLength(s));
     ++level;
   }
