@@ -18,11 +18,11 @@ const char* const kUsage =
     "usage: DBDMAP dbdname [ECHO(MSGS,level,limit)] [WIDTH(n)] [VERTSPACES(n)] [HORZSPACES(n)]\n"
     "              [NOFF|INITFF|TRAILFF|INITTRAILFF] [TOPBLANKS(n)] [IMSLIBNO(n)] [imsdev]\n"
     "Prints the segment hierarchy of a generated DBD of location n (the n-th directory of\n"
-    "IMSDAT, or IMSLIB, IMSLIB2, ... without it): one box per segment with its name, number, level, length and\n"
-    "key, WIDTH print columns (default 80), VERTSPACES lines between levels and HORZSPACES\n"
-    "columns between boxes (default 3), TOPBLANKS lines at the top (default 1), form feeds at\n"
-    "the start, the end, both or neither (default NOFF). Exit 0 when printed, 8 on failure,\n"
-    "2 for a wrong command line.\n";
+    "IMSDAT, or IMSLIB, IMSLIB2, ... without it): one box per segment with its name,\n"
+    "number, level, length and key, WIDTH print columns (default 80), VERTSPACES lines\n"
+    "between levels and HORZSPACES columns between boxes (default 3), TOPBLANKS lines at\n"
+    "the top (default 1), form feeds at the start, the end, both or neither (default NOFF).\n"
+    "Exit 0 when printed, 8 on failure, 2 for a wrong command line.\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "DBDMAP: %s\n%s", message.c_str(), kUsage);

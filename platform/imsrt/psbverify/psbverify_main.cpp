@@ -15,10 +15,11 @@ namespace {
 const char* const kUsage =
     "usage: PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]\n"
     "Checks a generated PSB of location n (the n-th directory of IMSDAT, or IMSLIB, IMSLIB2,\n"
-    "... without it) against the generated DBDs there: each DBD exists, each sensitive segment exists\n"
-    "with its parent and in hierarchical order, KEYLEN holds the longest concatenated key,\n"
-    "the processing options are valid, a TP PCB's LTERM is in the printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4\n"
-    "(warnings) or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
+    "... without it) against the generated DBDs there: each DBD exists, each sensitive\n"
+    "segment exists with its parent and in hierarchical order, KEYLEN holds the longest\n"
+    "concatenated key, the processing options are valid, a TP PCB's LTERM is in the\n"
+    "printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4 (warnings)\n"
+    "or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "PSBVERIFY: %s\n%s", message.c_str(), kUsage);
