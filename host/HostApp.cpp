@@ -862,8 +862,12 @@ void HostApp::OnFileRecent(UINT id) {
   std::size_t index = id - ID_HOST_FILE_RECENT_FIRST;
   if (index >= m_recent.size()) return;
   CString path = m_recent[index];
-  if (OpenDocumentFile(path)) return;
-  if (FileExists(path.str())) return;  // there, but not opened: its component has said why
+  // A file that is gone is said so once, before any window is made for it; one that is there
+  // but does not open has been explained by the component that opened it.
+  if (FileExists(path.str())) {
+    OpenDocumentFile(path);
+    return;
+  }
   std::string text = "The file " + path.str() + " does not exist any more; it is taken off the recent files.";
   AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
   m_recent.erase(m_recent.begin() + static_cast<long>(index));

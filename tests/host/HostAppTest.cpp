@@ -238,6 +238,20 @@ std::vector<std::string> RecentItems(HostApp& app) {
   return items;
 }
 
+// A person who reads each message box and presses OK.
+class MessageReader : public IFrontEnd {
+ public:
+  int RunModal(CWnd* window) override { return window->GetModalResult(); }
+  int MessageBox(const char* text, const char*, UINT) override {
+    read.push_back(text);
+    return IDOK;
+  }
+  bool RunFileDialog(FileDialogRequest&) override { return false; }
+  UINT TrackPopupMenu(CMenu*, UINT, CPoint, CWnd*) override { return 0; }
+  void SetWaitCursor(bool) override {}
+  std::vector<std::string> read;
+};
+
 TEST_F(HostAppTest, RecentFilesComeFromTheProfileReopenAndNameTheMainWindow) {
   std::string custdb = (dir / "CUSTDB.dbd").string();
   std::string gone = (dir / "GONE.dbd").string();
@@ -260,9 +274,16 @@ TEST_F(HostAppTest, RecentFilesComeFromTheProfileReopenAndNameTheMainWindow) {
     EXPECT_EQ(app.MainFrame()->GetWindowTextValue(), "CUSTDB.dbd - imside");
     EXPECT_EQ(RecentItems(app), (std::vector<std::string>{"&1 " + custdb, "&2 " + gone}));
 
-    // A file that is gone is taken off the list.
+    // A file that is gone is taken off the list, with one message that says so; no window
+    // opens for it.
+    MessageReader person;
+    AfxSetFrontEnd(&person);
+    std::size_t windows = app.MainFrame()->GetChildFrames().size();
     app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_FILE_RECENT_FIRST + 1, 0);
+    AfxSetFrontEnd(nullptr);
     EXPECT_EQ(RecentItems(app), (std::vector<std::string>{"&1 " + custdb}));
+    EXPECT_EQ(person.read, (std::vector<std::string>{"The file " + gone + " does not exist any more; it is taken off the recent files."}));
+    EXPECT_EQ(app.MainFrame()->GetChildFrames().size(), windows);
     app.Shutdown();
   }
   HostApp again(Settings(), &transcript);
