@@ -513,10 +513,12 @@ CDocument* HostApp::OpenDocument(const char* name) {
   m_transcript->Line("document: " + documentName);
   SourceRequest request;
   std::string path;
-  if (ParseSourceDocumentName(documentName, &request)) {
+  std::vector<std::string> dirs;
+  bool source = ParseSourceDocumentName(documentName, &request);
+  if (source) {
     // The name says no location: the entry the person acts on does (its row's Location), and
     // its directory is looked in first, then the others in location order.
-    std::vector<std::string> dirs = LocationDirectories();
+    dirs = LocationDirectories();
     std::string own = ActiveRowLocation(m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr);
     auto at = std::find(dirs.begin(), dirs.end(), own);
     if (at != dirs.end()) std::rotate(dirs.begin(), at, at + 1);
@@ -525,9 +527,19 @@ CDocument* HostApp::OpenDocument(const char* name) {
   CDocument* doc = nullptr;
   if (!path.empty()) doc = OpenSource(path);
   if (!doc) {
-    std::string text = "No component opens the document " + documentName + ".";
-    if (!path.empty()) text += "\nThe file " + path + " cannot be read.";
-    AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
+    std::string text;
+    if (!source) {
+      text = "No component opens the document " + documentName + ".";
+    } else if (!path.empty()) {
+      text = "The source of " + request.kind + " " + request.name + ", " + path + ", cannot be read.";
+    } else {
+      // The generated object is in the catalog, its source is not beside it.
+      text = "The source of " + request.kind + " " + request.name + " (" + request.name +
+             (request.kind == "DBD" ? ".dbd" : ".psb") + ") is not in the location's directories";
+      for (std::size_t i = 0; i < dirs.size(); ++i) text += (i ? ", " : ": ") + dirs[i];
+      text += ".";
+    }
+    AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
     return nullptr;
   }
   // A PCB's document: the caret on that PCB's statement.
