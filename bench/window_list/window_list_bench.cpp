@@ -63,14 +63,6 @@ class PaintWatch : public QObject {
   bool m_painted = false;
 };
 
-template <class T>
-T* FindModel(CWnd* root) {
-  if (auto* t = dynamic_cast<T*>(root)) return t;
-  for (CWnd* child : root->GetChildren())
-    if (T* found = FindModel<T>(child)) return found;
-  return nullptr;
-}
-
 QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const char* text) {
   QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
   return items.isEmpty() ? nullptr : items.front();
@@ -122,8 +114,8 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();
     CWnd* frame = app.MainFrame()->MDIGetActive();
-    auto* tree = frame ? qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame))) : nullptr;
-    auto* list = frame ? qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame))) : nullptr;
+    auto* tree = frame ? qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame))) : nullptr;
+    auto* list = frame ? qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame))) : nullptr;
     QTreeWidgetItem* transactions = tree ? ItemNamed(tree, "Transactions") : nullptr;
     QTreeWidgetItem* root = tree ? ItemNamed(tree, "IMS System") : nullptr;
     if (!list || !transactions || !root) {
