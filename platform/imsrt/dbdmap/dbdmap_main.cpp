@@ -24,10 +24,7 @@ const char* const kUsage =
     "the start, the end, both or neither (default NOFF). Exit 0 when printed, 8 on failure,\n"
     "2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "DBDMAP: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("DBDMAP", message, kUsage); }
 
 }  // namespace
 

@@ -29,10 +29,7 @@ const char* const kUsage =
     "(IMSLIB, IMSLIB2, ... or the directories of IMSDAT). An existing database is replaced\n"
     "or loaded over only with REPLACE. Exit 0 done, 8 failed, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "IMSUTILCMD: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("IMSUTILCMD", message, kUsage); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -22,10 +22,7 @@ const char* const kUsage =
     "DBDNAME.imsdb beside the catalog. An existing database is replaced only with --replace.\n"
     "Exit 0 done, 8 failed, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "ZEROLOAD: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("ZEROLOAD", message, kUsage); }
 
 }  // namespace
 

@@ -20,10 +20,7 @@ const char* const kUsage =
     "the processing options are valid, a TP PCB's LTERM is in the printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4\n"
     "(warnings) or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "PSBVERIFY: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("PSBVERIFY", message, kUsage); }
 
 const char* SeverityText(gen::Severity s) {
   return s == gen::Severity::Error ? "ERROR" : s == gen::Severity::Warning ? "WARNING" : "INFO";
