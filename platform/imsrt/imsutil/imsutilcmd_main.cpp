@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     if (Upper(arg) == "REPLACE" || arg == "--replace") {
       replace = true;
     } else if (gen::ParseUtilityWord(arg, &word) && word.keyword == "IMSLIBNO" && word.hasParentheses) {
-      auto n = word.arguments.size() == 1 ? gen::ParseInt(word.arguments[0], 1, 999) : std::nullopt;
+      auto n = gen::LocationNumber(word);
       if (!n) return Usage("IMSLIBNO needs a location number, as in IMSLIBNO(2)");
       location = *n;
     } else {

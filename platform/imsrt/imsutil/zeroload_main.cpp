@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     gen::UtilityWord word;
     if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
     if (word.keyword == "IMSLIBNO" && word.hasParentheses) {
-      auto n = word.arguments.size() == 1 ? gen::ParseInt(word.arguments[0], 1, 999) : std::nullopt;
+      auto n = gen::LocationNumber(word);
       if (!n) return Usage("IMSLIBNO needs a location number, as in IMSLIBNO(2)");
       location = *n;
     } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {

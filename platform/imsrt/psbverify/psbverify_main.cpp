@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     }
     gen::UtilityWord word;
     if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
-    if (word.keyword == "IMSLIBNO" && word.arguments.size() == 1 && gen::ParseInt(word.arguments[0], 1, 999)) {
-      locationNumber = *gen::ParseInt(word.arguments[0], 1, 999);
+    if (auto n = gen::LocationNumber(word)) {
+      locationNumber = *n;
     } else if (word.keyword == "ECHO" && word.hasParentheses) {
       echo.Configure(word);
     } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
@@ -66,8 +66,7 @@ int main(int argc, char** argv) {
   };
   std::string directory = gen::LocationDirectory(locationNumber);
   if (directory.empty())
-    return fail("location " + std::to_string(locationNumber) + " is not set (IMSLIB" +
-                (locationNumber == 1 ? std::string() : std::to_string(locationNumber)) + " or IMSDAT)");
+    return fail(gen::LocationNotSet(locationNumber));
   store::Error error;
   auto location = store::Location::Open(directory, store::Location::Mode::Read, false, &error);
   if (!location) return fail("cannot open the catalog of " + directory + ": " + error.message);
