@@ -11,7 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include "OutputView.h"
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -64,12 +64,8 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   dock->setObjectName(QStringLiteral("output"));
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   auto* tabs = new QTabWidget(dock);
-  m_output = new QPlainTextEdit(tabs);
-  m_output->setReadOnly(true);
-  m_output->setMaximumBlockCount(20000);
-  m_imsLog = new QPlainTextEdit(tabs);
-  m_imsLog->setReadOnly(true);
-  m_imsLog->setMaximumBlockCount(20000);
+  m_output = new OutputView(tabs);
+  m_imsLog = new OutputView(tabs);
   QFont fixed(QStringLiteral("Monospace"));
   fixed.setStyleHint(QFont::TypeWriter);
   m_output->setFont(fixed);
@@ -94,10 +90,10 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   if (m_live) {
     // The output pane is for the programs: of what the host tells a person it shows the
     // programs that did not start; errors go to the status bar.
-    QPointer<QPlainTextEdit> output = m_output;
+    QPointer<OutputView> output = m_output;
     QPointer<QStatusBar> status = statusBar();
     m_app.GetTranscript()->AddSink([output, status](const std::string& line) {
-      if (output && line.rfind("launch failed: ", 0) == 0) output->appendPlainText(ToQt("not started: " + line.substr(15)));
+      if (output && line.rfind("launch failed: ", 0) == 0) output->AppendLine(ToQt("not started: " + line.substr(15)));
       if (status && line.rfind("error: ", 0) == 0) status->showMessage(ToQt(line.substr(7)));
     });
     m_poll = new QTimer(this);
@@ -241,7 +237,7 @@ QString MainWindow::ImsLogText() const { return m_imsLog->toPlainText(); }
 void MainWindow::AppendOutput(const QString& text) {
   if (text.isEmpty()) return;
   QString t = text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
-  m_output->appendPlainText(t);
+  m_output->AppendLine(t);
 }
 
 QString MainWindow::ReadNew(Tail& tail) {
@@ -289,8 +285,5 @@ void MainWindow::Poll() {
     m_imsLog->clear();
   }
   QString added = ReadNew(m_imsLogTail);
-  if (!added.isEmpty()) {
-    m_imsLog->moveCursor(QTextCursor::End);
-    m_imsLog->insertPlainText(added);
-  }
+  if (!added.isEmpty()) m_imsLog->AppendText(added);
 }

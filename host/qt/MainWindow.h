@@ -14,7 +14,7 @@
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class QPlainTextEdit;
+class OutputView;
 class QTimer;
 class WindowMirror;
 
@@ -65,8 +65,8 @@ class MainWindow : public QMainWindow, private IWindowObserver {
   WindowMirror& m_mirror;
   bool m_live;
   QMdiArea* m_area = nullptr;
-  QPlainTextEdit* m_output = nullptr;
-  QPlainTextEdit* m_imsLog = nullptr;
+  OutputView* m_output = nullptr;
+  OutputView* m_imsLog = nullptr;
   QLabel* m_status = nullptr;
   QTimer* m_poll = nullptr;
   std::map<CWnd*, QPointer<QMdiSubWindow>> m_documents;

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "HostApp.h"
+#include "OutputView.h"
 #include "QtText.h"
 
 namespace {
@@ -36,9 +37,7 @@ ProblemsPane::ProblemsPane(HostApp& app, bool live, QWidget* parent)
   m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
   connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) { Open(item); });
-  m_output = new QPlainTextEdit(m_tabs);
-  m_output->setReadOnly(true);
-  m_output->setMaximumBlockCount(20000);
+  m_output = new OutputView(m_tabs);
   m_output->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   m_tabs->addTab(m_list, QStringLiteral("Problems"));
   m_tabs->addTab(m_output, QStringLiteral("Build Output"));
@@ -46,7 +45,7 @@ ProblemsPane::ProblemsPane(HostApp& app, bool live, QWidget* parent)
 
   m_problemsListener = m_app.Builds().Problems().AddListener([this] { Refresh(); });
   m_outputListener = m_app.Builds().AddOutputListener([this](const std::string& line) {
-    m_output->appendPlainText(ToQt(line));
+    m_output->AppendLine(ToQt(line));
   });
   Refresh();
   if (live) {

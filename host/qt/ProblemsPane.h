@@ -6,7 +6,7 @@
 #include <QDockWidget>
 
 class HostApp;
-class QPlainTextEdit;
+class OutputView;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -19,7 +19,7 @@ class ProblemsPane : public QDockWidget {
   ~ProblemsPane() override;
 
   QTreeWidget* List() const { return m_list; }
-  QPlainTextEdit* Output() const { return m_output; }
+  OutputView* Output() const { return m_output; }
   // Fills the list from the host's Problems list.
   void Refresh();
 
@@ -29,7 +29,7 @@ class ProblemsPane : public QDockWidget {
   HostApp& m_app;
   QTabWidget* m_tabs = nullptr;
   QTreeWidget* m_list = nullptr;
-  QPlainTextEdit* m_output = nullptr;
+  OutputView* m_output = nullptr;
   QTimer* m_poll = nullptr;
   int m_problemsListener = 0;
   int m_outputListener = 0;

@@ -45,17 +45,7 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);  // undo is the model's: one history for menus, keys and scripts
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   setFont(fixed);
-  SourceDocument* doc = view->GetSourceDocument();
-  if (!doc || doc->Kind() != SourceKind::Listing) {
-    m_lexer = new CardLexer(this);
-    setLexer(m_lexer);
-    setEdgeMode(EdgeMultipleLines);
-    // Continuation lines start in 16; 72 holds the continuation mark; a card ends after 80.
-    addEdgeColumn(15, QColor(0x60, 0x80, 0xc8));
-    addEdgeColumn(71, QColor(0xe0, 0xa0, 0x40));
-    addEdgeColumn(72, QColor(0xe0, 0xa0, 0x40));
-    addEdgeColumn(80, QColor(0xc0, 0x40, 0x40));
-  }
+  SyncLook();
   QFontMetrics metrics(fixed);
   setMarginType(0, NumberMargin);
   setMarginLineNumbers(0, true);
@@ -96,8 +86,34 @@ SourceEditor::~SourceEditor() = default;
 
 void SourceEditor::Detach() { m_view = nullptr; }
 
+void SourceEditor::SyncLook() {
+  // A source shows its card fields in colour and rulers at its columns; a utility's report
+  // (a listing) is plain text. The document may be attached after the widget is made.
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  bool cards = !doc || doc->Kind() != SourceKind::Listing;
+  if (cards == (m_lexer != nullptr)) return;
+  if (cards) {
+    m_lexer = new CardLexer(this);
+    setLexer(m_lexer);
+    setEdgeMode(EdgeMultipleLines);
+    // Continuation lines start in 16; 72 holds the continuation mark; a card ends after 80.
+    addEdgeColumn(15, QColor(0x60, 0x80, 0xc8));
+    addEdgeColumn(71, QColor(0xe0, 0xa0, 0x40));
+    addEdgeColumn(72, QColor(0xe0, 0xa0, 0x40));
+    addEdgeColumn(80, QColor(0xc0, 0x40, 0x40));
+  } else {
+    setLexer(nullptr);
+    delete m_lexer;
+    m_lexer = nullptr;
+    clearEdgeColumns();
+    setEdgeMode(EdgeNone);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  }
+}
+
 void SourceEditor::SyncText() {
   SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  if (doc) SyncLook();
   if (!doc || m_syncing) return;
   if (m_revision == doc->Text().Revision() && m_revision != 0) return;
   const std::string& model = doc->Text().Text();

@@ -22,6 +22,8 @@ class SourceEditor : public QsciScintilla {
   void SyncSelection();
   void SyncMarks();
   void SyncReadOnly();
+  // Card colours and rulers for a source, plain text for a report.
+  void SyncLook();
 
   // Marker numbers in the symbol margin.
   static constexpr int kErrorMarker = 0;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -133,6 +136,49 @@ TEST_F(ImsutilWindowTest, ZeroLoadAndLoadFromTheMenuKeysChangeTheDatabase) {
   EXPECT_EQ(databases->topLevelItem(0)->text(3), "loaded");
   ASSERT_NE(window.Model(), nullptr);
   EXPECT_EQ(window.Model()->rowCount(), 2) << "the tree shows the database as it is now";
+}
+
+TEST_F(ImsutilWindowTest, TheListOfDatabasesShowsEveryColumnWhole) {
+  UtilityWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTreeWidget* databases = window.Databases();
+  EXPECT_LE(databases->header()->length(), databases->viewport()->width())
+      << "the pane cuts none of the columns";
+}
+
+TEST_F(ImsutilWindowTest, EnterOnTheQuestionOfAZeroLoadKeepsTheData) {
+  UtilityWindow window;
+  std::vector<QString> told;
+  window.Tell = [&](const QString& text, bool) { told.push_back(text); };
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTreeWidget* databases = window.Databases();
+  QTest::mouseClick(databases->viewport(), Qt::LeftButton, {}, databases->visualItemRect(databases->topLevelItem(0)).center());
+
+  // The question as the window asks it; the person answers it with the key in `answer`.
+  auto zeroLoadAnswering = [&](Qt::Key answer) {
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || asked) return;
+      asked = true;
+      QTest::keyClick(box, answer, answer == Qt::Key_Y ? Qt::AltModifier : Qt::NoModifier);
+    });
+    poll.start(10);
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    return asked;
+  };
+  ASSERT_TRUE(zeroLoadAnswering(Qt::Key_Return));
+  EXPECT_EQ(Stored(), (std::vector<long long>{2, 1, 2, 1})) << "Enter takes the default answer, No";
+  EXPECT_TRUE(told.empty());
+  ASSERT_TRUE(zeroLoadAnswering(Qt::Key_Escape));
+  EXPECT_EQ(Stored(), (std::vector<long long>{2, 1, 2, 1}));
+  ASSERT_TRUE(zeroLoadAnswering(Qt::Key_Y));
+  EXPECT_EQ(Stored(), (std::vector<long long>{0, 0, 0, 0})) << "Yes, chosen, replaces the data";
 }
 
 }  // namespace

@@ -151,3 +151,20 @@ TEST_F(SourceWindow, AReadOnlySourceTakesNoTyping) {
   EXPECT_EQ(Text(), before);
   EXPECT_EQ(editor->text().toStdString(), before);
 }
+
+TEST_F(SourceWindow, AUtilitysReportShowsAsPlainTextWithoutCardColumns) {
+  std::string path = TestDir() + "/dbdmap-report.log";
+  std::ofstream(path) << "\nDBD MAP OF CYCLEDB  ACCESS HIDAM,OSAM\n+--------+\n|CUSTOMER|\n|SEG 1 LEVEL 1|\n+--------+\n";
+  ASSERT_NE(TestHost().OpenListing(path, "DBD Map of CYCLEDB"), nullptr);
+  SpinEvents();
+  CMDIChildWnd* frame = TestHost().MainFrame()->MDIGetActive();
+  ASSERT_NE(frame, nullptr);
+  view = dynamic_cast<SourceView*>(frame->GetActiveView());
+  ASSERT_NE(view, nullptr);
+  editor = dynamic_cast<SourceEditor*>(mirror.WidgetFor(view));
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->lexer(), nullptr) << "a report is not coloured as card fields";
+  EXPECT_EQ(editor->edgeMode(), QsciScintilla::EdgeNone) << "nor ruled at the card columns";
+  EXPECT_TRUE(editor->isReadOnly());
+  EXPECT_EQ(editor->text().toStdString(), ReadFile(path));
+}

@@ -11,11 +11,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -79,8 +81,10 @@ UtilityWindow::UtilityWindow(QWidget* parent) : QMainWindow(parent) {
   exit->setShortcut(QKeySequence::Quit);
   connect(exit, &QAction::triggered, this, &QWidget::close);
 
+  // Every question asks before data is replaced: Enter (or Escape) keeps it.
   Ask = [this](const QString& question) {
-    return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+    return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
   };
   Tell = [this](const QString& text, bool problem) {
     if (problem) QMessageBox::warning(this, windowTitle(), text);
@@ -95,6 +99,10 @@ UtilityWindow::UtilityWindow(QWidget* parent) : QMainWindow(parent) {
   connect(m_databases, &QTreeWidget::currentItemChanged, this, [this] { OpenSelected(); });
   resize(1000, 600);
   Refresh();
+  // The list of databases as wide as its columns; the segments and their bytes take the rest.
+  const int listWidth = m_databases->header()->length() + 2 * m_databases->frameWidth() +
+                        m_databases->verticalScrollBar()->sizeHint().width();
+  split->setSizes({listWidth, std::max(width() - listWidth, listWidth)});
 }
 
 UtilityWindow::~UtilityWindow() {
