@@ -2,9 +2,13 @@
 // from 0, with varied SPA sizes and generation dates so that sorts move rows.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "catalog_store.h"
@@ -42,6 +46,18 @@ inline void Fill(const std::string& dir, long count) {
       std::exit(1);
     }
   if (!catalog->Commit(&error)) std::exit(1);
+}
+
+// A new temporary directory PREFIX-XXXXXX holding location 1 (loc1) with `count`
+// transactions and the IMS Location file bench.imsl that names it. The directory, or empty
+// when it cannot be made.
+inline std::string MakeLocation(const char* prefix, long count) {
+  std::string base = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (!mkdtemp(base.data())) return {};
+  std::filesystem::create_directories(base + "/loc1");
+  Fill(base + "/loc1", count);
+  std::ofstream(base + "/bench.imsl") << base << "/loc1\n";
+  return base;
 }
 
 }  // namespace bench_location

@@ -19,7 +19,7 @@ class CIMSDatabasePage : public CIMSEntryPage {
   void FillFromSystemDefaults(const char* record);
   // Writes the fields into bytes 0-21 of a database record: every field for a new entry,
   // only the changed ones over a stored record.
-  void BuildRecord(char* record) const;
+  void BuildRecord(char* record) const override;
   // The record letter of a type index, a blank outside 0..5; the index of a letter, -1 for
   // a letter of no type.
   static char TypeLetter(int index);
@@ -49,7 +49,6 @@ class CIMSDatabasePage : public CIMSEntryPage {
   CString EntryKey() const override;
   UINT KeyControl() const override;
   bool HasChanges() const override;
-  void WriteRecord(char* record) const override { BuildRecord(record); }
 
  private:
   // Fills the DBD name list from the DBD gens file (names once each, sorted by the box).

@@ -40,7 +40,7 @@ BOOL CIMSEntryPage::OnKillActive() {
     return FALSE;
   }
   std::memcpy(m_request.RecordArea, m_record, sizeof m_record);
-  WriteRecord(m_request.RecordArea);
+  BuildRecord(m_request.RecordArea);
   const CString key = EntryKey();
   const int saved = m_bExistingEntry ? ReplaceRecord(&m_request, m_nCategory, key) : InsertRecord(&m_request, m_nCategory);
   if (saved) {

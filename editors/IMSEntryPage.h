@@ -16,6 +16,9 @@ class CIMSEntryPage : public CIdePropertyPage {
   // fields the person changed, so that bytes the page does not understand stay as they are.
   void SetRecord(const char* record);
   bool HasRecord() const { return m_bHasRecord; }
+  // Writes the fields over `record`, which holds the stored record (or blanks for a new
+  // entry): every field for an entry without a stored record, else the changed ones.
+  virtual void BuildRecord(char* record) const = 0;
 
   // The save on OK: the fields are read and checked first; an entry that was only looked at
   // is left as it was (no write, no new generation stamp). Otherwise the file of the page's
@@ -37,9 +40,6 @@ class CIMSEntryPage : public CIdePropertyPage {
   virtual UINT KeyControl() const = 0;
   // Whether a field differs from what the page showed.
   virtual bool HasChanges() const = 0;
-  // Writes the fields over `record`, which holds the stored record (or blanks for a new
-  // entry): every field for an entry without a stored record, else the changed ones.
-  virtual void WriteRecord(char* record) const = 0;
   // Whether a missing file of location 1 is created for the save (a file of one record).
   virtual bool CreatesMissingFile() const { return false; }
 

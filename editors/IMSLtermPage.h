@@ -17,7 +17,7 @@ class CIMSLtermPage : public CIMSEntryPage {
   void FillFromRecord(const char* record);
   // Writes bytes 0-9 of the record: every field for a new entry, only the changed ones over a
   // stored record (a terminal code the list does not know stays until a model is chosen).
-  void BuildRecord(char* record) const;
+  void BuildRecord(char* record) const override;
   // The model list's index for a terminal code ("M2".."M5": 1..4, anything else the printer,
   // 0), and the code of an index.
   static int ModelIndex(const CString& code);
@@ -37,7 +37,6 @@ class CIMSLtermPage : public CIMSEntryPage {
   CString EntryKey() const override;
   UINT KeyControl() const override;
   bool HasChanges() const override;
-  void WriteRecord(char* record) const override { BuildRecord(record); }
 
  private:
   CString m_strShownName;

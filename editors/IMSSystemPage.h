@@ -18,7 +18,7 @@ class CIMSSystemPage : public CIMSEntryPage {
   void FillFromRecord(const char* record);
   // Writes the fields into the record: every field for a new record, the changed ones over a
   // stored one.
-  void BuildRecord(char* record) const;
+  void BuildRecord(char* record) const override;
 
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;
@@ -40,7 +40,6 @@ class CIMSSystemPage : public CIMSEntryPage {
   CString EntryTitle() const override { return "The IMS system record"; }
   UINT KeyControl() const override { return IDC_STATIC; }
   bool HasChanges() const override;
-  void WriteRecord(char* record) const override { BuildRecord(record); }
   // The one record lives in a file of its own, which the save makes when it is missing.
   bool CreatesMissingFile() const override { return true; }
 

@@ -16,7 +16,7 @@ class CIMSTransactionPage : public CIMSEntryPage {
   void FillFromRecord(const char* record);
   // Writes bytes 0-41 of the record: every field for a new entry, the changed ones over a
   // stored record.
-  void BuildRecord(char* record) const;
+  void BuildRecord(char* record) const override;
   // A BMP or DLI program is filed under its program name, any other under its transaction.
   static bool KeyedByProgram(const CString& programType);
   // Empties the field the entry is filed under (for Copy Entry, which needs a new key).
@@ -41,7 +41,6 @@ class CIMSTransactionPage : public CIMSEntryPage {
   CString EntryKey() const override;
   UINT KeyControl() const override;
   bool HasChanges() const override;
-  void WriteRecord(char* record) const override { BuildRecord(record); }
 
  private:
   struct Fields {

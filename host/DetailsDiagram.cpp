@@ -16,15 +16,6 @@ std::string Trimmed(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-template <class Control>
-Control* FindChild(CWnd* window) {
-  for (CWnd* child : window->GetChildren()) {
-    if (auto* c = dynamic_cast<Control*>(child)) return c;
-    if (Control* inner = FindChild<Control>(child)) return inner;
-  }
-  return nullptr;
-}
-
 int ColumnNamed(CListCtrl& list, const char* title) {
   for (int c = 0; c < list.GetColumnCount(); ++c)
     if (list.GetColumnTitle(c) == title) return c;
@@ -140,7 +131,7 @@ bool DiagramOfDetails(HostApp& app, CWnd* window, DiagramLayout* layout, std::st
   std::string name;
   switch (DetailsKindOf(window, &name)) {
     case DetailsKind::Dbd: {
-      CListCtrl* list = FindChild<CListCtrl>(window);
+      CListCtrl* list = AfxFindChild<CListCtrl>(window);
       std::vector<HierarchyNode> segments = list ? SegmentsOfDetailsList(*list) : std::vector<HierarchyNode>{};
       if (segments.empty()) {
         *error = "the DBD " + name + " lists no segments";

@@ -23,16 +23,6 @@ std::string CsvField(const std::string& cell) {
   }
   return out + "\"";
 }
-
-template <class Control>
-Control* FindVisible(CWnd* window) {
-  for (CWnd* child : window->GetChildren()) {
-    if (!child->IsVisibleFlag()) continue;
-    if (auto* c = dynamic_cast<Control*>(child)) return c;
-    if (Control* inner = FindVisible<Control>(child)) return inner;
-  }
-  return nullptr;
-}
 }  // namespace
 
 std::string GroupedNumber(long long value) {
@@ -78,7 +68,7 @@ std::string ListCountText(CListCtrl& list, const std::string& noun) {
   return GroupedNumber(list.GetVisibleCount()) + " of " + total + " " + noun;
 }
 
-CListCtrl* ShownList(CMDIChildWnd* window) { return window ? FindVisible<CListCtrl>(window) : nullptr; }
+CListCtrl* ShownList(CMDIChildWnd* window) { return window ? AfxFindChild<CListCtrl>(window, true) : nullptr; }
 
 std::string ActiveRowLocation(CMDIChildWnd* window) {
   CListCtrl* list = ShownList(window);
@@ -91,7 +81,7 @@ std::string ActiveRowLocation(CMDIChildWnd* window) {
 }
 
 std::string ShownListNoun(CMDIChildWnd* window) {
-  CTreeCtrl* tree = window ? FindVisible<CTreeCtrl>(window) : nullptr;
+  CTreeCtrl* tree = window ? AfxFindChild<CTreeCtrl>(window, true) : nullptr;
   HTREEITEM selected = tree ? tree->GetSelectedItem() : nullptr;
   if (!selected) return "entries";
   std::string label = tree->GetItemText(selected).str();

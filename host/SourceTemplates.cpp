@@ -59,7 +59,7 @@ std::string SourceTemplateText(SourceKind kind, const std::string& givenName) {
              Card("         DBDGEN") + Card("         FINISH") + Card("         END");
     }
     case SourceKind::Psb:
-      return Banner(name + " - A NEW PROGRAM SPECIFICATION BLOCK") +
+      return Banner(name + " - A NEW PSB") +
              Card("IOPCB    PCB   TYPE=TP,MODIFY=YES") +
              Card("DBPCB    PCB   TYPE=DB,DBDNAME=NEWDBD,PROCOPT=G,KEYLEN=18") +
              Card("         SENSEG NAME=ROOT,PARENT=0") +

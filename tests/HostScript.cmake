@@ -13,6 +13,27 @@ function(host_script_dir prefix var)
   set(${var} ${dir} PARENT_SCOPE)
 endfunction()
 
+# Runs the test build's imscat (IMSCAT) with ARGN to prepare the catalog; fails the test when
+# it does not end with 0.
+function(imscat)
+  execute_process(COMMAND ${IMSCAT} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "imscat ${ARGN} failed (${rc}):\n${out}${err}")
+  endif()
+endfunction()
+
+# A location the script can only read: `dir` and all in it lose their write permissions,
+# until host_script_writable gives them back (so that the directory can be removed).
+function(host_script_read_only dir)
+  file(CHMOD_RECURSE ${dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE FILE_PERMISSIONS OWNER_READ)
+endfunction()
+
+function(host_script_writable dir)
+  file(CHMOD_RECURSE ${dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE)
+  file(CHMOD ${dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
 # Runs SCRIPT with @DIR@ standing for `dir`; sets OUT (with `dir` written as @DIR@ again and
 # the build tree as @BUILD@), ERR and RC in the caller.
 function(host_script_run dir)

@@ -6,14 +6,10 @@
 // (1,000,000); at most 24 MiB (100,000) or 160 MiB (1,000,000) above idle.
 //
 //   bench_browser_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +27,6 @@ namespace store = imsrt::store;
 namespace {
 
 using bench_location::ItemNamed;
-using bench_location::SilentFrontEnd;
-
-using bench_location::Fill;
 
 using bench::Median;
 using bench::ResetPeak;
@@ -45,33 +38,8 @@ using bench::StatusKiB;
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
-  std::string pattern = (std::filesystem::temp_directory_path() / "browser-list-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::string base = pattern;
-  std::filesystem::create_directories(base + "/loc1");
-  Fill(base + "/loc1", entries);
-  const std::string imsl = base + "/bench.imsl";
-  std::ofstream(imsl) << base << "/loc1\n";
-
-  Transcript transcript;
-  transcript.SetEcho(false);
-  HostSettings settings;
-  settings.pluginDir = IMSIDE_PLUGIN_DIR;
-  settings.startPrograms = false;
-  HostApp app(settings, &transcript);
-  std::string error;
-  if (!app.Initialize(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  SilentFrontEnd frontEnd;
-  AfxSetFrontEnd(&frontEnd);
-  app.SetImsStatus(0);
-  app.StartPlugins();
-  if (!app.OpenDocumentFile(imsl.c_str()) || !g_pImsTreeView || !g_pImsDetailView) {
-    std::fprintf(stderr, "cannot open %s\n", imsl.c_str());
-    return 1;
-  }
+  bench_location::ListBenchHost host;
+  if (!host.Open("browser-list", entries)) return 1;
   CTreeCtrl& tree = g_pImsTreeView->GetTree();
   CImsDetailView& view = *g_pImsDetailView;
   CIdeListCtrl& list = view.GetList();
@@ -120,8 +88,6 @@ int main(int argc, char** argv) {
               sortGoal);
   std::printf("peak memory above idle        %.1f MiB  (idle %.1f MiB; goal: at most %d)\n",
               (peakKiB - idleKiB) / 1024.0, idleKiB / 1024.0, memoryGoal);
-  app.Shutdown();
-  AfxSetFrontEnd(nullptr);
-  std::filesystem::remove_all(base);
+  host.Close();
   return 0;
 }

@@ -5,13 +5,10 @@
 // with the filter on keeps it.
 //
 //   bench_list_filter [ENTRIES]     (default 1000000)
-#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +21,6 @@
 namespace {
 
 using bench_location::ItemNamed;
-using bench_location::SilentFrontEnd;
 
 double CpuSeconds() {
   timespec t{};
@@ -43,33 +39,8 @@ double CpuMs(F&& f) {
 
 int main(int argc, char** argv) {
   const long entries = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000;
-  std::string pattern = (std::filesystem::temp_directory_path() / "list-filter-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::string base = pattern;
-  std::filesystem::create_directories(base + "/loc1");
-  bench_location::Fill(base + "/loc1", entries);
-  const std::string imsl = base + "/bench.imsl";
-  std::ofstream(imsl) << base << "/loc1\n";
-
-  Transcript transcript;
-  transcript.SetEcho(false);
-  HostSettings settings;
-  settings.pluginDir = IMSIDE_PLUGIN_DIR;
-  settings.startPrograms = false;
-  HostApp app(settings, &transcript);
-  std::string error;
-  if (!app.Initialize(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  SilentFrontEnd frontEnd;
-  AfxSetFrontEnd(&frontEnd);
-  app.SetImsStatus(0);
-  app.StartPlugins();
-  if (!app.OpenDocumentFile(imsl.c_str()) || !g_pImsTreeView || !g_pImsDetailView) {
-    std::fprintf(stderr, "cannot open %s\n", imsl.c_str());
-    return 1;
-  }
+  bench_location::ListBenchHost host;
+  if (!host.Open("list-filter", entries)) return 1;
   CTreeCtrl& tree = g_pImsTreeView->GetTree();
   CIdeListCtrl& list = g_pImsDetailView->GetList();
   HTREEITEM transactions = ItemNamed(tree, "Transactions");
@@ -117,8 +88,6 @@ int main(int argc, char** argv) {
   tree.UserClick(transactions);
   double cold = CpuMs([&] { list.SetFilterText("t0012"); });
   std::printf("a first key before the index is read: %.1f ms CPU (the window runs it in slices)\n", cold);
-  app.Shutdown();
-  AfxSetFrontEnd(nullptr);
-  std::filesystem::remove_all(base);
+  host.Close();
   return 0;
 }

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,8 +33,6 @@
 namespace store = imsrt::store;
 
 namespace {
-
-using bench_location::Fill;
 
 using bench::Clock;
 using bench::Median;
@@ -63,14 +60,6 @@ class PaintWatch : public QObject {
   bool m_painted = false;
 };
 
-template <class T>
-T* FindModel(CWnd* root) {
-  if (auto* t = dynamic_cast<T*>(root)) return t;
-  for (CWnd* child : root->GetChildren())
-    if (T* found = FindModel<T>(child)) return found;
-  return nullptr;
-}
-
 QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const char* text) {
   QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(text), Qt::MatchExactly | Qt::MatchRecursive);
   return items.isEmpty() ? nullptr : items.front();
@@ -82,13 +71,9 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string pattern = (std::filesystem::temp_directory_path() / "window-list-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return 1;
-  const std::string base = pattern;
-  std::filesystem::create_directories(base + "/loc1");
-  Fill(base + "/loc1", entries);
+  const std::string base = bench_location::MakeLocation("window-list", entries);
+  if (base.empty()) return 1;
   const std::string imsl = base + "/bench.imsl";
-  std::ofstream(imsl) << base << "/loc1\n";
 
   int qtArgc = 1;
   char name[] = "bench_window_list";
@@ -122,8 +107,8 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();
     CWnd* frame = app.MainFrame()->MDIGetActive();
-    auto* tree = frame ? qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame))) : nullptr;
-    auto* list = frame ? qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame))) : nullptr;
+    auto* tree = frame ? qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame))) : nullptr;
+    auto* list = frame ? qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame))) : nullptr;
     QTreeWidgetItem* transactions = tree ? ItemNamed(tree, "Transactions") : nullptr;
     QTreeWidgetItem* root = tree ? ItemNamed(tree, "IMS System") : nullptr;
     if (!list || !transactions || !root) {

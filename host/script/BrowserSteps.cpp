@@ -10,14 +10,6 @@
 #include "ide_listctrl.h"
 
 namespace {
-template <class Control>
-Control* FindControl(CWnd* window) {
-  for (CWnd* child : window->GetChildren()) {
-    if (auto* c = dynamic_cast<Control*>(child)) return c;
-    if (Control* inner = FindControl<Control>(child)) return inner;
-  }
-  return nullptr;
-}
 
 CMDIChildWnd* DocumentWindow(ScriptRunner& r) {
   CMDIChildWnd* child = r.App().MainFrame() ? r.App().MainFrame()->MDIGetActive() : nullptr;
@@ -26,25 +18,16 @@ CMDIChildWnd* DocumentWindow(ScriptRunner& r) {
 }
 
 CTreeCtrl* Tree(ScriptRunner& r) {
-  CTreeCtrl* tree = FindControl<CTreeCtrl>(DocumentWindow(r));
+  CTreeCtrl* tree = AfxFindChild<CTreeCtrl>(DocumentWindow(r));
   if (!tree) r.Fail(2, "the document window has no tree");
   return tree;
-}
-
-CListCtrl* FindVisibleList(CWnd* window) {
-  for (CWnd* child : window->GetChildren()) {
-    if (!child->IsVisibleFlag()) continue;
-    if (auto* list = dynamic_cast<CListCtrl*>(child)) return list;
-    if (CListCtrl* inner = FindVisibleList(child)) return inner;
-  }
-  return nullptr;
 }
 
 CListCtrl* List(ScriptRunner& r) {
   // A modal window's list first (a dialog's, or the one on the page a sheet shows).
   if (CWnd* modal = r.ModalWindow())
-    if (CListCtrl* list = FindVisibleList(modal)) return list;
-  CListCtrl* list = FindControl<CListCtrl>(DocumentWindow(r));
+    if (CListCtrl* list = AfxFindChild<CListCtrl>(modal, true)) return list;
+  CListCtrl* list = AfxFindChild<CListCtrl>(DocumentWindow(r));
   if (!list) r.Fail(2, "the document window has no list");
   return list;
 }

@@ -202,6 +202,19 @@ bool AfxIsCommandEnabled(CCmdTarget* router, UINT id);
 // answer, or null when none answered (the host's own help then applies).
 CWnd* AfxQueryHelp(CWnd* from, UINT message, LRESULT* answer);
 
+// The first window of type T below `window` (its children and theirs, depth first, in
+// child order; not `window` itself), or null. With `visibleOnly`, a hidden window and all
+// below it are passed over.
+template <class T>
+T* AfxFindChild(CWnd* window, bool visibleOnly = false) {
+  for (CWnd* child : window->GetChildren()) {
+    if (visibleOnly && !child->IsVisibleFlag()) continue;
+    if (auto* found = dynamic_cast<T*>(child)) return found;
+    if (T* inner = AfxFindChild<T>(child, visibleOnly)) return inner;
+  }
+  return nullptr;
+}
+
 // Typed message-map entries for the window messages the plug-in handles.
 template <class T>
 MessageMapEntry WmCreate(int (T::*pfn)(CREATESTRUCT*)) {

@@ -18,4 +18,9 @@ int AnswerVersion(int argc, char** argv) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
+int UsageError(const char* program, const std::string& message, const char* usage) {
+  std::fprintf(stderr, "%s: %s\n%s", program, message.c_str(), usage);
+  return 2;
+}
+
 }  // namespace imside

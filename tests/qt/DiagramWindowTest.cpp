@@ -52,8 +52,8 @@ TEST(DiagramWindow, TheDbdDetailsShowItsHierarchyAndItsExportsOpen) {
   ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
   SpinEvents();
   CWnd* frame = app.MainFrame()->MDIGetActive();
-  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
-  auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame)));
+  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
+  auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
   ASSERT_TRUE(tree && list);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ItemNamed(tree, QStringLiteral("DBD Gens"))).center());
   ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
@@ -73,7 +73,7 @@ TEST(DiagramWindow, TheDbdDetailsShowItsHierarchyAndItsExportsOpen) {
                 boxes = static_cast<int>(d.boxes.size());
                 links = static_cast<int>(d.links.size());
                 // The picture is beside the table, not over it.
-                QWidget* rows = mirror.WidgetFor(FindModel<CListCtrl>(frontEnd.ModalWindows().back()));
+                QWidget* rows = mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd.ModalWindows().back()));
                 beside = rows && panel->geometry().left() >= rows->geometry().right();
                 exported = panel->View()->Export(png, &problem) && panel->View()->Export(svg, &problem) &&
                            panel->View()->Export(pdf, &problem);

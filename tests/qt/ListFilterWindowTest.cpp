@@ -52,8 +52,8 @@ TEST(ListFilterWindow, KeysInTheFilterBoxFindAnEntryAmong100000) {
   ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
   SpinEvents();
   CWnd* frame = app.MainFrame()->MDIGetActive();
-  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
-  CListCtrl* list = FindModel<CListCtrl>(frame);
+  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
+  CListCtrl* list = AfxFindChild<CListCtrl>(frame);
   auto* view = qobject_cast<QTreeView*>(mirror.WidgetFor(list));
   ASSERT_TRUE(tree && list && view);
   QTreeWidgetItem* transactions = ItemNamed(tree, QStringLiteral("Transactions"));

@@ -53,8 +53,8 @@ TEST(ListPlace, F5ShowsOutsideChangesAndKeepsTheSelectionAndTheScrollPosition) {
   window.show();
   ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
   CWnd* frame = app.MainFrame()->MDIGetActive();
-  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
-  auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame)));
+  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
+  auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
   ASSERT_TRUE(tree && list);
   QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("DB Catalog"), Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(items.size(), 1);

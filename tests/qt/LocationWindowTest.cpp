@@ -41,8 +41,8 @@ struct LocationWindow : ::testing::Test {
     SpinEvents();
     CWnd* frame = TestHost().MainFrame()->MDIGetActive();
     ASSERT_NE(frame, nullptr);
-    tree = FindModel<CTreeCtrl>(frame);
-    list = FindModel<CListCtrl>(frame);
+    tree = AfxFindChild<CTreeCtrl>(frame);
+    list = AfxFindChild<CListCtrl>(frame);
     ASSERT_TRUE(tree && list);
     treeWidget = qobject_cast<QTreeWidget*>(mirror.WidgetFor(tree));
     listWidget = qobject_cast<QTreeView*>(mirror.WidgetFor(list));

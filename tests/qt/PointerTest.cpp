@@ -118,8 +118,8 @@ struct PointerWindow : ::testing::Test {
     std::ofstream(imsl) << dir << "\n";
     if (!TestHost().OpenDocumentFile(imsl.c_str())) return nullptr;
     CWnd* frame = TestHost().MainFrame()->MDIGetActive();
-    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
-    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame)));
+    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
+    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
     if (!tree || !list) return nullptr;
     QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(category), Qt::MatchExactly | Qt::MatchRecursive);
     if (items.size() != 1) return nullptr;
@@ -211,11 +211,11 @@ TEST_F(PointerWindow, ARightClickInADialogsListActsOnTheRowUnderThePointer) {
     WhenReady(
         [&] {
           if (frontEnd->ModalWindows().empty()) return false;
-          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frontEnd->ModalWindows().back())));
+          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd->ModalWindows().back())));
           return rows && rows->isVisible() && rows->model()->rowCount() == 3;
         },
         [&] {
-          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frontEnd->ModalWindows().back())));
+          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd->ModalWindows().back())));
           Press press = PressAt(rows, c.row);
           pointer = press.widget->mapToGlobal(press.at);
           pressed = true;

@@ -20,11 +20,3 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 void WhenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 5000);
 // Runs the test build's imscat with `args`; its standard output, or "" when it failed.
 std::string RunImscat(const std::vector<std::string>& args);
-// The first window of type T in the model's tree below `root` (or `root` itself).
-template <class T>
-T* FindModel(CWnd* root) {
-  if (auto* t = dynamic_cast<T*>(root)) return t;
-  for (CWnd* child : root->GetChildren())
-    if (T* found = FindModel<T>(child)) return found;
-  return nullptr;
-}

@@ -75,8 +75,8 @@ struct DesktopSession {
     SpinEvents();
     CWnd* frame = app.MainFrame()->MDIGetActive();
     if (!frame) return nullptr;
-    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(FindModel<CTreeCtrl>(frame)));
-    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(FindModel<CListCtrl>(frame)));
+    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
+    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
     if (!tree || !list) return nullptr;
     QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(category), Qt::MatchExactly | Qt::MatchRecursive);
     if (items.size() != 1) return nullptr;

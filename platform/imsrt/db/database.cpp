@@ -296,11 +296,11 @@ bool Row(sqlite3_stmt* s, StoredSegment* segment) {
 }
 }  // namespace
 
-bool Database::First(std::string_view from, StoredSegment* segment, std::string* error) {
+bool Database::ReadOne(int which, const char* sql, std::string_view key, StoredSegment* segment, std::string* error) {
   error->clear();
-  sqlite3_stmt* s = Prepared(kFirst, "SELECT hkey, segment, data FROM segments WHERE hkey >= ? ORDER BY hkey LIMIT 1", error);
+  sqlite3_stmt* s = Prepared(which, sql, error);
   if (!s) return false;
-  sqlite3_bind_blob(s, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   int rc = sqlite3_step(s);
   bool found = rc == SQLITE_ROW && Row(s, segment);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(error, "cannot read database");
@@ -308,16 +308,13 @@ bool Database::First(std::string_view from, StoredSegment* segment, std::string*
   return found;
 }
 
+bool Database::First(std::string_view from, StoredSegment* segment, std::string* error) {
+  return ReadOne(kFirst, "SELECT hkey, segment, data FROM segments WHERE hkey >= ? ORDER BY hkey LIMIT 1", from, segment,
+                 error);
+}
+
 bool Database::Get(std::string_view hkey, StoredSegment* segment, std::string* error) {
-  error->clear();
-  sqlite3_stmt* s = Prepared(kGet, "SELECT hkey, segment, data FROM segments WHERE hkey = ?", error);
-  if (!s) return false;
-  sqlite3_bind_blob(s, 1, hkey.data(), static_cast<int>(hkey.size()), SQLITE_STATIC);
-  int rc = sqlite3_step(s);
-  bool found = rc == SQLITE_ROW && Row(s, segment);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(error, "cannot read database");
-  sqlite3_reset(s);
-  return found;
+  return ReadOne(kGet, "SELECT hkey, segment, data FROM segments WHERE hkey = ?", hkey, segment, error);
 }
 
 std::vector<long long> Database::CountBySegment(std::string* error) {

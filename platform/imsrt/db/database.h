@@ -103,6 +103,8 @@ class Database {
   Database(DatabaseDescription dbd, std::string path) : m_dbd(std::move(dbd)), m_path(std::move(path)) {}
   bool Fail(std::string* error, const std::string& what);
   sqlite3_stmt* Prepared(int which, const char* sql, std::string* error);
+  // The segment statement `which` (`sql`, with `key` for its one parameter) selects, if any.
+  bool ReadOne(int which, const char* sql, std::string_view key, StoredSegment* segment, std::string* error);
 
   DatabaseDescription m_dbd;
   std::string m_path;

@@ -19,23 +19,32 @@ bool StoredAccess(const std::string& access) {
   return false;
 }
 
-std::optional<DatabaseDescription> DatabaseDescription::FromCatalog(store::Location& location,
-                                                                    const std::string& dbdName, std::string* error) {
-  std::string key = dbdName;
+bool ReadGeneration(store::Location& location, store::File file, const char* what, const std::string& name,
+                    store::Record* member, std::vector<store::Record>* objects, std::string* error) {
+  std::string key = name;
   key.resize(8, ' ');
   store::Error storeError;
-  auto member = location.Get(store::File::DbdGens, key, &storeError);
-  if (!member) {
-    *error = "DBD " + dbdName + " is not generated in " + location.Directory() +
+  auto found = location.Get(file, key, &storeError);
+  if (!found) {
+    *error = std::string(what) + " " + name + " is not generated in " + location.Directory() +
              (storeError.message.empty() ? std::string() : ": " + storeError.message);
-    return std::nullopt;
+    return false;
   }
-  auto objects = location.Objects(store::File::DbdGens, key, &storeError);
+  *objects = location.Objects(file, key, &storeError);
   if (!storeError.message.empty()) {
-    *error = "DBD " + dbdName + " cannot be read from " + location.Directory() + ": " + storeError.message;
-    return std::nullopt;
+    *error = std::string(what) + " " + name + " cannot be read from " + location.Directory() + ": " + storeError.message;
+    return false;
   }
-  return FromRecords(*member, objects, error);
+  *member = *found;
+  return true;
+}
+
+std::optional<DatabaseDescription> DatabaseDescription::FromCatalog(store::Location& location,
+                                                                    const std::string& dbdName, std::string* error) {
+  store::Record member;
+  std::vector<store::Record> objects;
+  if (!ReadGeneration(location, store::File::DbdGens, "DBD", dbdName, &member, &objects, error)) return std::nullopt;
+  return FromRecords(member, objects, error);
 }
 
 std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store::Record& member,

@@ -40,6 +40,12 @@ struct SegmentDef {
   const FieldDef* FindField(const std::string& fieldName) const;
 };
 
+// The member record and the object records of the generation `name` in `file` (DbdGens,
+// PsbGens) of a location's catalog. False with a message naming it as `what` ("DBD", "PSB")
+// when it is not generated there or cannot be read.
+bool ReadGeneration(store::Location& location, store::File file, const char* what, const std::string& name,
+                    store::Record* member, std::vector<store::Record>* objects, std::string* error);
+
 class DatabaseDescription {
  public:
   // Reads the DBD `dbdName` from the DBD gens file of a location's catalog. Fails with a

@@ -24,10 +24,7 @@ const char* const kUsage =
     "the top (default 1), form feeds at the start, the end, both or neither (default NOFF).\n"
     "Exit 0 when printed, 8 on failure, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "DBDMAP: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("DBDMAP", message, kUsage); }
 
 }  // namespace
 
@@ -54,7 +51,7 @@ int main(int argc, char** argv) {
     else if (word.keyword == "VERTSPACES" && (value = number(1, 99))) options.vertSpaces = *value;
     else if (word.keyword == "HORZSPACES" && (value = number(0, 99))) options.horzSpaces = *value;
     else if (word.keyword == "TOPBLANKS" && (value = number(0, 99))) options.topBlanks = *value;
-    else if (word.keyword == "IMSLIBNO" && (value = number(1, 999))) locationNumber = *value;
+    else if ((value = gen::LocationNumber(word))) locationNumber = *value;
     else if (word.keyword == "NOFF" && !word.hasParentheses) options.eject = dbdmap::Eject::None;
     else if (word.keyword == "INITFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Initial;
     else if (word.keyword == "TRAILFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Trailing;
@@ -80,8 +77,7 @@ int main(int argc, char** argv) {
   };
   std::string directory = gen::LocationDirectory(locationNumber);
   if (directory.empty())
-    return fail("location " + std::to_string(locationNumber) + " is not set (IMSLIB" +
-                (locationNumber == 1 ? std::string() : std::to_string(locationNumber)) + " or IMSDAT)");
+    return fail(gen::LocationNotSet(locationNumber));
   store::Error error;
   auto location = store::Location::Open(directory, store::Location::Mode::Read, false, &error);
   if (!location) return fail("cannot open the catalog of " + directory + ": " + error.message);

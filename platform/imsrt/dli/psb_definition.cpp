@@ -1,6 +1,7 @@
 // psb_definition.cpp - a PSB's PCBs from its catalog records.
 #include "platform/imsrt/dli/psb_definition.h"
 
+#include "platform/imsrt/db/database_description.h"
 #include "platform/imsrt/store/record_layout.h"
 
 namespace imsrt::dli {
@@ -9,21 +10,10 @@ namespace L = store::layout;
 
 std::optional<PsbDefinition> PsbDefinition::FromCatalog(store::Location& location, const std::string& name,
                                                         std::string* error) {
-  std::string key = name;
-  key.resize(8, ' ');
-  store::Error storeError;
-  auto member = location.Get(store::File::PsbGens, key, &storeError);
-  if (!member) {
-    *error = "PSB " + name + " is not generated in " + location.Directory() +
-             (storeError.message.empty() ? std::string() : ": " + storeError.message);
-    return std::nullopt;
-  }
-  auto objects = location.Objects(store::File::PsbGens, key, &storeError);
-  if (!storeError.message.empty()) {
-    *error = "PSB " + name + " cannot be read from " + location.Directory() + ": " + storeError.message;
-    return std::nullopt;
-  }
-  return FromRecords(*member, objects);
+  store::Record member;
+  std::vector<store::Record> objects;
+  if (!db::ReadGeneration(location, store::File::PsbGens, "PSB", name, &member, &objects, error)) return std::nullopt;
+  return FromRecords(member, objects);
 }
 
 PsbDefinition PsbDefinition::FromRecords(const store::Record& member, const std::vector<store::Record>& records) {

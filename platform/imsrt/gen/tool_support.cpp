@@ -49,6 +49,16 @@ std::optional<int> ParseInt(const std::string& text, int low, int high) {
   return value;
 }
 
+std::optional<int> LocationNumber(const UtilityWord& word) {
+  if (word.keyword != "IMSLIBNO" || word.arguments.size() != 1) return std::nullopt;
+  return ParseInt(word.arguments[0], 1, 999);
+}
+
+std::string LocationNotSet(int number) {
+  return "location " + std::to_string(number) + " is not set (IMSLIB" +
+         (number == 1 ? std::string() : std::to_string(number)) + " or IMSDAT)";
+}
+
 void Echo::Message(int severity, const std::string& text) {
   if (!on || severity < level || written >= limit) return;
   ++written;

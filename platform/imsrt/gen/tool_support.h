@@ -26,6 +26,11 @@ struct UtilityWord {
 bool ParseUtilityWord(const std::string& text, UtilityWord* word);
 // A decimal number within [low, high], or nullopt.
 std::optional<int> ParseInt(const std::string& text, int low, int high);
+// The location number (1 to 999) of an IMSLIBNO(n) word; nullopt for another word or a
+// number out of range.
+std::optional<int> LocationNumber(const UtilityWord& word);
+// Why location `number` has no directory: "location 2 is not set (IMSLIB2 or IMSDAT)".
+std::string LocationNotSet(int number);
 
 // ECHO(MSGS,level,limit): the messages of at least `level` are also written to standard
 // error, at most `limit` of them.

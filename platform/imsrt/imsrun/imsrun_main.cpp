@@ -45,10 +45,7 @@ const char* const kUsage =
     "--print-trace prints the run's trace lines at its end; --test keeps nothing: every change\n"
     "is rolled back at the end (the output messages are still written).\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "imsrun: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("imsrun", message, kUsage); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

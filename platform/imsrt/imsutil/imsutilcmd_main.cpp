@@ -29,10 +29,7 @@ const char* const kUsage =
     "(IMSLIB, IMSLIB2, ... or the directories of IMSDAT). An existing database is replaced\n"
     "or loaded over only with REPLACE. Exit 0 done, 8 failed, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "IMSUTILCMD: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("IMSUTILCMD", message, kUsage); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -56,7 +53,7 @@ int main(int argc, char** argv) {
     if (Upper(arg) == "REPLACE" || arg == "--replace") {
       replace = true;
     } else if (gen::ParseUtilityWord(arg, &word) && word.keyword == "IMSLIBNO" && word.hasParentheses) {
-      auto n = word.arguments.size() == 1 ? gen::ParseInt(word.arguments[0], 1, 999) : std::nullopt;
+      auto n = gen::LocationNumber(word);
       if (!n) return Usage("IMSLIBNO needs a location number, as in IMSLIBNO(2)");
       location = *n;
     } else {

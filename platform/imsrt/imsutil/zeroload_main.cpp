@@ -22,10 +22,7 @@ const char* const kUsage =
     "DBDNAME.imsdb beside the catalog. An existing database is replaced only with --replace.\n"
     "Exit 0 done, 8 failed, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "ZEROLOAD: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("ZEROLOAD", message, kUsage); }
 
 }  // namespace
 
@@ -47,7 +44,7 @@ int main(int argc, char** argv) {
     gen::UtilityWord word;
     if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
     if (word.keyword == "IMSLIBNO" && word.hasParentheses) {
-      auto n = word.arguments.size() == 1 ? gen::ParseInt(word.arguments[0], 1, 999) : std::nullopt;
+      auto n = gen::LocationNumber(word);
       if (!n) return Usage("IMSLIBNO needs a location number, as in IMSLIBNO(2)");
       location = *n;
     } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {

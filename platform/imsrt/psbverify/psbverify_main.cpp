@@ -21,10 +21,7 @@ const char* const kUsage =
     "printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4 (warnings)\n"
     "or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "PSBVERIFY: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("PSBVERIFY", message, kUsage); }
 
 const char* SeverityText(gen::Severity s) {
   return s == gen::Severity::Error ? "ERROR" : s == gen::Severity::Warning ? "WARNING" : "INFO";
@@ -45,8 +42,8 @@ int main(int argc, char** argv) {
     }
     gen::UtilityWord word;
     if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
-    if (word.keyword == "IMSLIBNO" && word.arguments.size() == 1 && gen::ParseInt(word.arguments[0], 1, 999)) {
-      locationNumber = *gen::ParseInt(word.arguments[0], 1, 999);
+    if (auto n = gen::LocationNumber(word)) {
+      locationNumber = *n;
     } else if (word.keyword == "ECHO" && word.hasParentheses) {
       echo.Configure(word);
     } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
@@ -70,8 +67,7 @@ int main(int argc, char** argv) {
   };
   std::string directory = gen::LocationDirectory(locationNumber);
   if (directory.empty())
-    return fail("location " + std::to_string(locationNumber) + " is not set (IMSLIB" +
-                (locationNumber == 1 ? std::string() : std::to_string(locationNumber)) + " or IMSDAT)");
+    return fail(gen::LocationNotSet(locationNumber));
   store::Error error;
   auto location = store::Location::Open(directory, store::Location::Mode::Read, false, &error);
   if (!location) return fail("cannot open the catalog of " + directory + ": " + error.message);

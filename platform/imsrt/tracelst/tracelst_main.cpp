@@ -35,10 +35,7 @@ bool IsKeyword(const std::string& word) {
   return false;
 }
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "TRACELST: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int Usage(const std::string& message) { return imside::UsageError("TRACELST", message, kUsage); }
 
 }  // namespace
 
