@@ -22,6 +22,14 @@ int ColumnNamed(CListCtrl& list, const char* title) {
   return -1;
 }
 
+}  // namespace
+
+std::string PcbTitle(int number, const std::string& pcbName, const std::string& dbd) {
+  std::string name = Trimmed(pcbName);
+  return "PCB " + std::to_string(number) + (name.empty() ? "" : " " + name) + ": DBD " + dbd;
+}
+
+namespace {
 bool PsbDiagram(HostApp& app, const std::string& psb, DiagramLayout* layout, std::string* error) {
   std::string imscat = FindProgram("imscat", app.ProgramSearchPath().str());
   if (imscat.empty()) {
@@ -56,7 +64,7 @@ bool PsbDiagram(HostApp& app, const std::string& psb, DiagramLayout* layout, std
     const auto& sensegs = byNumber[number];
     const PcbRecord& pcb = *sensegs.front();
     PcbTree tree;
-    tree.title = "PCB " + std::to_string(number) + " " + pcb.pcbName + ": DBD " + pcb.target;
+    tree.title = PcbTitle(number, pcb.pcbName, pcb.target);
     std::map<std::string, std::string> procopts;
     for (const PcbRecord* s : sensegs) procopts[s->senseg] = s->procopt;
     std::vector<HierarchyNode> segments;

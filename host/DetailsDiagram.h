@@ -17,5 +17,8 @@ enum class DetailsKind { None, Dbd, Psb };
 DetailsKind DetailsKindOf(const CWnd* window, std::string* name);
 // The segments a DBD Gen Details list shows, in its order.
 std::vector<HierarchyNode> SegmentsOfDetailsList(CListCtrl& list);
+// The title over a database PCB's tree: "PCB 3 SVCPCB: DBD CYCLEDB", or "PCB 1: DBD STOCKDB"
+// for a PCB without a name.
+std::string PcbTitle(int number, const std::string& pcbName, const std::string& dbd);
 // The diagram of such a dialog; false with the reason when there is none to draw.
 bool DiagramOfDetails(HostApp& app, CWnd* window, DiagramLayout* layout, std::string* error);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "CatalogShow.h"
+#include "DetailsDiagram.h"
 #include "HierarchyLayout.h"
 
 namespace {
@@ -95,6 +96,20 @@ TEST(DiagramLayout, AnUnknownParentMakesARootAndAPsbStacksItsPcbs) {
   EXPECT_GT(d.boxes[6].y, d.titles[1].y);
   EXPECT_EQ(d.boxes[6].parent, -1);
   EXPECT_NE(DescribeLayout(d).find("box: ADDRESS level 2 at"), std::string::npos);
+}
+
+TEST(DiagramLayout, APcbsTitleNamesItsNumberItsNameWhenItHasOneAndItsDbd) {
+  struct Case {
+    int number;
+    const char* name;
+    const char* dbd;
+    const char* title;
+  } cases[] = {
+      {3, "SVCPCB", "CYCLEDB", "PCB 3 SVCPCB: DBD CYCLEDB"},
+      {1, "", "STOCKDB", "PCB 1: DBD STOCKDB"},
+      {2, "        ", "STOCKDB", "PCB 2: DBD STOCKDB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PcbTitle(c.number, c.name, c.dbd), c.title) << c.number;
 }
 
 TEST(CatalogJson, ReadsStringsNumbersAndNullsOfTheArraysObjects) {
