@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/imsrt/db/database.h"
@@ -143,8 +144,17 @@ TEST_F(ImsutilWindowTest, TheListOfDatabasesShowsEveryColumnWhole) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QTreeWidget* databases = window.Databases();
-  EXPECT_LE(databases->header()->length(), databases->viewport()->width())
-      << "the pane cuts none of the columns";
+  QHeaderView* header = databases->header();
+  QFontMetrics metrics(databases->font());
+  for (int c = 0; c < databases->columnCount(); ++c) {
+    int needed = QFontMetrics(header->font()).horizontalAdvance(databases->headerItem()->text(c));
+    for (int row = 0; row < databases->topLevelItemCount(); ++row)
+      needed = std::max(needed, metrics.horizontalAdvance(databases->topLevelItem(row)->text(c)));
+    EXPECT_GE(header->sectionSize(c), needed) << "column " << c << " cuts its text";
+    EXPECT_LE(header->sectionPosition(c) + header->sectionSize(c), databases->viewport()->width())
+        << "column " << c << " is out of sight";
+  }
+  EXPECT_GE(window.Segments()->width(), window.width() / 2) << "the segments and their bytes keep most of the window";
 }
 
 TEST_F(ImsutilWindowTest, EnterOnTheQuestionOfAZeroLoadKeepsTheData) {

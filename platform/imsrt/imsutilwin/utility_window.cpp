@@ -41,6 +41,7 @@ UtilityWindow::UtilityWindow(QWidget* parent) : QMainWindow(parent) {
   m_databases = new QTreeWidget;
   m_databases->setObjectName(QStringLiteral("databases"));
   m_databases->setRootIsDecorated(false);
+  m_databases->header()->setStretchLastSection(false);  // each column as wide as what it holds
   m_databases->setHeaderLabels({QStringLiteral("DBD"), QStringLiteral("Location"), QStringLiteral("Access"),
                                 QStringLiteral("State"), QStringLiteral("Segments")});
   m_segments = new QTreeView;
