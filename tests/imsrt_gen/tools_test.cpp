@@ -290,6 +290,21 @@ TEST_F(Tools, PutFillsEntriesAndTheSystemRecord) {
   EXPECT_EQ(Imscat({"reorg", "--location", location_}).status, 0);
 }
 
+TEST_F(Tools, PutTakesTheDataCompressionRoutinesTheEntryPagesTake) {
+  struct Case {
+    const char* routine;
+    int status;
+  } cases[] = {{"000", 0}, {"1", 0}, {"127", 0}, {"128", 2}, {"200", 2}, {"999", 2}, {"-1", 2}, {"abc", 2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Imscat({"put", "--location", location_, "database", "cust", "--data-compression", c.routine}).status, c.status)
+        << "database " << c.routine;
+    EXPECT_EQ(Imscat({"put", "--location", location_, "system", "--data-compression", c.routine}).status, c.status)
+        << "system " << c.routine;
+  }
+  Outcome dbs = Imscat({"list", "--location", location_, "databases", "--format", "csv"});
+  EXPECT_NE(dbs.out.find("\nCUST,D,Exclusive use,N,127,"), std::string::npos) << dbs.out;
+}
+
 TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
   Generate();
   const std::string second = scratch_.path() + "/second";

@@ -588,7 +588,8 @@ const char* const kPutHelp =
 
 bool ValidDbType(const std::string& t) { return t.size() == 1 && std::string("DNHFUR").find(t) != std::string::npos; }
 bool ValidYesNo(const std::string& t) { return t == "Y" || t == "N"; }
-bool ValidRoutine(const std::string& t) { return gen::ParseInt(t, 0, 999) && t.size() <= 3; }
+// The data compression routine CBLDCnnn: 1 to 127, or 0 for none (the entry pages' range).
+bool ValidRoutine(const std::string& t) { return gen::ParseInt(t, 0, 127) && t.size() <= 3; }
 
 // Adds or replaces the entry inside the transaction that Put began, and commits it.
 int Write(store::Location& location, File file, const store::Record& record, const std::string& what) {
@@ -621,7 +622,7 @@ int Put(int argc, char** argv) {
               dbType = upper(args.Option("--db-type"));
   if (!keyCompression.empty() && !ValidYesNo(keyCompression)) return Usage("--key-compression must be Y or N");
   if (!large.empty() && !ValidYesNo(large)) return Usage("--large-format must be Y or N");
-  if (!routine.empty() && !ValidRoutine(routine)) return Usage("--data-compression must be 000 to 999");
+  if (!routine.empty() && !ValidRoutine(routine)) return Usage("--data-compression must be 001 to 127, or 000 for none");
   if (!type.empty() && !ValidDbType(type)) return Usage("--type must be one of D N H F U R");
   if (!dbType.empty() && !ValidDbType(dbType)) return Usage("--db-type must be one of D N H F U R");
   auto paddedRoutine = [](const std::string& r) { return std::string(3 - std::min<std::size_t>(3, r.size()), '0') + r; };
