@@ -6,12 +6,14 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
+#include "HostApp.h"
 #include "PopupAnchor.h"
 #include "QtText.h"
 #include "WindowMirror.h"
@@ -210,10 +212,27 @@ int QtFrontEnd::MessageBox(const char* text, const char* caption, UINT style) {
   return MessageBoxAnswer(*box);
 }
 
+QString QtFrontEnd::FileDialogStart() const {
+  if (!m_lastDirectory.isEmpty() && QFileInfo(m_lastDirectory).isDir()) return m_lastDirectory;
+  // The first dialog: where the open location keeps its catalog and sources.
+  if (auto* app = dynamic_cast<HostApp*>(AfxGetApp()))
+    for (const std::string& dir : app->LocationDirectories())
+      if (QFileInfo(ToQt(dir)).isDir()) return ToQt(dir);
+  return {};
+}
+
 bool QtFrontEnd::RunFileDialog(FileDialogRequest& request) {
   auto dialog = CreateFileDialog(request, DialogParent());
+  // A dialog starts where the person chose a file last (however they gave its name), else
+  // in the open location, not in whatever directory the host was started from.
+  QString start = FileDialogStart();
+  if (!start.isEmpty() && !QFileInfo(ToQt(request.fileName)).isAbsolute()) {
+    dialog->setDirectory(start);
+    if (!request.fileName.IsEmpty()) dialog->selectFile(ToQt(request.fileName));
+  }
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
   request.result = FromQt(dialog->selectedFiles().front());
+  m_lastDirectory = QFileInfo(dialog->selectedFiles().front()).absolutePath();
   return true;
 }
 

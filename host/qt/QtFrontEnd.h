@@ -48,6 +48,8 @@ class QtFrontEnd : public IFrontEnd {
   bool OpenInViewer(const char* path) override;
 
   int WaitCursorCount() const { return m_waitCursor; }
+  // The directory the next file dialog starts in (empty: the current directory).
+  QString FileDialogStart() const;
   // The modal windows running now, innermost last.
   const std::vector<CWnd*>& ModalWindows() const { return m_modal; }
 
@@ -56,6 +58,7 @@ class QtFrontEnd : public IFrontEnd {
   WindowMirror* m_mirror;
   QWidget* m_parent;
   int m_waitCursor = 0;
+  QString m_lastDirectory;  // of the file chosen last in a file dialog
   std::vector<CWnd*> m_modal;
   std::vector<QWidget*> m_modalWidgets;
 };

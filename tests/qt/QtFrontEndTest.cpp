@@ -1,5 +1,7 @@
 // QtFrontEndTest.cpp - dialog units, mirrored dialog controls, filters, message boxes, popup
 // menus and keys of the desktop front end.
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include "DialogUnits.h"
@@ -240,6 +243,50 @@ TEST(FileDialogs, FiltersDefaultExtensionAndFlags) {
   auto openDialog = CreateFileDialog(open, nullptr);
   EXPECT_EQ(openDialog->acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(openDialog->fileMode(), QFileDialog::ExistingFile);
+}
+
+TEST(FileDialogs, StartInTheOpenLocationThenWhereThePersonChoseLast) {
+  HostApp& app = TestHost();
+  std::string location = TestDir() + "/dialog-start", elsewhere = TestDir() + "/dialog-elsewhere";
+  std::filesystem::create_directories(location);
+  std::filesystem::create_directories(elsewhere);
+  std::ofstream(location + ".imsl") << location << "\n";
+  std::ofstream(elsewhere + "/STAGE1.asm") << "* A DECK\n";
+  WindowMirror mirror;
+  QtFrontEnd frontEnd(&mirror, nullptr);
+  AfxSetFrontEnd(&frontEnd);
+  ASSERT_NE(app.OpenDocumentFile((location + ".imsl").c_str()), nullptr);
+
+  // The dialog as it shows: where it starts, then the file the person picks in it.
+  auto pick = [&](const std::string& file) {
+    QString shown;
+    WhenReady(
+        [] {
+          auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          return dialog && dialog->isVisible();
+        },
+        [&] {
+          auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+          shown = dialog->directory().absolutePath();
+          // The person types the file's path in the name box and presses Open, once the
+          // dialog's own loop runs.
+          auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+          ASSERT_NE(name, nullptr);
+          name->setText(QString::fromStdString(file));
+          QTimer::singleShot(0, dialog, [dialog] { QMetaObject::invokeMethod(dialog, "accept"); });
+        });
+    FileDialogRequest request;
+    request.filter = "Stage 1 Files (*.asm)|*.asm|All Files (*.*)|*.*||";
+    EXPECT_TRUE(frontEnd.RunFileDialog(request));
+    EXPECT_EQ(request.result.str(), file);
+    return shown.toStdString();
+  };
+  EXPECT_EQ(pick(elsewhere + "/STAGE1.asm"), location) << "the first dialog starts in the open location";
+  EXPECT_EQ(pick(elsewhere + "/STAGE1.asm"), elsewhere) << "the next one where the person was last";
+
+  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  SpinEvents();
+  AfxSetFrontEnd(nullptr);
 }
 
 TEST(MessageBoxes, IconAndButtonsOfEachStyle) {
