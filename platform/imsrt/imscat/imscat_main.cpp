@@ -508,7 +508,7 @@ int Show(int argc, char** argv) {
     report.Field("trace_file", trace);
     report.Field("default_db_type", std::string(1, layout::Letter(*record, f::kDefaultDbType)));
     report.Field("default_key_compression", layout::Letter(*record, f::kDefaultKeyCompression) == 'Y' ? "Y" : "N");
-    report.Field("default_data_compression", layout::Text(*record, f::kDefaultDataCompression));
+    report.Digits("default_data_compression", layout::Text(*record, f::kDefaultDataCompression));
     report.Field("default_format",
                  layout::Letter(*record, f::kDefaultFormat) == '8' ? "Large database format" : "Standard format");
     std::fputs(report.Render(*format).c_str(), stdout);
