@@ -103,8 +103,9 @@ void CheckLayout(WindowMirror& mirror, CWnd* dialog, QWidget* area) {
     EXPECT_TRUE(TextShowsWhole(w)) << control->GetKind().str() << " " << control->GetDlgCtrlID() << " \""
                                    << control->GetWindowTextValue().str() << "\" in " << w->width();
     // A text with free room beside it takes that room rather than a condensed font.
-    if (control->GetWindowTextValue() == "&Large database format" || control->GetWindowTextValue() == "Use &key compression")
+    if (control->GetWindowTextValue() == "&Large database format" || control->GetWindowTextValue() == "Use &key compression") {
       EXPECT_EQ(w->font().stretch(), 100) << control->GetWindowTextValue().str();
+    }
   }
   for (std::size_t i = 0; i < placed.size(); ++i)
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
