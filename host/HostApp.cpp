@@ -676,16 +676,9 @@ void HostApp::OnFileExportList() {
   if (dialog.DoModal() != IDOK) return;
   std::string path = dialog.GetPathName().str();
   std::string csv = ShownRowsAsCsv(*list);
-  // Written through a new file, so that a failure leaves an older export whole.
-  std::string temp = path + ".export-tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f && std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    int saved = errno;
-    std::remove(temp.c_str());
-    AppMessageBox(("Cannot write " + path + ": " + std::strerror(saved) + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  std::string problem;
+  if (!WriteExportFile(path, csv, &problem)) {
+    AppMessageBox(("Cannot write " + path + ": " + problem + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
     return;
   }
   m_transcript->Line("export: " + GroupedNumber(list->GetVisibleCount()) + " " + noun + " to " + path);
