@@ -327,6 +327,13 @@ TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
   EXPECT_NE(list.out.find("\n2,SHORTPSB,"), std::string::npos) << list.out;
   Outcome json = Imscat({"list", "--imsl", imsl, "printers", "--format", "json"});
   EXPECT_NE(json.out.find("{\"location\": 2, \"lterm\": \"PRT2\""), std::string::npos) << json.out;
+  // A file of more than 1 MiB is refused with a message, not read into memory whole.
+  const std::string huge = scratch_.Write("huge.imsl", location_ + "\n" + std::string(1 << 20, '\n'));
+  Outcome tooLarge = Imscat({"list", "--imsl", huge, "printers"});
+  EXPECT_EQ(tooLarge.status, 8);
+  EXPECT_NE(tooLarge.err.find("cannot read the IMS Location " + huge + ": it is larger than 1048576 bytes"),
+            std::string::npos)
+      << tooLarge.err;
 
   // show: the first location that has it.
   Outcome show = Imscat({"show", "--imsl", imsl, "psb", "SHORTPSB"});
