@@ -231,6 +231,23 @@ TEST_F(CallsTest, UpdatesKeepTheirRules) {
   });
 }
 
+// V keeps the position at its level and above: GN goes no further than the current ORDER.
+// A path REPL replaces every segment its get hold returned, but those whose SSA has N.
+TEST_F(CallsTest, CommandCodesVAndNKeepTheirLevel) {
+  const std::string path = "C001Alice   O01abc";
+  Run({
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01"},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "  ", "03", "ITEM", "C001O01I1", std::string("\0\5I1x", 5)},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "  ", "03", "ITEM", "C001O01I1"},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "  ", "03", "ITEM", "C001O01I2"},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "GE"},
+      {"GHU ", 0, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01", path},
+      {"REPL", 0, {"CUSTOMER*N ", "ORDER    "}, "  ", "", "", "", "", "C001Zed     O01xyz"},
+      {"GU  ", 0, {kC001}, "  ", "", "", "", "C001Alice   "},
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "O01xyz"},
+  });
+}
+
 TEST_F(CallsTest, ARollBackGoesBackToTheLastCommitPoint) {
   Run({{"ISRT", 0, {"CUSTOMER "}, "  ", "", "", "", "", "C004Dora    "}});
   session->RollBack();
