@@ -21,7 +21,16 @@ bool ReadLocationFile(const char* path, CStringArray* lines) {
   if (!f) return false;
   std::string text;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  bool tooLarge = false;
+  for (std::size_t n; !tooLarge && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+    text.append(buffer, n);
+    tooLarge = text.size() > static_cast<std::size_t>(kLargestLocationFile);
+  }
+  if (tooLarge) {
+    std::fclose(f);
+    errno = EFBIG;
+    return false;
+  }
   const bool ok = !std::ferror(f);
   // The caller tells the person why a file could not be read.
   const int error = errno;

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BuildPlan.h"
 #include "CardColumns.h"
 #include "Clipboard.h"
 #include "ListExport.h"
@@ -676,16 +677,9 @@ void HostApp::OnFileExportList() {
   if (dialog.DoModal() != IDOK) return;
   std::string path = dialog.GetPathName().str();
   std::string csv = ShownRowsAsCsv(*list);
-  // Written through a new file, so that a failure leaves an older export whole.
-  std::string temp = path + ".export-tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f && std::fwrite(csv.data(), 1, csv.size(), f) == csv.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    int saved = errno;
-    std::remove(temp.c_str());
-    AppMessageBox(("Cannot write " + path + ": " + std::strerror(saved) + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  std::string problem;
+  if (!WriteExportFile(path, csv, &problem)) {
+    AppMessageBox(("Cannot write " + path + ": " + problem + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
     return;
   }
   m_transcript->Line("export: " + GroupedNumber(list->GetVisibleCount()) + " " + noun + " to " + path);
@@ -928,10 +922,17 @@ std::string HostApp::HelpFilePath() const {
 
 void HostApp::OnHelpContents() {
   std::string path = HelpFilePath();
-  std::string problem = path.empty() ? "The help of imside (README.md) is not installed."
-                                     : "No program was found to show " + path + ".";
-  if (path.empty() || !AfxGetFrontEnd()->OpenInViewer(path.c_str()))
-    AppMessageBox(problem.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  if (!path.empty() && AfxGetFrontEnd()->OpenInViewer(path.c_str())) return;
+  std::string problem = "The help of imside (README.md) is not installed.";
+  if (!path.empty()) {
+    // The desktop's viewer is started through xdg-open; without it the person needs to know
+    // what to install.
+    const char* search = std::getenv("PATH");
+    problem = "No program was found to show " + path +
+              (FindProgram("xdg-open", search ? search : "").empty() ? ": xdg-open was not found; install the package xdg-utils."
+                                                                     : ".");
+  }
+  AppMessageBox(problem.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void HostApp::OnHelpAbout() {

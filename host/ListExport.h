@@ -18,6 +18,10 @@ std::string ShownRowsAsCsv(CListCtrl& list);
 // "12 of 100,000 transactions" while a filter hides rows, else "100,000 transactions";
 // `noun` names the entries ("transactions").
 std::string ListCountText(CListCtrl& list, const std::string& noun);
+// Writes `text` to `path` through a new file of an unguessable name in the same directory,
+// which then replaces the file: a failure leaves an older export whole, and a link planted
+// beside it is never written through. False with the reason in `error`.
+bool WriteExportFile(const std::string& path, const std::string& text, std::string* error);
 // A number with thousands separators: 100000 -> "100,000".
 std::string GroupedNumber(long long value);
 

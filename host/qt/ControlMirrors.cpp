@@ -9,6 +9,10 @@
 #include <QItemSelectionModel>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QHash>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 
 #include "PopupAnchor.h"
@@ -46,6 +50,18 @@ QIcon IconOf(const CImageList* images, int image, int selectedImage) {
   QPixmap selected = PixmapOf(images, selectedImage);
   icon.addPixmap(selected.isNull() ? normal : selected, QIcon::Selected);
   return icon;
+}
+
+// The width a column's title needs in `header`, with room for the sort arrow whether or not the
+// column is the sorted one (sorting by it must not cut its title).
+int TitleWidth(QHeaderView* header, const QString& title) {
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.orientation = Qt::Horizontal;
+  option.text = title;
+  option.sortIndicator = QStyleOptionHeader::SortDown;
+  option.fontMetrics = header->fontMetrics();
+  return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width();
 }
 
 // The category tree.
@@ -169,7 +185,9 @@ class ListWidget : public QTreeView {
       SyncSortIndicator();
     });
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-      if (!s_syncing && m_list) m_list->SetColumnWidth(column, size);
+      if (s_syncing || !m_list) return;
+      m_list->SetColumnWidth(column, size);
+      m_personSized.insert(column);
     });
     connect(header(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
       if (s_syncing || !m_list) return;
@@ -210,10 +228,23 @@ class ListWidget : public QTreeView {
     for (int c = 0; c < m_list->GetColumnCount(); ++c) titles << ToQt(m_list->GetColumnTitle(c));
     bool sameList = titles == m_titles;
     m_titles = titles;
+    if (!sameList) {
+      m_personSized.clear();
+      m_rowWidths.clear();
+      m_fittedToRows = false;
+    }
     QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (m_filter) m_filter->SyncText();
     m_model->Reload();
-    for (int c = 0; c < m_list->GetColumnCount(); ++c) header()->resizeSection(c, m_list->GetColumnWidth(c));
+    // A column is at least as wide as its title and its first rows, unless the person made it
+    // narrower; the list keeps the width it asked for.
+    MeasureFirstRows();
+    for (int c = 0; c < m_list->GetColumnCount(); ++c) {
+      int width = m_list->GetColumnWidth(c);
+      if (!m_personSized.contains(c))
+        width = std::max({width, TitleWidth(header(), titles[c]), m_rowWidths.value(c)});
+      header()->resizeSection(c, width);
+    }
     std::vector<int> order = m_list->GetColumnOrder();
     for (int visual = 0; visual < static_cast<int>(order.size()); ++visual) {
       int from = header()->visualIndex(order[static_cast<std::size_t>(visual)]);
@@ -232,6 +263,22 @@ class ListWidget : public QTreeView {
     setAutoScroll(false);
     SyncSelection();
     setAutoScroll(autoScrolls);
+  }
+
+  // The first rows a set of columns shows tell the widths their texts need (the plug-in's
+  // widths were made for a narrower font); later rows leave the widths alone.
+  void MeasureFirstRows() {
+    int rows = std::min(m_list->GetVisibleCount(), kRowsMeasured);
+    if (m_fittedToRows || rows == 0) return;
+    m_fittedToRows = true;
+    const QFontMetrics metrics = fontMetrics();
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    for (int c = 0; c < m_list->GetColumnCount(); ++c) {
+      int widest = 0;
+      for (int row = 0; row < rows; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(ToQt(Cell(m_list->GetVisibleRow(row), c))));
+      m_rowWidths[c] = widest + padding;
+    }
   }
 
   // The heading of the list's sort column shows the direction.
@@ -332,6 +379,10 @@ class ListWidget : public QTreeView {
   ReportListModel* m_model;
   ListFilterHeader* m_filter = nullptr;
   QStringList m_titles;  // the columns of the last reload
+  QSet<int> m_personSized;  // columns the person gave a width, kept as given
+  QHash<int, int> m_rowWidths;  // what the first rows' texts need, by column
+  bool m_fittedToRows = false;  // the columns have been measured against their first rows
+  static constexpr int kRowsMeasured = 100;
   bool m_reloadPending = false;
   bool m_selectionPending = false;
 };

@@ -149,7 +149,11 @@ void FitText(QWidget* widget) {
   QFont font = widget->font();
   font.setStretch(100);
   int needed = QFontMetrics(font).horizontalAdvance(text);
-  if (needed > room && room > 0) font.setStretch(std::clamp(room * 100 / needed, 50, 99));
+  if (needed > room && room > 0) {
+    font.setStretch(std::clamp(room * 100 / needed, 50, 99));
+    // Glyph widths round to pixels: a condensed text is not quite in proportion.
+    while (font.stretch() > 50 && QFontMetrics(font).horizontalAdvance(text) > room) font.setStretch(font.stretch() - 1);
+  }
   widget->setFont(font);
 }
 
@@ -527,7 +531,7 @@ void WindowMirror::Place(CWnd* window, QWidget* widget) {
     // A combo box's template height includes its drop-down list; the field is one line.
     if (qobject_cast<QComboBox*>(widget)) pixels.setHeight(std::min(pixels.height(), widget->sizeHint().height()));
     widget->setGeometry(pixels);
-    FitText(widget);
+    FitToText(window, widget);
     return;
   }
   CRect client;
@@ -536,6 +540,42 @@ void WindowMirror::Place(CWnd* window, QWidget* widget) {
   bool fills = r.left == 0 && r.top == 0 && r.Width() == client.Width() && r.Height() == client.Height();
   widget->setProperty("imsideFills", fills);
   widget->setGeometry(fills ? parentWidget->rect() : QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void WindowMirror::FitToText(CWnd* window, QWidget* widget) {
+  // A label or a check box whose text is wider than its template place takes the free room to
+  // its right (up to the next control on its line, the end of its group box or of the dialog);
+  // only what still does not fit is drawn condensed.
+  auto* label = qobject_cast<QLabel*>(widget);
+  auto* button = qobject_cast<QAbstractButton*>(widget);
+  bool grows = (label && !label->wordWrap() && !(label->alignment() & (Qt::AlignRight | Qt::AlignHCenter))) ||
+               qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget);
+  CWnd* parent = window->GetParent();
+  if (grows && parent && widget->parentWidget()) {
+    QRect place = DialogRectToPixels(window->GetRect(), m_units);
+    QFont plain = widget->font();
+    plain.setStretch(100);
+    QFont shown = widget->font();
+    widget->setFont(plain);
+    int needed = label ? QFontMetrics(plain).horizontalAdvance(label->buddy() ? DrawnText(label->text()) : label->text()) +
+                             2 * label->margin() + 2
+                       : button->sizeHint().width();
+    widget->setFont(shown);
+    int right = widget->parentWidget()->width() - DialogUnitsToPixelsX(2, m_units);
+    for (CWnd* sibling : parent->GetChildren()) {
+      if (sibling == window) continue;
+      QRect other = DialogRectToPixels(sibling->GetRect(), m_units);
+      // A combo box's template height includes its drop-down list.
+      if (sibling->GetWindowKind() == WindowKind::ComboBox)
+        other.setHeight(std::min(other.height(), DialogUnitsToPixelsY(14, m_units)));
+      if (other.top() > place.bottom() || other.bottom() < place.top()) continue;
+      if (other.contains(place)) right = std::min(right, other.right() - DialogUnitsToPixelsX(3, m_units));
+      else if (other.left() > place.left()) right = std::min(right, other.left() - DialogUnitsToPixelsX(2, m_units));
+    }
+    place.setWidth(std::max(place.width(), std::min(needed, right - place.left())));
+    widget->setGeometry(place);
+  }
+  FitText(widget);
 }
 
 void WindowMirror::SyncState(CWnd* window, QWidget* widget) {
@@ -568,7 +608,7 @@ void WindowMirror::SetTabOrder(CWnd* parent) {
       if (QWidget* next = WidgetFor(children[i + 1]); next && next->focusPolicy() != Qt::NoFocus) {
         label->setText(ToQt(children[i]->GetWindowTextValue()));
         label->setBuddy(next);
-        if (UsesDialogUnits(children[i])) FitText(label);
+        if (UsesDialogUnits(children[i])) FitToText(children[i], label);
       }
     }
     if (w->focusPolicy() == Qt::NoFocus) continue;
@@ -666,7 +706,7 @@ void WindowMirror::OnWindowChanged(CWnd* window, WindowChange what) {
       else if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(text);
       else if (auto* combo = qobject_cast<QComboBox*>(widget)) { if (combo->isEditable()) combo->setEditText(text); }
       else widget->setWindowTitle(text);
-      if (UsesDialogUnits(window)) FitText(widget);
+      if (UsesDialogUnits(window)) FitToText(window, widget);
       break;
     case WindowChange::Visible:
     case WindowChange::Enabled:

@@ -85,6 +85,8 @@ class WindowMirror : public QObject, public IWindowObserver {
   static void Detach(const Mirrored& mirrored);
 
   void Place(CWnd* window, QWidget* widget);
+  // Sizes a dialog's label or check box for its text where there is room: see the .cpp.
+  void FitToText(CWnd* window, QWidget* widget);
   void SyncState(CWnd* window, QWidget* widget);
   void SyncSplitter(CWnd* splitter);
   void SyncSheet(CWnd* sheet);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ImsFrame.h"
+#include "ImsLocationFile.h"
 #include "ImsView.h"
 #include "PluginFixture.h"
 #include "resource.h"
@@ -215,7 +216,7 @@ TEST_F(LocationTest, ClosingTheWindowClosesTheDocument) {
 struct FailCase {
   const char* name;
   const char* file;   // null: the path names nothing; "" : the test directory itself
-  const char* text;
+  const char* text;     // null: one line a byte longer than a location file may be
   const char* message;  // what the person is told
 };
 
@@ -233,7 +234,7 @@ TEST_P(OpenFailure, SaysWhyAndLeavesTheEnvironment) {
     path = (dir / "folder.imsl").string();  // a directory that looks like a location file
     std::filesystem::create_directory(path);
   } else {
-    path = WriteFile(c.file, c.text);
+    path = WriteFile(c.file, c.text ? std::string(c.text) : std::string(kLargestLocationFile, 'D') + "\n");
   }
   EXPECT_EQ(Open(path), nullptr);
   EXPECT_EQ(Environment(), before);
@@ -260,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure,
                              FailCase{"EmptyFile", "empty.imsl", "",
                                       "EMPTY.IMSL was not opened: it lists no catalog directory (one directory a line)."},
                              FailCase{"OnlyEmptyLines", "blank.imsl", "\n\r\n\n\r\n",
-                                      "BLANK.IMSL was not opened: it lists no catalog directory (one directory a line)."}),
+                                      "BLANK.IMSL was not opened: it lists no catalog directory (one directory a line)."},
+                             FailCase{"TooLarge", "huge.imsl", nullptr, "HUGE.IMSL cannot be opened: File too large."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // IMSDAT separates directories with ";", so a directory with one in its name is refused when

@@ -3,7 +3,12 @@
 // or widened as a person types, in slices, and never leaving a hidden row selected.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,4 +200,46 @@ TEST_F(FilterTest, CopyExportAndCountUseTheShownRowsInTheColumnsOrder) {
   EXPECT_EQ(ListCountText(m_list, "transactions"), "3 transactions");
   EXPECT_EQ(GroupedNumber(1000000), "1,000,000");
   EXPECT_EQ(GroupedNumber(999), "999");
+}
+
+// File > Export List replaces the file through one of a name nobody can guess: links planted
+// at the names beside the export are not written through, a failure leaves the older
+// export whole, and nothing is left behind.
+TEST(ExportFile, ReplacesTheFileWholeAndWritesThroughNoPlantedLink) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/imside-export-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::ofstream(dir / "victim") << "precious";
+  std::ofstream(dir / "list.csv") << "old";
+  for (const char* planted : {"list.csv.export-tmp", "list.csv.tmp", ".list.csv.export"})
+    fs::create_symlink(dir / "victim", dir / planted);
+  std::string error;
+  ASSERT_TRUE(WriteExportFile((dir / "list.csv").string(), "Name\r\nA\r\n", &error)) << error;
+  EXPECT_EQ(read(dir / "list.csv"), "Name\r\nA\r\n");
+  EXPECT_EQ(read(dir / "victim"), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "list.csv"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5);
+
+  // A directory it cannot write in (as root every directory can be written): the reason,
+  // the older export as it was, no file left.
+  fs::create_directory(dir / "ro");
+  std::ofstream(dir / "ro" / "list.csv") << "old";
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access((dir / "ro").c_str(), W_OK) != 0) {
+    EXPECT_FALSE(WriteExportFile((dir / "ro" / "list.csv").string(), "new", &error));
+    EXPECT_EQ(error, "Permission denied");
+    EXPECT_EQ(read(dir / "ro" / "list.csv"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "ro"), fs::directory_iterator()), 1);
+  }
+  EXPECT_FALSE(WriteExportFile((dir / "gone" / "list.csv").string(), "new", &error));
+  EXPECT_EQ(error, "No such file or directory");
+  fs::permissions(dir / "ro", fs::perms::owner_all);
+  fs::remove_all(dir);
 }

@@ -2,7 +2,7 @@
 # the host: just started, a modal property sheet showing, a message box waiting over a
 # catalog conversation. A step may be refused (exit 2) or fail an expect (exit 1); none may
 # end the host any other way (a crash, an abort, a hang).
-# -DIMSIDE=program -DIMSCAT=program -DWORK=folder
+# -DIMSIDE=program -DIMSCAT=program -DWORK=folder -DSTEPS=the host's folder of step tables
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/loc1)
 foreach(_put "database;CUSTDB" "printer;PRT1;P2")
@@ -13,12 +13,25 @@ foreach(_put "database;CUSTDB" "printer;PRT1;P2")
 endforeach()
 file(WRITE ${WORK}/one.imsl "${WORK}/loc1\n")
 
-set(_steps activate answer build caret check choose click close cmdhelp cmdline command dismiss
-    editor env expect file fileproperties focus idle imsstatus insert key launch list menu open
-    page pick profile refresh screenshot service set show trace tree unsetenv wait)
+set(_steps activate answer build caret check choose click close cmdhelp cmdline command diagram dismiss
+    editor env expect file fileproperties filter focus idle imsstatus insert key launch list menu open
+    page pick problems profile refresh screenshot service set show trace tree unsetenv wait)
 set(_fresh "")
 set(_sheet "profile Ide \"IMS All Categories\" 1\nopen ${WORK}/one.imsl\ntree select \"DB Catalog\"\nactivate list\nlist select 0\nlist focus 0\ncommand 33959\n")
 set(_message "profile Ide \"IMS All Categories\" 1\ntrace catalog on\nopen ${WORK}/one.imsl\ntree select \"Printers/LTERMs\"\nactivate list\ncommand 33958\nset 14985 prt1\nclick 1\n")
+# A step added to a steps table is swept too: the list above must name it.
+file(GLOB _tables ${STEPS}/*.cpp)
+foreach(_table IN LISTS _tables)
+  file(STRINGS ${_table} _rows REGEX "^ *{\"[a-z]+\", (nullptr|\"[a-z-]+\"), -?[0-9]+, -?[0-9]+,")
+  foreach(_row IN LISTS _rows)
+    string(REGEX REPLACE "^ *{\"([a-z]+)\".*" "\\1" _name "${_row}")
+    list(FIND _steps ${_name} _at)
+    if(_at EQUAL -1)
+      message(FATAL_ERROR "step '${_name}' of ${_table} is not in the sweep's list of steps")
+    endif()
+  endforeach()
+endforeach()
+
 # Each step bare, and with words it takes (odd ones where it takes numbers or names).
 set(_words_activate list)
 set(_words_answer yes)
@@ -29,11 +42,13 @@ set(_words_choose "\"No such item\"")
 set(_words_click 2)
 set(_words_cmdline "imsutil x y")
 set(_words_command 33958)
+set(_words_diagram "export ${WORK}/none/x.svg")
 set(_words_editor "type x")
 set(_words_env "IMSDAT ${WORK}/none")
 set(_words_expect "message:")
 set(_words_file cancel)
 set(_words_fileproperties "${WORK}/none.acb")
+set(_words_filter "\"\"")
 set(_words_focus 99999999999)
 set(_words_imsstatus -1)
 set(_words_insert "14985 \"\"")
@@ -44,6 +59,7 @@ set(_words_menu "Tools IMS \"Import Stage 1 File...\"")
 set(_words_open ${WORK}/one.imsl)
 set(_words_page Import)
 set(_words_pick "14968 -1")
+set(_words_problems "open 99999")
 set(_words_profile "Ide \"Enable IMSL\" 0")
 set(_words_screenshot ${WORK}/none/x.png)
 set(_words_service "HostImsService absent")

@@ -234,5 +234,29 @@ TEST_F(CallsTest, ARollBackGoesBackToTheLastCommitPoint) {
   EXPECT_EQ(stranger[10], 0) << "nothing is written where the program did not point to a PCB";
 }
 
+// A message call takes the function, the PCB, the I/O area and at most a MOD name: a fifth
+// parameter answers AP, and the call does nothing.
+TEST_F(CallsTest, AMessageCallWithMoreThanFourParametersAnswersAP) {
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "TESTPSB";
+  options.mode = imsrt::dli::RunMode::Bmp;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  ASSERT_EQ(session->ProgramPcbs().size(), 3u);
+  unsigned char* ioPcb = session->ProgramPcbs()[0];
+  const auto* isrt = reinterpret_cast<const unsigned char*>("ISRT");
+  const auto* gu = reinterpret_cast<const unsigned char*>("GU  ");
+  std::string message = std::string("\0\x0B\0\0HELLO", 9) + std::string(100, '\0');
+  const auto* mod = reinterpret_cast<const unsigned char*>("MODNAME1");
+  EXPECT_EQ(session->Call(isrt, ioPcb, message.data(), {mod, mod}), "AP");
+  EXPECT_EQ(Field(ioPcb, imsrt::dli::pcb::kStatus, 2), "AP");
+  EXPECT_EQ(session->Call(gu, ioPcb, message.data(), {mod, mod}), "AP");
+  // With a MOD name as the fourth the call is made: this BMP read no message to answer.
+  EXPECT_EQ(session->Call(isrt, ioPcb, message.data(), {mod}), "AL");
+  EXPECT_TRUE(abends.empty());
+}
+
 }  // namespace
 }  // namespace dbtest

@@ -235,7 +235,9 @@ TEST_F(Tools, GenRefusesHugeSourcesAndAnyDepth) {
   std::filesystem::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
   Outcome big = Imscat({"gen", "--location", location_, huge});
   EXPECT_EQ(big.status, 8);
-  EXPECT_NE(big.err.find("a source may have at most 67108864 bytes"), std::string::npos) << big.err;
+  EXPECT_NE(big.err.find(huge + ": error: cannot read " + huge + ": " + huge + " is 67108865 bytes; a source may have at most 67108864 bytes"),
+            std::string::npos)
+      << big.err;
   // The operands run to column 71 of each card, the rest from column 16 of the next.
   const std::string operands = "NAME=DEEP,ACCESS=" + std::string(40000, '(') + std::string(40000, ')');
   std::string deep = Card80(" DBD   " + operands.substr(0, 64), 'X');
@@ -285,6 +287,9 @@ TEST_F(Tools, PutFillsEntriesAndTheSystemRecord) {
       << printers.out;
   Outcome system = Imscat({"show", "--location", location_, "system"});
   EXPECT_NE(system.out.find("trace_file:               MY.TRACE\n"), std::string::npos) << system.out;
+  EXPECT_NE(system.out.find("default_data_compression: 007\n"), std::string::npos) << system.out;
+  Outcome systemJson = Imscat({"show", "--location", location_, "system", "--format", "json"});
+  EXPECT_NE(systemJson.out.find("\"default_data_compression\": 7,"), std::string::npos) << systemJson.out;
   EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 0);
   EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 8);
   EXPECT_EQ(Imscat({"reorg", "--location", location_}).status, 0);
@@ -322,6 +327,13 @@ TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
   EXPECT_NE(list.out.find("\n2,SHORTPSB,"), std::string::npos) << list.out;
   Outcome json = Imscat({"list", "--imsl", imsl, "printers", "--format", "json"});
   EXPECT_NE(json.out.find("{\"location\": 2, \"lterm\": \"PRT2\""), std::string::npos) << json.out;
+  // A file of more than 1 MiB is refused with a message, not read into memory whole.
+  const std::string huge = scratch_.Write("huge.imsl", location_ + "\n" + std::string(1 << 20, '\n'));
+  Outcome tooLarge = Imscat({"list", "--imsl", huge, "printers"});
+  EXPECT_EQ(tooLarge.status, 8);
+  EXPECT_NE(tooLarge.err.find("cannot read the IMS Location " + huge + ": it is larger than 1048576 bytes"),
+            std::string::npos)
+      << tooLarge.err;
 
   // show: the first location that has it.
   Outcome show = Imscat({"show", "--imsl", imsl, "psb", "SHORTPSB"});

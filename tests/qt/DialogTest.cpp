@@ -59,8 +59,31 @@ bool ShownAs(const CString& kind, QWidget* w) {
   return false;
 }
 
+// A control's text as drawn: "&&" is one "&", a single "&" marks the access key.
+QString Drawn(const QString& text) {
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// Whether a one-line label's or a check box's text shows whole in its widget, in the font it
+// is drawn with.
+bool TextShowsWhole(QWidget* w) {
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    if (label->wordWrap() || label->text().isEmpty()) return true;
+    QString text = label->buddy() ? Drawn(label->text()) : label->text();
+    return label->fontMetrics().horizontalAdvance(text) <= label->width() - 2 * label->margin();
+  }
+  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) return w->sizeHint().width() <= w->width();
+  return true;
+}
+
 // Checks one dialog's widgets: each control shown with its kind's widget, inside the dialog,
-// apart from the others (a group box holds whatever it overlaps), in template tab order.
+// apart from the others (a group box holds whatever it overlaps), its text whole, in template
+// tab order.
 void CheckLayout(WindowMirror& mirror, CWnd* dialog, QWidget* area) {
   struct Placed {
     CWnd* control;
@@ -77,6 +100,12 @@ void CheckLayout(WindowMirror& mirror, CWnd* dialog, QWidget* area) {
     EXPECT_TRUE(area->rect().contains(r)) << control->GetKind().str() << " " << control->GetDlgCtrlID() << " at "
                                           << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     placed.push_back({control, r});
+    EXPECT_TRUE(TextShowsWhole(w)) << control->GetKind().str() << " " << control->GetDlgCtrlID() << " \""
+                                   << control->GetWindowTextValue().str() << "\" in " << w->width();
+    // A text with free room beside it takes that room rather than a condensed font.
+    if (control->GetWindowTextValue() == "&Large database format" || control->GetWindowTextValue() == "Use &key compression") {
+      EXPECT_EQ(w->font().stretch(), 100) << control->GetWindowTextValue().str();
+    }
   }
   for (std::size_t i = 0; i < placed.size(); ++i)
     for (std::size_t j = i + 1; j < placed.size(); ++j) {

@@ -116,7 +116,7 @@ TEST_F(LocationWindow, ChoosingACategoryShowsItsColumnsAndHeadingsTalkToTheList)
   ASSERT_GT(list->GetColumnCount(), 2);
   for (int c = 0; c < list->GetColumnCount(); ++c) {
     EXPECT_EQ(listWidget->model()->headerData(c, Qt::Horizontal).toString().toStdString(), list->GetColumnTitle(c).str());
-    EXPECT_EQ(header->sectionSize(c), list->GetColumnWidth(c)) << c;
+    EXPECT_GE(header->sectionSize(c), list->GetColumnWidth(c)) << c << ": the list's width, or its title's when wider";
   }
 
   // A heading click sorts by that column in the list; the view shows which.

@@ -257,7 +257,9 @@ std::string FormatDiagnostic(const Diagnostic& d) {
 }
 
 std::string FormatDiagnostic(const Diagnostic& d, const std::string& file) {
-  return file + ":" + std::to_string(d.line) + ": " + SeverityWord(d.severity) + ": " + d.message;
+  // Line 0 is the file as a whole (it cannot be read, it is too large): no line to point at.
+  const std::string where = d.line > 0 ? file + ":" + std::to_string(d.line) : file;
+  return where + ": " + SeverityWord(d.severity) + ": " + d.message;
 }
 
 }  // namespace imsrt::gen

@@ -155,13 +155,22 @@ bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::
     *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
     return false;
   }
+  // Its directories are one environment variable for the tools, which the system caps at
+  // 128 KiB: a file of more than 1 MiB is no location file.
+  constexpr std::size_t kLargest = std::size_t{1} << 20;
   std::string text;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+  for (std::size_t n; text.size() <= kLargest && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    text.append(buffer, n);
   const bool failed = std::ferror(f);
   std::fclose(f);
   if (failed) {
     *error = "cannot read the IMS Location " + path;
+    return false;
+  }
+  if (text.size() > kLargest) {
+    *error = "cannot read the IMS Location " + path + ": it is larger than " + std::to_string(kLargest) +
+             " bytes, the most an IMS Location file may have";
     return false;
   }
   int line = 0;
@@ -508,7 +517,7 @@ int Show(int argc, char** argv) {
     report.Field("trace_file", trace);
     report.Field("default_db_type", std::string(1, layout::Letter(*record, f::kDefaultDbType)));
     report.Field("default_key_compression", layout::Letter(*record, f::kDefaultKeyCompression) == 'Y' ? "Y" : "N");
-    report.Field("default_data_compression", layout::Text(*record, f::kDefaultDataCompression));
+    report.Digits("default_data_compression", layout::Text(*record, f::kDefaultDataCompression));
     report.Field("default_format",
                  layout::Letter(*record, f::kDefaultFormat) == '8' ? "Large database format" : "Standard format");
     std::fputs(report.Render(*format).c_str(), stdout);

@@ -132,7 +132,7 @@ std::string Report::Render(Format format) const {
     out = "{";
     bool first = true;
     for (const auto& f : fields_) {
-      out += std::string(first ? "\n" : ",\n") + "  " + JsonString(f.name) + ": " + (f.number ? f.value : JsonString(f.value));
+      out += std::string(first ? "\n" : ",\n") + "  " + JsonString(f.name) + ": " + (f.number ? JsonNumber(f.value) : JsonString(f.value));
       first = false;
     }
     for (const auto& [name, table] : tables_) {

@@ -41,6 +41,8 @@ class Report {
  public:
   void Field(std::string name, std::string value) { fields_.push_back({std::move(name), std::move(value), false}); }
   void Number(std::string name, long value) { fields_.push_back({std::move(name), std::to_string(value), true}); }
+  // A number field as the record holds it ("007"): so in text, a JSON number (null when blank).
+  void Digits(std::string name, std::string digits) { fields_.push_back({std::move(name), std::move(digits), true}); }
   void Rows(std::string name, Table table) { tables_.emplace_back(std::move(name), std::move(table)); }
   std::string Render(Format format) const;
 
