@@ -32,6 +32,7 @@
 #include "afx_ctrl_combo.h"
 #include "afx_ctrl_edit.h"
 #include "afx_ctrl_spin.h"
+#include "afx_menu.h"
 #include "afx_module.h"
 #include "afx_propsheet.h"
 
@@ -59,22 +60,13 @@ bool ShownAs(const CString& kind, QWidget* w) {
   return false;
 }
 
-// A control's text as drawn: "&&" is one "&", a single "&" marks the access key.
-QString Drawn(const QString& text) {
-  QString out;
-  for (int i = 0; i < text.size(); ++i) {
-    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
-    out += text[i];
-  }
-  return out;
-}
-
 // Whether a one-line label's or a check box's text shows whole in its widget, in the font it
 // is drawn with.
 bool TextShowsWhole(QWidget* w) {
   if (auto* label = qobject_cast<QLabel*>(w)) {
     if (label->wordWrap() || label->text().isEmpty()) return true;
-    QString text = label->buddy() ? Drawn(label->text()) : label->text();
+    QString text = label->buddy() ? QString::fromStdString(StripAccessKeys(CString(label->text().toStdString())).str())
+                                  : label->text();
     return label->fontMetrics().horizontalAdvance(text) <= label->width() - 2 * label->margin();
   }
   if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) return w->sizeHint().width() <= w->width();
