@@ -180,7 +180,8 @@ void CIMSRunProgramDlg::OnPsbChanged() {
     *proposed = value;
   };
   propose(IDC_RUN_PROGRAM_FILE, ProgramFor(psb), &m_strProposedProgram);
-  propose(IDC_RUN_INPUT, InputFor(GetDlgItem(IDC_RUN_PROGRAM_FILE)->GetWindowTextValue()), &m_strProposedInput);
+  if (CWnd* program = GetDlgItem(IDC_RUN_PROGRAM_FILE))
+    propose(IDC_RUN_INPUT, InputFor(program->GetWindowTextValue()), &m_strProposedInput);
 }
 
 BOOL CIMSRunProgramDlg::OnInitDialog() {
