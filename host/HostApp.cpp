@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BuildPlan.h"
 #include "CardColumns.h"
 #include "Clipboard.h"
 #include "ListExport.h"
@@ -921,10 +922,17 @@ std::string HostApp::HelpFilePath() const {
 
 void HostApp::OnHelpContents() {
   std::string path = HelpFilePath();
-  std::string problem = path.empty() ? "The help of imside (README.md) is not installed."
-                                     : "No program was found to show " + path + ".";
-  if (path.empty() || !AfxGetFrontEnd()->OpenInViewer(path.c_str()))
-    AppMessageBox(problem.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  if (!path.empty() && AfxGetFrontEnd()->OpenInViewer(path.c_str())) return;
+  std::string problem = "The help of imside (README.md) is not installed.";
+  if (!path.empty()) {
+    // The desktop's viewer is started through xdg-open; without it the person needs to know
+    // what to install.
+    const char* search = std::getenv("PATH");
+    problem = "No program was found to show " + path +
+              (FindProgram("xdg-open", search ? search : "").empty() ? ": xdg-open was not found; install the package xdg-utils."
+                                                                     : ".");
+  }
+  AppMessageBox(problem.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void HostApp::OnHelpAbout() {

@@ -198,6 +198,45 @@ TEST_F(HostAppTest, HelpShowsTheReadmeInThePersonsViewer) {
   EXPECT_NE(first.find("imside"), std::string::npos) << first;
 }
 
+// A desktop with no viewer for the help: the message tells what to install when xdg-open,
+// through which the window starts the viewer, is missing.
+TEST_F(HostAppTest, HelpWithoutAViewerTellsWhatToInstall) {
+  struct NoViewer : OptionsPerson {
+    int MessageBox(const char* text, const char*, UINT) override {
+      shown = text;
+      return IDOK;
+    }
+    bool OpenInViewer(const char*) override { return false; }
+    std::string shown;
+  };
+  fs::create_directories(dir / "bin-with");
+  fs::create_directories(dir / "bin-without");
+  std::ofstream(dir / "bin-with" / "xdg-open") << "#!/bin/sh\nexit 3\n";
+  fs::permissions(dir / "bin-with" / "xdg-open", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  struct Case {
+    const char* bin;
+    bool says;  // the message names xdg-utils
+  } cases[] = {{"bin-without", true}, {"bin-with", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bin);
+    NoViewer person;
+    AfxSetFrontEnd(&person);
+    setenv("PATH", (dir / c.bin).c_str(), 1);
+    app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_HELP_CONTENTS, 0);
+    setenv("PATH", savedPath.c_str(), 1);
+    AfxSetFrontEnd(nullptr);
+    EXPECT_EQ(person.shown.find("No program was found to show "), 0u) << person.shown;
+    EXPECT_NE(person.shown.find("README.md"), std::string::npos) << person.shown;
+    EXPECT_EQ(person.shown.find("xdg-open was not found; install the package xdg-utils") != std::string::npos, c.says)
+        << person.shown;
+  }
+}
+
 TEST_F(HostAppTest, TheOptionsDialogShowsAndKeepsTheHostsSettings) {
   std::ofstream(dir / "imside.ini") << "[Ide]\nEnable IMSL=1\nIMS All Categories=0\n[Build]\nCommand=make\n";
   HostApp app(Settings(), &transcript);

@@ -14,7 +14,7 @@ namespace {
 using imsrt::dli::DliSession;
 
 // SHOPPCB sees CUSTOMER, ORDER and ITEM with every option and path calls; READPCB only reads
-// CUSTOMER and NOTE.
+// CUSTOMER and NOTE; TWINPCB reads CUSTOMER and both of its dependents, ORDER and NOTE.
 const char kPsb[] =
     "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=AP,KEYLEN=9\n"
     "         SENSEG NAME=CUSTOMER,PARENT=0\n"
@@ -22,6 +22,10 @@ const char kPsb[] =
     "         SENSEG NAME=ITEM,PARENT=ORDER\n"
     "READPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=4\n"
     "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+    "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+    "TWINPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=7\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+    "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
     "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
     "         PSBGEN PSBNAME=TESTPSB,LANG=C\n"
     "         END\n";
@@ -42,7 +46,7 @@ const char kData[] =
 
 struct Step {
   const char* function;
-  int pcb;                      // 0 SHOPPCB, 1 READPCB
+  int pcb;                      // 0 SHOPPCB, 1 READPCB, 2 TWINPCB
   std::vector<std::string> ssas;
   std::string status;
   std::string level = "", segment = "", keyFeedback = "", data = "";  // "" not looked at
@@ -72,7 +76,7 @@ class CallsTest : public DbTest {
     std::string error;
     std::vector<std::string> warnings;
     ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
-    ASSERT_EQ(session->ProgramPcbs().size(), 2u);
+    ASSERT_EQ(session->ProgramPcbs().size(), 3u);
   }
   static std::string Field(const unsigned char* pcb, std::size_t at, std::size_t width) {
     return std::string(reinterpret_cast<const char*>(pcb + at), width);
@@ -144,6 +148,17 @@ TEST_F(CallsTest, RetrievalWalksTheHierarchyWithItsStatuses) {
       {"GN  ", 1, {}, "GA", "01", "CUSTOMER", "C002"},
       {"GN  ", 1, {}, "  ", "01", "CUSTOMER", "C003"},
       {"GU  ", 1, {"ORDER    "}, "AC"},
+      // Another segment type at the same level: GK, for GN and for GNP.
+      {"GU  ", 2, {kC001}, "  ", "01", "CUSTOMER", "C001"},
+      {"GN  ", 2, {}, "  ", "02", "ORDER", "C001O01"},
+      {"GN  ", 2, {}, "  ", "02", "ORDER", "C001O02"},
+      {"GN  ", 2, {}, "GK", "02", "NOTE", "C001", "n1  "},
+      {"GN  ", 2, {}, "GA", "01", "CUSTOMER", "C002"},
+      {"GU  ", 2, {kC001}, "  "},
+      {"GNP ", 2, {}, "  ", "02", "ORDER", "C001O01"},
+      {"GNP ", 2, {}, "  ", "02", "ORDER", "C001O02"},
+      {"GNP ", 2, {}, "GK", "02", "NOTE", "C001"},
+      {"GNP ", 2, {}, "GE"},
   });
 }
 
@@ -216,6 +231,23 @@ TEST_F(CallsTest, UpdatesKeepTheirRules) {
   });
 }
 
+// V keeps the position at its level and above: GN goes no further than the current ORDER.
+// A path REPL replaces every segment its get hold returned, but those whose SSA has N.
+TEST_F(CallsTest, CommandCodesVAndNKeepTheirLevel) {
+  const std::string path = "C001Alice   O01abc";
+  Run({
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01"},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "  ", "03", "ITEM", "C001O01I1", std::string("\0\5I1x", 5)},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "  ", "03", "ITEM", "C001O01I1"},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "  ", "03", "ITEM", "C001O01I2"},
+      {"GN  ", 0, {"ORDER   *V ", "ITEM     "}, "GE"},
+      {"GHU ", 0, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01", path},
+      {"REPL", 0, {"CUSTOMER*N ", "ORDER    "}, "  ", "", "", "", "", "C001Zed     O01xyz"},
+      {"GU  ", 0, {kC001}, "  ", "", "", "", "C001Alice   "},
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "O01xyz"},
+  });
+}
+
 TEST_F(CallsTest, ARollBackGoesBackToTheLastCommitPoint) {
   Run({{"ISRT", 0, {"CUSTOMER "}, "  ", "", "", "", "", "C004Dora    "}});
   session->RollBack();
@@ -232,6 +264,30 @@ TEST_F(CallsTest, ARollBackGoesBackToTheLastCommitPoint) {
   ASSERT_EQ(abends.size(), 1u);
   EXPECT_NE(abends[0].find("U0476"), std::string::npos) << abends[0];
   EXPECT_EQ(stranger[10], 0) << "nothing is written where the program did not point to a PCB";
+}
+
+// A message call takes the function, the PCB, the I/O area and at most a MOD name: a fifth
+// parameter answers AP, and the call does nothing.
+TEST_F(CallsTest, AMessageCallWithMoreThanFourParametersAnswersAP) {
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "TESTPSB";
+  options.mode = imsrt::dli::RunMode::Bmp;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  ASSERT_EQ(session->ProgramPcbs().size(), 4u);
+  unsigned char* ioPcb = session->ProgramPcbs()[0];
+  const auto* isrt = reinterpret_cast<const unsigned char*>("ISRT");
+  const auto* gu = reinterpret_cast<const unsigned char*>("GU  ");
+  std::string message = std::string("\0\x0B\0\0HELLO", 9) + std::string(100, '\0');
+  const auto* mod = reinterpret_cast<const unsigned char*>("MODNAME1");
+  EXPECT_EQ(session->Call(isrt, ioPcb, message.data(), {mod, mod}), "AP");
+  EXPECT_EQ(Field(ioPcb, imsrt::dli::pcb::kStatus, 2), "AP");
+  EXPECT_EQ(session->Call(gu, ioPcb, message.data(), {mod, mod}), "AP");
+  // With a MOD name as the fourth the call is made: this BMP read no message to answer.
+  EXPECT_EQ(session->Call(isrt, ioPcb, message.data(), {mod}), "AL");
+  EXPECT_TRUE(abends.empty());
 }
 
 }  // namespace

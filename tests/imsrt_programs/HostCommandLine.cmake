@@ -24,6 +24,11 @@ expect_run(no-words 2 "IMSUTILCMD: no command given" /IMSUTIL)
 expect_run(unknown-option 2 "imside: no plug-in handles the option /NOSUCH" /NOSUCH LIST)
 # A word after the option is the utility's, even one that names an IMS Location file.
 expect_run(file-after-option 2 "'x.imsl' is not a valid DBD name" /IMSUTIL CHECK x.imsl)
+# A location directory that is not there is named; with none there the list fails.
+set(ENV{IMSLIB} ${_dir}/nowhere)
+expect_run(no-location-there 8 "IMSUTIL: location 1 \\(@DIR@/nowhere\\) does not exist" /IMSUTIL LIST)
+set(ENV{IMSDAT} "${_dir}/loc1;${_dir}/nowhere")
+expect_run(one-location-there 0 "1    SHOPDB .*IMSUTIL: location 2 \\(@DIR@/nowhere\\) does not exist" /IMSUTIL LIST)
 file(REMOVE_RECURSE ${_dir})
 if(problems)
   message(FATAL_ERROR "${problems}")

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -250,10 +251,11 @@ TEST(MainWindow, TheOutputPaneShowsStartedProgramsTheirLogsAndTheImsLog) {
   unsetenv("IMSLOG");
 }
 
-TEST(MainWindow, ALiveWindowKeepsItsSizeAndItsSplitterInTheProfile) {
+TEST(MainWindow, ALiveWindowKeepsItsSizeItsSplitterAndItsOutputPaneInTheProfile) {
   HostApp& app = TestHost();
   std::string location = WriteLocation("layout");
   QList<int> dragged;
+  int outputHeight = 0;
   {
     WindowMirror mirror;
     MainWindow window(app, mirror, true);
@@ -269,6 +271,12 @@ TEST(MainWindow, ALiveWindowKeepsItsSizeAndItsSplitterInTheProfile) {
     splitter->setSizes({total / 2, total - total / 2});
     dragged = splitter->sizes();
     emit splitter->splitterMoved(dragged[0], 1);
+    // And drags the output pane's edge to make it taller.
+    auto* output = window.findChild<QDockWidget*>(QStringLiteral("output"));
+    ASSERT_NE(output, nullptr);
+    window.resizeDocks({output}, {output->height() + 60}, Qt::Vertical);
+    SpinEvents();
+    outputHeight = output->height();
     CloseAllDocuments(app);
     window.close();
   }
@@ -277,6 +285,10 @@ TEST(MainWindow, ALiveWindowKeepsItsSizeAndItsSplitterInTheProfile) {
   ASSERT_TRUE(window.RestoreLayout());
   window.show();
   EXPECT_EQ(window.size(), QSize(820, 540));
+  SpinEvents();
+  auto* output = window.findChild<QDockWidget*>(QStringLiteral("output"));
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->height(), outputHeight);
   ASSERT_NE(app.OpenDocumentFile(location.c_str()), nullptr);
   SpinEvents();
   auto* splitter = window.DocumentArea()->subWindowList().value(0)->findChild<QSplitter*>();

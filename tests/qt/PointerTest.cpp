@@ -1,7 +1,8 @@
 // PointerTest.cpp - a click in the desktop window's lists acts on the row under the pointer:
 // the mouse is pressed at the pixel positions of rows (the first, the second, the last), on
-// the heading and below the rows, in the location window's list and in a dialog's list, and
-// the catalog (or the document asked for) shows which entry the command acted on.
+// the heading, below the rows and in an empty list, in the location window's list and in a dialog's list, and
+// the catalog (or the document asked for) shows which entry the command acted on. Shift+F10 and
+// the menu key open the menu on the focused row instead.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "MainWindow.h"
+#include "ModelKeys.h"
 #include "QtFrontEnd.h"
 #include "QtTestSupport.h"
 #include "WindowMirror.h"
@@ -148,18 +150,26 @@ TEST_F(PointerWindow, ARightClickActsOnTheRowUnderThePointer) {
       {"the last row", 3, itemMenu, {"DBA", "DBB", "DBC"}},
       {"the heading", kHeading, noItemMenu, {"DBA", "DBB", "DBC", "DBD"}},
       {"below the rows", kBelowRows, noItemMenu, {"DBA", "DBB", "DBC", "DBD"}},
+      {"an empty list", kBelowRows, noItemMenu, {}},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     std::string dir = TestDir() + "/pointer-" + std::to_string(++n);
     std::filesystem::create_directories(dir);
-    for (const char* name : {"DBA", "DBB", "DBC", "DBD"})
-      ASSERT_NE(RunImscat({"put", "--location", dir, "database", name}), "");
-    QTreeView* list = OpenCategory(dir, "DB Catalog", 4);
+    const bool empty = c.left.empty();
+    if (empty) {
+      ASSERT_NE(RunImscat({"put", "--location", dir, "system"}), "");
+    } else {
+      for (const char* name : {"DBA", "DBB", "DBC", "DBD"})
+        ASSERT_NE(RunImscat({"put", "--location", dir, "database", name}), "");
+    }
+    QTreeView* list = OpenCategory(dir, "DB Catalog", empty ? 0 : 4);
     ASSERT_NE(list, nullptr);
+    // An empty list counts no rows from the start: the category's columns tell it has loaded.
+    ASSERT_TRUE(WaitFor([&] { return list->model()->columnCount() == 7 && list->header()->isVisible(); }));
     // Another row is selected first: the click moves the selection to the row it is on.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, PressAt(list, 2).at);
+    if (!empty) QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, PressAt(list, 2).at);
 
     Press press = PressAt(list, c.row);
     PopupSeen seen;
@@ -169,12 +179,51 @@ TEST_F(PointerWindow, ARightClickActsOnTheRowUnderThePointer) {
     EXPECT_EQ(seen.items, c.menu);
     EXPECT_EQ(seen.shortcuts, c.menu.contains(QStringLiteral("&Delete")) ? QStringList{"&Delete=Del"} : QStringList{});
     QPoint pointer = press.widget->mapToGlobal(press.at);
-    EXPECT_LE((seen.at - pointer).manhattanLength(), 2) << "the menu opens at the pointer";
+    EXPECT_LE((seen.at - pointer).manhattanLength(), 2) << "the menu opens at the pointer " << seen.at.x() << "," << seen.at.y() << " vs " << pointer.x() << "," << pointer.y();
     EXPECT_TRUE(WaitFor([&] { return Names(dir, "databases") == c.left; }));
     EXPECT_EQ(Names(dir, "databases"), c.left);
     for (CMDIChildWnd* child : TestHost().MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
     SpinEvents();
   }
+}
+
+TEST_F(PointerWindow, TheMenuKeysOpenTheMenuAtTheFocusedRowAndActOnIt) {
+  ModelKeyFilter keys(mirror, window.get(), [] { return TestHost().MainFrame(); });
+  qApp->installEventFilter(&keys);
+  struct Case {
+    const char* key;
+    int press;
+    Qt::KeyboardModifiers modifiers;
+    int row;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, 2, {"DBA", "DBB", "DBD"}},
+      {"the menu key", Qt::Key_Menu, Qt::NoModifier, 1, {"DBA", "DBC", "DBD"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string dir = TestDir() + "/menu-key-" + std::to_string(++n);
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"DBA", "DBB", "DBC", "DBD"})
+      ASSERT_NE(RunImscat({"put", "--location", dir, "database", name}), "");
+    QTreeView* list = OpenCategory(dir, "DB Catalog", 4);
+    ASSERT_NE(list, nullptr);
+    // The person clicks the row, so it has the focus, then asks for its menu from the keyboard.
+    QRect row = list->visualRect(list->model()->index(c.row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    PopupSeen seen;
+    AnswerNextPopup(&seen, QStringLiteral("&Delete"));
+    QTest::keyClick(list, static_cast<Qt::Key>(c.press), c.modifiers);
+    ASSERT_TRUE(WaitFor([&] { return seen.shown; }));
+    QRect global(list->viewport()->mapToGlobal(row.topLeft()), row.size());
+    EXPECT_TRUE(global.contains(seen.at)) << "the menu opens on the focused row";
+    EXPECT_TRUE(WaitFor([&] { return Names(dir, "databases") == c.left; }));
+    EXPECT_EQ(Names(dir, "databases"), c.left);
+    for (CMDIChildWnd* child : TestHost().MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+    SpinEvents();
+  }
+  qApp->removeEventFilter(&keys);
 }
 
 TEST_F(PointerWindow, ARightClickInADialogsListActsOnTheRowUnderThePointer) {

@@ -54,7 +54,7 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
   d.m_name = L::Text(member, L::dbd_member::kName);
   d.m_access = L::Text(member, L::dbd_member::kAccess);
   if (!StoredAccess(d.m_access)) {
-    *error = "DBD " + d.m_name + " is a " + d.m_access + " DBD; only hierarchical databases (HDAM, HIDAM, HISAM, "
+    *error = "DBD " + d.m_name + " has ACCESS=" + d.m_access + "; only hierarchical databases (HDAM, HIDAM, HISAM, "
              "HSAM, DEDB, ...) have data of their own here";
     return std::nullopt;
   }

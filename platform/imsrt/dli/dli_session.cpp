@@ -294,7 +294,10 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, ssas, &db));
   } else {
     MessagePcb& mp = m_messagePcbs[it->second.second];
-    status = MessageCall(mp, code, io);
+    // A message call takes at most four parameters (the fourth a MOD name); CHKP and CHNG
+    // have longer forms of their own.
+    const bool messageCall = code == "GU  " || code == "GN  " || code == "ISRT" || code == "PURG";
+    status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, code, io);
     pcb::PutStatus(mp.mask, status);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);

@@ -151,7 +151,16 @@ int DatabaseUtility::List() {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     std::fprintf(m_report, "%s\n", text.c_str());
   }
-  return 0;
+  // A location directory that is not there lists nothing: say so, and fail when none is.
+  const std::vector<std::string> dirs = LocationDirectories();
+  std::size_t missing = 0;
+  for (std::size_t n = 0; n < dirs.size(); ++n) {
+    if (std::filesystem::is_directory(dirs[n])) continue;
+    ++missing;
+    std::fprintf(m_messages, "%s: location %zu (%s) does not exist\n", m_program.c_str(), n + 1, dirs[n].c_str());
+  }
+  std::fflush(m_messages);
+  return missing == dirs.size() ? 8 : 0;
 }
 
 int DatabaseUtility::ZeroLoad(const std::string& dbd, int location, bool replace) {
