@@ -1,6 +1,10 @@
 // IMSRunProgramDlg.cpp - the Run Program command of the Tools menu and its dialog.
 #include "IMSRunProgramDlg.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +46,32 @@ std::vector<std::string> LocationDirectories() {
   return dirs;
 }
 
+// Calls `record` with each member record of `category` in every location of the open IMS
+// Location.
+template <class Record>
+void ForEachMember(UINT category, Record record) {
+  const int locations = ImsFrg().g_pLocationDoc ? static_cast<int>(LocationDirectories().size()) : 0;
+  for (int n = 1; n <= locations; ++n) {
+    CatalogLock lock;
+    CatalogRequest request;
+    std::memset(&request, ' ', sizeof request);
+    // Option 1: a location that can only be read is read all the same.
+    const int status = static_cast<int>(OpenForUpdate(&request, category, static_cast<WORD>(n), 1) & 0xFF);
+    if (status != 0 && status != IMS_STATUS_READ_ONLY) {
+      CloseFile(&request, category);
+      continue;
+    }
+    for (int ok = GetFirstMember(&request, category, nullptr); ok; ok = GetNextMember(&request, category))
+      record(request.RecordArea);
+    CloseFile(&request, category);
+  }
+}
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 CString Formatted(UINT id, const CString& name) {
   CString text;
   text.LoadString(id);
@@ -55,6 +85,8 @@ const MessageMap* CIMSRunProgramDlg::GetMessageMap() const {
   static const MessageMap map(CIdeDialog::ClassMessageMap(), {
       Command(IDC_RUN_PROGRAM_BROWSE, &CIMSRunProgramDlg::OnBrowseProgram),
       Command(IDC_RUN_INPUT_BROWSE, &CIMSRunProgramDlg::OnBrowseInput),
+      Command(IDC_RUN_PSB, &CIMSRunProgramDlg::OnPsbChanged, CBN_SELCHANGE),
+      Command(IDC_RUN_PSB, &CIMSRunProgramDlg::OnPsbChanged, CBN_EDITCHANGE),
   });
   return &map;
 }
@@ -89,24 +121,66 @@ void CIMSRunProgramDlg::DoDataExchange(CDataExchange* pDX) {
 
 CStringArray CIMSRunProgramDlg::GeneratedPsbs() {
   std::set<std::string> names;
-  const int locations = ImsFrg().g_pLocationDoc ? static_cast<int>(LocationDirectories().size()) : 0;
-  for (int n = 1; n <= locations; ++n) {
-    CatalogLock lock;
-    CatalogRequest request;
-    std::memset(&request, ' ', sizeof request);
-    // Option 1: a location that can only be read is read all the same.
-    if ((OpenForUpdate(&request, IMS_CAT_PSB_GENS, static_cast<WORD>(n), 1) & 0xFF) != 0 &&
-        (OpenForUpdate(&request, IMS_CAT_PSB_GENS, static_cast<WORD>(n), 1) & 0xFF) != IMS_STATUS_READ_ONLY) {
-      CloseFile(&request, IMS_CAT_PSB_GENS);
-      continue;
-    }
-    for (int ok = GetFirstMember(&request, IMS_CAT_PSB_GENS, nullptr); ok; ok = GetNextMember(&request, IMS_CAT_PSB_GENS))
-      names.insert(TrimmedField(request.RecordArea, 8).str());
-    CloseFile(&request, IMS_CAT_PSB_GENS);
-  }
+  ForEachMember(IMS_CAT_PSB_GENS, [&](const char* record) { names.insert(TrimmedField(record, 8).str()); });
   CStringArray list;
   for (const std::string& name : names) list.Add(CString(name));
   return list;
+}
+
+CString CIMSRunProgramDlg::ProgramFor(const CString& psb) {
+  if (psb.IsEmpty()) return {};
+  // The module may be named after the PSB, after the program the catalog's transactions run
+  // with it, or after one of those transactions (cobc -m makes NAME.so).
+  std::vector<std::string> names{psb.str()};
+  auto add = [&names](const std::string& name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  std::vector<std::string> codes;
+  ForEachMember(IMS_CAT_TRANSACTION, [&](const char* record) {
+    if (TrimmedField(record + TransactionRecord::PsbName, 8) != psb) return;
+    add(TrimmedField(record + TransactionRecord::ProgramName, 8).str());
+    codes.push_back(TrimmedField(record + TransactionRecord::TransactionName, 8).str());
+  });
+  for (const std::string& code : codes) add(code);
+  for (const std::string& name : names) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& dir : LocationDirectories())
+      for (const std::string& file : {name + ".so", lower + ".so"})
+        if (IsFile(dir + "/" + file)) return CString(dir + "/" + file);
+  }
+  return {};
+}
+
+CString CIMSRunProgramDlg::InputFor(const CString& program) {
+  std::string path = program.str();
+  std::size_t slash = path.find_last_of('/');
+  std::size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
+  if (path.empty() || dot == std::string::npos) return {};
+  std::string input = path.substr(0, dot) + ".in";
+  return IsFile(input) ? CString(input) : CString();
+}
+
+void CIMSRunProgramDlg::OnPsbChanged() {
+  auto* psbs = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_PSB));
+  if (!psbs) return;
+  CString psb = psbs->GetWindowTextValue();
+  psb.TrimRight();
+  // A name typed letter by letter counts once it names a generated PSB.
+  if (psb == m_strProposedFor || psbs->FindStringExact(-1, psb) < 0) return;
+  m_strProposedFor = psb;
+  // What the person typed or browsed for stays; an empty field or the dialog's own earlier
+  // proposal takes the new one (none found: the field is emptied, not left on another PSB's).
+  auto propose = [this](UINT id, const CString& value, CString* proposed) {
+    CWnd* field = GetDlgItem(id);
+    if (!field) return;
+    CString now = field->GetWindowTextValue();
+    if (!now.IsEmpty() && now != *proposed) return;
+    field->SetWindowText(value);
+    *proposed = value;
+  };
+  propose(IDC_RUN_PROGRAM_FILE, ProgramFor(psb), &m_strProposedProgram);
+  propose(IDC_RUN_INPUT, InputFor(GetDlgItem(IDC_RUN_PROGRAM_FILE)->GetWindowTextValue()), &m_strProposedInput);
 }
 
 BOOL CIMSRunProgramDlg::OnInitDialog() {
@@ -114,11 +188,18 @@ BOOL CIMSRunProgramDlg::OnInitDialog() {
   m_strProgram = g_lastRun.program;
   m_strInput = g_lastRun.input;
   m_nMode = g_lastRun.mode;
+  // The last run's choices belong to its PSB: picking another PSB may replace them.
+  m_strProposedFor = m_strPsb;
+  m_strProposedProgram = m_strProgram;
+  m_strProposedInput = m_strInput;
   if (auto* psbs = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_PSB))) {
     const CStringArray names = GeneratedPsbs();
     for (int i = 0; i < names.GetSize(); ++i) psbs->AddString(names.GetAt(i));
   }
-  return CIdeDialog::OnInitDialog();
+  BOOL focus = CIdeDialog::OnInitDialog();
+  // The PSB the dialog opens on (the last run's, else the first of the list) gets its program.
+  OnPsbChanged();
+  return focus;
 }
 
 void CIMSRunProgramDlg::OnBrowseProgram() {

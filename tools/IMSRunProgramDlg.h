@@ -19,6 +19,12 @@ class CIMSRunProgramDlg : public CIdeDialog {
 
   // The generated PSBs of every location of the open IMS Location, each once.
   static CStringArray GeneratedPsbs();
+  // The program module of `psb` in the locations' directories (NAME.so), or empty.
+  static CString ProgramFor(const CString& psb);
+  // The input messages next to `program` (its name with .in), or empty.
+  static CString InputFor(const CString& program);
+  // A PSB picked (or typed whole): the program and input fields get what belongs to it.
+  void OnPsbChanged();
   // imsrun's arguments for the choices (paths with blanks quoted).
   CString BuildArguments() const;
   // Writes the choices as the Remote Test PROGRAM.imstest in `directory`; the file's name,
@@ -30,4 +36,10 @@ class CIMSRunProgramDlg : public CIdeDialog {
   CString m_strInput;
   int m_nMode = 0;       // 0 batch DL/I, 1 BMP, 2 MPP
   int m_bSaveTest = 0;
+
+ private:
+  // The PSB the fields were last filled for, and what the dialog itself put in them.
+  CString m_strProposedFor;
+  CString m_strProposedProgram;
+  CString m_strProposedInput;
 };

@@ -159,8 +159,17 @@ class ComboWidget : public QComboBox {
  private:
   void SyncSelectionNow() {
     int selected = m_combo->GetCurSel();
-    // Typed text leaves no item selected; the edit field keeps the text.
-    if (selected >= 0 || !isEditable()) setCurrentIndex(selected);
+    if (selected >= 0 || !isEditable()) {
+      setCurrentIndex(selected);
+    } else if (currentIndex() != -1) {
+      // No item selected (Qt makes the first one current when items are added, so Down would
+      // skip it); the edit field keeps its text and caret.
+      QString text = currentText();
+      int cursor = lineEdit()->cursorPosition();
+      setCurrentIndex(-1);
+      setEditText(text);
+      lineEdit()->setCursorPosition(cursor);
+    }
   }
   void SyncTextNow() {
     if (!isEditable()) return;

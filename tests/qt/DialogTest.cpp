@@ -340,7 +340,11 @@ TEST(Dialogs, ControlsFollowTheModelsRulesAndItsEnableRulesAtOnce) {
     EXPECT_EQ(dialog.GetDlgItemText(905), "Two");
     model->AddString("Four");
     EXPECT_EQ(list->count(), 4);
+    // Down in the edit field with no item selected steps to the first item.
     editable->lineEdit()->setFocus();
+    QTest::keyClick(editable->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(dynamic_cast<CComboBox*>(dialog.GetDlgItem(906))->GetCurSel(), 0);
+    EXPECT_EQ(dialog.GetDlgItemText(906), "AB");
     editable->lineEdit()->selectAll();
     QTest::keyClicks(editable->lineEdit(), "xyz12");
     EXPECT_EQ(dialog.GetDlgItemText(906), "XYZ1");

@@ -1,0 +1,128 @@
+// RunProgramTest.cpp - Tools > IMS > Run Program... in the desktop window: the PSB it opens
+// on, and each PSB picked in its list with the keys, propose the program module found for it
+// in the location (named after the PSB or after a transaction the catalog runs with it) and
+// the input messages next to that module; the fields the person typed into stay as they are.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "MainWindow.h"
+#include "ModelKeys.h"
+#include "QtFrontEnd.h"
+#include "QtTestSupport.h"
+#include "WindowMirror.h"
+
+namespace {
+constexpr UINT kPsb = 15050, kProgram = 15051, kInput = 15054;  // the dialog's fields
+
+QMenu* FindMenu(QWidget* in, const QString& title) {
+  for (QAction* a : in->actions())
+    if (a->menu() && a->text() == title) return a->menu();
+  return nullptr;
+}
+}  // namespace
+
+TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/runprogram";
+  std::filesystem::create_directories(dir);
+  const std::string fixtures = IMSIDE_TEST_FIXTURES;
+  // CUSTPSB's module is named after it, with its messages beside it; SHIPPSB's is named after
+  // the transaction that runs with it, and has none.
+  std::ofstream(dir + "/SHIPPSB.psb") << "SHIPPCB  PCB   TYPE=DB,DBDNAME=CUSTDB,PROCOPT=G,KEYLEN=8\n"
+                                         "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+                                         "         PSBGEN PSBNAME=SHIPPSB,LANG=COBOL\n"
+                                         "         END\n";
+  std::ofstream(dir + "/ship.txt") << "MPP SHIPTRANSHIPPSB SHIPPSB 00000000000000\n";
+  ASSERT_NE(RunImscat({"gen", "--location", dir, fixtures + "/CUSTDB.dbd", fixtures + "/CUSTPSB.psb", dir + "/SHIPPSB.psb"}), "");
+  ASSERT_NE(RunImscat({"import-transactions", "--location", dir, dir + "/ship.txt"}), "");
+  for (const char* file : {"CUSTPSB.so", "CUSTPSB.in", "SHIPTRAN.so"}) std::ofstream(dir + "/" + file) << "x\n";
+  std::ofstream(dir + ".imsl") << dir << "\n";
+
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  QtFrontEnd frontEnd(&mirror, &window);
+  AfxSetFrontEnd(&frontEnd);
+  ModelKeyFilter keys(mirror, &window, [&]() -> CWnd* {
+    return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
+  });
+  qApp->installEventFilter(&keys);
+  window.resize(1000, 700);
+  window.show();
+  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
+  SpinEvents();
+
+  struct Shown {
+    std::string program, input, programModel, inputModel;
+  };
+  std::vector<Shown> shown;
+  bool done = false;
+  WhenReady([&] { return !frontEnd.ModalWindows().empty() && frontEnd.ModalWindows().back()->IsModalLoopRunning(); },
+            [&] {
+              CWnd* dialog = frontEnd.ModalWindows().back();
+              auto* psb = qobject_cast<QComboBox*>(mirror.WidgetFor(dialog->GetDlgItem(kPsb)));
+              auto* program = qobject_cast<QLineEdit*>(mirror.WidgetFor(dialog->GetDlgItem(kProgram)));
+              auto* input = qobject_cast<QLineEdit*>(mirror.WidgetFor(dialog->GetDlgItem(kInput)));
+              ASSERT_TRUE(psb && program && input);
+              ASSERT_EQ(psb->count(), 2);
+              auto record = [&] {
+                SpinEvents();
+                shown.push_back({program->text().toStdString(), input->text().toStdString(),
+                                 dialog->GetDlgItem(kProgram)->GetWindowTextValue().str(),
+                                 dialog->GetDlgItem(kInput)->GetWindowTextValue().str()});
+              };
+              // The list's next PSB, as the person steps through it with the arrow keys.
+              auto step = [&](int key) {
+                psb->lineEdit()->setFocus();
+                QTest::keyClick(psb->lineEdit(), static_cast<Qt::Key>(key));
+                record();
+              };
+              auto type = [&](QLineEdit* field, const char* text) {
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromUtf8(text));
+              };
+              record();            // the dialog opens on the first PSB, CUSTPSB
+              step(Qt::Key_Down);  // SHIPPSB
+              type(program, "/work/mine.so");
+              step(Qt::Key_Up);  // CUSTPSB: the typed program stays
+              type(input, "my.in");
+              step(Qt::Key_Down);  // SHIPPSB: both typed fields stay
+              for (QPushButton* b : mirror.TopLevelFor(dialog)->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Cancel")) b->click();
+              done = true;
+            });
+  QMenu* ims = FindMenu(FindMenu(window.menuBar(), QStringLiteral("&Tools")), QStringLiteral("&IMS"));
+  ASSERT_NE(ims, nullptr);
+  for (QAction* a : ims->actions())
+    if (a->text() == QStringLiteral("R&un Program...")) a->trigger();
+  ASSERT_TRUE(WaitFor([&] { return done && frontEnd.ModalWindows().empty(); }));
+
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {dir + "/CUSTPSB.so", dir + "/CUSTPSB.in"},
+      {dir + "/SHIPTRAN.so", ""},
+      {"/work/mine.so", ""},
+      {"/work/mine.so", "my.in"},
+  };
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("pick " + std::to_string(i + 1));
+    EXPECT_EQ(shown[i].program, expected[i].first);
+    EXPECT_EQ(shown[i].input, expected[i].second);
+    EXPECT_EQ(shown[i].programModel, expected[i].first) << "the dialog's own field";
+    EXPECT_EQ(shown[i].inputModel, expected[i].second);
+  }
+
+  qApp->removeEventFilter(&keys);
+  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  SpinEvents();
+  AfxSetFrontEnd(nullptr);
+}
