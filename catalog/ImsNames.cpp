@@ -8,11 +8,11 @@ bool IsNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '#' || c == '@';
 }
 
-CString Fault(UINT format, const char* what, const CString& name) {
+CString Fault(UINT format, const char* what, const CString& name, unsigned ruleId) {
   CString text, rule, pattern;
   pattern.LoadString(format);
   text.Format(pattern, what, name.c_str());
-  rule.LoadString(IDS_NAME_RULE);
+  rule.LoadString(ruleId ? ruleId : IDS_NAME_RULE);
   return text + "\n" + rule;
 }
 }  // namespace
@@ -24,14 +24,14 @@ bool IsImsName(const CString& name) {
   return true;
 }
 
-CString ImsNameFault(const CString& name, const char* what) {
+CString ImsNameFault(const CString& name, const char* what, unsigned rule) {
   CString upper = name;
   upper.MakeUpper();
   if (IsImsName(upper)) return CString();
-  if (upper.IsEmpty()) return Fault(IDS_NAME_MISSING, what, upper);
-  if (upper.Find(' ') >= 0) return Fault(IDS_NAME_BLANK, what, upper);
+  if (upper.IsEmpty()) return Fault(IDS_NAME_MISSING, what, upper, rule);
+  if (upper.Find(' ') >= 0) return Fault(IDS_NAME_BLANK, what, upper, rule);
   for (int i = 0; i < upper.GetLength(); ++i)
-    if (!IsNameCharacter(upper[i])) return Fault(IDS_NAME_CHARACTER, what, upper);
-  if (upper[0] >= '0' && upper[0] <= '9') return Fault(IDS_NAME_DIGIT, what, upper);
-  return Fault(IDS_NAME_LONG, what, upper);
+    if (!IsNameCharacter(upper[i])) return Fault(IDS_NAME_CHARACTER, what, upper, rule);
+  if (upper[0] >= '0' && upper[0] <= '9') return Fault(IDS_NAME_DIGIT, what, upper, rule);
+  return Fault(IDS_NAME_LONG, what, upper, rule);
 }

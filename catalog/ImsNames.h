@@ -8,5 +8,6 @@
 bool IsImsName(const CString& name);
 
 // Why `name`, taken in upper case, is not such a name, in words that call it `what` ("The
-// DBD name") and end with the rule; empty when it is one.
-CString ImsNameFault(const CString& name, const char* what);
+// DBD name") and end with the rule (the string `rule`, when the field has a rule of its own,
+// such as a program type's 4 characters); empty when it is one.
+CString ImsNameFault(const CString& name, const char* what, unsigned rule = 0);

@@ -56,12 +56,12 @@ BOOL CIMSEntryPage::OnKillActive() {
   return FALSE;
 }
 
-void DDV_ImsName(CDataExchange* pDX, const CString& value, const char* what, bool required) {
+void DDV_ImsName(CDataExchange* pDX, const CString& value, const char* what, bool required, unsigned rule) {
   if (pDX->Failed() || !pDX->m_bSaveAndValidate) return;
   // A greyed field is the catalog's, not the person's: it is not checked.
   CWnd* control = pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl) : nullptr;
   if (control && !control->IsWindowEnabled()) return;
   if (!required && value.IsEmpty()) return;
-  CString fault = ImsNameFault(value, what);
+  CString fault = ImsNameFault(value, what, rule);
   if (!fault.IsEmpty()) pDX->Fail(fault);
 }

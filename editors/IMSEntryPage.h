@@ -53,5 +53,6 @@ class CIMSEntryPage : public CIdePropertyPage {
 
 // Checks a name field the person typed, when its control is enabled: a name IMS takes (see
 // ImsNames.h); with `required` false an empty field passes. `what` names the field in the
-// message ("The DBD name").
-void DDV_ImsName(CDataExchange* pDX, const CString& value, const char* what, bool required = true);
+// message ("The DBD name"); `rule` is the field's own rule string, when it has one.
+void DDV_ImsName(CDataExchange* pDX, const CString& value, const char* what, bool required = true,
+                 unsigned rule = 0);

@@ -98,7 +98,7 @@ void CIMSTransactionPage::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_TRAN_PROGRAM, m_editProgramName);
   DDX_Text(pDX, IDC_TRAN_PROGRAM_TYPE, m_strProgramType);
   DDV_MaxChars(pDX, m_strProgramType, 4);
-  DDV_ImsName(pDX, m_strProgramType, "The program type");
+  DDV_ImsName(pDX, m_strProgramType, "The program type", true, IDS_PROGRAM_TYPE_RULE);
   DDX_Text(pDX, IDC_TRAN_NAME, m_strTransactionName);
   DDV_MaxChars(pDX, m_strTransactionName, 8);
   DDV_KeyPresent(pDX, m_strTransactionName, m_strProgramType, IDC_TRAN_NAME);

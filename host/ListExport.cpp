@@ -1,4 +1,4 @@
-// ListExport.cpp - report lists as tab text, CSV and a count.
+// ListExport.cpp - report lists as tab text, CSV and a count, and the export file written safely.
 #include "ListExport.h"
 
 #include <fcntl.h>

@@ -79,6 +79,7 @@ inline constexpr unsigned IDS_NAME_BLANK = 685;
 inline constexpr unsigned IDS_NAME_CHARACTER = 686;
 inline constexpr unsigned IDS_NAME_DIGIT = 687;
 inline constexpr unsigned IDS_NAME_LONG = 696;
+inline constexpr unsigned IDS_PROGRAM_TYPE_RULE = 698;
 inline constexpr unsigned IDS_TRAN_KEY_MISSING = 694;
 inline constexpr unsigned IDS_TRACE_BLANK = 693;
 inline constexpr unsigned IDS_TRACE_UNPRINTABLE = 697;

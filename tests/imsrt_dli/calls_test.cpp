@@ -248,6 +248,35 @@ TEST_F(CallsTest, CommandCodesVAndNKeepTheirLevel) {
   });
 }
 
+// A batch program gets the I/O PCB, first, only when its PSB says CMPAT=YES; CHKP on it is a
+// commit point that keeps what came before.
+TEST_F(CallsTest, BatchWithCmpatGetsTheIoPcbFirst) {
+  Store("         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=4\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         PSBGEN PSBNAME=CMPATPSB,LANG=C,CMPAT=YES\n"
+        "         END\n");
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "CMPATPSB";
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  ASSERT_EQ(session->ProgramPcbs().size(), 2u);
+  unsigned char* ioPcb = session->ProgramPcbs()[0];
+  unsigned char* db = session->ProgramPcbs()[1];
+  EXPECT_EQ(Field(db, 0, 8), "SHOPDB  ");
+  std::string customer = "C007Gil     ";
+  const auto* cust = reinterpret_cast<const unsigned char*>("CUSTOMER ");
+  EXPECT_EQ(session->Call(reinterpret_cast<const unsigned char*>("ISRT"), db, customer.data(), {cust}), "  ");
+  std::string id = "CHKP0001";
+  EXPECT_EQ(session->Call(reinterpret_cast<const unsigned char*>("CHKP"), ioPcb, id.data(), {}), "  ");
+  session->RollBack();
+  std::string io(200, '\0');
+  const auto* c007 = reinterpret_cast<const unsigned char*>("CUSTOMER(CUSTNO   =C007)");
+  EXPECT_EQ(session->Call(reinterpret_cast<const unsigned char*>("GU  "), db, io.data(), {c007}), "  ")
+      << "the insert was committed at the CHKP";
+}
+
 TEST_F(CallsTest, ARollBackGoesBackToTheLastCommitPoint) {
   Run({{"ISRT", 0, {"CUSTOMER "}, "  ", "", "", "", "", "C004Dora    "}});
   session->RollBack();

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/gen/catalog_writer.h"
@@ -137,6 +139,39 @@ TEST_F(ImsutilWindowTest, ZeroLoadAndLoadFromTheMenuKeysChangeTheDatabase) {
   EXPECT_EQ(databases->topLevelItem(0)->text(3), "loaded");
   ASSERT_NE(window.Model(), nullptr);
   EXPECT_EQ(window.Model()->rowCount(), 2) << "the tree shows the database as it is now";
+}
+
+// Unload writes the database as the command-line utility does; Check tells what it found.
+TEST_F(ImsutilWindowTest, UnloadAndCheckFromTheMenuKeys) {
+  UtilityWindow window;
+  std::vector<QString> told;
+  window.Tell = [&](const QString& text, bool) { told.push_back(text); };
+  const QString unload = QString::fromStdString(location) + "/again.unl";
+  window.ChooseFile = [&](bool save) { return save ? unload : QString(); };
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTreeWidget* databases = window.Databases();
+  QTest::mouseClick(databases->viewport(), Qt::LeftButton, {}, databases->visualItemRect(databases->topLevelItem(0)).center());
+
+  QTest::keyClick(&window, Qt::Key_U, Qt::ControlModifier);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains("unloaded to")) << told[0].toStdString();
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string byUtility = location + "/utility.unl";
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  imsrt::imsutil::DatabaseUtility utility(quiet, quiet);
+  ASSERT_EQ(utility.Unload("SHOPDB", byUtility, 0), 0);
+  std::fclose(quiet);
+  const std::string written = read(unload.toStdString());
+  EXPECT_EQ(written, read(byUtility));
+  EXPECT_NE(written.find("END SEGMENTS=6\n"), std::string::npos) << written;
+
+  QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[1].contains("6 segment(s) checked, no problems")) << told[1].toStdString();
 }
 
 TEST_F(ImsutilWindowTest, TheListOfDatabasesShowsEveryColumnWhole) {

@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "no line of the transaction file is a transaction"},
         SafetyCase{"OneBadLineWithDelete",
                    "MPP T1      P1      P1\nMPP T2      P1      P1      00X0\n", true,
-                   "with \"delete existing\" every line must be a good transaction, and 1 were rejected"}),
+                   "with \"delete existing\" every line must be a good transaction, and 1 was rejected"}),
     [](const testing::TestParamInfo<SafetyCase>& info) { return std::string(info.param.name); });
 
 // A failed extract leaves the transaction file of the extract before it, which then imports

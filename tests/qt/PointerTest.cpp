@@ -1,6 +1,6 @@
 // PointerTest.cpp - a click in the desktop window's lists acts on the row under the pointer:
 // the mouse is pressed at the pixel positions of rows (the first, the second, the last), on
-// the heading and below the rows, in the location window's list and in a dialog's list, and
+// the heading, below the rows and in an empty list, in the location window's list and in a dialog's list, and
 // the catalog (or the document asked for) shows which entry the command acted on. Shift+F10 and
 // the menu key open the menu on the focused row instead.
 #include <filesystem>
@@ -150,18 +150,26 @@ TEST_F(PointerWindow, ARightClickActsOnTheRowUnderThePointer) {
       {"the last row", 3, itemMenu, {"DBA", "DBB", "DBC"}},
       {"the heading", kHeading, noItemMenu, {"DBA", "DBB", "DBC", "DBD"}},
       {"below the rows", kBelowRows, noItemMenu, {"DBA", "DBB", "DBC", "DBD"}},
+      {"an empty list", kBelowRows, noItemMenu, {}},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     std::string dir = TestDir() + "/pointer-" + std::to_string(++n);
     std::filesystem::create_directories(dir);
-    for (const char* name : {"DBA", "DBB", "DBC", "DBD"})
-      ASSERT_NE(RunImscat({"put", "--location", dir, "database", name}), "");
-    QTreeView* list = OpenCategory(dir, "DB Catalog", 4);
+    const bool empty = c.left.empty();
+    if (empty) {
+      ASSERT_NE(RunImscat({"put", "--location", dir, "system"}), "");
+    } else {
+      for (const char* name : {"DBA", "DBB", "DBC", "DBD"})
+        ASSERT_NE(RunImscat({"put", "--location", dir, "database", name}), "");
+    }
+    QTreeView* list = OpenCategory(dir, "DB Catalog", empty ? 0 : 4);
     ASSERT_NE(list, nullptr);
+    // An empty list counts no rows from the start: the category's columns tell it has loaded.
+    ASSERT_TRUE(WaitFor([&] { return list->model()->columnCount() == 7 && list->header()->isVisible(); }));
     // Another row is selected first: the click moves the selection to the row it is on.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, PressAt(list, 2).at);
+    if (!empty) QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, PressAt(list, 2).at);
 
     Press press = PressAt(list, c.row);
     PopupSeen seen;
@@ -171,7 +179,7 @@ TEST_F(PointerWindow, ARightClickActsOnTheRowUnderThePointer) {
     EXPECT_EQ(seen.items, c.menu);
     EXPECT_EQ(seen.shortcuts, c.menu.contains(QStringLiteral("&Delete")) ? QStringList{"&Delete=Del"} : QStringList{});
     QPoint pointer = press.widget->mapToGlobal(press.at);
-    EXPECT_LE((seen.at - pointer).manhattanLength(), 2) << "the menu opens at the pointer";
+    EXPECT_LE((seen.at - pointer).manhattanLength(), 2) << "the menu opens at the pointer " << seen.at.x() << "," << seen.at.y() << " vs " << pointer.x() << "," << pointer.y();
     EXPECT_TRUE(WaitFor([&] { return Names(dir, "databases") == c.left; }));
     EXPECT_EQ(Names(dir, "databases"), c.left);
     for (CMDIChildWnd* child : TestHost().MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);

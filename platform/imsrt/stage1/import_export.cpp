@@ -171,7 +171,8 @@ Result Import(const std::string& locationDir, Location* given, const std::string
   }
   if (options.deleteExisting && result.counts.rejected > 0) {
     return undo("with \"delete existing\" every line must be a good transaction, and " +
-                    std::to_string(result.counts.rejected) + " were rejected; nothing was "
+                    std::to_string(result.counts.rejected) +
+                    (result.counts.rejected == 1 ? " was rejected" : " were rejected") + "; nothing was "
                     "deleted or imported",
                 true);
   }
