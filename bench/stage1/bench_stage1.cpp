@@ -203,8 +203,8 @@ void Measure(const std::string& root, int transactions, int runs) {
   std::printf("import of %zu transactions (imscat import-transactions, exit %d)\n", count,
               plain.secondStatus);
   std::printf("  bare SQLite            %9.1f ms\n  bare SQLite, WAL+FULL  %9.1f ms\n"
-              "  import                 %9.1f ms\n  ratio to bare          %9.2f (goal <= 1.5)\n"
-              "  ratio to bare WAL+FULL %9.2f\n",
+              "  import                 %9.1f ms\n  ratio to bare          %9.2f (rollback journal)\n"
+              "  ratio to bare WAL+FULL %9.2f (goal <= 1.5: the catalog's own WAL, full sync)\n",
               plain.first * 1e3, wal.first * 1e3, importSeconds * 1e3, importSeconds / plain.first,
               importSeconds / wal.first);
   std::printf("  peak memory            %9.1f MiB (goal <= 64)\n",
