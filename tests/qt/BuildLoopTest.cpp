@@ -14,14 +14,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "MainWindow.h"
-#include "ModelKeys.h"
 #include "ProblemsPane.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
 #include "SourceEditor.h"
 #include "SourceView.h"
-#include "WindowMirror.h"
 
 namespace {
 // A location with the fixture CUSTDB generated and its source beside the catalog.
@@ -73,20 +70,13 @@ void ClickLineEnd(SourceEditor* editor, int line) {
 TEST(BuildLoop, AnErrorIsFoundOpenedFixedAndTheDbdLandsInTheCatalog) {
   HostApp& app = TestHost();
   std::string dir = MakeLocation("loop");
-  WindowMirror mirror;
-  MainWindow window(app, mirror, true);
-  QtFrontEnd frontEnd(&mirror, &window);
-  AfxSetFrontEnd(&frontEnd);
-  ModelKeyFilter keys(mirror, &window, [&app] { return app.MainFrame(); });
-  qApp->installEventFilter(&keys);
-  window.resize(1100, 800);
-  window.show();
-  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
+  DesktopSession session(app, QSize(1100, 800), true);
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
   ASSERT_NE(app.OpenSource(dir + "/CUSTDB.dbd"), nullptr);
   SpinEvents();
   auto* view = dynamic_cast<SourceView*>(app.MainFrame()->MDIGetActive()->GetActiveView());
   ASSERT_NE(view, nullptr);
-  auto* editor = dynamic_cast<SourceEditor*>(mirror.WidgetFor(view));
+  auto* editor = dynamic_cast<SourceEditor*>(session.mirror.WidgetFor(view));
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(WaitFor([&] { return editor->isVisible(); }));
 
@@ -95,13 +85,13 @@ TEST(BuildLoop, AnErrorIsFoundOpenedFixedAndTheDbdLandsInTheCatalog) {
   ASSERT_EQ(view->CaretLine(), 12);
   QTest::keyClick(editor, Qt::Key_Return);
   QTest::keyClicks(editor, "         SEGM  NAME=REMARK,PARENT=CUSTOMER,BYTES=0");
-  Choose(window, "&Build", "&Build");
+  Choose(session.window, "&Build", "&Build");
   EXPECT_TRUE(app.IsBuilding());
-  EXPECT_FALSE(MenuItem(window, "&Build", "&Build")->isEnabled()) << "one build at a time";
+  EXPECT_FALSE(MenuItem(session.window, "&Build", "&Build")->isEnabled()) << "one build at a time";
   ASSERT_TRUE(WaitFor([&] { return !app.IsBuilding(); }, 20000));
 
   ProblemsPane* pane = nullptr;  // no meta-object of its own: found among the docks
-  for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+  for (QDockWidget* dock : session.window.findChildren<QDockWidget*>())
     if (auto* p = dynamic_cast<ProblemsPane*>(dock)) pane = p;
   ASSERT_NE(pane, nullptr);
   QTreeWidget* problems = pane->List();
@@ -136,16 +126,11 @@ TEST(BuildLoop, AnErrorIsFoundOpenedFixedAndTheDbdLandsInTheCatalog) {
   QTest::keyClick(editor, Qt::Key_End);
   QTest::keyClick(editor, Qt::Key_Backspace);
   QTest::keyClicks(editor, "60");
-  Choose(window, "&Build", "&Build");
+  Choose(session.window, "&Build", "&Build");
   ASSERT_TRUE(WaitFor([&] { return !app.IsBuilding(); }, 20000));
   EXPECT_EQ(problems->topLevelItemCount(), 0);
   EXPECT_FALSE(editor->markersAtLine(13) & (1 << SourceEditor::kErrorMarker));
   std::string dbd = CatalogDbd(dir);
   EXPECT_NE(dbd.find("\"name\": \"REMARK\", \"level\": 2, \"parent\": \"CUSTOMER\", \"length\": 60"), std::string::npos) << dbd;
   EXPECT_NE(dbd.find("\"segments\": 6"), std::string::npos) << dbd;
-
-  qApp->removeEventFilter(&keys);
-  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-  SpinEvents();
-  AfxSetFrontEnd(nullptr);
 }

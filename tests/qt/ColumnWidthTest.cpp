@@ -14,10 +14,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "MainWindow.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
-#include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 
@@ -54,17 +52,10 @@ TEST(ColumnWidths, EveryListShowsItsTitlesAndFirstRowsWhole) {
   ASSERT_NE(RunImscat({"import-transactions", "--location", dir, fixtures + "/transactions.txt"}), "");
   ASSERT_NE(RunImscat({"put", "--location", dir, "printer", "PRINTER1", "P2"}), "");
   std::ofstream(dir + ".imsl") << dir << "\n";
-  WindowMirror mirror;
-  MainWindow window(app, mirror, false);
-  QtFrontEnd frontEnd(&mirror, &window);
-  AfxSetFrontEnd(&frontEnd);
-  window.resize(1000, 700);
-  window.show();
-  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
-  SpinEvents();
-  CWnd* frame = app.MainFrame()->MDIGetActive();
-  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
-  auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
+  DesktopSession session(app);
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  QTreeWidget* tree = session.Tree();
+  QTreeView* list = session.List();
   ASSERT_TRUE(tree && list);
   tree->expandAll();
   SpinEvents();
@@ -84,30 +75,26 @@ TEST(ColumnWidths, EveryListShowsItsTitlesAndFirstRowsWhole) {
     bool checked = false;
     WhenReady(
         [&] {
-          if (frontEnd.ModalWindows().empty()) return false;
-          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd.ModalWindows().back())));
+          if (session.frontEnd.ModalWindows().empty()) return false;
+          auto* rows = qobject_cast<QTreeView*>(session.mirror.WidgetFor(AfxFindChild<CListCtrl>(session.frontEnd.ModalWindows().back())));
           return rows && rows->isVisible() && rows->model()->rowCount() > 0;
         },
         [&] {
-          CWnd* modal = frontEnd.ModalWindows().back();
+          CWnd* modal = session.frontEnd.ModalWindows().back();
           SpinEvents();
-          CheckColumns(qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(modal))),
+          CheckColumns(qobject_cast<QTreeView*>(session.mirror.WidgetFor(AfxFindChild<CListCtrl>(modal))),
                        category + QStringLiteral(" details"), &columns);
           checked = true;
-          for (QPushButton* b : mirror.TopLevelFor(modal)->findChildren<QPushButton*>())
+          for (QPushButton* b : session.mirror.TopLevelFor(modal)->findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("OK")) b->click();
         });
     QPoint first = list->visualRect(list->model()->index(0, 0)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
-    ASSERT_TRUE(WaitFor([&] { return checked && frontEnd.ModalWindows().empty(); })) << category.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return checked && session.frontEnd.ModalWindows().empty(); })) << category.toStdString();
     ++details;
   }
   EXPECT_GE(categories, 6);
   EXPECT_EQ(details, 2);
   EXPECT_GE(columns, 40);
-
-  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-  SpinEvents();
-  AfxSetFrontEnd(nullptr);
 }

@@ -16,20 +16,12 @@
 
 #include "DiagramPanel.h"
 #include "HierarchyView.h"
-#include "MainWindow.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
-#include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 
 namespace {
-QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    if ((*it)->text(0) == text) return *it;
-  return nullptr;
-}
-
 DiagramPanel* PanelIn(QWidget* top) {
   for (QWidget* w : top->findChildren<QWidget*>())
     if (auto* panel = dynamic_cast<DiagramPanel*>(w)) return panel;
@@ -43,17 +35,10 @@ TEST(DiagramWindow, TheDbdDetailsShowItsHierarchyAndItsExportsOpen) {
   std::filesystem::create_directories(dir);
   ASSERT_NE(RunImscat({"gen", "--location", dir, std::string(IMSIDE_TEST_FIXTURES) + "/CUSTDB.dbd"}), "");
   std::ofstream(dir + ".imsl") << dir << "\n";
-  WindowMirror mirror;
-  MainWindow window(app, mirror, false);
-  QtFrontEnd frontEnd(&mirror, &window);
-  AfxSetFrontEnd(&frontEnd);
-  window.resize(1000, 700);
-  window.show();
-  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
-  SpinEvents();
-  CWnd* frame = app.MainFrame()->MDIGetActive();
-  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
-  auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
+  DesktopSession session(app);
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  QTreeWidget* tree = session.Tree();
+  QTreeView* list = session.List();
   ASSERT_TRUE(tree && list);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ItemNamed(tree, QStringLiteral("DBD Gens"))).center());
   ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->model()->rowCount() == 1; }));
@@ -64,16 +49,16 @@ TEST(DiagramWindow, TheDbdDetailsShowItsHierarchyAndItsExportsOpen) {
   int boxes = 0, links = 0;
   bool beside = false, exported = false;
   QString problem;
-  WhenReady([&] { return !frontEnd.ModalWindows().empty() && mirror.TopLevelFor(frontEnd.ModalWindows().back()); },
+  WhenReady([&] { return !session.frontEnd.ModalWindows().empty() && session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back()); },
             [&] {
-              QWidget* top = mirror.TopLevelFor(frontEnd.ModalWindows().back());
+              QWidget* top = session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back());
               DiagramPanel* panel = PanelIn(top);
               if (panel && panel->View()) {
                 const DiagramLayout& d = panel->View()->Diagram();
                 boxes = static_cast<int>(d.boxes.size());
                 links = static_cast<int>(d.links.size());
                 // The picture is beside the table, not over it.
-                QWidget* rows = mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd.ModalWindows().back()));
+                QWidget* rows = session.mirror.WidgetFor(AfxFindChild<CListCtrl>(session.frontEnd.ModalWindows().back()));
                 beside = rows && panel->geometry().left() >= rows->geometry().right();
                 exported = panel->View()->Export(png, &problem) && panel->View()->Export(svg, &problem) &&
                            panel->View()->Export(pdf, &problem);
@@ -83,7 +68,7 @@ TEST(DiagramWindow, TheDbdDetailsShowItsHierarchyAndItsExportsOpen) {
             });
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-  ASSERT_TRUE(WaitFor([&] { return frontEnd.ModalWindows().empty() && boxes > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return session.frontEnd.ModalWindows().empty() && boxes > 0; }));
   EXPECT_EQ(boxes, 5);
   EXPECT_EQ(links, 4);
   EXPECT_TRUE(beside);
@@ -97,8 +82,4 @@ TEST(DiagramWindow, TheDbdDetailsShowItsHierarchyAndItsExportsOpen) {
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
-
-  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-  SpinEvents();
-  AfxSetFrontEnd(nullptr);
 }

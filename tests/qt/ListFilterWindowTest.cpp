@@ -17,22 +17,11 @@
 #include <QTreeWidget>
 
 #include "ListFilterHeader.h"
-#include "MainWindow.h"
-#include "ModelKeys.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
-#include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 #include "transaction_location.h"
-
-namespace {
-QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    if ((*it)->text(0) == text) return *it;
-  return nullptr;
-}
-}  // namespace
 
 TEST(ListFilterWindow, KeysInTheFilterBoxFindAnEntryAmong100000) {
   HostApp& app = TestHost();
@@ -41,26 +30,17 @@ TEST(ListFilterWindow, KeysInTheFilterBoxFindAnEntryAmong100000) {
   bench_location::Fill(dir, 100000);
   std::ofstream(dir + ".imsl") << dir << "\n";
 
-  WindowMirror mirror;
-  MainWindow window(app, mirror, false);
-  QtFrontEnd frontEnd(&mirror, &window);
-  AfxSetFrontEnd(&frontEnd);
-  ModelKeyFilter keys(mirror, &window, [&app] { return app.MainFrame(); });
-  qApp->installEventFilter(&keys);
-  window.resize(1100, 800);
-  window.show();
-  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
-  SpinEvents();
-  CWnd* frame = app.MainFrame()->MDIGetActive();
-  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
-  CListCtrl* list = AfxFindChild<CListCtrl>(frame);
-  auto* view = qobject_cast<QTreeView*>(mirror.WidgetFor(list));
+  DesktopSession session(app, QSize(1100, 800));
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  QTreeWidget* tree = session.Tree();
+  CListCtrl* list = AfxFindChild<CListCtrl>(app.MainFrame()->MDIGetActive());
+  QTreeView* view = session.List();
   ASSERT_TRUE(tree && list && view);
   QTreeWidgetItem* transactions = ItemNamed(tree, QStringLiteral("Transactions"));
   ASSERT_NE(transactions, nullptr);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(transactions).center());
   ASSERT_TRUE(WaitFor([&] { return view->isVisible() && view->model()->rowCount() == 100000; }, 20000));
-  QLabel* status = window.statusBar()->findChild<QLabel*>(QStringLiteral("liststatus"));
+  QLabel* status = session.window.statusBar()->findChild<QLabel*>(QStringLiteral("liststatus"));
   ASSERT_NE(status, nullptr);
   ASSERT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("100,000 transactions"); })) << status->text().toStdString();
 
@@ -103,9 +83,4 @@ TEST(ListFilterWindow, KeysInTheFilterBoxFindAnEntryAmong100000) {
   ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount() == 100000; }, 20000));
   EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), selected);
   EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("100,000 transactions"); }));
-
-  qApp->removeEventFilter(&keys);
-  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-  SpinEvents();
-  AfxSetFrontEnd(nullptr);
 }

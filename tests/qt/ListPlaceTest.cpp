@@ -14,11 +14,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "MainWindow.h"
-#include "ModelKeys.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
-#include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 #include "afx_propsheet.h"
@@ -40,21 +37,10 @@ TEST(ListPlace, F5ShowsOutsideChangesAndKeepsTheSelectionAndTheScrollPosition) {
   for (int i = 10; i < 70; ++i) ASSERT_NE(RunImscat({"put", "--location", dir, "database", "DB" + std::to_string(i)}), "");
   std::ofstream(dir + ".imsl") << dir << "\n";
 
-  WindowMirror mirror;
-  MainWindow window(app, mirror, false);
-  QtFrontEnd frontEnd(&mirror, &window);
-  ModelKeyFilter keys(mirror, &window, [&]() -> CWnd* {
-    return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
-  });
-  AfxSetFrontEnd(&frontEnd);
-  qApp->installEventFilter(&keys);
-  window.move(0, 0);
-  window.resize(780, 560);
-  window.show();
-  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
-  CWnd* frame = app.MainFrame()->MDIGetActive();
-  auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
-  auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
+  DesktopSession session(app, QSize(780, 560));
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  QTreeWidget* tree = session.Tree();
+  QTreeView* list = session.List();
   ASSERT_TRUE(tree && list);
   QList<QTreeWidgetItem*> items = tree->findItems(QStringLiteral("DB Catalog"), Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(items.size(), 1);
@@ -85,19 +71,14 @@ TEST(ListPlace, F5ShowsOutsideChangesAndKeepsTheSelectionAndTheScrollPosition) {
 
   // Enter opens the focused row's properties, as a double click does.
   QString shown;
-  WhenReady([&] { return !frontEnd.ModalWindows().empty(); },
+  WhenReady([&] { return !session.frontEnd.ModalWindows().empty(); },
             [&] {
-              auto* sheet = dynamic_cast<CPropertySheet*>(frontEnd.ModalWindows().back());
-              if (auto* name = sheet ? qobject_cast<QComboBox*>(mirror.WidgetFor(sheet->GetActivePage()->GetDlgItem(14991))) : nullptr)
+              auto* sheet = dynamic_cast<CPropertySheet*>(session.frontEnd.ModalWindows().back());
+              if (auto* name = sheet ? qobject_cast<QComboBox*>(session.mirror.WidgetFor(sheet->GetActivePage()->GetDlgItem(14991))) : nullptr)
                 shown = name->currentText();
               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             });
   QTest::keyClick(list, Qt::Key_Return);
-  EXPECT_TRUE(WaitFor([&] { return frontEnd.ModalWindows().empty(); }));
+  EXPECT_TRUE(WaitFor([&] { return session.frontEnd.ModalWindows().empty(); }));
   EXPECT_EQ(shown, chosen);
-
-  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-  SpinEvents();
-  qApp->removeEventFilter(&keys);
-  AfxSetFrontEnd(nullptr);
 }

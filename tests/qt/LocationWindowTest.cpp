@@ -17,6 +17,7 @@
 
 #include "MainWindow.h"
 #include "ModelKeys.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
 #include "WindowMirror.h"
 #include "afx_ctrl_list.h"
@@ -93,12 +94,6 @@ class PopupRecorder : public IFrontEnd {
   void SetWaitCursor(bool) override {}
   QStringList menus;
 };
-
-QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const QString& text) {
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    if ((*it)->text(0) == text) return *it;
-  return nullptr;
-}
 }  // namespace
 
 TEST_F(LocationWindow, ChoosingACategoryShowsItsColumnsAndHeadingsTalkToTheList) {

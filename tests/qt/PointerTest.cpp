@@ -19,11 +19,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "MainWindow.h"
-#include "ModelKeys.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
-#include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 
@@ -98,41 +95,13 @@ void AnswerNextPopup(PopupSeen* seen, const QString& choose) {
             });
 }
 
-struct PointerWindow : ::testing::Test {
-  void SetUp() override {
-    window = std::make_unique<MainWindow>(TestHost(), mirror, false);
-    frontEnd = std::make_unique<QtFrontEnd>(&mirror, window.get());
-    AfxSetFrontEnd(frontEnd.get());
-    window->move(0, 0);
-    window->resize(780, 560);
-    window->show();
-  }
-  void TearDown() override {
-    for (CMDIChildWnd* child : TestHost().MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-    SpinEvents();
-    AfxSetFrontEnd(nullptr);
-    frontEnd.reset();
-    window.reset();
-  }
+struct PointerWindow : ::testing::Test, DesktopSession {
+  PointerWindow() : DesktopSession(TestHost(), QSize(780, 560)) {}
   // Opens a location of one directory and chooses the tree's `category`; the list's widget.
-  QTreeView* OpenCategory(const std::string& dir, const char* category, int rows) {
-    std::string imsl = dir + ".imsl";
-    std::ofstream(imsl) << dir << "\n";
-    if (!TestHost().OpenDocumentFile(imsl.c_str())) return nullptr;
-    CWnd* frame = TestHost().MainFrame()->MDIGetActive();
-    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
-    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
-    if (!tree || !list) return nullptr;
-    QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(category), Qt::MatchExactly | Qt::MatchRecursive);
-    if (items.size() != 1) return nullptr;
-    tree->scrollToItem(items[0]);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items[0]).center());
-    if (!WaitFor([&] { return list->isVisible() && list->model()->rowCount() == rows; })) return nullptr;
-    return list;
+  QTreeView* OpenDirectory(const std::string& dir, const char* category, int rows) {
+    std::ofstream(dir + ".imsl") << dir << "\n";
+    return OpenCategory(dir + ".imsl", category, rows);
   }
-  WindowMirror mirror;
-  std::unique_ptr<MainWindow> window;
-  std::unique_ptr<QtFrontEnd> frontEnd;
 };
 }  // namespace
 
@@ -164,7 +133,7 @@ TEST_F(PointerWindow, ARightClickActsOnTheRowUnderThePointer) {
       for (const char* name : {"DBA", "DBB", "DBC", "DBD"})
         ASSERT_NE(RunImscat({"put", "--location", dir, "database", name}), "");
     }
-    QTreeView* list = OpenCategory(dir, "DB Catalog", empty ? 0 : 4);
+    QTreeView* list = OpenDirectory(dir, "DB Catalog", empty ? 0 : 4);
     ASSERT_NE(list, nullptr);
     // An empty list counts no rows from the start: the category's columns tell it has loaded.
     ASSERT_TRUE(WaitFor([&] { return list->model()->columnCount() == 7 && list->header()->isVisible(); }));
@@ -188,8 +157,6 @@ TEST_F(PointerWindow, ARightClickActsOnTheRowUnderThePointer) {
 }
 
 TEST_F(PointerWindow, TheMenuKeysOpenTheMenuAtTheFocusedRowAndActOnIt) {
-  ModelKeyFilter keys(mirror, window.get(), [] { return TestHost().MainFrame(); });
-  qApp->installEventFilter(&keys);
   struct Case {
     const char* key;
     int press;
@@ -207,7 +174,7 @@ TEST_F(PointerWindow, TheMenuKeysOpenTheMenuAtTheFocusedRowAndActOnIt) {
     std::filesystem::create_directories(dir);
     for (const char* name : {"DBA", "DBB", "DBC", "DBD"})
       ASSERT_NE(RunImscat({"put", "--location", dir, "database", name}), "");
-    QTreeView* list = OpenCategory(dir, "DB Catalog", 4);
+    QTreeView* list = OpenDirectory(dir, "DB Catalog", 4);
     ASSERT_NE(list, nullptr);
     // The person clicks the row, so it has the focus, then asks for its menu from the keyboard.
     QRect row = list->visualRect(list->model()->index(c.row, 0));
@@ -223,7 +190,6 @@ TEST_F(PointerWindow, TheMenuKeysOpenTheMenuAtTheFocusedRowAndActOnIt) {
     for (CMDIChildWnd* child : TestHost().MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
     SpinEvents();
   }
-  qApp->removeEventFilter(&keys);
 }
 
 TEST_F(PointerWindow, ARightClickInADialogsListActsOnTheRowUnderThePointer) {
@@ -239,7 +205,7 @@ TEST_F(PointerWindow, ARightClickInADialogsListActsOnTheRowUnderThePointer) {
                         "         PSBGEN PSBNAME=TWOPCB,LANG=COBOL\n"
                         "         END\n";
   ASSERT_NE(RunImscat({"gen", "--location", dir, IMSIDE_TEST_FIXTURES "/CUSTDB.dbd", psb}), "");
-  QTreeView* list = OpenCategory(dir, "PSB Gens", 1);
+  QTreeView* list = OpenDirectory(dir, "PSB Gens", 1);
   ASSERT_NE(list, nullptr);
   struct Case {
     const char* where;
@@ -259,12 +225,12 @@ TEST_F(PointerWindow, ARightClickInADialogsListActsOnTheRowUnderThePointer) {
     // The details dialog runs modally: the person works in it from inside its loop.
     WhenReady(
         [&] {
-          if (frontEnd->ModalWindows().empty()) return false;
-          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd->ModalWindows().back())));
+          if (frontEnd.ModalWindows().empty()) return false;
+          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd.ModalWindows().back())));
           return rows && rows->isVisible() && rows->model()->rowCount() == 3;
         },
         [&] {
-          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd->ModalWindows().back())));
+          auto* rows = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frontEnd.ModalWindows().back())));
           Press press = PressAt(rows, c.row);
           pointer = press.widget->mapToGlobal(press.at);
           pressed = true;
@@ -273,7 +239,7 @@ TEST_F(PointerWindow, ARightClickInADialogsListActsOnTheRowUnderThePointer) {
         });
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, PressAt(list, 0).at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, PressAt(list, 0).at);
-    bool ended = WaitFor([&] { return pressed && seen.shown && frontEnd->ModalWindows().empty(); });
+    bool ended = WaitFor([&] { return pressed && seen.shown && frontEnd.ModalWindows().empty(); });
     ASSERT_TRUE(ended);
     EXPECT_TRUE(seen.items.contains(QString::fromUtf8(c.item))) << seen.items.join(QStringLiteral(" | ")).toStdString();
     EXPECT_LE((seen.at - pointer).manhattanLength(), 2) << "the menu opens at the pointer";

@@ -14,11 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "MainWindow.h"
-#include "ModelKeys.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
-#include "WindowMirror.h"
 
 namespace {
 constexpr UINT kPsb = 15050, kProgram = 15051, kInput = 15054;  // the dialog's fields
@@ -47,30 +44,20 @@ TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays)
   for (const char* file : {"CUSTPSB.so", "CUSTPSB.in", "SHIPTRAN.so"}) std::ofstream(dir + "/" + file) << "x\n";
   std::ofstream(dir + ".imsl") << dir << "\n";
 
-  WindowMirror mirror;
-  MainWindow window(app, mirror, false);
-  QtFrontEnd frontEnd(&mirror, &window);
-  AfxSetFrontEnd(&frontEnd);
-  ModelKeyFilter keys(mirror, &window, [&]() -> CWnd* {
-    return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
-  });
-  qApp->installEventFilter(&keys);
-  window.resize(1000, 700);
-  window.show();
-  ASSERT_NE(app.OpenDocumentFile((dir + ".imsl").c_str()), nullptr);
-  SpinEvents();
+  DesktopSession session(app);
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
 
   struct Shown {
     std::string program, input, programModel, inputModel;
   };
   std::vector<Shown> shown;
   bool done = false;
-  WhenReady([&] { return !frontEnd.ModalWindows().empty() && frontEnd.ModalWindows().back()->IsModalLoopRunning(); },
+  WhenReady([&] { return !session.frontEnd.ModalWindows().empty() && session.frontEnd.ModalWindows().back()->IsModalLoopRunning(); },
             [&] {
-              CWnd* dialog = frontEnd.ModalWindows().back();
-              auto* psb = qobject_cast<QComboBox*>(mirror.WidgetFor(dialog->GetDlgItem(kPsb)));
-              auto* program = qobject_cast<QLineEdit*>(mirror.WidgetFor(dialog->GetDlgItem(kProgram)));
-              auto* input = qobject_cast<QLineEdit*>(mirror.WidgetFor(dialog->GetDlgItem(kInput)));
+              CWnd* dialog = session.frontEnd.ModalWindows().back();
+              auto* psb = qobject_cast<QComboBox*>(session.mirror.WidgetFor(dialog->GetDlgItem(kPsb)));
+              auto* program = qobject_cast<QLineEdit*>(session.mirror.WidgetFor(dialog->GetDlgItem(kProgram)));
+              auto* input = qobject_cast<QLineEdit*>(session.mirror.WidgetFor(dialog->GetDlgItem(kInput)));
               ASSERT_TRUE(psb && program && input);
               ASSERT_EQ(psb->count(), 2);
               auto record = [&] {
@@ -96,15 +83,15 @@ TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays)
               step(Qt::Key_Up);  // CUSTPSB: the typed program stays
               type(input, "my.in");
               step(Qt::Key_Down);  // SHIPPSB: both typed fields stay
-              for (QPushButton* b : mirror.TopLevelFor(dialog)->findChildren<QPushButton*>())
+              for (QPushButton* b : session.mirror.TopLevelFor(dialog)->findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("Cancel")) b->click();
               done = true;
             });
-  QMenu* ims = FindMenu(FindMenu(window.menuBar(), QStringLiteral("&Tools")), QStringLiteral("&IMS"));
+  QMenu* ims = FindMenu(FindMenu(session.window.menuBar(), QStringLiteral("&Tools")), QStringLiteral("&IMS"));
   ASSERT_NE(ims, nullptr);
   for (QAction* a : ims->actions())
     if (a->text() == QStringLiteral("R&un Program...")) a->trigger();
-  ASSERT_TRUE(WaitFor([&] { return done && frontEnd.ModalWindows().empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return done && session.frontEnd.ModalWindows().empty(); }));
 
   const std::vector<std::pair<std::string, std::string>> expected = {
       {dir + "/CUSTPSB.so", dir + "/CUSTPSB.in"},
@@ -120,9 +107,4 @@ TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays)
     EXPECT_EQ(shown[i].programModel, expected[i].first) << "the dialog's own field";
     EXPECT_EQ(shown[i].inputModel, expected[i].second);
   }
-
-  qApp->removeEventFilter(&keys);
-  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-  SpinEvents();
-  AfxSetFrontEnd(nullptr);
 }

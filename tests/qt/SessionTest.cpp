@@ -17,11 +17,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "MainWindow.h"
-#include "ModelKeys.h"
-#include "QtFrontEnd.h"
+#include "DesktopSession.h"
 #include "QtTestSupport.h"
-#include "WindowMirror.h"
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 #include "afx_propsheet.h"
@@ -48,56 +45,6 @@ std::string Databases(const std::string& dir) {
   while (std::getline(csv, line)) out += line.substr(0, line.rfind(',')) + "\n";
   return out;
 }
-
-// The desktop window over the test host for one session: the model's keys, its front end,
-// the location opened and the tree's category clicked.
-struct DesktopSession {
-  explicit DesktopSession(HostApp& host)
-      : app(host), window(host, mirror, false), frontEnd(&mirror, &window),
-        keys(mirror, &window, [this]() -> CWnd* {
-          return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
-        }) {
-    AfxSetFrontEnd(&frontEnd);
-    qApp->installEventFilter(&keys);
-    window.resize(1000, 700);
-    window.show();
-    app.WriteProfileString("Ide", "IMS All Categories", "1");
-  }
-  ~DesktopSession() {
-    for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
-    SpinEvents();
-    qApp->removeEventFilter(&keys);
-    AfxSetFrontEnd(nullptr);
-  }
-  // Opens `imsl` and clicks the tree item `category`; the list once it shows `rows` rows.
-  QTreeView* OpenCategory(const std::string& imsl, const char* category, int rows) {
-    if (!app.OpenDocumentFile(imsl.c_str())) return nullptr;
-    SpinEvents();
-    CWnd* frame = app.MainFrame()->MDIGetActive();
-    if (!frame) return nullptr;
-    auto* tree = qobject_cast<QTreeWidget*>(mirror.WidgetFor(AfxFindChild<CTreeCtrl>(frame)));
-    auto* list = qobject_cast<QTreeView*>(mirror.WidgetFor(AfxFindChild<CListCtrl>(frame)));
-    if (!tree || !list) return nullptr;
-    QList<QTreeWidgetItem*> items = tree->findItems(QString::fromUtf8(category), Qt::MatchExactly | Qt::MatchRecursive);
-    if (items.size() != 1) return nullptr;
-    tree->scrollToItem(items[0]);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items[0]).center());
-    if (!WaitFor([&] { return list->isVisible() && list->model()->rowCount() == rows; })) return nullptr;
-    return list;
-  }
-  // The active page of the sheet showing now, or null.
-  CWnd* ShownPage() {
-    auto* sheet = frontEnd.ModalWindows().empty() ? nullptr : dynamic_cast<CPropertySheet*>(frontEnd.ModalWindows().back());
-    return sheet ? sheet->GetActivePage() : nullptr;
-  }
-
-  HostApp& app;
-  WindowMirror mirror;
-  MainWindow window;
-  QtFrontEnd frontEnd;
-  ModelKeyFilter keys;
-};
-
 }  // namespace
 
 TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
@@ -127,6 +74,7 @@ TEST(Session, PropertiesTypedInTheWindowChangeTheCatalogAsTheScriptDoes) {
   // The same session, by mouse and keyboard in the window.
   {
     DesktopSession session(app);
+    app.WriteProfileString("Ide", "IMS All Categories", "1");
     QTreeView* list = session.OpenCategory(byWindow + ".imsl", "DB Catalog", 1);
     ASSERT_NE(list, nullptr);
     QPoint row = list->visualRect(list->model()->index(0, 0)).center();
@@ -180,6 +128,7 @@ TEST(Session, ATransactionDoubleClickedInTheWindowIsEditedInItsSheet) {
 
   {
     DesktopSession session(app);
+    app.WriteProfileString("Ide", "IMS All Categories", "1");
     QTreeView* list = session.OpenCategory(dir + ".imsl", "Transactions", 1);
     ASSERT_NE(list, nullptr);
     const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
