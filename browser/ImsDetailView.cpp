@@ -191,7 +191,9 @@ void CImsDetailView::SelectCategory(UINT category) {
     column.pszText = d.title;
     column.cchTextMax = static_cast<int>(std::strlen(d.title));
     column.iSubItem = i;
-    m_list.InsertColumn(i, &column);
+    const int index = m_list.InsertColumn(i, &column);
+    // A word typed into the filter box is a name or a type, hardly a digit of a time stamp.
+    if (d.kind == ColumnDateTime) m_list.SetColumnSearched(index, false);
   }
   RestoreColumnSettings();
 }
