@@ -24,7 +24,17 @@ class CImsDoc : public CDocument {
   // The location directories in file order; element i is location number i + 1.
   CStringArray m_locations;
 
+  // Says which directories have gone since the open or the last check (a reload, F5), once
+  // each; a directory that comes back is watched again.
+  void ReportDirectoriesGone();
+
   const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classCImsDoc;
+
+ private:
+  // The lines "location N: DIR" of the directories missing at the last check.
+  CString MissingDirectories();
+  CString m_strMissing;
+
   const CRuntimeClass* GetRuntimeClass() const override;
 };
