@@ -313,8 +313,8 @@ TEST(Dialogs, ControlsFollowTheModelsRulesAndItsEnableRulesAtOnce) {
     // The model's own check shows, and its enable rule follows in the idle pass.
     dialog.CheckDlgButton(904, BST_CHECKED);
     EXPECT_TRUE(counted->isChecked());
-    SpinEvents(150);
-    EXPECT_TRUE(count->isEnabled());
+    // The pass comes from a timer: a busy machine may take longer than its period.
+    EXPECT_TRUE(WaitFor([&] { return count->isEnabled(); }));
     dialog.CheckDlgButton(904, BST_UNCHECKED);
 
     // Combo boxes: the model's items and selection; a pick is the model's selection.
