@@ -138,7 +138,12 @@ struct ModalRun {
   // Runs `actions` inside the modal run; a dialog they leave open is cancelled.
   template <class DoModal>
   int Run(DoModal&& doModal, std::function<void()> actions) {
-    WhenReady([this] { return Modal() != nullptr && Modal()->IsModalLoopRunning(); }, [this, actions] {
+    // A person acts once the window is in front: before that, focus given to a control does
+    // not reach it (and the model's focus stays where the dialog put it).
+    WhenReady([this] {
+      QWidget* top = Modal() && Modal()->IsModalLoopRunning() ? mirror.TopLevelFor(Modal()) : nullptr;
+      return top && top->isActiveWindow();
+    }, [this, actions] {
       actions();
       SpinEvents();
       if (CWnd* modal = Modal(); modal && modal->IsModalLoopRunning()) {
