@@ -3,15 +3,14 @@
 #include "QtFrontEnd.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 #include "HostApp.h"
 #include "PopupAnchor.h"
@@ -261,7 +260,21 @@ UINT QtFrontEnd::TrackPopupMenu(CMenu* popup, UINT, CPoint point, CWnd* owner) {
 }
 
 bool QtFrontEnd::OpenInViewer(const char* path) {
-  return path && *path && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path)));
+  if (!path || !*path) return false;
+  // xdg-open is run here rather than through QDesktopServices, which calls it a success as
+  // soon as it starts: without a viewer it ends at once with a failure, and the person must
+  // hear of it. No parent: a viewer still open when the host ends is not killed with it.
+  auto* opener = new QProcess;
+  QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  opener->start(QStringLiteral("xdg-open"), {QString::fromUtf8(path)});
+  if (!opener->waitForStarted(3000)) {
+    delete opener;
+    return false;
+  }
+  // One that is still running has found its viewer (some wait until the viewer ends).
+  if (!opener->waitForFinished(1500)) return true;
+  return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
 }
 
 void QtFrontEnd::SetWaitCursor(bool on) {
