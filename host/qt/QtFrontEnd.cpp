@@ -15,6 +15,7 @@
 #include "HostApp.h"
 #include "PopupAnchor.h"
 #include "QtText.h"
+#include "WindowLayout.h"
 #include "WindowMirror.h"
 #include "afx_dialog.h"
 #include "afx_frame.h"
@@ -175,13 +176,18 @@ QWidget* QtFrontEnd::DialogParent() const {
 }
 
 int QtFrontEnd::RunModal(CWnd* window) {
-  QWidget* top = m_mirror->MirrorTopLevel(window, DialogParent(), [window] {
+  QWidget* over = DialogParent();
+  QWidget* top = m_mirror->MirrorTopLevel(window, over, [window] {
     if (window->IsModalLoopRunning()) window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   });
   top->setWindowModality(Qt::ApplicationModal);
   m_modal.push_back(window);
   m_modalWidgets.push_back(top);
+  // A plain widget gets no placing of its own, as a dialog of the toolkit would.
+  PlaceOverParent(top, over);
   top->show();
+  // A sheet has its full size only once it shows.
+  KeepOnScreen(top);
   QEventLoop loop;
   QTimer poll;
   // The model ends its loop from any handler; look after every round of events. Now and

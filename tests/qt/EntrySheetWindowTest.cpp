@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -98,4 +100,30 @@ TEST(EntrySheetWindow, EnterOnAPrinterRowOpensItsSheet) {
   SpinEvents();
   EXPECT_TRUE(shown);
   EXPECT_TRUE(session.frontEnd.ModalWindows().empty());
+}
+
+// A sheet opened from a window pushed against the screen's edge opens whole on the screen.
+TEST(EntrySheetWindow, TheSheetOpensOnTheScreen) {
+  const std::string dir = MakeLocation("sheet-on-screen", false);
+  DesktopSession session(TestHost(), QSize(600, 400));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  session.window.move(screen.right() - 150, screen.bottom() - 150);
+  TestHost().WriteProfileString("Ide", "IMS All Categories", "1");
+  QTreeView* list = session.OpenCategory(dir + ".imsl", "Transactions", 1);
+  ASSERT_NE(list, nullptr);
+  const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+  QRect placed;
+  WhenReady([&] { return session.ShownPage() != nullptr; }, [&] {
+    CWnd* sheet = session.ShownPage()->GetParent();
+    QWidget* top = session.mirror.TopLevelFor(sheet);
+    ASSERT_NE(top, nullptr);
+    placed = top->frameGeometry();
+    QTest::keyClick(top, Qt::Key_Escape);
+  });
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+  SpinEvents();
+  ASSERT_FALSE(placed.isNull());
+  EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height()
+                                       << " on " << screen.width() << "x" << screen.height();
 }
