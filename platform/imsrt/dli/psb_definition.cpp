@@ -37,6 +37,7 @@ PsbDefinition PsbDefinition::FromRecords(const store::Record& member, const std:
       pcb.keyLength = static_cast<int>(L::Number(r, L::psb_pcb::kKeyLength));
       pcb.modify = L::Letter(r, L::psb_pcb::kModify) == 'Y';
       pcb.express = L::Letter(r, L::psb_pcb::kExpress) == 'Y';
+      pcb.multiplePositioning = L::Letter(r, L::psb_pcb::kPos) == 'M';
       psb.pcbs.push_back(std::move(pcb));
     }
     const std::string senseg = L::Text(r, L::psb_pcb::kSenseg);
