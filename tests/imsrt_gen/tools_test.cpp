@@ -427,7 +427,8 @@ TEST_F(Tools, DbdmapWithThePluginCommandLine) {
 
   Outcome missing = Exec(DBDMAP_PATH, {"NODB", "IMSLIBNO(1)", "imsdev"}, {"IMSLIB=" + location_}, scratch_);
   EXPECT_EQ(missing.status, 8);
-  EXPECT_NE(missing.out.find("DBD NODB is not generated in location 1"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find("DBD NODB is not generated in location 1"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "");
   Outcome unset = Exec(DBDMAP_PATH, {"TOOLDB", "IMSLIBNO(3)"}, {"IMSLIB=" + location_}, scratch_);
   EXPECT_EQ(unset.status, 8);
   EXPECT_EQ(Exec(DBDMAP_PATH, {"TOOLDB", "WIDTH(x)"}, {}, scratch_).status, 2);
@@ -449,7 +450,8 @@ TEST_F(Tools, PsbverifyFindingsAndExitCodes) {
   EXPECT_NE(bad.err.find("KEYLEN 5"), std::string::npos) << "ECHO(MSGS,4,...) echoes errors";
   Outcome missing = Exec(PSBVERIFY_PATH, {"NOPSB", "IMSLIBNO(2)", "imsdev"}, env, scratch_);
   EXPECT_EQ(missing.status, 8);
-  EXPECT_NE(missing.out.find("PSB NOPSB is not generated in location 2"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find("PSB NOPSB is not generated in location 2"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "");
 }
 
 }  // namespace

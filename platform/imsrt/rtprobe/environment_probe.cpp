@@ -230,7 +230,8 @@ void EnvironmentProbe::RunTest(const std::string& location, const std::string& f
   }
   char outputPattern[] = "/tmp/rtprobe-output-XXXXXX";
   char logPattern[] = "/tmp/rtprobe-log-XXXXXX";
-  const int outputFd = mkstemp(outputPattern), logFd = mkstemp(logPattern);
+  // Close-on-exec: only the run they belong to gets them (as its standard output).
+  const int outputFd = mkostemp(outputPattern, O_CLOEXEC), logFd = mkostemp(logPattern, O_CLOEXEC);
   if (outputFd < 0 || logFd < 0) {
     Add(Severity::Error, 1, "test " + name + ": no temporary file for its run");
     return;
