@@ -1,0 +1,398 @@
+// HostApp.cpp - the host application: main window, documents, commands and events.
+#include "HostApp.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <strings.h>
+
+#include "HostHelp.h"
+#include "HostAccelerators.h"
+#include "HostServices.h"
+#include "ListCommands.h"
+#include "ListExport.h"
+#include "OptionsDialog.h"
+#include "RecentFiles.h"
+#include "SourceFrame.h"
+#include "afx_frontend.h"
+#include "ide_listctrl.h"
+
+const MessageMap* HostMainFrame::GetMessageMap() const {
+  static const MessageMap map(CFrameWnd::ClassMessageMap(), {});
+  return &map;
+}
+
+const MessageMap* HostApp::GetMessageMap() const {
+  static const MessageMap map(CWinApp::ClassMessageMap(), {
+      Command(ID_FILE_OPEN, &HostApp::OnFileOpen),
+      Command(ID_FILE_CLOSE, &HostApp::OnFileClose),
+      UpdateCommand(ID_FILE_CLOSE, &HostApp::OnUpdateFileClose),
+      Command(ID_APP_EXIT, &HostApp::OnAppExit),
+      Command(ID_HOST_FILE_REFRESH, &HostApp::OnFileRefresh),
+      CommandRange(ID_HOST_FILE_RECENT_FIRST, ID_HOST_FILE_RECENT_FIRST + kRecentFileCount - 1, &HostApp::OnFileRecent),
+      Command(ID_HOST_BUILD, &HostApp::OnBuild),
+      UpdateCommand(ID_HOST_BUILD, &HostApp::OnUpdateBuild),
+      Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
+      UpdateCommand(ID_HOST_BUILD_STOP, &HostApp::OnUpdateBuildStop),
+      Command(ID_HOST_TOOLS_OPTIONS, &HostApp::OnToolsOptions),
+      Command(ID_HOST_WINDOW_NEXT, &HostApp::OnWindowNext),
+      Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
+      Command(ID_HOST_HELP_CONTENTS, &HostApp::OnHelpContents),
+      Command(ID_HOST_FILE_PROPERTIES, &HostApp::OnFileProperties),
+      UpdateCommand(ID_HOST_FILE_PROPERTIES, &HostApp::OnUpdateFileProperties),
+      Command(ID_HOST_FILE_NEW_DBD, &HostApp::OnFileNewDbd),
+      Command(ID_HOST_FILE_NEW_PSB, &HostApp::OnFileNewPsb),
+      Command(ID_HOST_FILE_NEW_STAGE1, &HostApp::OnFileNewStage1),
+      Command(ID_HOST_FILE_EXPORT_LIST, &HostApp::OnFileExportList),
+      UpdateCommand(ID_HOST_FILE_EXPORT_LIST, &HostApp::OnUpdateFileExportList),
+      Command(ID_EDIT_COPY, &HostApp::OnEditCopy),
+      UpdateCommand(ID_EDIT_COPY, &HostApp::OnUpdateEditCopy),
+  });
+  return &map;
+}
+
+HostApp::HostApp(HostSettings settings, Transcript* transcript)
+    : m_settings(std::move(settings)), m_transcript(transcript), m_services(std::make_unique<HostServices>(*this)),
+      m_programs(std::make_unique<ProgramRuns>(m_settings.logDir, transcript)) {
+  m_services->OfferAll();
+  m_build = std::make_unique<BuildController>(*this);
+  AfxAddWindowObserver(this);
+}
+
+HostApp::~HostApp() {
+  Shutdown();
+  AfxRemoveWindowObserver(this);
+  DiscardTemporaryProfile();
+}
+
+void HostApp::DiscardTemporaryProfile() { m_profile.Discard(); }
+
+bool HostApp::Initialize(std::string* error) {
+  if (!m_profile.Open(m_settings.profilePath, error)) return false;
+  SetProfile(&m_profile.Profile());
+  if (m_settings.pluginDir.empty()) m_settings.pluginDir = ExecutableDir() + "/../lib/imside/plugins";
+  m_sources = std::make_unique<SourceWindows>();
+  m_mainFrame = std::make_unique<HostMainFrame>(this);
+  m_mainFrame->Create("mainframe", "imside", WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
+  m_pMainWnd = m_mainFrame.get();
+  ::BuildMainMenu(m_menu);
+  m_mainFrame->SetMenu(&m_menu);
+  m_mainFrame->SetAccelerators(&HostAccelerators());
+  m_recent = LoadRecentFiles(*this);
+  ShowRecentFiles();
+  return true;
+}
+
+void HostApp::Shutdown() {
+  if (m_shutDown) return;
+  m_shutDown = true;
+  // A build still running ends with the host.
+  if (m_build->Running()) {
+    m_build->Stop();
+    m_build->Wait(5);
+  }
+  if (m_mainFrame) {
+    // Whoever ends the host has asked about unsaved changes already.
+    SourceFrame::s_closeWithoutAsking = true;
+    for (CMDIChildWnd* child : m_mainFrame->GetChildFrames()) child->SendMessage(WM_CLOSE);
+    SourceFrame::s_closeWithoutAsking = false;
+  }
+  for (LoadedPlugin& p : m_plugins)
+    for (CIdeFragment* f : p.fragments)
+      CallGuarded(p, "OnReleaseServices", [&] {
+        f->OnReleaseServices();
+        return true;
+      });
+  // The templates are the plug-ins' classes: drop them while the modules are still there.
+  DeleteDocTemplates();
+  if (m_sources) m_sources->Reset();
+  if (m_mainFrame) m_mainFrame->DestroyWindow();
+  m_pMainWnd = nullptr;
+  ReapPrograms();
+}
+
+void HostApp::SetServiceOffered(const GUID& iid, bool offered) {
+  SetService(iid, offered ? m_services->Service(iid) : nullptr);
+}
+
+int HostApp::ImsStatus() const {
+  if (m_imsStatusSet) return m_imsStatus;
+  // IMS support is available while the IMS run-time can be found.
+  return FileExists(RuntimeDirectory() + "/zqimsgen.so") ? 0 : -1;
+}
+
+void HostApp::SetBuilding(bool building) { m_building = building; }
+
+bool HostApp::IsBuilding() const { return m_building || (m_build && m_build->Running()); }
+
+void HostApp::IdlePass() {
+  if (m_mainFrame) m_menu.UpdateItems(m_mainFrame.get());
+  for (LoadedPlugin& p : m_plugins)
+    for (CIdeFragment* f : p.fragments)
+      CallGuarded(p, "OnIdle", [&] {
+        f->OnIdle(0);
+        return true;
+      });
+  OnIdle(0);
+}
+
+bool HostApp::OnIdle(long) {
+  WithdrawSwitchedOff();
+  ReapPrograms();
+  m_build->Poll();
+  return false;
+}
+
+CDocument* HostApp::OpenDocument(const char* name) {
+  std::string documentName = name ? name : "";
+  m_transcript->Line("document: " + documentName);
+  SourceRequest request;
+  std::string path;
+  std::vector<std::string> dirs;
+  bool source = ParseSourceDocumentName(documentName, &request);
+  if (source) {
+    // The name says no location: the entry the person acts on does (its row's Location), and
+    // its directory is looked in first, then the others in location order.
+    dirs = LocationDirectories();
+    std::string own = ActiveRowLocation(m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr);
+    auto at = std::find(dirs.begin(), dirs.end(), own);
+    if (at != dirs.end()) std::rotate(dirs.begin(), at, at + 1);
+    path = FindSourceFile(request, dirs);
+  }
+  CDocument* doc = nullptr;
+  if (!path.empty()) doc = OpenSource(path);
+  if (!doc) {
+    std::string text;
+    if (!source) {
+      text = "No component opens the document " + documentName + ".";
+    } else if (!path.empty()) {
+      text = "The source of " + request.kind + " " + request.name + ", " + path + ", cannot be read.";
+    } else {
+      // The generated object is in the catalog, its source is not beside it.
+      text = "The source of " + request.kind + " " + request.name + " (" + request.name +
+             (request.kind == "DBD" ? ".dbd" : ".psb") + ") is not in the location's directories";
+      for (std::size_t i = 0; i < dirs.size(); ++i) text += (i ? ", " : ": ") + dirs[i];
+      text += ".";
+    }
+    AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+    return nullptr;
+  }
+  // A PCB's document: the caret on that PCB's statement.
+  if (request.pcb > 0) SourceWindows::GoToStatement(doc, "PCB", request.pcb);
+  return doc;
+}
+
+CDocument* HostApp::OpenSource(const std::string& path, int line) {
+  return m_sources ? m_sources->OpenSource(path, line) : nullptr;
+}
+
+CDocument* HostApp::OpenDocumentFile(const char* path) {
+  if (path && SourceKindOfPath(path) != SourceKind::Unknown) {
+    // A source the person opens is a recent file; one a component shows by name is not.
+    CDocument* doc = OpenSource(path);
+    if (doc) AddToRecentFileList(path);
+    return doc;
+  }
+  return CIdeApp::OpenDocumentFile(path);
+}
+
+CDocument* HostApp::OpenListing(const std::string& path, const std::string& title) {
+  return m_sources ? m_sources->OpenListing(path, title) : nullptr;
+}
+
+void HostApp::ShowReports(const std::vector<StartedProgram>& ended) {
+  for (const StartedProgram& p : ended)
+    if (std::string title = ReportTitle(p); !title.empty()) OpenListing(p.logPath, title);
+}
+
+bool HostApp::QueryCloseAll() { return !m_sources || m_sources->QueryCloseAll(); }
+
+void HostApp::NewSource(SourceKind kind) {
+  if (m_sources) m_sources->NewSource(kind);
+}
+
+void HostApp::OnEditCopy() { CopySelectedRows(m_mainFrame.get()); }
+
+void HostApp::OnUpdateEditCopy(CCmdUI* ui) { UpdateCopySelectedRows(m_mainFrame.get(), ui); }
+
+void HostApp::OnFileExportList() { ExportShownList(m_mainFrame.get(), *m_transcript); }
+
+void HostApp::OnUpdateFileExportList(CCmdUI* ui) { UpdateExportShownList(m_mainFrame.get(), ui); }
+
+std::string HostApp::ListStatusText() { return ShownListStatus(m_mainFrame.get()); }
+
+void HostApp::OnFileNewDbd() { NewSource(SourceKind::Dbd); }
+void HostApp::OnFileNewPsb() { NewSource(SourceKind::Psb); }
+void HostApp::OnFileNewStage1() { NewSource(SourceKind::Stage1); }
+
+std::vector<std::string> HostApp::LocationDirectories() const {
+  std::vector<std::string> dirs;
+  const char* imsdat = std::getenv("IMSDAT");
+  if (!m_locationOpen || !imsdat) return dirs;
+  std::string list = imsdat;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(';', start);
+    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty()) dirs.push_back(dir);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return dirs;
+}
+
+CString HostApp::ProgramLogPath(const CString& program) { return CString(m_programs->NewLogPath(program.str())); }
+
+CString HostApp::ProgramSearchPath() const {
+  // The programs the plug-in starts (zqimsw, IMSUTILCMD, DBDMAP, ...) live beside the host,
+  // in the build tree and when installed; the user's PATH comes after them.
+  std::string dirs = ExecutableDir() + ":" + RuntimeDirectory();
+  const char* path = std::getenv("PATH");
+  if (path && *path) dirs += std::string(":") + path;
+  return CString(dirs);
+}
+
+void HostApp::OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) {
+  m_transcript->Line("launch: " + commandLine.str());
+  m_programs->Started(commandLine.str(), pid, logPath.str());
+}
+
+void HostApp::OnProgramNotStarted(const CString& commandLine, const CString& reason) {
+  m_transcript->Line("launch failed: " + commandLine.str() + " | " + reason.str());
+}
+
+std::vector<HostApp::StartedProgram> HostApp::ReapPrograms() {
+  std::vector<StartedProgram> ended = m_programs->Reap();
+  ShowReports(ended);
+  return ended;
+}
+
+std::vector<HostApp::StartedProgram> HostApp::WaitForPrograms() {
+  std::vector<StartedProgram> ended = m_programs->WaitAll();
+  ShowReports(ended);
+  return ended;
+}
+
+void HostApp::LocationChanged(bool open) {
+  m_locationOpen = open;
+  m_transcript->Line(open ? "location: open" : "location: closed");
+}
+
+void HostApp::OnFileOpen() {
+  FileDialogRequest request;
+  request.open = true;
+  request.defaultExt = "imsl";
+  request.filter =
+      "IMS Location (*.imsl)|*.imsl|IMS Sources (*.dbd;*.psb;*.mfs;*.asm)|*.dbd;*.psb;*.mfs;*.asm|All Files (*.*)|*.*||";
+  request.flags = 4;
+  if (AfxGetFrontEnd()->RunFileDialog(request)) OpenDocumentFile(request.result);
+}
+
+void HostApp::OnFileClose() {
+  if (CMDIChildWnd* child = m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr) child->SendMessage(WM_CLOSE);
+}
+
+void HostApp::OnUpdateFileClose(CCmdUI* ui) { ui->Enable(m_mainFrame && m_mainFrame->MDIGetActive() != nullptr); }
+
+void HostApp::OnFileRefresh() { CIdeListCtrl::RefreshAllLists(); }
+
+void HostApp::ShowRecentFiles() { ::ShowRecentFiles(m_menu.GetSubMenu(0), m_recent, ID_HOST_FILE_RECENT_FIRST); }
+
+void HostApp::AddToRecentFileList(const char* path) {
+  // Kept as a full path: the list reopens the file from wherever the host runs next time.
+  char full[PATH_MAX];
+  CWinApp::AddToRecentFileList(path && realpath(path, full) ? full : path);
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
+void HostApp::OnFileRecent(UINT id) {
+  std::size_t index = id - ID_HOST_FILE_RECENT_FIRST;
+  if (index >= m_recent.size()) return;
+  CString path = m_recent[index];
+  // A file that is gone is said so once, before any window is made for it; one that is there
+  // but does not open has been explained by the component that opened it.
+  if (FileExists(path.str())) {
+    OpenDocumentFile(path);
+    return;
+  }
+  std::string text = "The file " + path.str() + " does not exist any more; it is taken off the recent files.";
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+  m_recent.erase(m_recent.begin() + static_cast<long>(index));
+  SaveRecentFiles(*this, m_recent);
+  ShowRecentFiles();
+}
+
+void HostApp::OnAppExit() {
+  if (QueryCloseAll()) m_exitRequested = true;
+}
+
+void HostApp::OnBuild() { m_build->BuildActive(); }
+
+void HostApp::OnUpdateBuild(CCmdUI* ui) { ui->Enable(!IsBuilding()); }
+
+void HostApp::OnBuildStop() {
+  if (m_build->Running()) m_build->Stop();
+  else m_building = false;
+}
+
+void HostApp::OnUpdateBuildStop(CCmdUI* ui) { ui->Enable(IsBuilding()); }
+
+void HostApp::OnToolsOptions() {
+  char plugins[PATH_MAX];
+  std::string pluginDir = realpath(m_settings.pluginDir.c_str(), plugins) ? plugins : m_settings.pluginDir;
+  OptionsDialog dialog(*this, "Settings: " + m_profile.Path() + "\nPlug-ins: " + pluginDir);
+  if (dialog.DoModal() == IDOK) dialog.Save();
+}
+
+void HostApp::OnWindowNext() {
+  if (!m_mainFrame) return;
+  auto children = m_mainFrame->GetChildFrames();
+  if (children.size() < 2) return;
+  for (std::size_t i = 0; i < children.size(); ++i)
+    if (children[i] == m_mainFrame->MDIGetActive()) {
+      children[(i + 1) % children.size()]->MDIActivate();
+      return;
+    }
+}
+
+std::string HostApp::HelpFilePath() const { return ::HelpFilePath(); }
+
+void HostApp::OnHelpContents() { ShowHelpContents(); }
+
+void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
+  if (!m_mainFrame) return;
+  if ((window == m_mainFrame.get() && what == WindowChange::Active) ||
+      (what == WindowChange::Text && window == m_mainFrame->MDIGetActive()))
+    CheckTitle();
+}
+
+namespace {
+// The main window's title: the active document's file as its window names it, then the
+// program ("DEMO.IMSL - imside"); the program alone without a document.
+std::string MainWindowTitle(CMDIChildWnd* active) {
+  CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+  if (!doc) return "imside";
+  std::string title = doc->GetTitle().str();
+  std::string path = doc->GetPathName().str();
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (!name.empty() && title.size() >= name.size() &&
+      strcasecmp(title.c_str() + title.size() - name.size(), name.c_str()) == 0)
+    name = title.substr(title.size() - name.size());
+  if (name.empty()) name = title.empty() ? active->GetWindowTextValue().str() : title;
+  return name.empty() ? "imside" : name + " - imside";
+}
+}  // namespace
+
+void HostApp::CheckTitle() {
+  CMDIChildWnd* active = m_mainFrame->MDIGetActive();
+  m_mainFrame->SetWindowText(MainWindowTitle(active).c_str());
+  if (!active) {
+    m_lastTitle.clear();
+    return;
+  }
+  std::string title = active->GetWindowTextValue().str();
+  if (title.empty() || title == m_lastTitle) return;
+  m_lastTitle = title;
+  m_transcript->Line("title: " + title);
+}

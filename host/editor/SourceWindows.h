@@ -1,0 +1,35 @@
+// SourceWindows.h - the host's source and listing windows: opening a source once, new sources
+// from a template, utilities' reports as read-only listings.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "SourceDocument.h"
+#include "afx_doc.h"
+
+class SourceWindows {
+ public:
+  SourceWindows();
+  ~SourceWindows();
+
+  // The source at `path` in its editor (the open window, else a new one), the caret on `line`
+  // (1-based; 0 leaves it). Null when the file cannot be opened.
+  CDocument* OpenSource(const std::string& path, int line = 0);
+  // The caret of every view of `doc` on the `occurrence`-th statement `operation` ("PCB").
+  static void GoToStatement(CDocument* doc, std::string_view operation, int occurrence);
+  // A utility's report in a read-only fixed-font window of its own, titled `title`. Null when
+  // the file cannot be read.
+  CDocument* OpenListing(const std::string& path, const std::string& title);
+  // An untitled source of `kind` from its template (NEWDBD1, NEWPSB2, STAGE3, ...).
+  void NewSource(SourceKind kind);
+  // Asks about every source with unsaved changes; false when the person cancels.
+  bool QueryCloseAll();
+  // Drops the template (the windows are closed by then).
+  void Reset() { m_template.reset(); }
+
+ private:
+  std::unique_ptr<CMultiDocTemplate> m_template;
+  int m_untitledCount = 0;
+};
