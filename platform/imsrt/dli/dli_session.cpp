@@ -11,6 +11,7 @@
 #include "platform/imsrt/db/unload_file.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 #include "platform/imsrt/store/location_directories.h"
+#include "platform/imsrt/store/record_codec.h"
 #include "platform/imsrt/store/record_layout.h"
 
 namespace imsrt::dli {
@@ -155,8 +156,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     store::Error storeError;
     if (auto location = store::Location::Open(dirs[0], store::Location::Mode::Read, false, &storeError))
       if (auto system = location->Get(store::File::System, std::string(8, ' '), &storeError)) {
-        std::string name = store::layout::Text(*system, store::layout::system_record::kTraceFile);
-        name = name.substr(0, name.find(' '));
+        const std::string name = store::codec::ParseSystem(*system).traceFile;
         if (!name.empty()) m_tracePath = name[0] == '/' ? name : dirs[0] + "/" + name;
       }
   }
