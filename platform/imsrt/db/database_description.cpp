@@ -1,11 +1,8 @@
 // database_description.cpp - a DBD's segment types from its catalog records.
 #include "platform/imsrt/db/database_description.h"
 
-<<<<<<< HEAD
 #include "catalog_key.h"
-=======
 #include "platform/imsrt/store/record_codec.h"
->>>>>>> main
 #include "platform/imsrt/store/record_layout.h"
 
 namespace imsrt::db {

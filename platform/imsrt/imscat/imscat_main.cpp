@@ -17,12 +17,8 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imscat/table_output.h"
 #include "platform/imsrt/stage1/stage1.h"
-<<<<<<< HEAD
-#include "ims_location.h"
-#include "program_version.h"
-=======
 #include "command_line.h"
->>>>>>> main
+#include "ims_location.h"
 
 using namespace imsrt;
 using store::File;
