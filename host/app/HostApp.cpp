@@ -14,6 +14,7 @@
 #include "OptionsDialog.h"
 #include "RecentFiles.h"
 #include "SourceFrame.h"
+#include "ims_location.h"
 #include "afx_frontend.h"
 #include "ide_listctrl.h"
 
@@ -226,19 +227,10 @@ void HostApp::OnFileNewPsb() { NewSource(SourceKind::Psb); }
 void HostApp::OnFileNewStage1() { NewSource(SourceKind::Stage1); }
 
 std::vector<std::string> HostApp::LocationDirectories() const {
-  std::vector<std::string> dirs;
-  const char* imsdat = std::getenv("IMSDAT");
-  if (!m_locationOpen || !imsdat) return dirs;
-  std::string list = imsdat;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(';', start);
-    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty()) dirs.push_back(dir);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return dirs;
+  // The plug-in tells the host that a location is open; where it is, the host reads as every
+  // program the location's tools start reads it.
+  if (!m_locationOpen) return {};
+  return imsloc::Location::FromEnvironment().Directories();
 }
 
 CString HostApp::ProgramLogPath(const CString& program) { return CString(m_programs->NewLogPath(program.str())); }
