@@ -103,7 +103,8 @@ void End(int returnCode) {
 // A program that ends the process itself (COBOL STOP RUN) ends here.
 void OnExit(int status, void*) { End(status); }
 
-int RunProgram(const dli::RunOptions& options, const std::string& program, imsrun::Language language,
+// `language` as given (COBOL, C), else empty: the PSB's LANG= decides, COBOL or C.
+int RunProgram(const dli::RunOptions& options, const std::string& program, const std::string& language,
                const std::string& entry) {
   auto* session = new dli::DliSession();  // lives until the process ends
   g_session = session;
@@ -117,8 +118,9 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, imsru
   Copy(g_report->trace, sizeof g_report->trace, session->TracePath());
   g_report->traceStart = session->TraceStart();
   for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
+  const std::string lang = language.empty() ? Upper(session->Psb().language) : language;
   imsrun::ProgramModule module;
-  if (!module.Load(program, language, entry, &error)) {
+  if (!module.Load(program, lang == "COBOL" ? imsrun::Language::Cobol : imsrun::Language::C, entry, &error)) {
     Copy(g_report->reason, sizeof g_report->reason, error);
     g_report->phase = Report::kFailed;
     return 8;
@@ -239,20 +241,7 @@ int main(int argc, char** argv) {
     return 8;
   }
   if (child == 0) {
-    // The language: as given, else the PSB's LANG= (read by the session), COBOL or C.
-    imsrun::Language lang = imsrun::Language::C;
-    if (language == "COBOL") lang = imsrun::Language::Cobol;
-    else if (language.empty()) {
-      dli::DliSession probe;
-      std::string error;
-      std::vector<std::string> ignored;
-      dli::RunOptions quiet = options;
-      quiet.inputFile.clear();
-      quiet.outputFile = "/dev/null";
-      quiet.tracePath = "/dev/null";
-      if (probe.Start(quiet, &error, &ignored) && Upper(probe.Psb().language) == "COBOL") lang = imsrun::Language::Cobol;
-    }
-    _exit(RunProgram(options, program, lang, entry));
+    _exit(RunProgram(options, program, language, entry));
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
