@@ -3,7 +3,7 @@
 //
 //   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]
 //          [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]
-//          [IMSLIBNO(n)] PROGRAM
+//          [--dd NAME=FILE ...] [IMSLIBNO(n)] PROGRAM
 //
 // The program runs in a process of its own: whatever it does, even when it is killed by a
 // signal, imsrun reports where it ended, and its databases are as at its last commit point.
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/imsrt/dli/dli_session.h"
+#include "platform/imsrt/dlitest/test_program.h"
 #include "platform/imsrt/imsrun/program_module.h"
 #include "platform/imsrt/store/location_directories.h"
 #include "program_version.h"
@@ -31,7 +32,7 @@ namespace {
 const char* const kUsage =
     "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]\n"
     "              [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]\n"
-    "              [IMSLIBNO(n)] PROGRAM\n"
+    "              [--dd NAME=FILE ...] [IMSLIBNO(n)] PROGRAM\n"
     "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
@@ -43,7 +44,11 @@ const char* const kUsage =
     "AI, an address that is no PCB) rolls back to the last one. Exit 0 when the program ended\n"
     "normally, 8 when it did not or could not start, 2 for a wrong command line.\n"
     "--print-trace prints the run's trace lines at its end; --test keeps nothing: every change\n"
-    "is rolled back at the end (the output messages are still written).\n";
+    "is rolled back at the end (the output messages are still written).\n"
+    "--dd NAME=FILE names the data set of DD NAME (the program sees it as DD_NAME).\n"
+    "PROGRAM ZQDLTST0 is the DL/I test program: it reads control statements from DD SYSIN,\n"
+    "makes their calls and prints its listing to DD PRINTDD (else standard output); exit 4\n"
+    "when a comparison was unequal.\n";
 
 int Usage(const std::string& message) { return imside::UsageError("imsrun", message, kUsage); }
 
@@ -58,6 +63,7 @@ struct Report {
   int phase = kStarting;
   int returnCode = 0;
   long calls = 0, commits = 0, lastCommitCall = 0, messagesRead = 0, messagesWritten = 0;
+  long unequal = -1;  // the test program's unequal comparisons; -1 for other programs
   char lastCall[64] = {};
   char reason[1024] = {};
   char trace[1024] = {};
@@ -119,7 +125,8 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, imsru
   g_report->traceStart = session->TraceStart();
   for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
   imsrun::ProgramModule module;
-  if (!module.Load(program, language, entry, &error)) {
+  const bool testProgram = program == dlitest::kProgramName;
+  if (!testProgram && !module.Load(program, language, entry, &error)) {
     Copy(g_report->reason, sizeof g_report->reason, error);
     g_report->phase = Report::kFailed;
     return 8;
@@ -146,7 +153,20 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, imsru
   std::fflush(stdout);
   g_report->phase = Report::kRunning;
   on_exit(OnExit, nullptr);
-  const int rc = module.Run(session->ProgramPcbs());
+  int rc = 0;
+  if (testProgram) {
+    dlitest::Totals totals;
+    if (!dlitest::RunTestProgram(*session, &totals, &error)) {
+      // Nothing was called: the run did not start.
+      g_report->phase = Report::kFailed;
+      Copy(g_report->reason, sizeof g_report->reason, error);
+      std::fflush(stdout);
+      _exit(8);
+    }
+    g_report->unequal = totals.unequal;
+  } else {
+    rc = module.Run(session->ProgramPcbs());
+  }
   End(rc);
   std::fflush(stdout);
   return g_report->phase == Report::kEnded ? 0 : 8;
@@ -198,6 +218,15 @@ int main(int argc, char** argv) {
       printTrace = true;
     } else if (arg == "--test") {
       options.testRun = true;
+    } else if (arg == "--dd") {
+      const std::string dd = value("--dd");
+      const std::size_t eq = dd.find('=');
+      const std::string name = Upper(dd.substr(0, eq));
+      bool good = eq != std::string::npos && eq > 0 && eq <= 8 && eq + 1 < dd.size();
+      for (char c : name) good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$');
+      if (!good) return Usage("--dd needs NAME=FILE, NAME 1 to 8 letters or digits");
+      // The program finds the data set as GnuCOBOL finds an ASSIGN name.
+      setenv(("DD_" + name).c_str(), dd.substr(eq + 1).c_str(), 1);
     } else if (arg == "--trace") {
       if ((options.tracePath = value("--trace")).empty()) return Usage("--trace needs a file");
     } else if (Upper(arg).rfind("IMSLIBNO(", 0) == 0 && arg.back() == ')') {
@@ -216,16 +245,18 @@ int main(int argc, char** argv) {
   }
   if (options.psb.empty()) return Usage("the PSB is missing (--psb NAME)");
   if (program.empty()) return Usage("the program is missing");
-  if (access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
+  const bool testProgram = Upper(program) == dlitest::kProgramName && access(program.c_str(), R_OK) != 0;
+  if (testProgram) program = dlitest::kProgramName;
+  if (!testProgram && access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
     // A bare name is also looked for in location 1, where the catalog keeps the programs.
     const auto dirs = imsrt::LocationDirectories();
     if (!dirs.empty() && access((dirs[0] + "/" + program).c_str(), R_OK) == 0) program = dirs[0] + "/" + program;
   }
-  if (access(program.c_str(), R_OK) != 0) {
+  if (!testProgram && access(program.c_str(), R_OK) != 0) {
     std::printf("imsrun: the program %s cannot be read\n", program.c_str());
     return 8;
   }
-  if (program.find('/') == std::string::npos) program = "./" + program;
+  if (!testProgram && program.find('/') == std::string::npos) program = "./" + program;
   options.program = program;
 
   void* shared = mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -245,7 +276,7 @@ int main(int argc, char** argv) {
     // The language: as given, else the PSB's LANG= (read by the session), COBOL or C.
     imsrun::Language lang = imsrun::Language::C;
     if (language == "COBOL") lang = imsrun::Language::Cobol;
-    else if (language.empty()) {
+    else if (language.empty() && !testProgram) {
       dli::DliSession probe;
       std::string error;
       std::vector<std::string> ignored;
@@ -284,8 +315,9 @@ int main(int argc, char** argv) {
     result = "imsrun: " + program + " ended normally: PSB " + options.psb + ", " + std::to_string(r.calls) +
              " call(s), " + std::to_string(r.commits) + " commit point(s), " + std::to_string(r.messagesRead) +
              " input and " + std::to_string(r.messagesWritten) + " output message(s)" +
-             (options.testRun ? "; a test run: every change rolled back" : "");
-    exitCode = 0;
+             (options.testRun ? "; a test run: every change rolled back" : "") +
+             (r.unequal > 0 ? "; " + std::to_string(r.unequal) + " unequal comparison(s)" : "");
+    exitCode = r.unequal > 0 ? 4 : 0;
   }
   std::fflush(stdout);
   if (printTrace && r.trace[0]) {
