@@ -31,7 +31,7 @@ file(MAKE_DIRECTORY ${_dir}/programs)
 configure_file(${C_PROGRAMS} ${_dir}/programs/shop_mpp.so COPYONLY)
 file(WRITE "${_dir}/My Data/ask.in" "SHOW C00001\nSHOW C00002\n")
 file(WRITE "${_dir}/My Data/shop.dli" "L        GU    CUSTOMER(CUSTNO   =C00002)\nE   01    CUSTOMER 0006C00002\n"
-     "L        GN\nE       GE\n")
+     "L        GN\nE      GE\n")
 file(WRITE ${_dir}/loc1/show.out "LTERM1   NO CUSTOMER C00077 (GE)\n")
 file(RENAME "${_dir}/My Traces/SHOP.TRACE" "${_dir}/My Traces/run 1.lst")
 host_script_read_only(${_dir}/loc2)

@@ -48,6 +48,20 @@ int Count(const std::string& field, int fallback, int low, int high) {
   return value < low ? -2 : value;
 }
 
+// Keyword parameters separated by commas; a blank ends them.
+std::vector<std::string> Keywords(const std::string& columns) {
+  std::string text = Trim(columns);
+  text = text.substr(0, text.find(' '));
+  std::vector<std::string> keywords;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string::npos) comma = text.size();
+    keywords.push_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return keywords;
+}
+
 // The statement type: the identifier in column 1 (or columns 1-5 for CTL, WTO, WTOR and ABEND).
 char TypeOf(const Card& card) {
   const std::string& t = card.text;
@@ -265,14 +279,7 @@ class Reader {
 
   void OptionStatement(const Card& card) {
     Statement s = Make(Statement::Kind::Option, card);
-    std::string keywords = Trim(card.Columns(3, 72));
-    keywords = keywords.substr(0, keywords.find(' '));  // a blank ends the parameters
-    std::size_t start = 0;
-    while (start < keywords.size()) {
-      std::size_t comma = keywords.find(',', start);
-      if (comma == std::string::npos) comma = keywords.size();
-      const std::string keyword = keywords.substr(start, comma - start);
-      start = comma + 1;
+    for (const std::string& keyword : Keywords(card.Columns(3, 72))) {
       const std::size_t eq = keyword.find('=');
       const std::string name = keyword.substr(0, eq), value = eq == std::string::npos ? std::string() : keyword.substr(eq + 1);
       if (name == "ABORT" && eq != std::string::npos) {
@@ -478,14 +485,7 @@ class Reader {
       return;
     }
     s.punch = control == "PUNC";
-    std::string keywords = Trim(card.Columns(16, 72));
-    keywords = keywords.substr(0, keywords.find(' '));
-    std::size_t start = 0;
-    while (start < keywords.size()) {
-      std::size_t comma = keywords.find(',', start);
-      if (comma == std::string::npos) comma = keywords.size();
-      const std::string keyword = keywords.substr(start, comma - start);
-      start = comma + 1;
+    for (const std::string& keyword : Keywords(card.Columns(16, 72))) {
       if (keyword == "OTHER") s.punchOther = true;
       else if (keyword == "DATAL") s.punchDataLong = true;
       else if (keyword == "DATAS") s.punchDataShort = true;
