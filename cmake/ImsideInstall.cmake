@@ -20,8 +20,9 @@ function(imside_install target)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     set(destination bin)
-    # Its main answers --version in one line (platform/version/program_version.h).
-    target_link_libraries(${target} PRIVATE imsversion)
+    # Its main parses its command line with the shared parser (platform/cmdline/command_line.h),
+    # which answers --help and --version.
+    target_link_libraries(${target} PRIVATE imscmdline)
   elseif(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
     get_target_property(output ${target} LIBRARY_OUTPUT_DIRECTORY)
     if(NOT output)

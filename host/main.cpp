@@ -23,7 +23,7 @@
 #include "script/ProgramSteps.h"
 #include "script/ScreenshotStep.h"
 #include "script/ScriptRunner.h"
-#include "program_version.h"
+#include "command_line.h"
 
 namespace {
 const char kUsage[] =
@@ -39,41 +39,19 @@ char s_hostAnchor;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
-  std::string script;
+  imside::CommandLine line("imside", kUsage,
+                           {{"script", 0, true}, {"profile", 0, true}, {"plugin-dir", 0, true}, {"help", 'h', false}});
+  // Everything from a plug-in option on is the plug-in's ("/IMSUTIL LIST"), never a file to open.
+  line.StopAt(IsPluginOption);
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   HostSettings settings;
-  std::vector<std::string> files;
-  bool help = false;
-  std::vector<std::string> pluginWords;  // a plug-in option and the words after it
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (IsPluginOption(a)) {
-      // Everything from here on is the plug-in's ("/IMSUTIL LIST"), never a file to open.
-      pluginWords.assign(argv + i, argv + argc);
-      break;
-    }
-    auto value = [&](const char* option) -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "imside: %s needs a value\n%s", option, kUsage);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--script") {
-      script = value("--script");
-    } else if (a == "--profile") {
-      settings.profilePath = value("--profile");
-    } else if (a == "--plugin-dir") {
-      settings.pluginDir = value("--plugin-dir");
-    } else if (a == "--help" || a == "-h") {
-      help = true;
-    } else if (!a.empty() && a[0] == '-' && a != "-") {
-      std::fprintf(stderr, "imside: unknown option %s\n%s", a.c_str(), kUsage);
-      return 2;
-    } else {
-      files.push_back(a);
-    }
-  }
+  const std::string script = line.Value("script");
+  if (line.Has("script") && script.empty()) return line.Error("--script needs a file ('-' for standard input)");
+  settings.profilePath = line.Value("profile");
+  settings.pluginDir = line.Value("plugin-dir");
+  const bool help = line.Has("help");
+  const std::vector<std::string>& files = line.Operands();
+  const std::vector<std::string>& pluginWords = line.Rest();  // a plug-in option and the words after it
 
   AfxRegisterModule("imside", &s_hostAnchor, "");
   Transcript transcript;

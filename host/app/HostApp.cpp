@@ -1,180 +1,23 @@
-// HostApp.cpp - the host application: profile, plug-ins, services, main window and events.
+// HostApp.cpp - the host application: main window, documents, commands and events.
 #include "HostApp.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "BuildPlan.h"
-#include "CardColumns.h"
-#include "Clipboard.h"
-#include "ListExport.h"
+#include "HostHelp.h"
 #include "HostAccelerators.h"
+#include "HostServices.h"
+#include "ListCommands.h"
+#include "ListExport.h"
 #include "OptionsDialog.h"
-#include "ProgramLogs.h"
 #include "RecentFiles.h"
-#include "ide_ims_interfaces.h"
-#include "SourceDocument.h"
 #include "SourceFrame.h"
-#include "SourceView.h"
-#include "afx_filedialog.h"
+#include "ims_location.h"
 #include "afx_frontend.h"
-#include "ide_fragment.h"
 #include "ide_listctrl.h"
-
-std::string ExecutableDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  std::string p(buf);
-  return p.substr(0, p.find_last_of('/'));
-}
-
-namespace {
-
-// The 1-based line of the `occurrence`-th statement with operation `operation`, 0 if none.
-int StatementLine(const SourceText& text, std::string_view operation, int occurrence) {
-  bool continued = false;
-  int seen = 0;
-  for (int line = 0; line < text.LineCount(); ++line) {
-    std::string_view card = text.Line(line);
-    if (!continued)
-      for (const CardSpan& span : SplitCard(card, false))
-        if (span.field == CardField::Operation &&
-            card.substr(static_cast<std::size_t>(span.start), static_cast<std::size_t>(span.length)) == operation &&
-            ++seen == occurrence)
-          return line + 1;
-    continued = ContinuesOnNextLine(card);
-  }
-  return 0;
-}
-
-// A temporary profile is removed when the host is ended by a signal too: the handler may
-// only use what is safe in a signal, so the names are kept ready in fixed buffers.
-char s_signalProfileDir[4096];
-char s_signalProfileFile[4096 + 16];
-volatile std::sig_atomic_t s_signalProfileSet = 0;
-
-extern "C" void RemoveProfileAndEnd(int signal) {
-  if (s_signalProfileSet) {
-    unlink(s_signalProfileFile);
-    rmdir(s_signalProfileDir);
-  }
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-void RemoveTemporaryProfileOnSignal(const std::string& dir) {
-  if (dir.size() >= sizeof s_signalProfileDir) return;
-  std::memcpy(s_signalProfileDir, dir.c_str(), dir.size() + 1);
-  std::snprintf(s_signalProfileFile, sizeof s_signalProfileFile, "%s/imside.ini", dir.c_str());
-  s_signalProfileSet = 1;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction now {};
-    if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) std::signal(signal, RemoveProfileAndEnd);
-  }
-}
-
-void ForgetTemporaryProfileOnSignal() { s_signalProfileSet = 0; }
-
-// The IMS run-time's module directory: $IMSRT_MODULE_DIR, else lib/imside/imsrt beside the host.
-std::string RuntimeDirectory() {
-  const char* dir = std::getenv("IMSRT_MODULE_DIR");
-  if (dir && *dir) return dir;
-  std::string bin = ExecutableDir();
-  return bin.substr(0, bin.find_last_of('/')) + "/lib/imside/imsrt";
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0;
-}
-
-// A service object with its own reference count; the host owns it.
-template <class Interface>
-class ServiceBase : public Interface {
- public:
-  explicit ServiceBase(const GUID& iid) : m_iid(iid) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == m_iid || iid == IID_IUnknown) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  std::uint32_t AddRef() override { return ++m_refs; }
-  std::uint32_t Release() override { return m_refs ? --m_refs : 0; }
-  std::uint32_t Refs() const { return m_refs; }
-
- private:
-  GUID m_iid;
-  std::uint32_t m_refs = 1;
-};
-}  // namespace
-
-struct HostApp::Services {
-  struct Build : ServiceBase<HostBuildService> {
-    explicit Build(HostApp* a) : ServiceBase(IID_HostBuildService), app(a) {}
-    // A component's own build command runs as the host's build.
-    std::int32_t StartBuild(const char* command) override {
-      if (app->IsBuilding()) return 0;
-      std::string error;
-      if (command && *command) return app->Builds().BuildCommand(command, &error) ? 1 : 0;
-      app->SetBuilding(true);
-      return 1;
-    }
-    std::int32_t StopBuild() override {
-      app->Builds().Stop();
-      app->SetBuilding(false);
-      return 1;
-    }
-    std::int32_t IsBuilding() override { return app->IsBuilding() ? 1 : 0; }
-    HostApp* app;
-  } build;
-  struct Ims : ServiceBase<HostImsService> {
-    explicit Ims(HostApp* a) : ServiceBase(IID_HostImsService), app(a) {}
-    std::int32_t QueryStatus() override { return app->ImsStatus(); }
-    std::int32_t GetRuntimeDirectory(char* buffer, std::int32_t size) override {
-      std::string dir = RuntimeDirectory();
-      if (!buffer || size <= 0) return 0;
-      std::strncpy(buffer, dir.c_str(), static_cast<std::size_t>(size) - 1);
-      buffer[size - 1] = '\0';
-      return 1;
-    }
-    HostApp* app;
-  } ims;
-  struct Location : ServiceBase<HostLocationService> {
-    explicit Location(HostApp* a) : ServiceBase(IID_HostLocationService), app(a) {}
-    std::int32_t ShowStatusText(const char*) override { return 1; }
-    std::int32_t AppendLog(const char* line) override {
-      app->GetTranscript()->Line(std::string("log: ") + (line ? line : ""));
-      return 1;
-    }
-    std::int32_t SetLocationOpen(std::int32_t open) override {
-      app->LocationChanged(open != 0);
-      return 1;
-    }
-    HostApp* app;
-  } location;
-  struct Project : ServiceBase<HostProjectService> {
-    Project() : ServiceBase(IID_HostProjectService) {}
-  } project;
-
-  explicit Services(HostApp* app) : build(app), ims(app), location(app) {}
-};
 
 const MessageMap* HostMainFrame::GetMessageMap() const {
   static const MessageMap map(CFrameWnd::ClassMessageMap(), {});
@@ -211,11 +54,9 @@ const MessageMap* HostApp::GetMessageMap() const {
 }
 
 HostApp::HostApp(HostSettings settings, Transcript* transcript)
-    : m_settings(std::move(settings)), m_transcript(transcript), m_services(std::make_unique<Services>(this)) {
-  SetService(IID_HostProjectService, &m_services->project);
-  SetService(IID_HostBuildService, &m_services->build);
-  SetService(IID_HostImsService, &m_services->ims);
-  SetService(IID_HostLocationService, &m_services->location);
+    : m_settings(std::move(settings)), m_transcript(transcript), m_services(std::make_unique<HostServices>(*this)),
+      m_programs(std::make_unique<ProgramRuns>(m_settings.logDir, transcript)) {
+  m_services->OfferAll();
   m_build = std::make_unique<BuildController>(*this);
   AfxAddWindowObserver(this);
 }
@@ -226,221 +67,22 @@ HostApp::~HostApp() {
   DiscardTemporaryProfile();
 }
 
-void HostApp::DiscardTemporaryProfile() {
-  if (m_tempProfileDir.empty()) return;
-  ForgetTemporaryProfileOnSignal();
-  // The directory is the host's own (mkdtemp): whatever is in it goes, the profile and any
-  // file a save left half way.
-  if (DIR* dir = opendir(m_tempProfileDir.c_str())) {
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    for (const std::string& name : names) unlinkat(dirfd(dir), name.c_str(), 0);
-    closedir(dir);
-  }
-  rmdir(m_tempProfileDir.c_str());
-  m_tempProfileDir.clear();
-}
+void HostApp::DiscardTemporaryProfile() { m_profile.Discard(); }
 
 bool HostApp::Initialize(std::string* error) {
-  std::string path = m_settings.profilePath;
-  if (path.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/imside-profile-XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
-      *error = "cannot create a temporary profile in " + tmpl.substr(0, tmpl.find_last_of('/'));
-      return false;
-    }
-    m_tempProfileDir = tmpl;
-    path = m_tempProfileDir + "/imside.ini";
-    RemoveTemporaryProfileOnSignal(m_tempProfileDir);
-  }
-  m_profile.Load(path);
-  SetProfile(&m_profile);
-  if (m_profile.IsNew()) {
-    // A new profile switches the IMS locations on, so that the demo opens.
-    m_profile.Set("Ide", "Enable IMSL", "1");
-    m_profile.Set("Ide", "IMS All Categories", "1");
-    m_profile.Save();
-  }
+  if (!m_profile.Open(m_settings.profilePath, error)) return false;
+  SetProfile(&m_profile.Profile());
   if (m_settings.pluginDir.empty()) m_settings.pluginDir = ExecutableDir() + "/../lib/imside/plugins";
-  m_logs = std::make_unique<ProgramLogs>(m_settings.logDir);
-  m_sourceTemplate = std::make_unique<CMultiDocTemplate>(0, AFX_RUNTIME_CLASS(SourceDocument),
-                                                         AFX_RUNTIME_CLASS(SourceFrame), AFX_RUNTIME_CLASS(SourceView));
+  m_sources = std::make_unique<SourceWindows>();
   m_mainFrame = std::make_unique<HostMainFrame>(this);
   m_mainFrame->Create("mainframe", "imside", WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0);
   m_pMainWnd = m_mainFrame.get();
-  BuildMainMenu();
+  ::BuildMainMenu(m_menu);
   m_mainFrame->SetMenu(&m_menu);
   m_mainFrame->SetAccelerators(&HostAccelerators());
   m_recent = LoadRecentFiles(*this);
   ShowRecentFiles();
   return true;
-}
-
-void HostApp::BuildMainMenu() {
-  m_menu.CreateMenu();
-  auto file = std::make_unique<CMenu>();
-  file->CreatePopupMenu();
-  auto fileNew = std::make_unique<CMenu>();
-  fileNew->CreatePopupMenu();
-  fileNew->AppendMenu(MF_STRING, ID_HOST_FILE_NEW_DBD, "&DBD Source");
-  fileNew->AppendMenu(MF_STRING, ID_HOST_FILE_NEW_PSB, "&PSB Source");
-  fileNew->AppendMenu(MF_STRING, ID_HOST_FILE_NEW_STAGE1, "&Stage 1 Deck");
-  file->AppendPopup(std::move(fileNew), "&New");
-  file->AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
-  file->AppendMenu(MF_STRING, ID_FILE_CLOSE, "&Close");
-  file->AppendMenu(MF_STRING, ID_HOST_FILE_REFRESH, "&Refresh");
-  file->AppendMenu(MF_STRING, ID_FILE_SAVE, "&Save");
-  file->AppendMenu(MF_STRING, ID_FILE_SAVE_AS, "Save &As...");
-  file->AppendMenu(MF_SEPARATOR);
-  file->AppendMenu(MF_STRING, ID_HOST_FILE_EXPORT_LIST, "Export &List...");
-  file->AppendMenu(MF_STRING, ID_HOST_FILE_PROPERTIES, "IMS &Properties of File...");
-  file->AppendMenu(MF_SEPARATOR);
-  file->AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
-  m_menu.AppendPopup(std::move(file), "&File");
-  auto edit = std::make_unique<CMenu>();
-  edit->CreatePopupMenu();
-  edit->AppendMenu(MF_STRING, ID_EDIT_UNDO, "&Undo");
-  edit->AppendMenu(MF_STRING, ID_EDIT_REDO, "&Redo");
-  edit->AppendMenu(MF_SEPARATOR);
-  edit->AppendMenu(MF_STRING, ID_EDIT_CUT, "Cu&t");
-  edit->AppendMenu(MF_STRING, ID_EDIT_COPY, "&Copy");
-  edit->AppendMenu(MF_STRING, ID_EDIT_PASTE, "&Paste");
-  edit->AppendMenu(MF_STRING, ID_EDIT_SELECT_ALL, "Select &All");
-  edit->AppendMenu(MF_SEPARATOR);
-  edit->AppendMenu(MF_STRING, ID_EDIT_FIND, "&Find...");
-  edit->AppendMenu(MF_STRING, ID_EDIT_REPEAT, "Find &Next");
-  edit->AppendMenu(MF_STRING, ID_EDIT_REPLACE, "R&eplace...");
-  edit->AppendMenu(MF_STRING, ID_HOST_EDIT_GOTO, "&Go to Line...");
-  m_menu.AppendPopup(std::move(edit), "&Edit");
-  auto build = std::make_unique<CMenu>();
-  build->CreatePopupMenu();
-  build->AppendMenu(MF_STRING, ID_HOST_BUILD, "&Build");
-  build->AppendMenu(MF_STRING, ID_HOST_BUILD_STOP, "&Stop Build");
-  m_menu.AppendPopup(std::move(build), "&Build");
-  auto tools = std::make_unique<CMenu>();
-  tools->CreatePopupMenu();
-  tools->AppendMenu(MF_STRING, ID_HOST_TOOLS_OPTIONS, "&Options...");
-  m_menu.AppendPopup(std::move(tools), "&Tools");
-  auto window = std::make_unique<CMenu>();
-  window->CreatePopupMenu();
-  window->AppendMenu(MF_STRING, ID_HOST_WINDOW_NEXT, "&Next Window");
-  m_menu.AppendPopup(std::move(window), "&Window");
-  auto help = std::make_unique<CMenu>();
-  help->CreatePopupMenu();
-  help->AppendMenu(MF_STRING, ID_HOST_HELP_CONTENTS, "imside &Help");
-  help->AppendMenu(MF_SEPARATOR);
-  help->AppendMenu(MF_STRING, ID_HOST_HELP_ABOUT, "&About imside...");
-  m_menu.AppendPopup(std::move(help), "&Help");
-}
-
-void HostApp::StartPlugins() {
-  if (m_pluginsStarted) return;
-  m_pluginsStarted = true;
-  PluginLoader loader;
-  m_plugins = loader.LoadDirectory(m_settings.pluginDir, &m_problems);
-  for (const std::string& p : m_problems) std::fprintf(stderr, "imside: plug-in %s\n", p.c_str());
-  // Each start-up step only while the ones before it succeeded.
-  for (LoadedPlugin& p : m_plugins)
-    for (CIdeFragment* f : p.fragments)
-      CallGuarded(p, "OnHostServicesReady", [&] { return f->OnHostServicesReady() != 0; }) &&
-          CallGuarded(p, "OnMergeMenus", [&] { return f->OnMergeMenus(&m_menu) != 0; }) &&
-          CallGuarded(p, "OnCreateDocTemplates", [&] { return f->OnCreateDocTemplates() != 0; });
-}
-
-LoadedPlugin* HostApp::PluginOwning(CIdeFragment* fragment) {
-  for (LoadedPlugin& p : m_plugins)
-    if (std::find(p.fragments.begin(), p.fragments.end(), fragment) != p.fragments.end()) return &p;
-  return nullptr;
-}
-
-void HostApp::SwitchOff(const LoadedPlugin& plugin, const std::string& problem) {
-  LoadedPlugin* p = nullptr;
-  for (LoadedPlugin& candidate : m_plugins)
-    if (&candidate == &plugin || (candidate.handle == plugin.handle && candidate.name == plugin.name)) p = &candidate;
-  if (!p || !p->enabled) return;
-  p->enabled = false;
-  const std::string text = problem + "; the plug-in is switched off";
-  m_problems.push_back(text);
-  std::fprintf(stderr, "imside: plug-in %s\n", text.c_str());
-  m_transcript->Line("plug-in: " + text);
-  // Commands no longer go to its objects. Its windows may be on the stack of this very call,
-  // so its documents and their types go later, at the next idle pass.
-  for (CIdeFragment* f : p->fragments) m_fragments.erase(std::remove(m_fragments.begin(), m_fragments.end(), f), m_fragments.end());
-}
-
-void HostApp::WithdrawSwitchedOff() {
-  for (LoadedPlugin& p : m_plugins) {
-    if (p.enabled || p.withdrawn) continue;
-    p.withdrawn = true;
-    std::vector<CDocTemplate*> own;
-    for (CDocTemplate* t : m_templates) {
-      auto* ide = dynamic_cast<CIdeMultiDocTemplate*>(t);
-      const bool owner = ide && std::find(p.fragments.begin(), p.fragments.end(), ide->m_pOwner) != p.fragments.end();
-      if (ide && (owner || (p.module && ide->GetModule() == p.module))) own.push_back(t);
-    }
-    for (CDocTemplate* t : own) {
-      const std::vector<CDocument*> documents = t->GetDocuments();
-      for (CDocument* doc : documents) {
-        try {
-          CModuleSwitch module(p.module);
-          doc->OnCloseDocument();
-        } catch (...) {
-        }
-      }
-      if (!t->GetDocuments().empty()) continue;  // a document that would not close keeps its type
-      m_templates.erase(std::remove(m_templates.begin(), m_templates.end(), t), m_templates.end());
-      delete t;
-    }
-  }
-}
-
-bool HostApp::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  if (CWinApp::OnCmdMsg(id, code, extra, info)) return true;
-  // A copy: a plug-in switched off on the way leaves the list.
-  const std::vector<CIdeFragment*> fragments = m_fragments;
-  for (CIdeFragment* f : fragments) {
-    if (std::find(m_fragments.begin(), m_fragments.end(), f) == m_fragments.end()) continue;
-    LoadedPlugin* p = PluginOwning(f);
-    if (!p) {
-      if (f->OnCmdMsg(id, code, extra, info)) return true;
-      continue;
-    }
-    bool handled = false;
-    CallGuarded(*p, code == CN_UPDATE_COMMAND_UI ? "the update of command " + std::to_string(id)
-                                                  : "command " + std::to_string(id),
-                [&] {
-                  handled = f->OnCmdMsg(id, code, extra, info);
-                  return true;
-                });
-    if (handled) return true;
-  }
-  return false;
-}
-
-void HostApp::SendCommand(CWnd* target, UINT id) {
-  if (!target) return;
-  GuardedCommand(id, [&] { target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); });
-}
-
-void HostApp::CommandThrew(UINT id, const std::string& why) {
-  // The handler was in a window of a plug-in: the plug-in whose commands include this one.
-  for (LoadedPlugin& p : m_plugins) {
-    const std::vector<IdeResourceRange>* ranges = p.module ? GetModuleRanges(p.module) : nullptr;
-    if (!ranges) continue;
-    for (const IdeResourceRange& r : *ranges)
-      if (r.kind == 1 && id >= r.first && id <= r.last) {
-        SwitchOff(p, p.name + ": command " + std::to_string(id) + " " + why);
-        return;
-      }
-  }
-  const std::string text = "command " + std::to_string(id) + " " + why;
-  m_problems.push_back(text);
-  std::fprintf(stderr, "imside: %s\n", text.c_str());
-  m_transcript->Line("plug-in: " + text);
 }
 
 void HostApp::Shutdown() {
@@ -465,20 +107,14 @@ void HostApp::Shutdown() {
       });
   // The templates are the plug-ins' classes: drop them while the modules are still there.
   DeleteDocTemplates();
-  m_sourceTemplate.reset();
+  if (m_sources) m_sources->Reset();
   if (m_mainFrame) m_mainFrame->DestroyWindow();
   m_pMainWnd = nullptr;
   ReapPrograms();
 }
 
 void HostApp::SetServiceOffered(const GUID& iid, bool offered) {
-  IUnknown* service = nullptr;
-  if (offered) {
-    if (iid == IID_HostBuildService) service = &m_services->build;
-    if (iid == IID_HostImsService) service = &m_services->ims;
-    if (iid == IID_HostLocationService) service = &m_services->location;
-  }
-  SetService(iid, service);
+  SetService(iid, offered ? m_services->Service(iid) : nullptr);
 }
 
 int HostApp::ImsStatus() const {
@@ -544,34 +180,12 @@ CDocument* HostApp::OpenDocument(const char* name) {
     return nullptr;
   }
   // A PCB's document: the caret on that PCB's statement.
-  if (request.pcb > 0)
-    if (auto* source = dynamic_cast<SourceDocument*>(doc)) {
-      int line = StatementLine(source->Text(), "PCB", request.pcb);
-      for (int v = 0; line > 0 && v < source->GetViewCount(); ++v)
-        if (auto* view = dynamic_cast<SourceView*>(source->GetView(v))) view->GoToLine(line);
-    }
+  if (request.pcb > 0) SourceWindows::GoToStatement(doc, "PCB", request.pcb);
   return doc;
 }
 
 CDocument* HostApp::OpenSource(const std::string& path, int line) {
-  if (!m_sourceTemplate) return nullptr;
-  CDocument* doc = nullptr;
-  for (CDocument* open : m_sourceTemplate->GetDocuments())
-    if (open->GetPathName() == CString(path)) doc = open;
-  if (doc) {
-    // The window that shows it already comes to the front.
-    for (int v = 0; v < doc->GetViewCount(); ++v)
-      if (auto* child = dynamic_cast<CMDIChildWnd*>(doc->GetView(v)->GetParentFrame())) child->MDIActivate();
-  } else {
-    doc = m_sourceTemplate->OpenDocumentFile(path.c_str(), true);
-  }
-  if (doc && line > 0)
-    for (int v = 0; v < doc->GetViewCount(); ++v)
-      if (auto* view = dynamic_cast<SourceView*>(doc->GetView(v))) {
-        view->GoToLine(line);
-        view->SetFocus();
-      }
-  return doc;
+  return m_sources ? m_sources->OpenSource(path, line) : nullptr;
 }
 
 CDocument* HostApp::OpenDocumentFile(const char* path) {
@@ -585,202 +199,84 @@ CDocument* HostApp::OpenDocumentFile(const char* path) {
 }
 
 CDocument* HostApp::OpenListing(const std::string& path, const std::string& title) {
-  if (!m_sourceTemplate) return nullptr;
-  auto* listing = dynamic_cast<SourceDocument*>(m_sourceTemplate->CreateNewDocument());
-  if (!listing) return nullptr;
-  // A listing before its window exists: the window shows it without card columns.
-  listing->MakeListing(title);
-  CFrameWnd* frame = m_sourceTemplate->CreateNewFrame(listing, nullptr);
-  if (!frame) {
-    delete listing;
-    return nullptr;
-  }
-  if (!listing->OnOpenDocument(path.c_str())) {
-    listing->m_bAutoDelete = false;
-    frame->DestroyWindow();
-    delete listing;
-    return nullptr;
-  }
-  m_sourceTemplate->InitialUpdateFrame(frame, listing, true);
-  return listing;
+  return m_sources ? m_sources->OpenListing(path, title) : nullptr;
 }
 
 void HostApp::ShowReports(const std::vector<StartedProgram>& ended) {
-  for (const StartedProgram& p : ended) {
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (words.size() < 2 && at < p.commandLine.size()) {
-      std::size_t start = p.commandLine.find_first_not_of(' ', at);
-      if (start == std::string::npos) break;
-      std::size_t end = p.commandLine.find(' ', start);
-      words.push_back(p.commandLine.substr(start, end == std::string::npos ? std::string::npos : end - start));
-      at = end == std::string::npos ? p.commandLine.size() : end;
-    }
-    std::string program = words.empty() ? std::string() : words[0].substr(words[0].find_last_of('/') + 1);
-    struct stat st {};
-    bool report = strcasecmp(program.c_str(), "DBDMAP") == 0 && WIFEXITED(p.status) && WEXITSTATUS(p.status) == 0 &&
-                  !p.logPath.empty() && stat(p.logPath.c_str(), &st) == 0 && st.st_size > 0;
-    if (report) OpenListing(p.logPath, "DBD Map of " + (words.size() > 1 ? words[1] : std::string("?")));
-  }
+  for (const StartedProgram& p : ended)
+    if (std::string title = ReportTitle(p); !title.empty()) OpenListing(p.logPath, title);
 }
 
-bool HostApp::QueryCloseAll() {
-  if (!m_sourceTemplate) return true;
-  for (CDocument* doc : std::vector<CDocument*>(m_sourceTemplate->GetDocuments()))
-    if (auto* source = dynamic_cast<SourceDocument*>(doc); source && !source->SaveModified()) return false;
-  return true;
+bool HostApp::QueryCloseAll() { return !m_sources || m_sources->QueryCloseAll(); }
+
+std::string HostApp::RecoveryDir() const {
+  const std::string& profile = m_profile.Path();
+  std::size_t slash = profile.find_last_of('/');
+  return (slash == std::string::npos ? std::string(".") : profile.substr(0, slash)) + "/recovery";
+}
+
+int HostApp::KeepUnsavedSources() {
+  if (!m_sources) return 0;
+  std::string error;
+  int kept = m_sources->WriteRecoveryCopies(RecoveryDir(), &error);
+  if (kept > 0) m_transcript->Line("kept the unsaved text of " + std::to_string(kept) + " source(s) in " + RecoveryDir());
+  if (!error.empty()) m_transcript->Line("error: cannot keep unsaved text: " + error);
+  return kept;
+}
+
+int HostApp::OfferKeptSources() {
+  std::vector<std::string> copies = SourceWindows::RecoveryCopies(RecoveryDir());
+  if (copies.empty() || !m_sources) return 0;
+  std::string names;
+  for (const std::string& copy : copies) {
+    std::string name = SourceWindows::RecoveredName(copy);
+    if (name.empty()) continue;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (names.empty()) return 0;
+  std::string question = "The last session ended with unsaved changes to " + names +
+                         ". Open them again?\n\nYes opens them as unsaved changes; No drops them; Cancel asks again "
+                         "at the next start.";
+  int answer = AppMessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+  if (answer == IDCANCEL) return 0;
+  int opened = 0;
+  for (const std::string& copy : copies) {
+    if (answer == IDNO) {
+      std::remove(copy.c_str());
+      continue;
+    }
+    if (m_sources->RestoreRecoveryCopy(copy)) ++opened;
+    else m_transcript->Line("error: cannot open the kept text " + copy);
+  }
+  return opened;
 }
 
 void HostApp::NewSource(SourceKind kind) {
-  if (!m_sourceTemplate) return;
-  auto* source = dynamic_cast<SourceDocument*>(m_sourceTemplate->CreateNewDocument());
-  if (!source) return;
-  CFrameWnd* frame = m_sourceTemplate->CreateNewFrame(source, nullptr);
-  if (!frame) {
-    delete source;
-    return;
-  }
-  const char* prefix = kind == SourceKind::Dbd ? "NEWDBD" : kind == SourceKind::Psb ? "NEWPSB" : "STAGE";
-  source->NewFromTemplate(kind, prefix + std::to_string(++m_untitledCount));
-  m_sourceTemplate->InitialUpdateFrame(frame, source, true);
+  if (m_sources) m_sources->NewSource(kind);
 }
 
-namespace {
-// The list Copy acts on: the one with the focus, else the one the active window shows.
-CListCtrl* CopyList(CMDIFrameWnd* main) {
-  if (auto* focused = dynamic_cast<CListCtrl*>(CWnd::GetFocus())) return focused;
-  return ShownList(main ? main->MDIGetActive() : nullptr);
-}
-}  // namespace
+void HostApp::OnEditCopy() { CopySelectedRows(m_mainFrame.get()); }
 
-void HostApp::OnEditCopy() {
-  CListCtrl* list = CopyList(m_mainFrame.get());
-  if (!list || list->GetSelectedCount() == 0) return;
-  SetClipboardText(SelectedRowsAsTabText(*list));
-}
+void HostApp::OnUpdateEditCopy(CCmdUI* ui) { UpdateCopySelectedRows(m_mainFrame.get(), ui); }
 
-void HostApp::OnUpdateEditCopy(CCmdUI* ui) {
-  CListCtrl* list = CopyList(m_mainFrame.get());
-  ui->Enable(list && list->GetSelectedCount() > 0);
-}
+void HostApp::OnFileExportList() { ExportShownList(m_mainFrame.get(), *m_transcript); }
 
-void HostApp::OnFileExportList() {
-  CMDIChildWnd* active = m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr;
-  CListCtrl* list = ShownList(active);
-  if (!list) return;
-  std::string noun = ShownListNoun(active);
-  std::string name = noun;
-  for (char& c : name)
-    if (c == ' ' || c == '/') c = '-';
-  CFileDialog dialog(false, "csv", (name + ".csv").c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                     "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||");
-  if (dialog.DoModal() != IDOK) return;
-  std::string path = dialog.GetPathName().str();
-  std::string csv = ShownRowsAsCsv(*list);
-  std::string problem;
-  if (!WriteExportFile(path, csv, &problem)) {
-    AppMessageBox(("Cannot write " + path + ": " + problem + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
-    return;
-  }
-  m_transcript->Line("export: " + GroupedNumber(list->GetVisibleCount()) + " " + noun + " to " + path);
-}
+void HostApp::OnUpdateFileExportList(CCmdUI* ui) { UpdateExportShownList(m_mainFrame.get(), ui); }
 
-void HostApp::OnUpdateFileExportList(CCmdUI* ui) {
-  ui->Enable(ShownList(m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr) != nullptr);
-}
-
-std::string HostApp::ListStatusText() {
-  CMDIChildWnd* active = m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr;
-  CListCtrl* list = ShownList(active);
-  return list ? ListCountText(*list, ShownListNoun(active)) : std::string();
-}
+std::string HostApp::ListStatusText() { return ShownListStatus(m_mainFrame.get()); }
 
 void HostApp::OnFileNewDbd() { NewSource(SourceKind::Dbd); }
 void HostApp::OnFileNewPsb() { NewSource(SourceKind::Psb); }
 void HostApp::OnFileNewStage1() { NewSource(SourceKind::Stage1); }
 
 std::vector<std::string> HostApp::LocationDirectories() const {
-  std::vector<std::string> dirs;
-  const char* imsdat = std::getenv("IMSDAT");
-  if (!m_locationOpen || !imsdat) return dirs;
-  std::string list = imsdat;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(';', start);
-    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty()) dirs.push_back(dir);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return dirs;
+  // The plug-in tells the host that a location is open; where it is, the host reads as every
+  // program the location's tools start reads it.
+  if (!m_locationOpen) return {};
+  return imsloc::Location::FromEnvironment().Directories();
 }
 
-namespace {
-// The first plug-in object that offers the file-details interface, with a reference the
-// caller releases, and the plug-in it belongs to.
-IIMSFileDetails* FindFileDetails(HostApp& app, const LoadedPlugin** owner) {
-  for (const LoadedPlugin& p : app.Plugins())
-    for (CIdeFragment* f : p.fragments) {
-      void* object = nullptr;
-      HRESULT answer = E_NOINTERFACE;
-      app.CallGuarded(p, "ExternalQueryInterface", [&] {
-        answer = f->ExternalQueryInterface(&IID_IIMSFileDetails, &object);
-        return true;
-      });
-      if (answer == S_OK && object) {
-        *owner = &p;
-        return static_cast<IIMSFileDetails*>(object);
-      }
-    }
-  return nullptr;
-}
-}  // namespace
-
-bool HostApp::ShowFileProperties(const char* path) {
-  const LoadedPlugin* owner = nullptr;
-  IIMSFileDetails* details = FindFileDetails(*this, &owner);
-  if (!details) {
-    AppMessageBox("No plug-in shows the IMS properties of files.", MB_OK | MB_ICONINFORMATION, 0);
-    return false;
-  }
-  return CallGuarded(*owner, "ShowFileDetails", [&] {
-    details->ShowFileDetails(path);
-    details->Release();
-    return true;
-  });
-}
-
-void HostApp::OnFileProperties() {
-  FileDialogRequest request;
-  request.open = true;
-  request.defaultExt = "acb";
-  request.filter = "Generated IMS Files (*.acb;*.mfsx)|*.acb;*.mfsx|All Files (*.*)|*.*||";
-  request.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-  if (AfxGetFrontEnd()->RunFileDialog(request)) ShowFileProperties(request.result);
-}
-
-void HostApp::OnUpdateFileProperties(CCmdUI* ui) {
-  const LoadedPlugin* owner = nullptr;
-  IIMSFileDetails* details = FindFileDetails(*this, &owner);
-  ui->Enable(details != nullptr);
-  if (details) CallGuarded(*owner, "Release", [&] {
-    details->Release();
-    return true;
-  });
-}
-
-CString HostApp::ProgramLogPath(const CString& program) {
-  if (!m_logs) m_logs = std::make_unique<ProgramLogs>(m_settings.logDir);
-  std::string problem;
-  std::string path = m_logs->NewLogPath(program.str(), &problem);
-  // Without a private place the output is not kept; said once, the programs still start.
-  if (path.empty() && !m_logProblemShown) {
-    m_logProblemShown = true;
-    std::fprintf(stderr, "imside: program output is not kept: %s\n", problem.c_str());
-    m_transcript->Line("log: program output is not kept: " + problem);
-  }
-  return CString(path);
-}
+CString HostApp::ProgramLogPath(const CString& program) { return CString(m_programs->NewLogPath(program.str())); }
 
 CString HostApp::ProgramSearchPath() const {
   // The programs the plug-in starts (zqimsw, IMSUTILCMD, DBDMAP, ...) live beside the host,
@@ -793,7 +289,7 @@ CString HostApp::ProgramSearchPath() const {
 
 void HostApp::OnProgramStarted(const CString& commandLine, int pid, const CString& logPath) {
   m_transcript->Line("launch: " + commandLine.str());
-  if (pid > 0) m_started.push_back({pid, commandLine.str(), logPath.str()});
+  m_programs->Started(commandLine.str(), pid, logPath.str());
 }
 
 void HostApp::OnProgramNotStarted(const CString& commandLine, const CString& reason) {
@@ -801,32 +297,13 @@ void HostApp::OnProgramNotStarted(const CString& commandLine, const CString& rea
 }
 
 std::vector<HostApp::StartedProgram> HostApp::ReapPrograms() {
-  std::vector<StartedProgram> ended;
-  for (StartedProgram& p : m_started) {
-    if (p.finished) continue;
-    int status = 0;
-    if (waitpid(p.pid, &status, WNOHANG) == p.pid) {
-      p.finished = true;
-      p.status = status;
-      ended.push_back(p);
-    }
-  }
+  std::vector<StartedProgram> ended = m_programs->Reap();
   ShowReports(ended);
   return ended;
 }
 
 std::vector<HostApp::StartedProgram> HostApp::WaitForPrograms() {
-  std::vector<StartedProgram> ended;
-  for (StartedProgram& p : m_started) {
-    if (p.finished) continue;
-    int status = 0;
-    pid_t got;
-    do got = waitpid(p.pid, &status, 0);
-    while (got < 0 && errno == EINTR);
-    p.finished = true;
-    p.status = got == p.pid ? status : 0;
-    ended.push_back(p);
-  }
+  std::vector<StartedProgram> ended = m_programs->WaitAll();
   ShowReports(ended);
   return ended;
 }
@@ -914,40 +391,9 @@ void HostApp::OnWindowNext() {
     }
 }
 
-std::string HostApp::HelpFilePath() const {
-  for (const std::string& path : {ExecutableDir() + "/../share/doc/imside/README.md", std::string(IMSIDE_SOURCE_README)})
-    if (FileExists(path)) return path;
-  return {};
-}
+std::string HostApp::HelpFilePath() const { return ::HelpFilePath(); }
 
-void HostApp::OnHelpContents() {
-  std::string path = HelpFilePath();
-  if (!path.empty() && AfxGetFrontEnd()->OpenInViewer(path.c_str())) return;
-  std::string problem = "The help of imside (README.md) is not installed.";
-  if (!path.empty()) {
-    // The desktop's viewer is started through xdg-open; without it the person needs to know
-    // what to install.
-    const char* search = std::getenv("PATH");
-    problem = "No program was found to show " + path +
-              (FindProgram("xdg-open", search ? search : "").empty() ? ": xdg-open was not found; install the package xdg-utils."
-                                                                     : ".");
-  }
-  AppMessageBox(problem.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
-}
-
-void HostApp::OnHelpAbout() {
-  std::string text = "imside: IMS development on Linux";
-  for (const LoadedPlugin& p : m_plugins)
-    for (CIdeFragment* f : p.fragments) {
-      char version[256] = {};
-      if (CallGuarded(p, "GetVersionString", [&] {
-            f->GetVersionString(version, sizeof version - 1);
-            return true;
-          }))
-        text += "\n" + std::string(version);
-    }
-  AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
-}
+void HostApp::OnHelpContents() { ShowHelpContents(); }
 
 void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
   if (!m_mainFrame) return;

@@ -1,5 +1,6 @@
-// HostApp.h - the host application: profile, plug-ins, services, main window and the events
-// a person sees (titles, locations, started programs).
+// HostApp.h - the host application: the main window and the events a person sees (titles,
+// locations), the plug-ins with their guarded calls, and the host's services, each kept by
+// a part of its own (profile, services, started programs, source windows, builds).
 #pragma once
 
 #include <memory>
@@ -7,37 +8,22 @@
 #include <vector>
 
 #include "BuildController.h"
+#include "HostPaths.h"
+#include "MainMenu.h"
 #include "PluginGuard.h"
 #include "PluginLoader.h"
+#include "ProfileStore.h"
+#include "ProgramRuns.h"
 #include "SourceDocument.h"
+#include "SourceWindows.h"
 #include "Transcript.h"
 #include "afx_frame.h"
 #include "afx_menu.h"
 #include "ide_app.h"
 #include "ide_services.h"
 
-// Host menu commands.
-enum : UINT {
-  ID_HOST_FILE_RECENT_FIRST = 0xE110,
-  ID_HOST_BUILD = 0x8001,
-  ID_HOST_BUILD_STOP = 0x8002,
-  ID_HOST_TOOLS_OPTIONS = 0x8003,
-  ID_HOST_WINDOW_NEXT = 0x8004,
-  ID_HOST_HELP_ABOUT = 0x8005,
-  ID_HOST_FILE_PROPERTIES = 0x8006,
-  ID_HOST_FILE_NEW_DBD = 0x8011,
-  ID_HOST_FILE_NEW_PSB = 0x8012,
-  ID_HOST_FILE_NEW_STAGE1 = 0x8013,
-  ID_HOST_FILE_EXPORT_LIST = 0x8014,
-  ID_HOST_FILE_REFRESH = 0x8021,
-  ID_HOST_HELP_CONTENTS = 0x8022,
-};
-
 class HostApp;
-class ProgramLogs;
-
-// The directory of the running program (bin/ in the build tree and when installed).
-std::string ExecutableDir();
+class HostServices;
 
 // The main window: its menu bar and the document windows.
 class HostMainFrame : public CMDIFrameWnd {
@@ -140,6 +126,14 @@ class HostApp : public CIdeApp, private IWindowObserver {
   CDocument* OpenSource(const std::string& path, int line = 0);
   // Asks about every document with unsaved changes; false when the person cancels.
   bool QueryCloseAll();
+  // The session ends under the host (logout, SIGTERM): the unsaved text of every modified
+  // source is kept beside the profile, the files stay as they are. How many were kept.
+  int KeepUnsavedSources();
+  // At start: offers the text kept when the last session ended (open it, drop it, or ask
+  // again next time). How many sources were opened.
+  int OfferKeptSources();
+  // Where that text is kept: "recovery" beside the profile.
+  std::string RecoveryDir() const;
   // A utility's report (the log of its run) in a read-only fixed-font window of its own,
   // titled `title`. Null when the file cannot be read.
   CDocument* OpenListing(const std::string& path, const std::string& title);
@@ -198,15 +192,11 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // Location service notification.
   void LocationChanged(bool open);
   bool ExitRequested() const { return m_exitRequested; }
+  // The window that was asked to end has ended: a new one starts without the request.
+  void ExitDone() { m_exitRequested = false; }
 
-  struct StartedProgram {
-    int pid;
-    std::string commandLine;
-    std::string logPath;
-    bool finished = false;
-    int status = 0;
-  };
-  const std::vector<StartedProgram>& StartedPrograms() const { return m_started; }
+  using StartedProgram = ::StartedProgram;
+  const std::vector<StartedProgram>& StartedPrograms() const { return m_programs->All(); }
   // Collects programs that have ended; returns those that ended now.
   std::vector<StartedProgram> ReapPrograms();
   // Waits until every started program has ended; returns those that ended now, in the order
@@ -222,12 +212,10 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void WithdrawSwitchedOff();
   void CommandThrew(UINT id, const std::string& why);
   LoadedPlugin* PluginOwning(CIdeFragment* fragment);
-  void BuildMainMenu();
 
   HostSettings m_settings;
   Transcript* m_transcript;
-  CIniProfile m_profile;
-  std::string m_tempProfileDir;
+  ProfileStore m_profile;
   std::unique_ptr<HostMainFrame> m_mainFrame;
   CMenu m_menu;
   std::vector<LoadedPlugin> m_plugins;
@@ -240,14 +228,10 @@ class HostApp : public CIdeApp, private IWindowObserver {
   bool m_locationOpen = false;
   bool m_exitRequested = false;
   std::string m_lastTitle;
-  std::unique_ptr<ProgramLogs> m_logs;
-  bool m_logProblemShown = false;
-  std::vector<StartedProgram> m_started;
-  int m_untitledCount = 0;
 
-  struct Services;
-  std::unique_ptr<Services> m_services;
-  // Read-only windows for the sources that OpenDocument finds.
-  std::unique_ptr<CMultiDocTemplate> m_sourceTemplate;
+  std::unique_ptr<HostServices> m_services;
+  std::unique_ptr<ProgramRuns> m_programs;
+  // Editors for the sources that OpenDocument finds, new sources and listings.
+  std::unique_ptr<SourceWindows> m_sources;
   std::unique_ptr<BuildController> m_build;
 };

@@ -15,6 +15,7 @@
 
 #include "SourceTemplates.h"
 #include "afx_filedialog.h"
+#include "file_replace.h"
 #include "ide_app.h"
 
 const CRuntimeClass SourceDocument::classSourceDocument =
@@ -284,38 +285,11 @@ bool SourceDocument::SaveTo(const std::string& path, std::string* error) {
     }
     data = std::move(crlf);
   }
-  // The old file stays whole until the new one is complete on disk.
-  std::string temp = DirectoryOf(path) + "/." + BaseName(path) + ".saving-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  std::size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = write(fd, data.data() + written, data.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  bool ok = written == data.size() && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    *error = std::strerror(saved);
-    return false;
-  }
-  return true;
+  // The old file stays whole until the new one is complete on disk; a file opened through a
+  // link of the user's own is saved where the link points.
+  fileio::ReplaceOptions options;
+  options.links = fileio::LinkPolicy::WriteTarget;
+  return fileio::ReplaceFile(path, data, options, error);
 }
 
 void SourceDocument::OnFileSave() {

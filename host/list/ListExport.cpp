@@ -1,18 +1,14 @@
 // ListExport.cpp - report lists as tab text, CSV and a count, and the export file written safely.
 #include "ListExport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 #include "afx_frame.h"
+#include "file_replace.h"
 
 namespace {
 std::string Flat(std::string cell) {
@@ -33,39 +29,11 @@ std::string CsvField(const std::string& cell) {
 }  // namespace
 
 bool WriteExportFile(const std::string& path, const std::string& text, std::string* error) {
-  const std::size_t slash = path.find_last_of('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".export-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  // mkstemp makes the file private; an export gets the mode any new file of the user gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  bool ok = written == text.size();
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    *error = std::strerror(saved);
-  }
-  return ok;
+  // A new export gets the mode any new file of the user gets; one written over keeps its own,
+  // and a link is followed only when it is the user's own.
+  fileio::ReplaceOptions options;
+  options.links = fileio::LinkPolicy::WriteTarget;
+  return fileio::ReplaceFile(path, text, options, error);
 }
 
 std::string GroupedNumber(long long value) {

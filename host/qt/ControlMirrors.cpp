@@ -76,11 +76,17 @@ class TreeWidget : public QTreeWidget {
       Syncing guard;
       m_tree->UserClick(ItemOf(item));
     });
+    // The view reports expansion from inside its own layout (expandAll, '*'): the tree's change
+    // notice must not rebuild the items the layout is walking, so it is mirrored once it returns.
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-      if (!s_syncing && m_tree) m_tree->Expand(ItemOf(item), TVE_EXPAND);
+      if (s_syncing || !m_tree) return;
+      Syncing guard;
+      m_tree->Expand(ItemOf(item), TVE_EXPAND);
     });
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
-      if (!s_syncing && m_tree) m_tree->Expand(ItemOf(item), TVE_COLLAPSE);
+      if (s_syncing || !m_tree) return;
+      Syncing guard;
+      m_tree->Expand(ItemOf(item), TVE_COLLAPSE);
     });
     Rebuild();
   }
@@ -92,7 +98,15 @@ class TreeWidget : public QTreeWidget {
     clear();
   }
 
+  // One rebuild for any number of changes made while the widget was busy.
+  void ScheduleRebuild() {
+    if (m_rebuildPending) return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(this, [this] { Rebuild(); }, Qt::QueuedConnection);
+  }
+
   void Rebuild() {
+    m_rebuildPending = false;
     if (!m_tree) return;
     Syncing guard;
     clear();
@@ -152,6 +166,7 @@ class TreeWidget : public QTreeWidget {
     return q;
   }
   CTreeCtrl* m_tree;
+  bool m_rebuildPending = false;
 };
 
 // The report list.
@@ -403,7 +418,7 @@ bool SyncControlWidget(CWnd*, QWidget* widget, WindowChange what) {
   if (auto* tree = dynamic_cast<TreeWidget*>(widget)) {
     if (what == WindowChange::Content) {
       // Not inside the tree's own signal: rebuild once it has returned.
-      if (s_syncing) QMetaObject::invokeMethod(tree, [tree] { tree->Rebuild(); }, Qt::QueuedConnection);
+      if (s_syncing) tree->ScheduleRebuild();
       else tree->Rebuild();
     } else if (what == WindowChange::Selection) {
       if (!s_syncing) tree->SyncSelection();

@@ -1,6 +1,8 @@
 // afx_profile.cpp - the INI profile: kept line by line, saved by merging under a lock.
 #include "afx_profile.h"
 
+#include "file_replace.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -154,27 +156,12 @@ bool CIniProfile::Save() {
   for (const Change& change : m_changes) Apply(lines, change);
   const std::string text = Text(lines);
 
-  // The new text goes to a file of a name nobody can guess, made here in the profile's own
-  // directory, and replaces the profile in one step.
-  std::string tmp = m_path + ".XXXXXX";
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) {
-    close(lock);
-    return false;
-  }
-  struct stat old {};
-  if (fstat(lock, &old) == 0) fchmod(fd, old.st_mode & 0777);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  const bool written = done == text.size();
-  const bool closed = close(fd) == 0;
-  const bool saved = written && closed && std::rename(tmp.c_str(), m_path.c_str()) == 0;
-  if (!saved) unlink(tmp.c_str());
+  // The new text replaces the profile in one step; a profile that is a link of the user's
+  // own (kept with other settings, say) stays a link.
+  fileio::ReplaceOptions options;
+  options.links = fileio::LinkPolicy::WriteTarget;
+  std::string reason;
+  const bool saved = fileio::ReplaceFile(m_path, text, options, &reason);
   close(lock);  // after the rename, so that the next writer reads the new file
   if (!saved) return false;
   m_lines = std::move(lines);

@@ -140,7 +140,7 @@ TEST_F(Tools, GenListAndShow) {
   Generate();
   Outcome list = Imscat({"list", "dbdgens", "--format", "csv"}, {"IMSLIB=" + location_});  // the location from IMSLIB
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "name,access,organisation,segments,levels,generated");
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "dbd,access,organisation,segments,levels,generated");
   EXPECT_NE(list.out.find("\nTOOLDB,HIDAM,OSAM,2,2,"), std::string::npos) << list.out;
 
   Outcome show = Imscat({"show", "--location", location_, "dbd", "tooldb", "--format", "json"});
@@ -321,7 +321,7 @@ TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
 
   Outcome list = Imscat({"list", "--imsl", imsl, "psbgens", "--format", "csv"});
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "location,name,language,cmpat,pcbs,generated");
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "location,psb,language,cmpat,pcbs,generated");
   EXPECT_NE(list.out.find("\n1,SHORTPSB,"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("\n1,TOOLPSB,"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("\n2,SHORTPSB,"), std::string::npos) << list.out;
@@ -427,7 +427,8 @@ TEST_F(Tools, DbdmapWithThePluginCommandLine) {
 
   Outcome missing = Exec(DBDMAP_PATH, {"NODB", "IMSLIBNO(1)", "imsdev"}, {"IMSLIB=" + location_}, scratch_);
   EXPECT_EQ(missing.status, 8);
-  EXPECT_NE(missing.out.find("DBD NODB is not generated in location 1"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find("DBD NODB is not generated in location 1"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "");
   Outcome unset = Exec(DBDMAP_PATH, {"TOOLDB", "IMSLIBNO(3)"}, {"IMSLIB=" + location_}, scratch_);
   EXPECT_EQ(unset.status, 8);
   EXPECT_EQ(Exec(DBDMAP_PATH, {"TOOLDB", "WIDTH(x)"}, {}, scratch_).status, 2);
@@ -449,7 +450,8 @@ TEST_F(Tools, PsbverifyFindingsAndExitCodes) {
   EXPECT_NE(bad.err.find("KEYLEN 5"), std::string::npos) << "ECHO(MSGS,4,...) echoes errors";
   Outcome missing = Exec(PSBVERIFY_PATH, {"NOPSB", "IMSLIBNO(2)", "imsdev"}, env, scratch_);
   EXPECT_EQ(missing.status, 8);
-  EXPECT_NE(missing.out.find("PSB NOPSB is not generated in location 2"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find("PSB NOPSB is not generated in location 2"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "");
 }
 
 }  // namespace

@@ -138,7 +138,12 @@ struct ModalRun {
   // Runs `actions` inside the modal run; a dialog they leave open is cancelled.
   template <class DoModal>
   int Run(DoModal&& doModal, std::function<void()> actions) {
-    WhenReady([this] { return Modal() != nullptr && Modal()->IsModalLoopRunning(); }, [this, actions] {
+    // A person acts once the window is in front: before that, focus given to a control does
+    // not reach it (and the model's focus stays where the dialog put it).
+    WhenReady([this] {
+      QWidget* top = Modal() && Modal()->IsModalLoopRunning() ? mirror.TopLevelFor(Modal()) : nullptr;
+      return top && top->isActiveWindow();
+    }, [this, actions] {
       actions();
       SpinEvents();
       if (CWnd* modal = Modal(); modal && modal->IsModalLoopRunning()) {
@@ -313,8 +318,8 @@ TEST(Dialogs, ControlsFollowTheModelsRulesAndItsEnableRulesAtOnce) {
     // The model's own check shows, and its enable rule follows in the idle pass.
     dialog.CheckDlgButton(904, BST_CHECKED);
     EXPECT_TRUE(counted->isChecked());
-    SpinEvents(150);
-    EXPECT_TRUE(count->isEnabled());
+    // The pass comes from a timer: a busy machine may take longer than its period.
+    EXPECT_TRUE(WaitFor([&] { return count->isEnabled(); }));
     dialog.CheckDlgButton(904, BST_UNCHECKED);
 
     // Combo boxes: the model's items and selection; a pick is the model's selection.

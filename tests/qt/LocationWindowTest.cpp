@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "MainWindow.h"
@@ -73,6 +74,36 @@ TEST_F(LocationWindow, TheTreeShowsTheCategoriesWithTheirImages) {
     EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
   }
   EXPECT_EQ(items, tree->GetCount());
+}
+
+// Qt reports expansion from inside its layout (expandAll, the '*' key): the tree's items must
+// survive it, and the model must end with what the person sees.
+TEST_F(LocationWindow, ExpandingEverythingKeepsTheTreeAndTellsTheModel) {
+  auto expandedParents = [&] {
+    int parents = 0;
+    for (QTreeWidgetItemIterator it(treeWidget); *it; ++it) {
+      if ((*it)->childCount() == 0) continue;
+      auto item = reinterpret_cast<HTREEITEM>((*it)->data(0, Qt::UserRole).value<quintptr>());
+      if (!(*it)->isExpanded() || !(tree->GetItemState(item) & TVIS_EXPANDED)) return -1;
+      ++parents;
+    }
+    return parents;
+  };
+  treeWidget->setFocus();
+  for (int round = 0; round < 2; ++round) {
+    treeWidget->setCurrentItem(treeWidget->topLevelItem(0));
+    QTest::keyClick(treeWidget, Qt::Key_Left);  // collapses the root
+    SpinEvents();
+    ASSERT_FALSE(tree->GetItemState(tree->GetRootItem()) & TVIS_EXPANDED);
+    if (round == 0) QTest::keyClick(treeWidget, Qt::Key_Asterisk);
+    else treeWidget->expandAll();
+    EXPECT_GT(expandedParents(), 0) << "at once, round " << round;
+    SpinEvents();
+    EXPECT_GT(expandedParents(), 0) << "mirrored again, round " << round;
+    int items = 0;
+    for (QTreeWidgetItemIterator it(treeWidget); *it; ++it) ++items;
+    EXPECT_EQ(items, tree->GetCount());
+  }
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // database.cpp - a database's segments in one SQLite file, keyed by hierarchy key.
 #include "platform/imsrt/db/database.h"
 
+#include "file_replace.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,13 +123,15 @@ bool Database::ZeroLoad(const std::string& directory, const DatabaseDescription&
     return false;
   }
   // The new database is made complete in a file of its own and then put in place.
-  std::string temp = path + ".new-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    *error = "cannot create a file in " + directory + ": " + std::strerror(errno);
+  fileio::ReplacementFile file;
+  fileio::ReplaceOptions options;
+  options.newMode = 0666;
+  std::string reason;
+  if (!file.Open(path, options, &reason)) {
+    *error = "cannot create a file in " + directory + ": " + reason;
     return false;
   }
-  close(fd);
+  const std::string& temp = file.TempPath();
   sqlite3* sql = nullptr;
   bool ok = sqlite3_open_v2(temp.c_str(), &sql, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
   std::string sqlError;
@@ -159,12 +163,12 @@ bool Database::ZeroLoad(const std::string& directory, const DatabaseDescription&
     if (!ok) sqlError = "database " + dbd.Name() + " is in use by another program, or damaged";
     sqlite3_close(old);
   }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (ok && !file.Commit(&reason)) {
     ok = false;
-    sqlError = std::strerror(errno);
+    sqlError = reason;
   }
   if (!ok) {
-    unlink(temp.c_str());
+    file.Abandon();
     *error = "database " + dbd.Name() + " could not be zero-loaded in " + directory + ": " + sqlError;
     return false;
   }

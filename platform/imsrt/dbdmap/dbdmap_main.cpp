@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/imsrt/dbdmap/dbd_chart.h"
 #include "platform/imsrt/gen/tool_support.h"
-#include "program_version.h"
+#include "command_line.h"
 
 using namespace imsrt;
 
@@ -24,22 +25,19 @@ const char* const kUsage =
     "the top (default 1), form feeds at the start, the end, both or neither (default NOFF).\n"
     "Exit 0 when printed, 8 on failure, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) { return imside::UsageError("DBDMAP", message, kUsage); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
+  imside::CommandLine line("DBDMAP", kUsage, {});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  auto Usage = [&](const std::string& message) { return line.Error(message); };
+  const std::vector<std::string>& words = line.Operands();
   std::string name;
   int locationNumber = 1;
   dbdmap::ChartOptions options;
   gen::Echo echo;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& arg = words[i];
     gen::UtilityWord word;
     if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
     auto number = [&](int low, int high) -> std::optional<int> {
@@ -58,7 +56,7 @@ int main(int argc, char** argv) {
     else if (word.keyword == "INITTRAILFF" && !word.hasParentheses) options.eject = dbdmap::Eject::Both;
     else if (word.keyword == "ECHO" && word.hasParentheses) {
       echo.Configure(word);
-    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i + 1 == words.size() && !name.empty()) {
       // The run-time the plug-in names last; this is it.
     } else if (name.empty() && !word.hasParentheses) {
       name = word.keyword;
@@ -71,8 +69,7 @@ int main(int argc, char** argv) {
 
   auto fail = [&](const std::string& message) {
     std::string text = "DBDMAP " + name + ": " + message;
-    std::printf("%s\n", text.c_str());
-    echo.Message(8, text);
+    std::fprintf(stderr, "%s\n", text.c_str());  // once: ECHO would only repeat it there
     return 8;
   };
   std::string directory = gen::LocationDirectory(locationNumber);

@@ -106,7 +106,7 @@ class DliSession {
     std::vector<std::string> current;  // segments of the message being built
   };
 
-  std::string MessageCall(MessagePcb& pcb, const std::string& function, unsigned char* io);
+  std::string MessageCall(MessagePcb& pcb, Function function, unsigned char* io);
   std::string TraceLine(const std::string& function, const std::string& pcbName, const std::string& status,
                         const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
   void CompleteMessages();

@@ -1,8 +1,11 @@
 // imscat_main.cpp - imscat: the IMS generation catalog of a location from the command line.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -14,7 +17,8 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imscat/table_output.h"
 #include "platform/imsrt/stage1/stage1.h"
-#include "program_version.h"
+#include "command_line.h"
+#include "ims_location.h"
 
 using namespace imsrt;
 using store::File;
@@ -79,6 +83,9 @@ int Fail(const std::string& message) {
   return 8;
 }
 
+// A file operand to read: '-' is standard input.
+std::string InputPath(const std::string& path) { return imside::IsStandardStream(path) ? "/dev/stdin" : path; }
+
 // Command line after the command word: options with values and positional words.
 struct Args {
   std::vector<std::string> words;
@@ -98,46 +105,27 @@ struct Args {
   bool Has(const std::string& name) const { return options.count(name) > 0; }
 };
 
-// Parses argv; `valued` lists the options that take a value, `switches` those that do not.
-bool ParseArgs(int argc, char** argv, int first, const std::vector<std::string>& valued,
-               const std::vector<std::string>& switches, Args* args, std::string* error) {
-  auto in = [](const std::vector<std::string>& list, const std::string& s) {
-    for (const auto& x : list)
-      if (x == s) return true;
-    return false;
-  };
-  for (int i = first; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      args->help = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      std::string name = arg, value;
-      bool inlineValue = false;
-      if (auto eq = arg.find('='); eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-        inlineValue = true;
-      }
-      if (in(valued, name)) {
-        if (!inlineValue) {
-          if (i + 1 >= argc) {
-            *error = name + " needs a value";
-            return false;
-          }
-          value = argv[++i];
-        }
-        args->options[name] = value;
-      } else if (in(switches, name) && !inlineValue) {
-        args->flags.push_back(name);
-      } else {
-        *error = "unknown option " + name;
-        return false;
-      }
-    } else {
-      args->words.push_back(arg);
-    }
+// Parses the words after the command word with the shared parser; `valued` lists the options
+// that take a value, `switches` those that do not. -1 when the command goes on, else the exit
+// status (0 after --version, 2 after a wrong command line, which is reported).
+int ParseArgs(int argc, char** argv, const std::vector<std::string>& valued, const std::vector<std::string>& switches,
+              Args* args) {
+  std::vector<imside::CommandOption> table{{"help", 'h', false}};
+  for (const auto& list : {&valued, &switches})
+    for (const std::string& name : *list) table.push_back({name.c_str() + 2, 0, list == &valued});
+  imside::CommandLine line("imscat", "", table);
+  line.SetErrorHint("Try 'imscat " + std::string(argv[1]) + " --help'.\n");
+  if (int rc = line.Parse(argc, argv, 2); rc >= 0) return rc;
+  args->help = line.Has("help");
+  args->words = line.Operands();
+  for (const auto& [name, value] : line.Given()) {
+    if (name == "help") continue;
+    bool takesValue = false;
+    for (const std::string& v : valued) takesValue = takesValue || v == "--" + name;
+    if (takesValue) args->options["--" + name] = value;
+    else args->flags.push_back("--" + name);
   }
-  return true;
+  return -1;
 }
 
 // A location a command acts on, with where it was named ("FILE:LINE" of an --imsl file).
@@ -146,43 +134,19 @@ struct Place {
   std::string origin;
 };
 
-// The directory lines of an IMS Location file, taken as the IDE takes them: a line feed ends
-// a line, a carriage return before it is dropped, empty lines are skipped, the rest is the
-// directory exactly as written.
+// The directories of an IMS Location file, read as the IDE reads it.
 bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
+  imsloc::Location location;
+  if (!imsloc::Location::ReadFile(path, &location)) {
+    if (errno == EFBIG)
+      *error = "cannot read the IMS Location " + path + ": it is larger than " +
+               std::to_string(imsloc::kLargestLocationFile) + " bytes, the most an IMS Location file may have";
+    else
+      *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Its directories are one environment variable for the tools, which the system caps at
-  // 128 KiB: a file of more than 1 MiB is no location file.
-  constexpr std::size_t kLargest = std::size_t{1} << 20;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; text.size() <= kLargest && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    text.append(buffer, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) {
-    *error = "cannot read the IMS Location " + path;
-    return false;
-  }
-  if (text.size() > kLargest) {
-    *error = "cannot read the IMS Location " + path + ": it is larger than " + std::to_string(kLargest) +
-             " bytes, the most an IMS Location file may have";
-    return false;
-  }
-  int line = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t length = end - start;
-    if (length > 0 && text[end - 1] == '\r') --length;
-    ++line;
-    if (length > 0) places->push_back({text.substr(start, length), path + ":" + std::to_string(line)});
-    start = end + 1;
-  }
+  for (const imsloc::LocationEntry& entry : location.Entries())
+    places->push_back({entry.text, path + ":" + std::to_string(entry.line)});
   if (places->empty()) {
     *error = path + ": the IMS Location names no location directory";
     return false;
@@ -253,20 +217,13 @@ std::optional<File> FileFromWord(const std::string& word) {
   return it->second;
 }
 
-// A generation stamp as yyyy-mm-dd hh:mm:ss; empty when the record has none.
-std::string Stamp(const store::Record& record, layout::Field date, layout::Field time) {
-  std::string d = layout::Text(record, date), t = layout::Text(record, time);
-  if (d.size() != 8 || t.size() < 6) return "";
-  return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + t.substr(0, 2) + ":" + t.substr(2, 2) +
-         ":" + t.substr(4, 2);
-}
-
 // ---- gen ----
 
 const char* const kGenHelp =
     "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE] FILE...\n"
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
-    "of the same name. Diagnostics go to standard error as FILE:LINE: severity: message.\n"
+    "of the same name ('-': the source on standard input). Diagnostics go to standard error\n"
+    "as FILE:LINE: severity: message.\n"
     "--encoding: auto recognises ASCII lines, ASCII card images and IBM-1047 EBCDIC records;\n"
     "CODEPAGE reads EBCDIC records of that code page: ibm1047 (built in) or any single-byte\n"
     "EBCDIC page iconv knows (IBM037, IBM273, IBM277, IBM500, IBM1140, ...; see iconv -l).\n"
@@ -275,7 +232,7 @@ const char* const kGenHelp =
 int Gen(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl", "--encoding"}, {}, &args, &error)) return Usage(error);
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--encoding"}, {}, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(kGenHelp, stdout), 0;
   if (args.words.empty()) return Usage("gen needs at least one source file");
   macro::ReadOptions options;
@@ -297,7 +254,7 @@ int Gen(int argc, char** argv) {
   if (!location) return Fail(error);
   int rc = 0;
   for (const auto& path : args.words) {
-    gen::GenResult result = gen::GenerateFile(path, options);
+    gen::GenResult result = gen::GenerateFile(InputPath(path), options);
     for (const auto& d : result.diagnostics) {
       std::fprintf(stderr, "%s\n", gen::FormatDiagnostic(d, path).c_str());
     }
@@ -345,65 +302,88 @@ using imscat::Table;
 using imscat::Report;
 using imscat::ParseFormat;
 
+// Columns are named as the record schema names the fields (the names of the SQL views);
+// type_text, kind and format are words for a code, imscat's own.
 Table ListTable(File file) {
   switch (file) {
-    case File::DbdGens: return Table({"name", "access", "organisation", "segments", "levels", "generated"}, {"segments", "levels"});
-    case File::PsbGens: return Table({"name", "language", "cmpat", "pcbs", "generated"}, {"pcbs"});
-    case File::MfsGens: return Table({"mod", "mid", "mid_length", "mod_length", "generated"}, {"mid_length", "mod_length"});
-    case File::Transactions:
-      return Table({"type", "transaction", "psb", "program", "limit", "spa_size", "max_segments", "generated"},
-                   {"limit", "spa_size", "max_segments"});
-    case File::Printers: return Table({"lterm", "type", "kind", "generated"});
-    case File::Databases:
-      return Table({"dbd", "type", "type_text", "key_compression", "data_compression", "format", "generated"},
-                   {"data_compression"});
+    case File::DbdGens: {
+      namespace f = layout::dbd_member;
+      return Table({f::kName.column, f::kAccess.column, f::kOrganisation.column, f::kSegmentCount.column,
+                    f::kMaxLevel.column, f::kGenDate.column},
+                   {f::kSegmentCount.column, f::kMaxLevel.column});
+    }
+    case File::PsbGens: {
+      namespace f = layout::psb_member;
+      return Table({f::kName.column, f::kLanguage.column, f::kCmpat.column, f::kPcbCount.column, f::kGenDate.column},
+                   {f::kPcbCount.column});
+    }
+    case File::MfsGens: {
+      namespace f = layout::mfs_member;
+      return Table({f::kModName.column, f::kMidName.column, f::kMidLength.column, f::kModLength.column,
+                    f::kGenDate.column},
+                   {f::kMidLength.column, f::kModLength.column});
+    }
+    case File::Transactions: {
+      namespace f = layout::transaction;
+      return Table({f::kProgramType.column, f::kName.column, f::kPsb.column, f::kProgram.column,
+                    f::kProcessingLimit.column, f::kSpaSize.column, f::kMaxSegments.column, f::kGenDate.column},
+                   {f::kProcessingLimit.column, f::kSpaSize.column, f::kMaxSegments.column});
+    }
+    case File::Printers: {
+      namespace f = layout::printer;
+      return Table({f::kName.column, f::kType.column, "kind", f::kGenDate.column});
+    }
+    case File::Databases: {
+      namespace f = layout::database;
+      return Table({f::kName.column, f::kType.column, "type_text", f::kKeyCompression.column,
+                    f::kDataCompression.column, "format", f::kGenDate.column},
+                   {f::kDataCompression.column});
+    }
     case File::System: break;
   }
   return Table({});
 }
 
+const char* YesNo(bool yes) { return yes ? "Y" : "N"; }
+const char* FormatText(bool large) { return large ? "Large database format" : "Standard format"; }
+
 std::vector<std::string> ListRow(File file, const store::Record& r) {
-  using layout::Text;
-  auto num = [&](layout::Field field) { return std::to_string(layout::Number(r, field)); };
+  namespace codec = store::codec;
   switch (file) {
     case File::DbdGens: {
-      namespace f = layout::dbd_member;
-      auto m = gen::ParseDbdMember(r);
+      auto m = codec::ParseDbdMember(r);
       return {m.name, m.access, m.organisation, std::to_string(m.segmentCount), std::to_string(m.maxLevel),
-              Stamp(r, f::kGenDate, f::kGenTime)};
+              codec::StampText(r, layout::dbd_member::kGenDate)};
     }
     case File::PsbGens: {
-      namespace f = layout::psb_member;
-      auto m = gen::ParsePsbMember(r);
-      return {m.name, m.language, m.cmpat ? "Y" : "N", std::to_string(m.pcbCount), Stamp(r, f::kGenDate, f::kGenTime)};
+      auto m = codec::ParsePsbMember(r);
+      return {m.name, m.language, YesNo(m.cmpat), std::to_string(m.pcbCount),
+              codec::StampText(r, layout::psb_member::kGenDate)};
     }
     case File::MfsGens: {
-      namespace f = layout::mfs_member;
-      auto m = gen::ParseMfsMember(r);
+      auto m = codec::ParseMfsMember(r);
       return {m.modName, m.midName, std::to_string(m.midLength), std::to_string(m.modLength),
-              Stamp(r, f::kGenDate, f::kGenTime)};
+              codec::StampText(r, layout::mfs_member::kGenDate)};
     }
     case File::Transactions: {
-      namespace f = layout::transaction;
-      return {Text(r, f::kProgramType), Text(r, f::kName), Text(r, f::kPsb), Text(r, f::kProgram),
-              num(f::kProcessingLimit), num(f::kSpaSize), num(f::kMaxSegments), Stamp(r, f::kGenDate, f::kGenTime)};
+      auto t = codec::ParseTransaction(r);
+      return {t.programType, t.name, t.psb, t.program, std::to_string(t.processingLimit), std::to_string(t.spaSize),
+              std::to_string(t.maxSegments), codec::StampText(r, layout::transaction::kGenDate)};
     }
     case File::Printers: {
-      namespace f = layout::printer;
-      std::string type = Text(r, f::kType);
-      std::string kind = !type.empty() && type[0] == 'M' ? "3270 model " + type.substr(1) : "Printer";
-      return {Text(r, f::kName), type, kind, Stamp(r, f::kGenDate, f::kGenTime)};
+      auto p = codec::ParsePrinter(r);
+      std::string kind = !p.type.empty() && p.type[0] == 'M' ? "3270 model " + p.type.substr(1) : "Printer";
+      return {p.name, p.type, kind, codec::StampText(r, layout::printer::kGenDate)};
     }
     case File::Databases: {
-      namespace f = layout::database;
-      const char type = layout::Letter(r, f::kType);
-      return {Text(r, f::kName),
-              std::string(1, type),
-              DatabaseType(type),
-              layout::Letter(r, f::kKeyCompression) == 'Y' ? "Y" : "N",
-              Text(r, f::kDataCompression),
-              layout::Letter(r, f::kFormat) == '8' ? "Large database format" : "Standard format",
-              Stamp(r, f::kGenDate, f::kGenTime)};
+      auto d = codec::ParseDatabase(r);
+      return {d.name,
+              std::string(1, d.type),
+              DatabaseType(d.type),
+              YesNo(d.keyCompression),
+              d.dataCompression,
+              FormatText(d.largeFormat),
+              codec::StampText(r, layout::database::kGenDate)};
     }
     case File::System: break;
   }
@@ -413,7 +393,7 @@ std::vector<std::string> ListRow(File file, const store::Record& r) {
 int List(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl", "--format"}, {}, &args, &error)) return Usage(error);
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--format"}, {}, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(kListHelp, stdout), 0;
   if (args.words.size() != 1) return Usage("list needs one of dbdgens, psbgens, mfsgens, transactions, printers, databases");
   auto file = FileFromWord(args.words[0]);
@@ -473,7 +453,7 @@ const char* const kShowHelp =
 int Show(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl", "--format"}, {}, &args, &error)) return Usage(error);
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--format"}, {}, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(kShowHelp, stdout), 0;
   auto format = ParseFormat(args.Option("--format", "text"), false);
   if (!format) return Usage("--format must be text or json");
@@ -512,14 +492,12 @@ int Show(int argc, char** argv) {
     if (!ReadRecord(*location, File::System, key, &record, &error)) return Fail(error);
     if (!record) return Fail((places.size() == 1 ? "the location " : "") + directory + " has no IMS system record");
     namespace f = layout::system_record;
-    std::string trace = layout::Text(*record, f::kTraceFile);
-    trace = trace.substr(0, trace.find(' '));
-    report.Field("trace_file", trace);
-    report.Field("default_db_type", std::string(1, layout::Letter(*record, f::kDefaultDbType)));
-    report.Field("default_key_compression", layout::Letter(*record, f::kDefaultKeyCompression) == 'Y' ? "Y" : "N");
-    report.Digits("default_data_compression", layout::Text(*record, f::kDefaultDataCompression));
-    report.Field("default_format",
-                 layout::Letter(*record, f::kDefaultFormat) == '8' ? "Large database format" : "Standard format");
+    const store::codec::SystemSettings system = store::codec::ParseSystem(*record);
+    report.Field(f::kTraceFile.column, system.traceFile);
+    report.Field(f::kDefaultDbType.column, std::string(1, system.defaultDbType));
+    report.Field(f::kDefaultKeyCompression.column, YesNo(system.defaultKeyCompression));
+    report.Digits(f::kDefaultDataCompression.column, system.defaultDataCompression);
+    report.Field("default_format", FormatText(system.defaultLargeFormat));
     std::fputs(report.Render(*format).c_str(), stdout);
     return 0;
   }
@@ -530,29 +508,35 @@ int Show(int argc, char** argv) {
                 " is not generated in " + directory);
   auto objects = location->Objects(file, key, &e);
   if (!e.status.empty()) return Fail("cannot read the records of " + args.words[1] + ": " + Reason(e));
+  namespace codec = store::codec;
   if (dbd) {
-    auto m = gen::ParseDbdMember(*member);
-    report.Field("dbd", m.name);
-    report.Field("access", m.access);
-    report.Field("organisation", m.organisation);
-    report.Number("segments", m.segmentCount);
-    report.Number("levels", m.maxLevel);
-    report.Field("generated", Stamp(*member, layout::dbd_member::kGenDate, layout::dbd_member::kGenTime));
-    Table segments({"number", "name", "level", "parent", "length", "min_length", "key_name", "key_length",
-                    "key_start", "fields"},
-                   {"number", "level", "length", "min_length", "key_length", "key_start", "fields"});
-    Table fields({"segment", "number", "name", "start", "length", "type", "sequence"}, {"number", "start", "length"});
+    namespace mf = layout::dbd_member;
+    namespace sf = layout::dbd_segment;
+    namespace ff = layout::dbd_field;
+    auto m = codec::ParseDbdMember(*member);
+    report.Field(mf::kName.column, m.name);
+    report.Field(mf::kAccess.column, m.access);
+    report.Field(mf::kOrganisation.column, m.organisation);
+    report.Number(mf::kSegmentCount.column, m.segmentCount);
+    report.Number(mf::kMaxLevel.column, m.maxLevel);
+    report.Field(mf::kGenDate.column, codec::StampText(*member, mf::kGenDate));
+    Table segments({sf::kNumber.column, sf::kSegmentName.column, sf::kLevel.column, sf::kParent.column,
+                    sf::kLength.column, sf::kMinLength.column, sf::kKeyName.column, sf::kKeyLength.column,
+                    sf::kKeyStart.column, sf::kFieldCount.column},
+                   {sf::kNumber.column, sf::kLevel.column, sf::kLength.column, sf::kMinLength.column,
+                    sf::kKeyLength.column, sf::kKeyStart.column, sf::kFieldCount.column});
+    Table fields({ff::kSegmentName.column, ff::kFieldNumber.column, ff::kFieldName.column, ff::kStart.column,
+                  ff::kLength.column, ff::kType.column, ff::kSequence.column},
+                 {ff::kFieldNumber.column, ff::kStart.column, ff::kLength.column});
     for (const auto& r : objects) {
-      if (gen::IsFieldRecord(r)) {
-        auto f = gen::ParseField(r);
-        const char* sequence = f.sequence == layout::dbd_field::kUnique     ? "unique"
-                               : f.sequence == layout::dbd_field::kMultiple ? "multiple"
-                                                                            : "";
+      if (codec::IsFieldRecord(r)) {
+        auto f = codec::ParseField(r);
+        const char* sequence = f.sequence == ff::kUnique ? "unique" : f.sequence == ff::kMultiple ? "multiple" : "";
         fields.Add({f.segment, std::to_string(f.number), f.name, std::to_string(f.start), std::to_string(f.length),
                     std::string(1, f.type), sequence});
         continue;
       }
-      auto s = gen::ParseSegment(r);
+      auto s = codec::ParseSegment(r);
       segments.Add({std::to_string(s.number), s.name, std::to_string(s.level), s.parent, std::to_string(s.length),
                     std::to_string(s.minLength), s.keyName, std::to_string(s.keyLength), std::to_string(s.keyStart),
                     std::to_string(s.fieldCount)});
@@ -560,21 +544,27 @@ int Show(int argc, char** argv) {
     report.Rows("segment_records", std::move(segments));
     report.Rows("field_records", std::move(fields));
   } else {
-    auto m = gen::ParsePsbMember(*member);
-    report.Field("psb", m.name);
-    report.Field("language", m.language);
-    report.Field("cmpat", m.cmpat ? "Y" : "N");
-    report.Number("pcbs", m.pcbCount);
-    report.Field("generated", Stamp(*member, layout::psb_member::kGenDate, layout::psb_member::kGenTime));
-    Table pcbs({"number", "kind", "pcb_name", "senseg", "parent", "procopt", "procseq", "keylen", "dbd_or_lterm",
-                "modify", "express", "pos"},
-               {"number", "keylen"});
+    namespace mf = layout::psb_member;
+    namespace pf = layout::psb_pcb;
+    auto m = codec::ParsePsbMember(*member);
+    report.Field(mf::kName.column, m.name);
+    report.Field(mf::kLanguage.column, m.language);
+    report.Field(mf::kCmpat.column, YesNo(m.cmpat));
+    report.Number(mf::kPcbCount.column, m.pcbCount);
+    report.Field(mf::kGenDate.column, codec::StampText(*member, mf::kGenDate));
+    Table pcbs({pf::kNumber.column, pf::kKind.column, pf::kPcbName.column, pf::kSenseg.column, pf::kParent.column,
+                pf::kProcopt.column, pf::kProcseq.column, pf::kKeyLength.column, pf::kTarget.column,
+                pf::kModify.column, pf::kExpress.column, pf::kPos.column, pf::kPcbProcopt.column},
+               {pf::kNumber.column, pf::kKeyLength.column});
     for (const auto& r : objects) {
-      auto p = gen::ParsePcb(r);
-      std::string kind = p.kind == 'D' ? "DB" : p.kind == 'T' ? "TP" : p.kind == 'G' ? "GSAM" : std::string(1, p.kind);
+      auto p = codec::ParsePcb(r);
+      std::string kind = p.kind == pf::kDatabase ? "DB"
+                         : p.kind == pf::kTerminal ? "TP"
+                         : p.kind == pf::kGsam     ? "GSAM"
+                                                   : std::string(1, p.kind);
       pcbs.Add({std::to_string(p.number), kind, p.pcbName, p.senseg, p.parent, p.procopt, p.procseq,
-                p.kind == 'D' ? std::to_string(p.keyLength) : "", p.target, p.modify ? "Y" : "N",
-                p.express ? "Y" : "N", p.pos == ' ' ? "" : std::string(1, p.pos)});
+                p.kind == pf::kDatabase ? std::to_string(p.keyLength) : "", p.target, YesNo(p.modify),
+                YesNo(p.express), p.pos == ' ' ? "" : std::string(1, p.pos), p.pcbProcopt});
     }
     report.Rows("pcb_records", std::move(pcbs));
   }
@@ -618,11 +608,12 @@ int Write(store::Location& location, File file, const store::Record& record, con
 int Put(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2,
-                 {"--location", "--imsl", "--type", "--key-compression", "--data-compression", "--large-format", "--trace-file",
-                  "--db-type"},
-                 {}, &args, &error))
-    return Usage(error);
+  if (int rc = ParseArgs(argc, argv,
+                         {"--location", "--imsl", "--type", "--key-compression", "--data-compression", "--large-format",
+                          "--trace-file", "--db-type"},
+                         {}, &args);
+      rc >= 0)
+    return rc;
   if (args.help) return std::fputs(kPutHelp, stdout), 0;
   if (args.words.empty()) return Usage("put needs printer, database or system");
   const std::string what = args.words[0];
@@ -718,7 +709,7 @@ const char* const kDeleteHelp =
 int Delete(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl"}, {}, &args, &error)) return Usage(error);
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl"}, {}, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(kDeleteHelp, stdout), 0;
   if (args.words.size() != 2) return Usage("delete needs a kind and a NAME");
   static const std::map<std::string, File> kKinds = {{"printer", File::Printers}, {"database", File::Databases},
@@ -746,7 +737,7 @@ const char* const kReorgHelp =
 int Reorg(int argc, char** argv) {
   Args args;
   std::string error;
-  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl"}, {}, &args, &error)) return Usage(error);
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl"}, {}, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(kReorgHelp, stdout), 0;
   std::vector<File> files;
   for (const auto& w : args.words) {
@@ -793,61 +784,117 @@ const char* const kImportHelp =
     "usage: imscat import-transactions [--location DIR | --imsl FILE] [--replace] [--delete-existing] FILE\n"
     "Loads a transaction file into the transaction catalog. Without --replace, transactions\n"
     "already in the catalog are kept; --delete-existing empties the catalog first. Exit 0,\n"
-    "or 8 when a line is rejected or the catalog cannot be written (then nothing changes).\n";
+    "or 8 when a line is rejected or the catalog cannot be written (then nothing changes).\n"
+    "FILE '-' reads standard input.\n";
 const char* const kExtractHelp =
-    "usage: imscat extract-transactions STAGE1-FILE FILE\n"
+    "usage: imscat extract-transactions STAGE1-FILE FILE   ('-': standard input / output)\n"
     "Reads the APPLCTN and TRANSACT statements of a stage 1 source and writes its transactions\n"
     "to a transaction file (which import-transactions loads). The catalog is not touched.\n"
     "Exit 0, or 8 when the source has errors.\n";
 const char* const kExportHelp =
     "usage: imscat export-transactions [--location DIR | --imsl FILE] FILE\n"
-    "Writes every transaction of the catalog to a transaction file.\n";
+    "Writes every transaction of the catalog to a transaction file ('-': standard output).\n";
 
-class StdoutLog : public stage1::Log {
+// The stage 1 run-time's messages: on standard output, or on standard error when standard
+// output carries a transaction file; a temporary file standing in for '-' is named '-'.
+class StreamLog : public stage1::Log {
  public:
-  void Write(const std::string& line) override { std::fprintf(stdout, "%s\n", line.c_str()); }
+  explicit StreamLog(std::FILE* out, std::string temp = {}) : m_out(out), m_temp(std::move(temp)) {}
+  void Write(const std::string& line) override {
+    std::string text = line;
+    if (!m_temp.empty())
+      for (std::size_t at; (at = text.find(m_temp)) != std::string::npos;) text.replace(at, m_temp.size(), "-");
+    std::fprintf(m_out, "%s\n", text.c_str());
+  }
+
+ private:
+  std::FILE* m_out;
+  std::string m_temp;
 };
+
+// Writes a transaction file to `path` through `write`. For '-' (standard output) it is written
+// to a private temporary directory first, since the writer replaces its file whole, and copied
+// out when it is complete.
+bool WriteTransactionsTo(const std::string& path, const std::function<bool(const std::string&, stage1::Log&)>& write) {
+  if (!imside::IsStandardStream(path)) {
+    StreamLog log(stdout);
+    return write(path, log);
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/imscat.XXXXXX";
+  if (!mkdtemp(dir.data())) {
+    std::fprintf(stderr, "imscat: cannot make a temporary directory in %s: %s\n", tmp && *tmp ? tmp : "/tmp",
+                 std::strerror(errno));
+    return false;
+  }
+  const std::string file = dir + "/transactions";
+  StreamLog log(stderr, file);
+  bool ok = write(file, log);
+  if (ok) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    ok = in != nullptr;
+    char buffer[65536];
+    for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      ok = std::fwrite(buffer, 1, n, stdout) == n;
+    if (in) std::fclose(in);
+    ok = std::fflush(stdout) == 0 && ok;
+    if (!ok) std::fprintf(stderr, "imscat: the transactions could not be written to standard output\n");
+  }
+  std::remove(file.c_str());
+  rmdir(dir.c_str());
+  return ok;
+}
 
 int Transactions(int argc, char** argv, bool import) {
   Args args;
-  std::string error;
   std::vector<std::string> switches;
   if (import) switches = {"--replace", "--delete-existing"};
-  if (!ParseArgs(argc, argv, 2, {"--location", "--imsl"}, switches, &args, &error)) return Usage(error);
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl"}, switches, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(import ? kImportHelp : kExportHelp, stdout), 0;
   if (args.words.size() != 1) return Usage(std::string(import ? "import" : "export") + "-transactions needs one FILE");
   std::string directory;
   if (int rc = FirstLocation(args, &directory)) return rc;
-  StdoutLog log;
-  stage1::Result result;
   if (import) {
+    StreamLog log(stdout);
     stage1::ImportOptions options;
     options.replaceExisting = args.Flag("--replace");
     options.deleteExisting = args.Flag("--delete-existing");
-    result = stage1::ImportTransactions(directory, args.words[0], options, log);
-  } else {
-    result = stage1::ExportTransactions(directory, args.words[0], log);
+    return stage1::ImportTransactions(directory, InputPath(args.words[0]), options, log).ok ? 0 : 8;
   }
-  return result.ok ? 0 : 8;
+  return WriteTransactionsTo(args.words[0], [&](const std::string& file, stage1::Log& log) {
+           return stage1::ExportTransactions(directory, file, log).ok;
+         })
+             ? 0
+             : 8;
 }
 
 int Extract(int argc, char** argv) {
   Args args;
-  std::string error;
-  if (!ParseArgs(argc, argv, 2, {}, {}, &args, &error)) return Usage(error);
+  if (int rc = ParseArgs(argc, argv, {}, {}, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(kExtractHelp, stdout), 0;
   if (args.words.size() != 2) return Usage("extract-transactions needs STAGE1-FILE and FILE");
-  StdoutLog log;
-  return stage1::ExtractTransactions(args.words[0], args.words[1], log).ok ? 0 : 8;
+  const std::string source = InputPath(args.words[0]);
+  return WriteTransactionsTo(args.words[1], [&](const std::string& file, stage1::Log& log) {
+           return stage1::ExtractTransactions(source, file, log).ok;
+         })
+             ? 0
+             : 8;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
-  if (argc < 2) return Usage("a command is missing");
+  imside::CommandLine line("imscat", kHelp, {});
+  line.SetErrorHint("Try 'imscat --help'.\n");
+  line.StopAt([](const std::string&) { return true; });  // the command word and its own words
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  if (line.Rest().empty()) return Usage("a command is missing");
+  // The command's own words follow it: argv from the command word on.
+  const int at = argc - static_cast<int>(line.Rest().size());
+  argc -= at - 1;
+  argv += at - 1;
   std::string command = argv[1];
-  if (command == "--help" || command == "-h" || command == "help") return std::fputs(kHelp, stdout), 0;
+  if (command == "help") return std::fputs(kHelp, stdout), 0;
   if (command == "gen") return Gen(argc, argv);
   if (command == "list") return List(argc, argv);
   if (command == "show") return Show(argc, argv);

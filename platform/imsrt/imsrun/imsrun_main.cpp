@@ -23,7 +23,7 @@
 #include "platform/imsrt/dlitest/test_program.h"
 #include "platform/imsrt/imsrun/program_module.h"
 #include "platform/imsrt/store/location_directories.h"
-#include "program_version.h"
+#include "command_line.h"
 
 using namespace imsrt;
 
@@ -37,20 +37,19 @@ const char* const kUsage =
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
     "its input messages from --input and writes its output messages to --output (else to\n"
-    "standard output). The entry is DLITCBL, else the module's name; the language is the PSB's\n"
-    "LANG= unless given. Each call is written to the trace file of the IMS system record (or\n"
-    "--trace). A commit point (CHKP, the next GU on the I/O PCB, the program's end) commits;\n"
-    "an abend (a signal, a return code other than 0, going on after an I/O or open error AO or\n"
-    "AI, an address that is no PCB) rolls back to the last one. Exit 0 when the program ended\n"
-    "normally, 8 when it did not or could not start, 2 for a wrong command line.\n"
+    "standard output; '-' for a file is standard input or output). The entry is DLITCBL, else\n"
+    "the module's name; the language is the PSB's LANG= unless given. Each call is written to\n"
+    "the trace file of the IMS system record (or --trace). A commit point (CHKP, the next GU\n"
+    "on the I/O PCB, the program's end) commits; an abend (a signal, a return code other than\n"
+    "0, going on after an I/O or open error AO or AI, an address that is no PCB) rolls back to\n"
+    "the last one. Exit 0 when the program ended normally, 8 when it did not or could not\n"
+    "start, 2 for a wrong command line.\n"
     "--print-trace prints the run's trace lines at its end; --test keeps nothing: every change\n"
     "is rolled back at the end (the output messages are still written).\n"
     "--dd NAME=FILE names the data set of DD NAME (the program sees it as DD_NAME).\n"
     "PROGRAM ZQDLTST0 is the DL/I test program: it reads control statements from DD SYSIN,\n"
     "makes their calls and prints its listing to DD PRINTDD (else standard output); exit 4\n"
     "when a comparison was unequal.\n";
-
-int Usage(const std::string& message) { return imside::UsageError("imsrun", message, kUsage); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -110,7 +109,8 @@ void End(int returnCode) {
 // A program that ends the process itself (COBOL STOP RUN) ends here.
 void OnExit(int status, void*) { End(status); }
 
-int RunProgram(const dli::RunOptions& options, const std::string& program, imsrun::Language language,
+// `language` as given (COBOL, C), else empty: the PSB's LANG= decides, COBOL or C.
+int RunProgram(const dli::RunOptions& options, const std::string& program, const std::string& language,
                const std::string& entry) {
   auto* session = new dli::DliSession();  // lives until the process ends
   g_session = session;
@@ -124,9 +124,10 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, imsru
   Copy(g_report->trace, sizeof g_report->trace, session->TracePath());
   g_report->traceStart = session->TraceStart();
   for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
+  const std::string lang = language.empty() ? Upper(session->Psb().language) : language;
   imsrun::ProgramModule module;
   const bool testProgram = program == dlitest::kProgramName;
-  if (!testProgram && !module.Load(program, language, entry, &error)) {
+  if (!testProgram && !module.Load(program, lang == "COBOL" ? imsrun::Language::Cobol : imsrun::Language::C, entry, &error)) {
     Copy(g_report->reason, sizeof g_report->reason, error);
     g_report->phase = Report::kFailed;
     return 8;
@@ -180,63 +181,60 @@ std::string SignalName(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
+  imside::CommandLine line("imsrun", kUsage,
+                           {{"mode", 0, true}, {"psb", 0, true}, {"input", 0, true}, {"output", 0, true},
+                            {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true}, {"trace", 0, true},
+                            {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  auto Usage = [&](const std::string& message) { return line.Error(message); };
   dli::RunOptions options;
   std::string program, entry, language;
-  bool printTrace = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](const char* name) -> std::string {
-      if (i + 1 >= argc || !*argv[i + 1]) return {};
-      (void)name;
-      return argv[++i];
-    };
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--mode") {
-      const std::string mode = Upper(value("--mode"));
+  const bool printTrace = line.Has("print-trace");
+  options.testRun = line.Has("test");
+  for (const auto& [name, value] : line.Given()) {
+    if (name == "mode") {
+      const std::string mode = Upper(value);
       if (mode == "DLI" || mode == "BATCH") options.mode = dli::RunMode::Batch;
       else if (mode == "BMP") options.mode = dli::RunMode::Bmp;
       else if (mode == "MPP") options.mode = dli::RunMode::Mpp;
       else return Usage("--mode takes DLI, BMP or MPP");
-    } else if (arg == "--psb") {
-      options.psb = Upper(value("--psb"));
+    } else if (name == "psb") {
+      options.psb = Upper(value);
       if (options.psb.empty() || options.psb.size() > 8) return Usage("--psb needs a PSB name");
-    } else if (arg == "--input") {
-      if ((options.inputFile = value("--input")).empty()) return Usage("--input needs a file");
-    } else if (arg == "--output") {
-      if ((options.outputFile = value("--output")).empty()) return Usage("--output needs a file");
-    } else if (arg == "--lterm") {
-      if ((options.lterm = Upper(value("--lterm"))).empty() || options.lterm.size() > 8) return Usage("--lterm needs a name");
-    } else if (arg == "--language") {
-      language = Upper(value("--language"));
+    } else if (name == "input") {
+      // '-': the messages come from standard input, which the program's process inherits.
+      if ((options.inputFile = imside::IsStandardStream(value) ? "/dev/stdin" : value).empty())
+        return Usage("--input needs a file");
+    } else if (name == "output") {
+      if (value.empty()) return Usage("--output needs a file");
+      options.outputFile = imside::IsStandardStream(value) ? "" : value;
+    } else if (name == "lterm") {
+      if ((options.lterm = Upper(value)).empty() || options.lterm.size() > 8) return Usage("--lterm needs a name");
+    } else if (name == "language") {
+      language = Upper(value);
       if (language != "COBOL" && language != "C") return Usage("--language takes COBOL or C");
-    } else if (arg == "--entry") {
-      if ((entry = value("--entry")).empty()) return Usage("--entry needs a name");
-    } else if (arg == "--print-trace") {
-      printTrace = true;
-    } else if (arg == "--test") {
-      options.testRun = true;
-    } else if (arg == "--dd") {
-      const std::string dd = value("--dd");
-      const std::size_t eq = dd.find('=');
-      const std::string name = Upper(dd.substr(0, eq));
-      bool good = eq != std::string::npos && eq > 0 && eq <= 8 && eq + 1 < dd.size();
-      for (char c : name) good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$');
+    } else if (name == "dd") {
+      const std::size_t eq = value.find('=');
+      const std::string dd = Upper(value.substr(0, eq));
+      bool good = eq != std::string::npos && eq > 0 && eq <= 8 && eq + 1 < value.size();
+      for (char c : dd) good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$');
       if (!good) return Usage("--dd needs NAME=FILE, NAME 1 to 8 letters or digits");
       // The program finds the data set as GnuCOBOL finds an ASSIGN name.
-      setenv(("DD_" + name).c_str(), dd.substr(eq + 1).c_str(), 1);
-    } else if (arg == "--trace") {
-      if ((options.tracePath = value("--trace")).empty()) return Usage("--trace needs a file");
-    } else if (Upper(arg).rfind("IMSLIBNO(", 0) == 0 && arg.back() == ')') {
+      setenv(("DD_" + dd).c_str(), value.substr(eq + 1).c_str(), 1);
+    } else if (name == "entry") {
+      if ((entry = value).empty()) return Usage("--entry needs a name");
+    } else if (name == "trace") {
+      if ((options.tracePath = imside::IsStandardStream(value) ? "/dev/stdout" : value).empty())
+        return Usage("--trace needs a file");
+    }
+  }
+  for (const std::string& arg : line.Operands()) {
+    if (Upper(arg).rfind("IMSLIBNO(", 0) == 0 && arg.back() == ')') {
       const std::string digits = arg.substr(9, arg.size() - 10);
       char* end = nullptr;
       long n = std::strtol(digits.c_str(), &end, 10);
       if (digits.empty() || *end || n < 1 || n > 999) return Usage("IMSLIBNO needs a location number");
       options.location = static_cast<int>(n);
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
     } else if (program.empty()) {
       program = arg;
     } else {
@@ -253,7 +251,7 @@ int main(int argc, char** argv) {
     if (!dirs.empty() && access((dirs[0] + "/" + program).c_str(), R_OK) == 0) program = dirs[0] + "/" + program;
   }
   if (!testProgram && access(program.c_str(), R_OK) != 0) {
-    std::printf("imsrun: the program %s cannot be read\n", program.c_str());
+    std::fprintf(stderr, "imsrun: the program %s cannot be read\n", program.c_str());
     return 8;
   }
   if (!testProgram && program.find('/') == std::string::npos) program = "./" + program;
@@ -261,7 +259,7 @@ int main(int argc, char** argv) {
 
   void* shared = mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
-    std::printf("imsrun: cannot set up the run: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "imsrun: cannot set up the run: %s\n", std::strerror(errno));
     return 8;
   }
   g_report = new (shared) Report();
@@ -269,24 +267,11 @@ int main(int argc, char** argv) {
   std::fflush(stderr);
   const pid_t child = fork();
   if (child < 0) {
-    std::printf("imsrun: cannot start the program: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "imsrun: cannot start the program: %s\n", std::strerror(errno));
     return 8;
   }
   if (child == 0) {
-    // The language: as given, else the PSB's LANG= (read by the session), COBOL or C.
-    imsrun::Language lang = imsrun::Language::C;
-    if (language == "COBOL") lang = imsrun::Language::Cobol;
-    else if (language.empty() && !testProgram) {
-      dli::DliSession probe;
-      std::string error;
-      std::vector<std::string> ignored;
-      dli::RunOptions quiet = options;
-      quiet.inputFile.clear();
-      quiet.outputFile = "/dev/null";
-      quiet.tracePath = "/dev/null";
-      if (probe.Start(quiet, &error, &ignored) && Upper(probe.Psb().language) == "COBOL") lang = imsrun::Language::Cobol;
-    }
-    _exit(RunProgram(options, program, lang, entry));
+    _exit(RunProgram(options, program, language, entry));
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -320,7 +305,8 @@ int main(int argc, char** argv) {
     exitCode = r.unequal > 0 ? 4 : 0;
   }
   std::fflush(stdout);
-  if (printTrace && r.trace[0]) {
+  // A trace written to standard output has been shown already.
+  if (printTrace && r.trace[0] && options.tracePath != "/dev/stdout") {
     // This run's lines of the trace, as Trace Print would show them.
     if (std::FILE* trace = std::fopen(r.trace, "r")) {
       std::fseek(trace, r.traceStart, SEEK_SET);
@@ -329,6 +315,7 @@ int main(int argc, char** argv) {
       std::fclose(trace);
     }
   }
-  std::printf("%s\n", result.c_str());
+  // The end of a run that did not end normally is an error message.
+  std::fprintf(exitCode == 0 ? stdout : stderr, "%s\n", result.c_str());
   return exitCode;
 }

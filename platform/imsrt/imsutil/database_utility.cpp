@@ -110,8 +110,11 @@ std::vector<DatabaseInfo> ListDatabases(std::string* error) {
 }
 
 int DatabaseUtility::Fail(const std::string& message) {
-  std::fprintf(m_messages, "%s: %s\n", m_program.c_str(), message.c_str());
+  // What went before shows before the failure where both streams go to one place.
+  std::fflush(m_report);
   std::fflush(m_messages);
+  std::fprintf(m_errors, "%s: %s\n", m_program.c_str(), message.c_str());
+  std::fflush(m_errors);
   return 8;
 }
 
@@ -154,12 +157,13 @@ int DatabaseUtility::List() {
   // A location directory that is not there lists nothing: say so, and fail when none is.
   const std::vector<std::string> dirs = LocationDirectories();
   std::size_t missing = 0;
+  std::fflush(m_report);
   for (std::size_t n = 0; n < dirs.size(); ++n) {
     if (std::filesystem::is_directory(dirs[n])) continue;
     ++missing;
-    std::fprintf(m_messages, "%s: location %zu (%s) does not exist\n", m_program.c_str(), n + 1, dirs[n].c_str());
+    std::fprintf(m_errors, "%s: location %zu (%s) does not exist\n", m_program.c_str(), n + 1, dirs[n].c_str());
   }
-  std::fflush(m_messages);
+  std::fflush(m_errors);
   return missing == dirs.size() ? 8 : 0;
 }
 

@@ -39,10 +39,11 @@ std::vector<DatabaseInfo> ListDatabases(std::string* error);
 
 class DatabaseUtility {
  public:
-  // Messages go to `messages` (standard output for the programs), reports to `report`; each
-  // message starts with the program's name.
-  DatabaseUtility(std::FILE* messages, std::FILE* report, std::string program = "IMSUTIL")
-      : m_messages(messages), m_report(report), m_program(std::move(program)) {}
+  // Messages go to `messages` (standard output for the programs), reports to `report`, the
+  // reasons of a failure to `errors` (standard error for the programs; `messages` when null);
+  // each message starts with the program's name.
+  DatabaseUtility(std::FILE* messages, std::FILE* report, std::string program = "IMSUTIL", std::FILE* errors = nullptr)
+      : m_messages(messages), m_report(report), m_errors(errors ? errors : messages), m_program(std::move(program)) {}
 
   int List();
   int ZeroLoad(const std::string& dbd, int location, bool replace);
@@ -58,6 +59,7 @@ class DatabaseUtility {
 
   std::FILE* m_messages;
   std::FILE* m_report;
+  std::FILE* m_errors;
   std::string m_program;
 };
 

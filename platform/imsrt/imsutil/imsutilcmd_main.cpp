@@ -11,7 +11,7 @@
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
-#include "program_version.h"
+#include "command_line.h"
 
 using namespace imsrt;
 
@@ -29,8 +29,6 @@ const char* const kUsage =
     "(IMSLIB, IMSLIB2, ... or the directories of IMSDAT). An existing database is replaced\n"
     "or loaded over only with REPLACE. Exit 0 done, 8 failed, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) { return imside::UsageError("IMSUTILCMD", message, kUsage); }
-
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -39,18 +37,16 @@ std::string Upper(std::string s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
+  imside::CommandLine line("IMSUTILCMD", kUsage, {{"replace", 0, false}});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  auto Usage = [&](const std::string& message) { return line.Error(message); };
   std::vector<std::string> words;
   int location = 0;
-  bool replace = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help" || Upper(arg) == "HELP") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+  bool replace = line.Has("replace");
+  for (const std::string& arg : line.Operands()) {
+    if (Upper(arg) == "HELP") return line.Help();
     gen::UtilityWord word;
-    if (Upper(arg) == "REPLACE" || arg == "--replace") {
+    if (Upper(arg) == "REPLACE") {
       replace = true;
     } else if (gen::ParseUtilityWord(arg, &word) && word.keyword == "IMSLIBNO" && word.hasParentheses) {
       auto n = gen::LocationNumber(word);
@@ -80,7 +76,7 @@ int main(int argc, char** argv) {
   const std::string dbd = words.size() > 1 ? Upper(words[1]) : "";
   if (words.size() > 1 && !gen::IsValidName(dbd)) return Usage("'" + words[1] + "' is not a valid DBD name");
 
-  imsutil::DatabaseUtility utility(stdout, stdout);
+  imsutil::DatabaseUtility utility(stdout, stdout, "IMSUTIL", stderr);
   int rc = 8;
   if (command == "LIST") rc = utility.List();
   else if (command == "ZEROLOAD") rc = utility.ZeroLoad(dbd, location, replace);

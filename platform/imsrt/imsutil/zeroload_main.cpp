@@ -5,11 +5,12 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
-#include "program_version.h"
+#include "command_line.h"
 
 using namespace imsrt;
 
@@ -22,32 +23,25 @@ const char* const kUsage =
     "DBDNAME.imsdb beside the catalog. An existing database is replaced only with --replace.\n"
     "Exit 0 done, 8 failed, 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) { return imside::UsageError("ZEROLOAD", message, kUsage); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
+  imside::CommandLine line("ZEROLOAD", kUsage, {{"replace", 0, false}});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  auto Usage = [&](const std::string& message) { return line.Error(message); };
   std::string name;
   int location = 0;
-  bool replace = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--replace") {
-      replace = true;
-      continue;
-    }
+  const bool replace = line.Has("replace");
+  const std::vector<std::string>& words = line.Operands();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& arg = words[i];
     gen::UtilityWord word;
     if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
     if (word.keyword == "IMSLIBNO" && word.hasParentheses) {
       auto n = gen::LocationNumber(word);
       if (!n) return Usage("IMSLIBNO needs a location number, as in IMSLIBNO(2)");
       location = *n;
-    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i + 1 == words.size() && !name.empty()) {
       // The run-time the plug-in names last; this is it.
     } else if (name.empty() && !word.hasParentheses) {
       name = word.keyword;
@@ -57,6 +51,6 @@ int main(int argc, char** argv) {
   }
   if (name.empty()) return Usage("the DBD name is missing");
   if (!gen::IsValidName(name)) return Usage("'" + name + "' is not a valid DBD name");
-  imsutil::DatabaseUtility utility(stdout, stdout, "ZEROLOAD");
+  imsutil::DatabaseUtility utility(stdout, stdout, "ZEROLOAD", stderr);
   return utility.ZeroLoad(name, location, replace);
 }

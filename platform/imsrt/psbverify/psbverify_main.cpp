@@ -3,10 +3,11 @@
 //   PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/psbverify/psb_check.h"
-#include "program_version.h"
+#include "command_line.h"
 
 using namespace imsrt;
 
@@ -21,8 +22,6 @@ const char* const kUsage =
     "printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4 (warnings)\n"
     "or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
 
-int Usage(const std::string& message) { return imside::UsageError("PSBVERIFY", message, kUsage); }
-
 const char* SeverityText(gen::Severity s) {
   return s == gen::Severity::Error ? "ERROR" : s == gen::Severity::Warning ? "WARNING" : "INFO";
 }
@@ -30,23 +29,22 @@ const char* SeverityText(gen::Severity s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
+  imside::CommandLine line("PSBVERIFY", kUsage, {});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  auto Usage = [&](const std::string& message) { return line.Error(message); };
+  const std::vector<std::string>& words = line.Operands();
   std::string name;
   int locationNumber = 1;
   gen::Echo echo;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& arg = words[i];
     gen::UtilityWord word;
     if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
     if (auto n = gen::LocationNumber(word)) {
       locationNumber = *n;
     } else if (word.keyword == "ECHO" && word.hasParentheses) {
       echo.Configure(word);
-    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1 && !name.empty()) {
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i + 1 == words.size() && !name.empty()) {
       // The run-time the plug-in names last; this is it.
     } else if (name.empty() && !word.hasParentheses) {
       name = word.keyword;
@@ -61,8 +59,12 @@ int main(int argc, char** argv) {
     std::printf("%s\n", text.c_str());
     echo.Message(severity, text);
   };
+  // A run that could not check the PSB is no finding of the report: its reason goes to
+  // standard error.
   auto fail = [&](const std::string& message) {
-    print(8, "PSBVERIFY " + name + ": ERROR: " + message);
+    const std::string text = "PSBVERIFY " + name + ": ERROR: " + message;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", text.c_str());  // once: ECHO would only repeat it there
     return 8;
   };
   std::string directory = gen::LocationDirectory(locationNumber);

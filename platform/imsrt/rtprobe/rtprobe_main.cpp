@@ -9,7 +9,7 @@
 
 #include "platform/imsrt/rtprobe/environment_probe.h"
 #include "platform/imsrt/toolio/tool_output.h"
-#include "program_version.h"
+#include "command_line.h"
 
 namespace {
 
@@ -26,18 +26,13 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (arg == "-H" || arg == "--HELP") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg != "IMSDEV" || i != argc - 1) {
-      std::fprintf(stderr, "RTPROBE: unknown word '%s'\n%s", argv[i], kUsage);
-      return 2;
-    }
+  imside::CommandLine line("RTPROBE", kUsage, {});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  // The one word is the run-time the plug-in names, in any case.
+  for (const std::string& word : line.Operands()) {
+    std::string upper = word;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != "IMSDEV" || line.Operands().size() > 1) return line.Error("unknown word '" + word + "'");
   }
   imsrt::rtprobe::ProbeSettings settings;
   settings.programDir = imsrt::toolio::OwnDirectory();

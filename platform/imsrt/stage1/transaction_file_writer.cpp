@@ -1,15 +1,6 @@
 // transaction_file_writer.cpp - the transaction file through a private temporary file.
 #include "transaction_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "stage1.h"
 
 namespace imsrt::stage1 {
@@ -17,21 +8,6 @@ namespace imsrt::stage1 {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-
-// The process's umask, read without changing it.
-mode_t CurrentUmask() {
-  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-      if (std::strncmp(line, "Umask:", 6) == 0) {
-        std::fclose(status);
-        return static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
-      }
-    }
-    std::fclose(status);
-  }
-  return 022;
-}
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -45,17 +21,13 @@ std::string DirectoryOf(const std::string& path) {
 bool TransactionFileWriter::Open(const std::string& path, std::string* error) {
   Abandon();
   path_ = path;
-  std::string pattern = path + ".XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    *error = "cannot create a temporary file in " + DirectoryOf(path) + ": " +
-             std::strerror(errno);
+  std::string reason;
+  if (!file_.Open(path, &reason)) {
+    *error = "cannot create a temporary file in " + DirectoryOf(path) + ": " + reason;
     return false;
   }
-  temp_ = pattern;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
-  writeErrno_ = 0;
   return true;
 }
 
@@ -65,59 +37,27 @@ void TransactionFileWriter::Add(const char* line) {
   if (buffer_.size() >= kBufferSize) Flush();
 }
 
-bool TransactionFileWriter::Flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size() && writeErrno_ == 0) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      writeErrno_ = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+void TransactionFileWriter::Flush() {
+  file_.Write(buffer_);
   buffer_.clear();
-  return writeErrno_ == 0;
 }
 
 bool TransactionFileWriter::Commit(std::string* error) {
-  if (fd_ < 0) {
+  if (file_.Descriptor() < 0) {
     *error = "the transaction file was not opened";
     return false;
   }
   Flush();
-  // The file keeps the permissions it had; a new one gets what the umask allows.
-  struct stat target {};
-  const mode_t mode = ::stat(path_.c_str(), &target) == 0 && S_ISREG(target.st_mode)
-                          ? (target.st_mode & 07777)
-                          : (0666 & ~CurrentUmask());
-  if (writeErrno_ == 0 && ::fchmod(fd_, mode) != 0) writeErrno_ = errno;
-  if (writeErrno_ == 0 && ::fsync(fd_) != 0) writeErrno_ = errno;
-  if (::close(fd_) != 0 && writeErrno_ == 0) writeErrno_ = errno;
-  fd_ = -1;
-  if (writeErrno_ != 0) {
-    *error = "cannot write " + path_ + ": " + std::strerror(writeErrno_);
-    Abandon();
+  std::string reason;
+  if (!file_.Commit(&reason)) {
+    *error = "cannot write " + path_ + ": " + reason;
     return false;
   }
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-    *error = "cannot replace " + path_ + ": " + std::strerror(errno);
-    Abandon();
-    return false;
-  }
-  temp_.clear();
   return true;
 }
 
 void TransactionFileWriter::Abandon() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
+  file_.Abandon();
   buffer_.clear();
 }
 

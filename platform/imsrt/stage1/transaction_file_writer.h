@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "file_replace.h"
+
 namespace imsrt::stage1 {
 
 class TransactionFileWriter {
@@ -14,8 +16,8 @@ class TransactionFileWriter {
   TransactionFileWriter(const TransactionFileWriter&) = delete;
   TransactionFileWriter& operator=(const TransactionFileWriter&) = delete;
 
-  // Creates the temporary file in the directory of `path` under a name no one can guess
-  // (mkstemp), so that nothing planted there is written through.
+  // Creates the temporary file in the directory of `path` under a name no one can guess,
+  // so that nothing planted there is written through.
   bool Open(const std::string& path, std::string* error);
   // One line of kLineWidth columns; the line end is added.
   void Add(const char* line);
@@ -26,13 +28,11 @@ class TransactionFileWriter {
   void Abandon();
 
  private:
-  bool Flush();
+  void Flush();
 
   std::string path_;
-  std::string temp_;
-  int fd_ = -1;
+  fileio::ReplacementFile file_;
   std::string buffer_;
-  int writeErrno_ = 0;
 };
 
 }  // namespace imsrt::stage1

@@ -1,7 +1,6 @@
 // tool_output.cpp - report output of the IMS utilities.
 #include "platform/imsrt/toolio/tool_output.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,10 +11,7 @@
 namespace imsrt::toolio {
 
 ToolOutput::~ToolOutput() {
-  if (!m_temp.empty()) {
-    if (m_stream) std::fclose(m_stream);
-    unlink(m_temp.c_str());
-  }
+  if (m_stream && m_stream != stdout) std::fclose(m_stream);
 }
 
 bool ToolOutput::Open(const std::string& path, std::string* error) {
@@ -24,18 +20,18 @@ bool ToolOutput::Open(const std::string& path, std::string* error) {
     return true;
   }
   m_path = path;
-  std::string pattern = path + ".tmp-XXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    *error = "cannot create the output file " + path + ": " + std::strerror(errno);
+  std::string reason;
+  if (!m_file.Open(path, &reason)) {
+    *error = "cannot create the output file " + path + ": " + reason;
     return false;
   }
-  fchmod(fd, 0644);
-  m_temp = pattern;
-  m_stream = fdopen(fd, "w");
+  // The stream writes through a descriptor of its own; the file's stays open for the sync.
+  const int fd = dup(m_file.Descriptor());
+  m_stream = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!m_stream) {
-    close(fd);
+    if (fd >= 0) close(fd);
     *error = "cannot write the output file " + path + ": " + std::strerror(errno);
+    m_file.Abandon();
     return false;
   }
   return true;
@@ -43,21 +39,23 @@ bool ToolOutput::Open(const std::string& path, std::string* error) {
 
 bool ToolOutput::Commit(std::string* error) {
   if (!m_stream) return false;
-  if (m_temp.empty()) {
+  if (m_stream == stdout) {
     if (std::fflush(m_stream) != 0 || std::ferror(m_stream)) {
       *error = "standard output could not be written";
       return false;
     }
     return true;
   }
-  bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream) && fsync(fileno(m_stream)) == 0;
+  bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+  const int savedErrno = errno;
   written = std::fclose(m_stream) == 0 && written;
   m_stream = nullptr;
-  if (!written || std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
-    *error = "the output file " + m_path + " could not be written: " + std::strerror(errno);
+  std::string reason = std::strerror(savedErrno);
+  if (!written || !m_file.Commit(&reason)) {
+    m_file.Abandon();
+    *error = "the output file " + m_path + " could not be written: " + reason;
     return false;
   }
-  m_temp.clear();
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "file_replace.h"
+
 namespace imsrt::toolio {
 
 class ToolOutput {
@@ -24,7 +26,8 @@ class ToolOutput {
 
  private:
   std::FILE* m_stream = nullptr;
-  std::string m_path, m_temp;
+  std::string m_path;
+  fileio::ReplacementFile m_file;
 };
 
 // The directory of the running program's own file (where the IMS programs lie together).

@@ -3,6 +3,8 @@
 //
 //   TRACELST tracefile [ECHO(MSGS,level,limit)] [WIDTH(n)] [LENGTH(n)]
 //            [NOFF|INITFF|TRAILFF|INITTRAILFF] [TOPBLANKS(n)] [imsdev] [--output FILE]
+//
+// '-' for the trace file reads standard input, --output - writes standard output.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,7 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/toolio/tool_output.h"
 #include "platform/imsrt/tracelst/trace_listing.h"
-#include "program_version.h"
+#include "command_line.h"
 
 using namespace imsrt;
 
@@ -26,8 +28,9 @@ const char* const kUsage =
     "of each page (default 0), a header with the file name, the date and the page number on\n"
     "every page, form feeds between pages, before the first (INITFF), after the last\n"
     "(TRAILFF), both, or none at all (NOFF, the default). A relative file name is taken in\n"
-    "location 1 (IMSLIB, or the first directory of IMSDAT). The listing goes to standard\n"
-    "output, or to FILE. Exit 0 when printed, 8 on failure, 2 for a wrong command line.\n";
+    "location 1 (IMSLIB, or the first directory of IMSDAT); '-' reads standard input. The\n"
+    "listing goes to standard output, or to FILE ('-' standard output). Exit 0 when printed, 8\n"
+    "on failure, 2 for a wrong command line.\n";
 
 bool IsKeyword(const std::string& word) {
   for (const char* k : {"WIDTH", "LENGTH", "TOPBLANKS", "NOFF", "INITFF", "TRAILFF", "INITTRAILFF", "ECHO", "IMSDEV"})
@@ -35,30 +38,24 @@ bool IsKeyword(const std::string& word) {
   return false;
 }
 
-int Usage(const std::string& message) { return imside::UsageError("TRACELST", message, kUsage); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
-  std::string input, outputPath;
+  imside::CommandLine line("TRACELST", kUsage, {{"output", 0, true}});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  auto Usage = [&](const std::string& message) { return line.Error(message); };
+  std::string input, outputPath = line.Value("output");
+  if (line.Has("output") && outputPath.empty()) return Usage("--output needs a file name");
+  if (imside::IsStandardStream(outputPath)) outputPath.clear();
   tracelst::ListingOptions options;
   gen::Echo echo;
   bool ejectGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--output") {
-      if (i + 1 >= argc || !*argv[i + 1]) return Usage("--output needs a file name");
-      outputPath = argv[++i];
-      continue;
-    }
+  const std::vector<std::string>& words = line.Operands();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& arg = words[i];
     gen::UtilityWord word;
     const bool parsed = gen::ParseUtilityWord(arg, &word);
-    if (i == 1 && !(parsed && IsKeyword(word.keyword))) {
+    if (i == 0 && !(parsed && IsKeyword(word.keyword))) {
       input = arg;  // the file comes first, as the plug-in writes it, whatever its name
       continue;
     }
@@ -83,7 +80,7 @@ int main(int argc, char** argv) {
     } else if (word.keyword == "INITTRAILFF" && eject(tracelst::Eject::Both)) {
     } else if (word.keyword == "ECHO" && word.hasParentheses) {
       echo.Configure(word);
-    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i == argc - 1) {
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i + 1 == words.size()) {
       // The run-time the plug-in names last; this is it.
     } else {
       return Usage("unknown or invalid word '" + arg + "'");
@@ -99,8 +96,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "TRACELST: %s\n", message.c_str());
     return 8;
   };
-  std::string path = input;
-  if (path[0] != '/') {
+  const bool standardInput = imside::IsStandardStream(input);
+  std::string path = standardInput ? "/dev/stdin" : input;
+  if (!standardInput && path[0] != '/') {
     std::string location = gen::LocationDirectory(1);
     if (location.empty())
       return fail("the trace file " + input + " names no directory and location 1 is not set (IMSLIB or IMSDAT)");
@@ -112,7 +110,7 @@ int main(int argc, char** argv) {
   toolio::ToolOutput output;
   std::string error;
   if (!output.Open(outputPath, &error)) return fail(error);
-  options.title = input;
+  options.title = standardInput ? "stdin" : input;
   options.date = toolio::ReportDate();
   tracelst::TraceListing listing(options, output.Stream());
   for (std::string line; std::getline(in, line);) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/imsrt/toolio/tool_output.h"
-#include "program_version.h"
+#include "command_line.h"
 
 namespace {
 
@@ -28,34 +28,33 @@ std::string Self(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
   const std::string self = Self(argv[0]);
-  if (argc < 2 || !*argv[1] || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::FILE* out = argc < 2 || !*argv[1] ? stderr : stdout;
-    std::fprintf(out,
-                 "usage: %s PROGRAM [word ...]\n"
-                 "Runs the IMS program PROGRAM (IMSUTIL, RTPROBE or TRACELST) with the words after it.\n"
-                 "Exit: the program's own, 8 when it is unknown or cannot be started, 2 for a wrong\n"
-                 "command line.\n",
-                 self.c_str());
-    return out == stderr ? 2 : 0;
-  }
-  std::string name = argv[1];
+  const std::string usage = "usage: " + self + " PROGRAM [word ...]\n"
+      "Runs the IMS program PROGRAM (IMSUTIL, RTPROBE or TRACELST) with the words after it.\n"
+      "Exit: the program's own, 8 when it is unknown or cannot be started, 2 for a wrong\n"
+      "command line.\n";
+  imside::CommandLine line(self, usage, {});
+  // The program's words are its own: "zqimsw TRACELST --help" asks TRACELST.
+  line.StopAt([](const std::string&) { return true; });
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  if (line.Rest().empty() || line.Rest()[0].empty()) return line.Error("the IMS program is missing");
+  std::vector<std::string> words = line.Rest();
+  std::string name = words[0];
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   bool known = false;
   for (const char* p : kPrograms) known = known || name == p;
   if (!known) {
-    std::printf("%s: unknown IMS program '%s'; the programs are IMSUTIL, RTPROBE and TRACELST\n", self.c_str(),
-                argv[1]);
+    std::fprintf(stderr, "%s: unknown IMS program '%s'; the programs are IMSUTIL, RTPROBE and TRACELST\n", self.c_str(),
+                 words[0].c_str());
     return 8;
   }
   const std::string file = imsrt::toolio::OwnDirectory() + "/" + name;
   std::vector<char*> args;
   args.push_back(name.data());
-  for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
+  for (std::size_t i = 1; i < words.size(); ++i) args.push_back(words[i].data());
   args.push_back(nullptr);
   execv(file.c_str(), args.data());
-  std::printf("%s: the IMS program %s (%s) cannot be started: %s\n", self.c_str(), name.c_str(), file.c_str(),
-              std::strerror(errno));
+  std::fprintf(stderr, "%s: the IMS program %s (%s) cannot be started: %s\n", self.c_str(), name.c_str(), file.c_str(),
+               std::strerror(errno));
   return 8;
 }
