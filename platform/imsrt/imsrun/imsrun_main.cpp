@@ -315,7 +315,8 @@ int main(int argc, char** argv) {
       std::fclose(trace);
     }
   }
-  // The end of a run that did not end normally is an error message.
-  std::fprintf(exitCode == 0 ? stdout : stderr, "%s\n", result.c_str());
+  // The end of a run that did not end normally is an error message; a normal end (also the
+  // test program's exit 4 for unequal comparisons) is not.
+  std::fprintf(r.phase == Report::kEnded ? stdout : stderr, "%s\n", result.c_str());
   return exitCode;
 }
