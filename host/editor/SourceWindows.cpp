@@ -2,10 +2,8 @@
 #include "SourceWindows.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include "CardColumns.h"
 #include "SourceFrame.h"
 #include "SourceView.h"
+#include "file_replace.h"
 #include "afx_frame.h"
 
 namespace {
@@ -65,39 +64,6 @@ bool ReadRecoveryCopy(const std::string& file, RecoveryHeader* copy) {
   return !copy->name.empty();
 }
 
-// Writes `data` to `file` through a new file, readable by its owner only (a source may be
-// private), so that a copy is whole or absent.
-bool WritePrivateFile(const std::string& file, const std::string& data, std::string* error) {
-  std::string temp = file + ".writing";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = temp + ": " + std::strerror(errno);
-    return false;
-  }
-  std::size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = write(fd, data.data() + written, data.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
-  bool ok = written == data.size() && fsync(fd) == 0;
-  int saved = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(temp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    *error = file + ": " + std::strerror(saved);
-  }
-  return ok;
-}
-
 }  // namespace
 
 SourceWindows::SourceWindows()
@@ -136,12 +102,15 @@ void SourceWindows::GoToStatement(CDocument* doc, std::string_view operation, in
 }
 
 CDocument* SourceWindows::OpenListing(const std::string& path, const std::string& title) {
-  if (!m_template) return nullptr;
-  auto* listing = dynamic_cast<SourceDocument*>(m_template->CreateNewDocument());
+  return m_template ? OpenListingWith(*m_template, path, title) : nullptr;
+}
+
+CDocument* OpenListingWith(CDocTemplate& sources, const std::string& path, const std::string& title) {
+  auto* listing = dynamic_cast<SourceDocument*>(sources.CreateNewDocument());
   if (!listing) return nullptr;
   // A listing before its window exists: the window shows it without card columns.
   listing->MakeListing(title);
-  CFrameWnd* frame = m_template->CreateNewFrame(listing, nullptr);
+  CFrameWnd* frame = sources.CreateNewFrame(listing, nullptr);
   if (!frame) {
     delete listing;
     return nullptr;
@@ -152,7 +121,7 @@ CDocument* SourceWindows::OpenListing(const std::string& path, const std::string
     delete listing;
     return nullptr;
   }
-  m_template->InitialUpdateFrame(frame, listing, true);
+  sources.InitialUpdateFrame(frame, listing, true);
   return listing;
 }
 
@@ -194,9 +163,12 @@ int SourceWindows::WriteRecoveryCopies(const std::string& dir, std::string* erro
                        source->DisplayName() + "\n\n" + source->Text().Text();
     // Named by process and number: copies of an earlier session that were kept stay apart.
     std::string file = dir + "/" + std::to_string(getpid()) + "-" + std::to_string(++n) + kRecoverySuffix;
+    // Readable by the owner only: a source may be private.
+    fileio::ReplaceOptions options;
+    options.newMode = 0600;
     std::string failure;
-    if (WritePrivateFile(file, data, &failure)) ++written;
-    else if (error->empty()) *error = failure;
+    if (fileio::ReplaceFile(file, data, options, &failure)) ++written;
+    else if (error->empty()) *error = file + ": " + failure;
   }
   return written;
 }

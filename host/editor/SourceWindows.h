@@ -10,6 +10,10 @@
 #include "SourceDocument.h"
 #include "afx_doc.h"
 
+// A file in a read-only listing window of `sources` (the source windows' template), titled
+// `title`. Null when the file cannot be read.
+CDocument* OpenListingWith(CDocTemplate& sources, const std::string& path, const std::string& title);
+
 class SourceWindows {
  public:
   SourceWindows();
