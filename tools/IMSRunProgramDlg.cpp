@@ -204,7 +204,12 @@ void CIMSRunProgramDlg::OnBrowseInput() {
 CString CIMSRunProgramDlg::BuildArguments() const {
   const int mode = m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0;
   std::string arguments = "--print-trace --mode " + std::string(kModes[mode]) + " --psb " + QuoteCommandWord(m_strPsb.str());
-  if (!m_strInput.IsEmpty()) arguments += " --input " + QuoteCommandWord(m_strInput.str());
+  // The DL/I test program reads its control statements from DD SYSIN, not input messages.
+  std::string program = m_strProgram.str();
+  for (char& c : program) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool testProgram = program == "ZQDLTST0" && mode != 2;
+  if (!m_strInput.IsEmpty())
+    arguments += (testProgram ? " --dd " + QuoteCommandWord("SYSIN=" + m_strInput.str()) : " --input " + QuoteCommandWord(m_strInput.str()));
   return CString(arguments + " " + QuoteCommandWord(m_strProgram.str()));
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
@@ -207,6 +208,48 @@ void HostApp::ShowReports(const std::vector<StartedProgram>& ended) {
 }
 
 bool HostApp::QueryCloseAll() { return !m_sources || m_sources->QueryCloseAll(); }
+
+std::string HostApp::RecoveryDir() const {
+  const std::string& profile = m_profile.Path();
+  std::size_t slash = profile.find_last_of('/');
+  return (slash == std::string::npos ? std::string(".") : profile.substr(0, slash)) + "/recovery";
+}
+
+int HostApp::KeepUnsavedSources() {
+  if (!m_sources) return 0;
+  std::string error;
+  int kept = m_sources->WriteRecoveryCopies(RecoveryDir(), &error);
+  if (kept > 0) m_transcript->Line("kept the unsaved text of " + std::to_string(kept) + " source(s) in " + RecoveryDir());
+  if (!error.empty()) m_transcript->Line("error: cannot keep unsaved text: " + error);
+  return kept;
+}
+
+int HostApp::OfferKeptSources() {
+  std::vector<std::string> copies = SourceWindows::RecoveryCopies(RecoveryDir());
+  if (copies.empty() || !m_sources) return 0;
+  std::string names;
+  for (const std::string& copy : copies) {
+    std::string name = SourceWindows::RecoveredName(copy);
+    if (name.empty()) continue;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (names.empty()) return 0;
+  std::string question = "The last session ended with unsaved changes to " + names +
+                         ". Open them again?\n\nYes opens them as unsaved changes; No drops them; Cancel asks again "
+                         "at the next start.";
+  int answer = AppMessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+  if (answer == IDCANCEL) return 0;
+  int opened = 0;
+  for (const std::string& copy : copies) {
+    if (answer == IDNO) {
+      std::remove(copy.c_str());
+      continue;
+    }
+    if (m_sources->RestoreRecoveryCopy(copy)) ++opened;
+    else m_transcript->Line("error: cannot open the kept text " + copy);
+  }
+  return opened;
+}
 
 void HostApp::NewSource(SourceKind kind) {
   if (m_sources) m_sources->NewSource(kind);
