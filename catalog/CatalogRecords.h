@@ -1,95 +1,100 @@
 // CatalogRecords.h - the catalog record layouts carried in a request's RecordArea, and the
 // conversions that turn record fields into the values the plug-in shows.
 //
-// Offsets count from the start of the record area. Text fields are blank padded and not
-// terminated; numbers are decimal digits; a generation date (yyyymmdd) always stands
-// directly before its time (hhmmsshh).
+// The offsets come from the catalog's record schema, which the run-time's records are made
+// from too. Text fields are blank padded and not terminated; numbers are decimal digits; a
+// generation date (yyyymmdd) always stands directly before its time (hhmmsshh).
 #pragma once
 
 #include "ImsFileTime.h"
 #include "afx_string.h"
+#include "record_schema.h"
+
+namespace catalog_schema = imsrt::schema;
+// The offset of a schema field, as the plug-in's field helpers take it.
+constexpr int At(catalog_schema::Field field) { return static_cast<int>(field.offset); }
 
 // Member records of the generated-object files ("GMBF"/"GMBR").
 struct DbdGenMemberRecord {
-  static constexpr int Name = 0;        // text 8
-  static constexpr int GenDate = 98;
-  static constexpr int GenTime = 106;
+  static constexpr int Name = At(catalog_schema::dbd_member::kName);
+  static constexpr int GenDate = At(catalog_schema::dbd_member::kGenDate);
+  static constexpr int GenTime = At(catalog_schema::dbd_member::kGenTime);
 };
 struct PsbGenMemberRecord {
-  static constexpr int Name = 0;        // text 8
-  static constexpr int GenDate = 72;
-  static constexpr int GenTime = 80;
+  static constexpr int Name = At(catalog_schema::psb_member::kName);
+  static constexpr int GenDate = At(catalog_schema::psb_member::kGenDate);
+  static constexpr int GenTime = At(catalog_schema::psb_member::kGenTime);
 };
 struct MfsGenMemberRecord {
-  static constexpr int Name = 0;        // MOD name, text 8
-  static constexpr int MidLength = 8;   // digits 8
-  static constexpr int ModLength = 16;  // digits 8
-  static constexpr int GenDate = 24;
-  static constexpr int GenTime = 32;
+  static constexpr int Name = At(catalog_schema::mfs_member::kModName);
+  static constexpr int MidLength = At(catalog_schema::mfs_member::kMidLength);
+  static constexpr int ModLength = At(catalog_schema::mfs_member::kModLength);
+  static constexpr int GenDate = At(catalog_schema::mfs_member::kGenDate);
+  static constexpr int GenTime = At(catalog_schema::mfs_member::kGenTime);
 };
 
 // Object records of a generated DBD ("GU  " with its name, then "GN  "): one per segment.
 struct DbdSegmentRecord {
-  static constexpr int Name = 0;             // DBD name, text 8
-  static constexpr int SegmentName = 9;      // text 8
-  static constexpr int SegmentNumber = 17;   // digits 3
-  static constexpr int SegmentLevel = 20;    // digits 2
-  static constexpr int Parent = 22;          // text 8
-  static constexpr int SegmentLength = 35;   // digits 5
-  static constexpr int KeyName = 45;         // text 8
-  static constexpr int KeyLength = 53;       // digits 5
-  static constexpr int KeyStart = 58;        // digits 5
+  static constexpr int Name = At(catalog_schema::dbd_segment::kName);
+  static constexpr int SegmentName = At(catalog_schema::dbd_segment::kSegmentName);
+  static constexpr int SegmentNumber = At(catalog_schema::dbd_segment::kNumber);
+  static constexpr int SegmentLevel = At(catalog_schema::dbd_segment::kLevel);
+  static constexpr int Parent = At(catalog_schema::dbd_segment::kParent);
+  static constexpr int SegmentLength = At(catalog_schema::dbd_segment::kLength);
+  static constexpr int KeyName = At(catalog_schema::dbd_segment::kKeyName);
+  static constexpr int KeyLength = At(catalog_schema::dbd_segment::kKeyLength);
+  static constexpr int KeyStart = At(catalog_schema::dbd_segment::kKeyStart);
 };
 // Object records of a generated PSB: one per PCB, one per sensitive segment of a database PCB.
 struct PsbPcbRecord {
-  static constexpr int Name = 0;                 // PSB name, text 8
-  static constexpr int Kind = 8;                 // 'D' database PCB
-  static constexpr int PcbNumber = 9;            // digits 5
-  static constexpr int PcbName = 14;             // text 8
-  static constexpr int SensitiveSegment = 22;    // text 8
-  static constexpr int SensitiveParent = 30;     // text 8
-  static constexpr int ProcessingOptions = 38;   // text 4
-  static constexpr int ProcessingSequence = 42;  // text 8
-  static constexpr int KeyLength = 50;           // digits 5
+  static constexpr int Name = At(catalog_schema::psb_pcb::kName);
+  static constexpr int Kind = At(catalog_schema::psb_pcb::kKind);  // 'D' database PCB
+  static constexpr int PcbNumber = At(catalog_schema::psb_pcb::kNumber);
+  static constexpr int PcbName = At(catalog_schema::psb_pcb::kPcbName);
+  static constexpr int SensitiveSegment = At(catalog_schema::psb_pcb::kSenseg);
+  static constexpr int SensitiveParent = At(catalog_schema::psb_pcb::kParent);
+  static constexpr int ProcessingOptions = At(catalog_schema::psb_pcb::kProcopt);
+  static constexpr int ProcessingSequence = At(catalog_schema::psb_pcb::kProcseq);
+  static constexpr int KeyLength = At(catalog_schema::psb_pcb::kKeyLength);
 };
 
 // Entry records.
 struct TransactionRecord {
-  static constexpr int ProgramType = 0;         // text 4: "BMP", "DLI", ...
-  static constexpr int TransactionName = 4;     // text 8
-  static constexpr int PsbName = 12;            // text 8
-  static constexpr int ProgramName = 20;        // text 8
-  static constexpr int ProcessingLimit = 28;    // digits 4
-  static constexpr int SpaSize = 32;            // digits 5
-  static constexpr int MaxSegmentNumber = 37;   // digits 5
-  static constexpr int GenDate = 42;
-  static constexpr int GenTime = 50;
+  static constexpr int ProgramType = At(catalog_schema::transaction::kProgramType);  // "BMP", "DLI", ...
+  static constexpr int TransactionName = At(catalog_schema::transaction::kName);
+  static constexpr int PsbName = At(catalog_schema::transaction::kPsb);
+  static constexpr int ProgramName = At(catalog_schema::transaction::kProgram);
+  static constexpr int ProcessingLimit = At(catalog_schema::transaction::kProcessingLimit);
+  static constexpr int SpaSize = At(catalog_schema::transaction::kSpaSize);
+  static constexpr int MaxSegmentNumber = At(catalog_schema::transaction::kMaxSegments);
+  static constexpr int GenDate = At(catalog_schema::transaction::kGenDate);
+  static constexpr int GenTime = At(catalog_schema::transaction::kGenTime);
 };
 struct PrinterRecord {
-  static constexpr int Name = 0;      // logical terminal name, text 8
-  static constexpr int Type = 8;      // text 2: "P2" printer, "M2".."M5" 3270 model
-  static constexpr int GenDate = 10;
-  static constexpr int GenTime = 18;
-  static constexpr int Length = 26;   // what the printer page sends
+  static constexpr int Name = At(catalog_schema::printer::kName);
+  static constexpr int Type = At(catalog_schema::printer::kType);  // "P2" printer, "M2".."M5" 3270 model
+  static constexpr int GenDate = At(catalog_schema::printer::kGenDate);
+  static constexpr int GenTime = At(catalog_schema::printer::kGenTime);
+  static constexpr int Length = static_cast<int>(catalog_schema::printer::kGenTime.End());  // what the page sends
 };
 struct DatabaseRecord {
-  static constexpr int Name = 0;             // DBD name, text 8
-  static constexpr int Type = 8;             // letter: D, N, H, F, U, R
-  static constexpr int Blanks = 9;           // text 8, written as blanks
-  static constexpr int KeyCompression = 17;  // 'Y' on, 'N' off
-  static constexpr int DataCompression = 18; // digits 3, "000" off
-  static constexpr int Format = 21;          // '8' large database format, 'N' standard
-  static constexpr int GenDate = 22;
-  static constexpr int GenTime = 30;
-  static constexpr int Length = 38;          // what the database page sends
+  static constexpr int Name = At(catalog_schema::database::kName);
+  static constexpr int Type = At(catalog_schema::database::kType);  // letter: D, N, H, F, U, R
+  static constexpr int Blanks = At(catalog_schema::database::kBlanks);
+  static constexpr int KeyCompression = At(catalog_schema::database::kKeyCompression);  // 'Y' on
+  static constexpr int DataCompression = At(catalog_schema::database::kDataCompression);  // "000" off
+  static constexpr int Format = At(catalog_schema::database::kFormat);  // '8' large format
+  static constexpr int GenDate = At(catalog_schema::database::kGenDate);
+  static constexpr int GenTime = At(catalog_schema::database::kGenTime);
+  static constexpr int Length = static_cast<int>(catalog_schema::database::kGenTime.End());  // what the page sends
 };
 // The IMS system file's one record ("GU  " with a blank key).
 struct SystemRecord {
-  static constexpr int TraceInputFile = 5;           // text 44, up to its first blank
-  static constexpr int DefaultDatabaseType = 122;    // letter
-  static constexpr int DefaultKeyCompression = 150;  // 'Y' on
-  static constexpr int DefaultDataCompression = 151; // digits 3
-  static constexpr int DefaultFormat = 154;          // '8' large
+  static constexpr int TraceInputFile = At(catalog_schema::system_record::kTraceFile);  // up to its first blank
+  static constexpr int DefaultDatabaseType = At(catalog_schema::system_record::kDefaultDbType);
+  static constexpr int DefaultKeyCompression = At(catalog_schema::system_record::kDefaultKeyCompression);
+  static constexpr int DefaultDataCompression = At(catalog_schema::system_record::kDefaultDataCompression);
+  static constexpr int DefaultFormat = At(catalog_schema::system_record::kDefaultFormat);
 };
 
 // The `width` characters of a field less the blanks at their end (only the blank is removed;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "afx_types.h"
+#include "record_schema.h"
 
 // The caller owns the block for a whole conversation (open, gets or one write, close) and
 // passes it back unchanged between requests: the routine keeps the conversation's handle in
@@ -22,12 +23,14 @@ struct CatalogRequest {
   char RecordArea[256];   // one catalog record (layouts in CatalogRecords.h)
 };
 
-static_assert(sizeof(CatalogRequest) == 448);
-static_assert(offsetof(CatalogRequest, FunctionCode) == 2);
-static_assert(offsetof(CatalogRequest, FileSelector) == 6);
-static_assert(offsetof(CatalogRequest, Key) == 7);
-static_assert(offsetof(CatalogRequest, Status) == 15);
-static_assert(offsetof(CatalogRequest, Number) == 18);
-static_assert(offsetof(CatalogRequest, MessageText) == 20);
-static_assert(offsetof(CatalogRequest, RoutineArea) == 100);
-static_assert(offsetof(CatalogRequest, RecordArea) == 192);
+namespace catalog_block = imsrt::schema::request_block;
+static_assert(sizeof(CatalogRequest) == catalog_block::kSize);
+static_assert(offsetof(CatalogRequest, FunctionCode) == catalog_block::kFunctionCode.offset);
+static_assert(offsetof(CatalogRequest, FileSelector) == catalog_block::kFileSelector.offset);
+static_assert(offsetof(CatalogRequest, Key) == catalog_block::kKey.offset);
+static_assert(offsetof(CatalogRequest, Status) == catalog_block::kStatus.offset);
+static_assert(offsetof(CatalogRequest, Number) == catalog_block::kNumber.offset);
+static_assert(offsetof(CatalogRequest, MessageText) == catalog_block::kMessageText.offset);
+static_assert(offsetof(CatalogRequest, RoutineArea) == catalog_block::kRoutineArea.offset);
+static_assert(offsetof(CatalogRequest, RecordArea) == catalog_block::kRecordArea.offset);
+static_assert(sizeof(CatalogRequest::RecordArea) == catalog_block::kRecordArea.width);

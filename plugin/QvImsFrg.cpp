@@ -55,12 +55,17 @@ void ReleaseService(Service*& service) {
 }
 }  // namespace
 
+const imsloc::Location& CQvImsFrg::OpenLocation() const {
+  static const imsloc::Location kNone;
+  return m_pOpenLocation ? *m_pOpenLocation : kNone;
+}
+
 int CQvImsFrg::OnHostServicesReady() {
   m_pHeldService = Acquire<HostProjectService>(IID_HostProjectService);
   m_pBuildService = Acquire<HostBuildService>(IID_HostBuildService);
   m_pImsService = Acquire<HostImsService>(IID_HostImsService);
   m_pLocationService = Acquire<HostLocationService>(IID_HostLocationService);
-  g_bLocationLoaded = 1;
+  m_bImsUsable = 1;
   return 1;
 }
 
@@ -85,7 +90,7 @@ int CQvImsFrg::GetVersionString(char* buffer, std::uint32_t) {
   return static_cast<int>(sizeof kImsVersionString);
 }
 
-void CQvImsFrg::OnUpdateToolsCommand(CCmdUI* cmdUI) { cmdUI->Enable(g_bLocationLoaded != 0); }
+void CQvImsFrg::OnUpdateToolsCommand(CCmdUI* cmdUI) { cmdUI->Enable(m_bImsUsable != 0); }
 
 void CQvImsFrg::ReportRuntimeUnavailable(const char* command) {
   CModuleSwitch module(ImsModule());

@@ -7,6 +7,7 @@
 #include "ide_fragment.h"
 #include "ide_services.h"
 #include "ide_ims_interfaces.h"
+#include "ims_location.h"
 
 class CImsDoc;
 class CIMSMultiDocTemplate;
@@ -41,15 +42,34 @@ class CQvImsFrg : public CIdeFragment {
   const MessageMap* GetMessageMap() const override;
   const std::vector<InterfaceMapEntry>* GetInterfaceMap() const override;
 
+  // The open IMS Location (its document's), empty while none is open. The Tools commands and
+  // dialogs take the location from here, never from the environment.
+  const imsloc::Location& OpenLocation() const;
+  void SetOpenLocation(const imsloc::Location* location) { m_pOpenLocation = location; }
+
+  // The choices of the last Run Program, offered again at the next one while the plug-in is
+  // loaded.
+  struct RunChoices {
+    CString psb, program, input;
+    int mode = 0;
+  } m_lastRun;
+
   // Members, in the order the host expects them.
   HostProjectService* m_pHeldService = nullptr;
-  BYTE g_bLocationLoaded = 0;
+  // IMS work may be shown and started: set when the host's services are there, cleared by a
+  // location that failed to open or was closed, set again by one that opened.
+  BYTE m_bImsUsable = 0;
   CCriticalSection m_csCatalog;
   HostBuildService* m_pBuildService = nullptr;
   HostImsService* m_pImsService = nullptr;
   CIMSMultiDocTemplate* m_pDocTemplate = nullptr;
   CImsDoc* g_pLocationDoc = nullptr;
   HostLocationService* m_pLocationService = nullptr;
+
+ private:
+  const imsloc::Location* m_pOpenLocation = nullptr;
+
+ public:
 
   // The two interfaces of the object; query, add-reference and release go to the object.
   struct FileDetailsPart : IIMSFileDetails {

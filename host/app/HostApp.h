@@ -126,6 +126,14 @@ class HostApp : public CIdeApp, private IWindowObserver {
   CDocument* OpenSource(const std::string& path, int line = 0);
   // Asks about every document with unsaved changes; false when the person cancels.
   bool QueryCloseAll();
+  // The session ends under the host (logout, SIGTERM): the unsaved text of every modified
+  // source is kept beside the profile, the files stay as they are. How many were kept.
+  int KeepUnsavedSources();
+  // At start: offers the text kept when the last session ended (open it, drop it, or ask
+  // again next time). How many sources were opened.
+  int OfferKeptSources();
+  // Where that text is kept: "recovery" beside the profile.
+  std::string RecoveryDir() const;
   // A utility's report (the log of its run) in a read-only fixed-font window of its own,
   // titled `title`. Null when the file cannot be read.
   CDocument* OpenListing(const std::string& path, const std::string& title);
@@ -184,6 +192,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // Location service notification.
   void LocationChanged(bool open);
   bool ExitRequested() const { return m_exitRequested; }
+  // The window that was asked to end has ended: a new one starts without the request.
+  void ExitDone() { m_exitRequested = false; }
 
   using StartedProgram = ::StartedProgram;
   const std::vector<StartedProgram>& StartedPrograms() const { return m_programs->All(); }

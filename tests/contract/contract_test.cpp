@@ -1,11 +1,12 @@
 // contract_test.cpp - the plug-in and the IMS run-time agree on every block, record field,
-// file selector and status code they exchange. The two sides are written apart (the plug-in
-// from its own headers, the run-time from record_layout.h and its block headers); this test
-// is the one place that sees both.
+// file selector and status code they exchange. Both sides take their record offsets from the
+// record schema; the plug-in names them in its own headers, and this test is the one place
+// that sees both, and the one that checks the schema itself is a layout.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "catalog_store.h"
 #include "imstrx_block.h"
 #include "record_layout.h"
+#include "record_schema.h"
 #include "request_block.h"
 
 namespace {
@@ -225,6 +227,41 @@ TEST(Contract, EntryRecordsHaveOneLayout) {
                 {"DefaultDataCompression", SystemRecord::DefaultDataCompression,
                  SystemRecord::DefaultFormat, s::kDefaultDataCompression},
                 {"DefaultFormat", SystemRecord::DefaultFormat, -1, s::kDefaultFormat}});
+}
+
+// Both sides take their offsets from the record schema: what it says must be a layout. The
+// named fields of a record kind lie inside the record, do not overlap, have column names of
+// their own, and each generation date has its time directly after it.
+TEST(Contract, TheRecordSchemaIsALayout) {
+  namespace schema = imsrt::schema;
+  std::set<std::string> views;
+  for (const schema::RecordKind& kind : schema::kRecordKinds) {
+    SCOPED_TRACE(kind.name);
+    EXPECT_TRUE(views.insert(kind.view).second) << "view " << kind.view << " twice";
+    std::vector<schema::Field> fields;
+    for (const schema::SchemaField& f : schema::kFields)
+      if (std::string(f.kind) == kind.name) fields.push_back(f.field);
+    ASSERT_FALSE(fields.empty());
+    std::set<std::string> columns;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const schema::Field& a = fields[i];
+      EXPECT_LE(a.End(), schema::kRecordSize) << a.column;
+      EXPECT_GT(a.width, 0u) << a.column;
+      if (a.form == schema::Form::Part) continue;
+      EXPECT_TRUE(columns.insert(a.column).second) << "column " << a.column << " twice";
+      for (char c : std::string(a.column)) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_') << a.column;
+      if (a.form == schema::Form::Stamp) {
+        bool timed = false;
+        for (const schema::Field& b : fields) timed |= b.offset == a.End() && a.width + b.width == schema::kStampWidth;
+        EXPECT_TRUE(timed) << a.column << " has no time after it";
+      }
+      for (std::size_t j = i + 1; j < fields.size(); ++j) {
+        const schema::Field& b = fields[j];
+        if (b.form == schema::Form::Part) continue;
+        EXPECT_TRUE(a.End() <= b.offset || b.End() <= a.offset) << a.column << " overlaps " << b.column;
+      }
+    }
+  }
 }
 
 TEST(Contract, TheStage1BlocksHaveOneLayout) {

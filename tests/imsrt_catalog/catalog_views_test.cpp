@@ -80,6 +80,9 @@ class CatalogViewsTest : public ::testing::Test {
   std::unique_ptr<Location> location_;
 };
 
+// An absent value (a blank field) reads NULL.
+std::string OrNull(const std::string& text) { return text.empty() ? "NULL" : text; }
+
 bool IsStamp(const std::string& text) {
   if (text.size() != 19) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -157,7 +160,7 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   for (const Record& r : objects) {
     if (layout::Letter(r, layout::dbd_object::kKind) == layout::dbd_object::kField) {
       auto field = gen::ParseField(r);
-      EXPECT_EQ(fields[f]["field"], field.name);
+      EXPECT_EQ(fields[f]["name"], OrNull(field.name));
       EXPECT_EQ(fields[f]["segment"], field.segment);
       EXPECT_EQ(fields[f]["start"], "int:" + std::to_string(field.start));
       EXPECT_EQ(fields[f]["length"], "int:" + std::to_string(field.length));
@@ -165,15 +168,15 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
     } else {
       auto segment = gen::ParseSegment(r);
       EXPECT_EQ(segments[s]["number"], "int:" + std::to_string(segment.number));
-      EXPECT_EQ(segments[s]["segment"], segment.name);
-      EXPECT_EQ(segments[s]["parent"], segment.parent);
+      EXPECT_EQ(segments[s]["name"], segment.name);
+      EXPECT_EQ(segments[s]["parent"], OrNull(segment.parent));
       EXPECT_EQ(segments[s]["level"], "int:" + std::to_string(segment.level));
       EXPECT_EQ(segments[s]["length"], "int:" + std::to_string(segment.length));
-      EXPECT_EQ(segments[s]["key_field"], segment.keyName);
+      EXPECT_EQ(segments[s]["key_name"], OrNull(segment.keyName));
       ++s;
     }
   }
-  EXPECT_EQ(segments[0]["parent"], "") << "a root has no parent";
+  EXPECT_EQ(segments[0]["parent"], "NULL") << "a root has no parent";
 
   auto psb = gen::ParsePsbMember(*location_->Get(File::PsbGens, "CYSVCPSB", &e));
   rows = reader.Query("SELECT * FROM psbgens");
@@ -188,9 +191,9 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
     auto pcb = gen::ParsePcb(objects[i]);
     EXPECT_EQ(rows[i]["number"], "int:" + std::to_string(pcb.number));
     EXPECT_EQ(rows[i]["kind"], std::string(1, pcb.kind));
-    EXPECT_EQ(rows[i]["senseg"], pcb.senseg);
-    EXPECT_EQ(rows[i]["procopt"], pcb.procopt);
-    EXPECT_EQ(rows[i]["target"], pcb.target);
+    EXPECT_EQ(rows[i]["senseg"], OrNull(pcb.senseg));
+    EXPECT_EQ(rows[i]["procopt"], OrNull(pcb.procopt));
+    EXPECT_EQ(rows[i]["dbd_or_lterm"], OrNull(pcb.target));
     EXPECT_EQ(rows[i]["modify"], pcb.modify ? "Y" : "N");
   }
 
@@ -201,6 +204,101 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   EXPECT_EQ(rows[0]["mid"], mfs.midName);
   EXPECT_EQ(rows[0]["mid_length"], "int:" + std::to_string(mfs.midLength));
   EXPECT_EQ(rows[0]["mod_length"], "int:" + std::to_string(mfs.modLength));
+}
+
+// Every field of every record kind of the schema, given a value of its own, reads back
+// through its view under its column name; an object record with every field blank reads NULL
+// in every column but the flags, which read N.
+TEST_F(CatalogViewsTest, EverySchemaFieldReadsBackThroughItsViewAndBlankIsNull) {
+  namespace schema = imsrt::schema;
+  struct Expected {
+    std::string view, key, column, value;  // key: the value of the record's first column
+  };
+  std::vector<Expected> filled, blank;
+  int number = 0;
+  for (const schema::RecordKind& kind : schema::kRecordKinds) {
+    // An entry is keyed by one of its fields, so only object records are also stored blank.
+    const bool objects = kind.table == schema::Table::Objects;
+    const std::string key = "K" + std::to_string(++number);
+    Record full = BlankRecord(), empty = BlankRecord();
+    std::string firstColumn;
+    int n = 0;
+    for (const schema::SchemaField& f : schema::kFields) {
+      if (std::string(f.kind) != kind.name || f.field.form == schema::Form::Part) continue;
+      const layout::Field field = f.field;
+      const std::string column = field.column;
+      ++n;
+      if (firstColumn.empty()) {
+        // The name the record is filed by (objects: their member's).
+        firstColumn = column;
+        layout::SetText(full, field, key);
+        layout::SetText(empty, field, key);
+        continue;
+      }
+      std::string value;
+      switch (field.form) {
+        case schema::Form::Text:
+          value = ("T" + std::to_string(n)).substr(0, field.width);
+          layout::SetText(full, field, value);
+          break;
+        case schema::Form::Letter:
+          value = std::string(1, static_cast<char>('A' + n));
+          layout::SetLetter(full, field, value[0]);
+          break;
+        case schema::Form::Digits:
+          layout::SetNumber(full, field, n);
+          value = "int:" + std::to_string(n);
+          break;
+        case schema::Form::YesWhenY:
+        case schema::Form::YesWhen8:
+          layout::SetLetter(full, field, field.form == schema::Form::YesWhenY ? 'Y' : '8');
+          value = "Y";
+          break;
+        case schema::Form::Stamp:
+          layout::SetText(full, layout::Stamp(field), "2027010512345678");
+          value = "stamp";  // entries and members are stamped anew when written
+          break;
+        case schema::Form::Part: break;
+      }
+      filled.push_back({kind.view, key, column, value});
+      const bool flag = field.form == schema::Form::YesWhenY || field.form == schema::Form::YesWhen8;
+      if (objects) blank.push_back({kind.view, key, column, flag ? "N" : "NULL"});
+    }
+    for (auto& x : filled)
+      if (x.view == kind.view) x.key = firstColumn + " = '" + key + "'";
+    for (auto& x : blank)
+      if (x.view == kind.view) x.key = firstColumn + " = '" + key + "'";
+    if (kind.object) layout::SetLetter(full, layout::dbd_object::kKind, kind.object);
+    if (kind.object) layout::SetLetter(empty, layout::dbd_object::kKind, kind.object);
+    const File file = static_cast<File>(kind.file);
+    Error e;
+    ASSERT_TRUE(location_->CreateFile(file, &e)) << e.message;
+    if (objects) {
+      Record owner = BlankRecord();
+      layout::SetText(owner, file == File::DbdGens ? layout::dbd_member::kName : layout::psb_member::kName, key);
+      ASSERT_TRUE(location_->PutObject(file, owner, {full, empty}, &e)) << kind.view << ": " << e.message;
+    } else if (IsGensFile(file)) {
+      ASSERT_TRUE(location_->PutObject(file, full, {}, &e)) << kind.view << ": " << e.message;
+    } else {
+      ASSERT_TRUE(location_->Insert(file, full, &e)) << kind.view << ": " << e.message;
+    }
+  }
+  location_.reset();
+  Reader reader(dir_.path());
+  for (const Expected& x : filled) {
+    const std::string where = x.view == "system" ? "" : " WHERE " + x.key;
+    auto rows = reader.Query("SELECT " + x.column + " FROM " + x.view + where);
+    ASSERT_FALSE(rows.empty()) << x.view << where;
+    if (x.value == "stamp")
+      EXPECT_TRUE(IsStamp(rows[0][x.column])) << x.view << "." << x.column << ": " << rows[0][x.column];
+    else
+      EXPECT_EQ(rows[0][x.column], x.value) << x.view << "." << x.column;
+  }
+  for (const Expected& x : blank) {
+    auto rows = reader.Query("SELECT " + x.column + " FROM " + x.view + " WHERE " + x.key);
+    ASSERT_EQ(rows.size(), 2u) << x.view;
+    EXPECT_EQ(rows[1][x.column], x.value) << x.view << "." << x.column;
+  }
 }
 
 TEST_F(CatalogViewsTest, EveryViewIsThereAndAnEmptyOrAbsentFileShowsNoRows) {

@@ -140,7 +140,7 @@ TEST_F(Tools, GenListAndShow) {
   Generate();
   Outcome list = Imscat({"list", "dbdgens", "--format", "csv"}, {"IMSLIB=" + location_});  // the location from IMSLIB
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "name,access,organisation,segments,levels,generated");
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "dbd,access,organisation,segments,levels,generated");
   EXPECT_NE(list.out.find("\nTOOLDB,HIDAM,OSAM,2,2,"), std::string::npos) << list.out;
 
   Outcome show = Imscat({"show", "--location", location_, "dbd", "tooldb", "--format", "json"});
@@ -321,7 +321,7 @@ TEST_F(Tools, ImslActsOnEveryLocationOfTheFile) {
 
   Outcome list = Imscat({"list", "--imsl", imsl, "psbgens", "--format", "csv"});
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "location,name,language,cmpat,pcbs,generated");
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "location,psb,language,cmpat,pcbs,generated");
   EXPECT_NE(list.out.find("\n1,SHORTPSB,"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("\n1,TOOLPSB,"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("\n2,SHORTPSB,"), std::string::npos) << list.out;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "record_codec.h"
+
 namespace imsrt::catio {
 namespace {
 
@@ -143,9 +145,7 @@ const store::Record* MergedCursor::Next(Error* error) {
 }
 
 bool MergedCursor::Skipped(const store::Record& record) const {
-  namespace object = store::layout::dbd_object;
-  return !members_ && file_ == File::DbdGens &&
-         store::layout::Letter(record, object::kKind) == object::kField;
+  return !members_ && file_ == File::DbdGens && store::codec::IsFieldRecord(record);
 }
 
 bool MergedCursor::Hidden(std::size_t index, const std::string& key, Error* error) {

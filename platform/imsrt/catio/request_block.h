@@ -16,17 +16,7 @@ namespace imsrt::catio {
 // The block's fields. Text is single-byte, blank padded and not terminated.
 namespace block {
 using store::layout::Field;
-inline constexpr std::size_t kSize = 448;
-inline constexpr Field kHeader{0, 2};         // 0x00 0x01
-inline constexpr Field kFunctionCode{2, 4};   // "OPEN", "GU  ", ... blank padded
-inline constexpr Field kFileSelector{6, 1};   // '1'..'7': store::File
-inline constexpr Field kKey{7, 8};            // upper case, blank padded
-inline constexpr Field kStatus{15, 2};        // the answer: store::status
-inline constexpr Field kReserved{17, 1};      // not used
-inline constexpr Field kNumber{18, 2};        // location number, high byte first; 0 with OINP
-inline constexpr Field kMessageText{20, 80};  // the answer's message, blank padded
-inline constexpr Field kRoutineArea{100, 92}; // the routine's own: the conversation's handle
-inline constexpr Field kRecordArea{192, 256}; // one catalog record (record_layout.h)
+using namespace schema::request_block;  // the fields, as the schema writes them
 inline constexpr unsigned char kHeaderBytes[2] = {0x00, 0x01};
 static_assert(kRecordArea.End() == kSize && kRecordArea.width == store::kRecordSize);
 static_assert(kKey.width == store::kKeyWidth);

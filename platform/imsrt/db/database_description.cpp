@@ -1,6 +1,8 @@
 // database_description.cpp - a DBD's segment types from its catalog records.
 #include "platform/imsrt/db/database_description.h"
 
+#include "catalog_key.h"
+#include "platform/imsrt/store/record_codec.h"
 #include "platform/imsrt/store/record_layout.h"
 
 namespace imsrt::db {
@@ -21,8 +23,7 @@ bool StoredAccess(const std::string& access) {
 
 bool ReadGeneration(store::Location& location, store::File file, const char* what, const std::string& name,
                     store::Record* member, std::vector<store::Record>* objects, std::string* error) {
-  std::string key = name;
-  key.resize(8, ' ');
+  std::string key = imskey::CatalogKey(name);
   store::Error storeError;
   auto found = location.Get(file, key, &storeError);
   if (!found) {
@@ -51,8 +52,9 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
                                                                     const std::vector<store::Record>& objects,
                                                                     std::string* error) {
   DatabaseDescription d;
-  d.m_name = L::Text(member, L::dbd_member::kName);
-  d.m_access = L::Text(member, L::dbd_member::kAccess);
+  const store::codec::DbdMember dbd = store::codec::ParseDbdMember(member);
+  d.m_name = dbd.name;
+  d.m_access = dbd.access;
   if (!StoredAccess(d.m_access)) {
     *error = "DBD " + d.m_name + " has ACCESS=" + d.m_access + "; only hierarchical databases (HDAM, HIDAM, HISAM, "
              "HSAM, DEDB, ...) have data of their own here";
@@ -62,49 +64,48 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
   // such keys are taken as unique.
   std::vector<bool> haveFieldRecords;
   for (const store::Record& r : objects) {
-    if (L::Letter(r, L::dbd_object::kKind) == L::dbd_object::kField) {
-      const std::string segment = L::Text(r, L::dbd_field::kSegmentName);
-      int index = d.Find(segment);
+    if (store::codec::IsFieldRecord(r)) {
+      const store::codec::DbdField field = store::codec::ParseField(r);
+      int index = d.Find(field.segment);
       if (index < 0) continue;
       FieldDef f;
-      f.name = L::Text(r, L::dbd_field::kFieldName);
-      f.start = static_cast<int>(L::Number(r, L::dbd_field::kStart));
-      f.length = static_cast<int>(L::Number(r, L::dbd_field::kLength));
-      f.type = L::Letter(r, L::dbd_field::kType);
-      if (f.type == ' ') f.type = 'C';
-      f.sequence = L::Letter(r, L::dbd_field::kSequence);
+      f.name = field.name;
+      f.start = field.start;
+      f.length = field.length;
+      f.type = field.type;
+      f.sequence = field.sequence;
       SegmentDef& s = d.m_segments[static_cast<std::size_t>(index)];
       if (!haveFieldRecords[static_cast<std::size_t>(index)]) {
         haveFieldRecords[static_cast<std::size_t>(index)] = true;
         s.fields.clear();
         s.keyField = -1;
       }
-      if (f.sequence == 'U' || f.sequence == 'M') s.keyField = static_cast<int>(s.fields.size());
+      if (f.sequence == L::dbd_field::kUnique || f.sequence == L::dbd_field::kMultiple)
+        s.keyField = static_cast<int>(s.fields.size());
       s.fields.push_back(std::move(f));
       continue;
     }
+    const store::codec::Segment segment = store::codec::ParseSegment(r);
     SegmentDef s;
-    s.name = L::Text(r, L::dbd_segment::kSegmentName);
+    s.name = segment.name;
     s.code = static_cast<int>(d.m_segments.size()) + 1;
-    s.level = static_cast<int>(L::Number(r, L::dbd_segment::kLevel));
-    s.minLength = static_cast<int>(L::Number(r, L::dbd_segment::kMinLength));
-    s.maxLength = static_cast<int>(L::Number(r, L::dbd_segment::kLength));
+    s.level = segment.level;
+    s.minLength = segment.minLength;
+    s.maxLength = segment.length;
     if (s.minLength <= 0 || s.minLength > s.maxLength) s.minLength = s.maxLength;
-    const std::string parent = L::Text(r, L::dbd_segment::kParent);
-    if (!parent.empty()) {
-      s.parent = d.Find(parent);
+    if (!segment.parent.empty()) {
+      s.parent = d.Find(segment.parent);
       if (s.parent < 0) {
-        *error = "DBD " + d.m_name + ": segment " + s.name + " names the unknown parent " + parent;
+        *error = "DBD " + d.m_name + ": segment " + s.name + " names the unknown parent " + segment.parent;
         return std::nullopt;
       }
     }
-    const std::string keyName = L::Text(r, L::dbd_segment::kKeyName);
-    if (!keyName.empty()) {
+    if (!segment.keyName.empty()) {
       FieldDef key;
-      key.name = keyName;
-      key.start = static_cast<int>(L::Number(r, L::dbd_segment::kKeyStart));
-      key.length = static_cast<int>(L::Number(r, L::dbd_segment::kKeyLength));
-      key.sequence = 'U';
+      key.name = segment.keyName;
+      key.start = segment.keyStart;
+      key.length = segment.keyLength;
+      key.sequence = L::dbd_field::kUnique;
       s.fields.push_back(key);
       s.keyField = 0;
     }

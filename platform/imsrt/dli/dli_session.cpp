@@ -14,6 +14,7 @@
 #include "private_file.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 #include "platform/imsrt/store/location_directories.h"
+#include "platform/imsrt/store/record_codec.h"
 #include "platform/imsrt/store/record_layout.h"
 
 namespace imsrt::dli {
@@ -160,8 +161,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     store::Error storeError;
     if (auto location = store::Location::Open(dirs[0], store::Location::Mode::Read, false, &storeError))
       if (auto system = location->Get(store::File::System, std::string(8, ' '), &storeError)) {
-        std::string name = store::layout::Text(*system, store::layout::system_record::kTraceFile);
-        name = name.substr(0, name.find(' '));
+        const std::string name = store::codec::ParseSystem(*system).traceFile;
         if (!name.empty()) m_tracePath = name[0] == '/' ? name : dirs[0] + "/" + name;
       }
   }
@@ -301,8 +301,10 @@ const std::string& DliSession::TraceLine(const std::string& function, const unsi
 std::string DliSession::Call(const unsigned char* function, void* pcbAddress, void* ioArea,
                              const std::vector<const unsigned char*>& ssas) {
   ++m_calls;
+  // The code as given, for the trace; the function, read once, for everything else.
   const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
-  if (!m_unrecoverable.empty() && code != "ROLB") {
+  const Function f = ReadFunction(function);
+  if (!m_unrecoverable.empty() && f != Function::ROLB) {
     const std::string reason = "call " + std::to_string(m_calls) + " (" + code + ") after " + m_unrecoverable +
                                ", which the program cannot go on from";
     Trace("CALL " + std::to_string(m_calls) + " " + code + " after " + m_unrecoverable);
@@ -328,7 +330,7 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   std::string status;
   if (it->second.first == 'D') {
     DatabasePcb& db = *m_dbPcbs[it->second.second];
-    status = db.Call(code, io, ssas, kSsaLimit);
+    status = db.Call(f, io, ssas, kSsaLimit);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
     if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, ssas, &db));
@@ -336,8 +338,8 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     MessagePcb& mp = m_messagePcbs[it->second.second];
     // A message call takes at most four parameters (the fourth a MOD name); CHKP and CHNG
     // have longer forms of their own.
-    const bool messageCall = code == "GU  " || code == "GN  " || code == "ISRT" || code == "PURG";
-    status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, code, io);
+    const bool messageCall = f == Function::GU || f == Function::GN || f == Function::ISRT || f == Function::PURG;
+    status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, f, io);
     pcb::PutStatus(mp.mask, status);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
@@ -351,19 +353,19 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   return status;
 }
 
-std::string DliSession::MessageCall(MessagePcb& mp, const std::string& function, unsigned char* io) {
+std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned char* io) {
   const bool messages = m_options.mode != RunMode::Batch;
-  if (function == "CHKP" && mp.io) {
+  if (function == Function::CHKP && mp.io) {
     std::string error;
     if (!CommitPoint(&error)) return "AO";
     Trace("CHKP " + (io ? std::string(reinterpret_cast<const char*>(io), 8) : std::string()));
     return "  ";
   }
-  if (function == "ROLB" && mp.io) {
+  if (function == Function::ROLB && mp.io) {
     RollBack();
     return "  ";
   }
-  if (function == "GU  " && mp.io) {
+  if (function == Function::GU && mp.io) {
     if (!messages) return "AL";
     if (!io) return "AB";
     // Asking for the next message ends the unit of work of the one before.
@@ -381,7 +383,7 @@ std::string DliSession::MessageCall(MessagePcb& mp, const std::string& function,
     pcb::PutFullword(mp.mask, pcb::io::kSequence, static_cast<std::uint32_t>(m_messagesRead));
     mp.destination = m_options.lterm;
   }
-  if ((function == "GU  " || function == "GN  ") && mp.io) {
+  if ((function == Function::GU || function == Function::GN) && mp.io) {
     if (!messages) return "AL";
     if (!io) return "AB";
     if (!m_message) return "QC";
@@ -394,7 +396,7 @@ std::string DliSession::MessageCall(MessagePcb& mp, const std::string& function,
     std::memcpy(io + 4, text.data(), text.size());
     return "  ";
   }
-  if (function == "ISRT") {
+  if (function == Function::ISRT) {
     if (mp.io && !m_message) return "AL";  // no input message to answer
     if (!io) return "AB";
     const std::size_t ll = pcb::Halfword(io);
@@ -404,7 +406,7 @@ std::string DliSession::MessageCall(MessagePcb& mp, const std::string& function,
     mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
     return "  ";
   }
-  if (function == "PURG") {
+  if (function == Function::PURG) {
     if (!mp.current.empty()) m_pending.push_back({mp.destination, std::move(mp.current)});
     mp.current.clear();
     if (io && pcb::Halfword(io) >= 5) {
@@ -414,7 +416,7 @@ std::string DliSession::MessageCall(MessagePcb& mp, const std::string& function,
     }
     return "  ";
   }
-  if (function == "CHNG" && !mp.io) {
+  if (function == Function::CHNG && !mp.io) {
     if (!mp.definition->modify) return "AD";
     if (!io) return "AB";
     mp.destination = std::string(reinterpret_cast<const char*>(io), 8);

@@ -53,6 +53,13 @@ class DliSession {
   // PCBs in PSB order.
   const std::vector<unsigned char*>& ProgramPcbs() const { return m_programPcbs; }
   const PsbDefinition& Psb() const { return m_psb; }
+  // Whether ProgramPcbs() starts with the I/O PCB.
+  bool HasIoPcb() const { return !m_messagePcbs.empty() && m_messagePcbs[0].io; }
+  // The DBD of a database PCB's database, or null.
+  const db::DatabaseDescription* Dbd(const std::string& name) const {
+    auto it = m_databases.find(name);
+    return it == m_databases.end() ? nullptr : &it->second->dbd;
+  }
 
   // A DL/I call: the function, the PCB address, the I/O area and the SSAs given. Answers the
   // status; an address that is no PCB of the run ends the run (the abend handler).
@@ -106,7 +113,7 @@ class DliSession {
     std::vector<std::string> current;  // segments of the message being built
   };
 
-  std::string MessageCall(MessagePcb& pcb, const std::string& function, unsigned char* io);
+  std::string MessageCall(MessagePcb& pcb, Function function, unsigned char* io);
   const std::string& TraceLine(const std::string& function, const unsigned char* pcbAddress, const std::string& status,
                                const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
   void CompleteMessages();

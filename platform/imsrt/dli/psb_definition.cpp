@@ -2,7 +2,7 @@
 #include "platform/imsrt/dli/psb_definition.h"
 
 #include "platform/imsrt/db/database_description.h"
-#include "platform/imsrt/store/record_layout.h"
+#include "platform/imsrt/store/record_codec.h"
 
 namespace imsrt::dli {
 
@@ -18,30 +18,31 @@ std::optional<PsbDefinition> PsbDefinition::FromCatalog(store::Location& locatio
 
 PsbDefinition PsbDefinition::FromRecords(const store::Record& member, const std::vector<store::Record>& records) {
   PsbDefinition psb;
-  psb.name = L::Text(member, L::psb_member::kName);
-  psb.language = L::Text(member, L::psb_member::kLanguage);
-  psb.cmpat = L::Letter(member, L::psb_member::kCmpat) == 'Y';
+  const store::codec::PsbMember m = store::codec::ParsePsbMember(member);
+  psb.name = m.name;
+  psb.language = m.language;
+  psb.cmpat = m.cmpat;
   for (const store::Record& r : records) {
-    const int number = static_cast<int>(L::Number(r, L::psb_pcb::kNumber));
-    if (psb.pcbs.empty() || psb.pcbs.back().number != number) {
+    const store::codec::Pcb record = store::codec::ParsePcb(r);
+    if (psb.pcbs.empty() || psb.pcbs.back().number != record.number) {
       PcbDefinition pcb;
-      pcb.kind = L::Letter(r, L::psb_pcb::kKind);
-      pcb.number = number;
-      pcb.name = L::Text(r, L::psb_pcb::kPcbName);
-      pcb.target = L::Text(r, L::psb_pcb::kTarget);
-      pcb.procopt = L::Text(r, L::psb_pcb::kPcbProcopt);
+      pcb.kind = record.kind;
+      pcb.number = record.number;
+      pcb.name = record.pcbName;
+      pcb.target = record.target;
+      pcb.procopt = record.pcbProcopt;
       // Catalogs written before the PCB's own options were kept: the first segment's.
-      if (pcb.procopt.empty()) pcb.procopt = L::Text(r, L::psb_pcb::kProcopt);
+      if (pcb.procopt.empty()) pcb.procopt = record.procopt;
       if (pcb.procopt.empty() && pcb.kind == L::psb_pcb::kDatabase) pcb.procopt = "A";
-      pcb.procseq = L::Text(r, L::psb_pcb::kProcseq);
-      pcb.keyLength = static_cast<int>(L::Number(r, L::psb_pcb::kKeyLength));
-      pcb.modify = L::Letter(r, L::psb_pcb::kModify) == 'Y';
-      pcb.express = L::Letter(r, L::psb_pcb::kExpress) == 'Y';
+      pcb.procseq = record.procseq;
+      pcb.keyLength = record.keyLength;
+      pcb.modify = record.modify;
+      pcb.express = record.express;
+      pcb.multiplePositioning = record.pos == 'M';
       psb.pcbs.push_back(std::move(pcb));
     }
-    const std::string senseg = L::Text(r, L::psb_pcb::kSenseg);
-    if (psb.pcbs.back().kind == L::psb_pcb::kDatabase && !senseg.empty())
-      psb.pcbs.back().sensegs.push_back({senseg, L::Text(r, L::psb_pcb::kParent), L::Text(r, L::psb_pcb::kProcopt)});
+    if (psb.pcbs.back().kind == L::psb_pcb::kDatabase && !record.senseg.empty())
+      psb.pcbs.back().sensegs.push_back({record.senseg, record.parent, record.procopt});
   }
   return psb;
 }

@@ -20,6 +20,7 @@
 
 #include "platform/imsrt/macro/macro_source.h"
 #include "platform/imsrt/store/catalog_store.h"
+#include "platform/imsrt/store/record_codec.h"
 #include "platform/imsrt/store/record_layout.h"
 
 namespace imsrt::gen {
@@ -80,56 +81,21 @@ Record Blank();
 // Writes the local date and time as yyyymmddhhmmsshh over the date field and its time.
 void Stamp(Record& record, Field date);
 
-// A segment record read back.
-struct Segment {
-  std::string dbd, name, parent, keyName;
-  int number = 0, level = 0, length = 0, minLength = 0, keyLength = 0, keyStart = 0;
-  int fieldCount = 0;
-};
-Segment ParseSegment(const Record& record);
-
-// A field record read back.
-struct DbdField {
-  std::string dbd, segment, name;
-  int segmentNumber = 0, number = 0, start = 0, length = 0;
-  char type = 'C';
-  char sequence = store::layout::dbd_field::kSearch;  // kUnique, kMultiple or kSearch
-};
-DbdField ParseField(const Record& record);
-// True for a field record among a DBD's object records (the others are segment records).
-bool IsFieldRecord(const Record& record);
-// The segment records among a DBD's object records, read back.
-std::vector<Segment> SegmentsOf(const std::vector<Record>& objects);
-
-// A PCB record read back.
-struct Pcb {
-  std::string psb;
-  char kind = ' ';
-  int number = 0;
-  std::string pcbName, senseg, parent, procopt, procseq, target;  // target: DBD or LTERM
-  int keyLength = 0;
-  bool modify = false, express = false;
-  char pos = ' ';
-};
-Pcb ParsePcb(const Record& record);
-
-// Member records read back.
-struct DbdMember {
-  std::string name, access, organisation, date, time;
-  int segmentCount = 0, maxLevel = 0;
-};
-DbdMember ParseDbdMember(const Record& record);
-struct PsbMember {
-  std::string name, language, date, time;
-  bool cmpat = false;
-  int pcbCount = 0;
-};
-PsbMember ParsePsbMember(const Record& record);
-struct MfsMember {
-  std::string modName, midName, date, time;
-  long midLength = 0, modLength = 0;
-};
-MfsMember ParseMfsMember(const Record& record);
+// Records read back (the store's record codec).
+using store::codec::DbdField;
+using store::codec::DbdMember;
+using store::codec::IsFieldRecord;
+using store::codec::MfsMember;
+using store::codec::ParseDbdMember;
+using store::codec::ParseField;
+using store::codec::ParseMfsMember;
+using store::codec::ParsePcb;
+using store::codec::ParsePsbMember;
+using store::codec::ParseSegment;
+using store::codec::Pcb;
+using store::codec::PsbMember;
+using store::codec::Segment;
+using store::codec::SegmentsOf;
 
 // "line 12: error: ..." as printed by the tools.
 std::string FormatDiagnostic(const Diagnostic& diagnostic);

@@ -18,6 +18,7 @@
 #include "platform/imsrt/imscat/table_output.h"
 #include "platform/imsrt/stage1/stage1.h"
 #include "command_line.h"
+#include "ims_location.h"
 
 using namespace imsrt;
 using store::File;
@@ -133,43 +134,19 @@ struct Place {
   std::string origin;
 };
 
-// The directory lines of an IMS Location file, taken as the IDE takes them: a line feed ends
-// a line, a carriage return before it is dropped, empty lines are skipped, the rest is the
-// directory exactly as written.
+// The directories of an IMS Location file, read as the IDE reads it.
 bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
+  imsloc::Location location;
+  if (!imsloc::Location::ReadFile(path, &location)) {
+    if (errno == EFBIG)
+      *error = "cannot read the IMS Location " + path + ": it is larger than " +
+               std::to_string(imsloc::kLargestLocationFile) + " bytes, the most an IMS Location file may have";
+    else
+      *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Its directories are one environment variable for the tools, which the system caps at
-  // 128 KiB: a file of more than 1 MiB is no location file.
-  constexpr std::size_t kLargest = std::size_t{1} << 20;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; text.size() <= kLargest && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    text.append(buffer, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) {
-    *error = "cannot read the IMS Location " + path;
-    return false;
-  }
-  if (text.size() > kLargest) {
-    *error = "cannot read the IMS Location " + path + ": it is larger than " + std::to_string(kLargest) +
-             " bytes, the most an IMS Location file may have";
-    return false;
-  }
-  int line = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t length = end - start;
-    if (length > 0 && text[end - 1] == '\r') --length;
-    ++line;
-    if (length > 0) places->push_back({text.substr(start, length), path + ":" + std::to_string(line)});
-    start = end + 1;
-  }
+  for (const imsloc::LocationEntry& entry : location.Entries())
+    places->push_back({entry.text, path + ":" + std::to_string(entry.line)});
   if (places->empty()) {
     *error = path + ": the IMS Location names no location directory";
     return false;
@@ -238,14 +215,6 @@ std::optional<File> FileFromWord(const std::string& word) {
   auto it = kFiles.find(word);
   if (it == kFiles.end()) return std::nullopt;
   return it->second;
-}
-
-// A generation stamp as yyyy-mm-dd hh:mm:ss; empty when the record has none.
-std::string Stamp(const store::Record& record, layout::Field date, layout::Field time) {
-  std::string d = layout::Text(record, date), t = layout::Text(record, time);
-  if (d.size() != 8 || t.size() < 6) return "";
-  return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + t.substr(0, 2) + ":" + t.substr(2, 2) +
-         ":" + t.substr(4, 2);
 }
 
 // ---- gen ----
@@ -333,65 +302,88 @@ using imscat::Table;
 using imscat::Report;
 using imscat::ParseFormat;
 
+// Columns are named as the record schema names the fields (the names of the SQL views);
+// type_text, kind and format are words for a code, imscat's own.
 Table ListTable(File file) {
   switch (file) {
-    case File::DbdGens: return Table({"name", "access", "organisation", "segments", "levels", "generated"}, {"segments", "levels"});
-    case File::PsbGens: return Table({"name", "language", "cmpat", "pcbs", "generated"}, {"pcbs"});
-    case File::MfsGens: return Table({"mod", "mid", "mid_length", "mod_length", "generated"}, {"mid_length", "mod_length"});
-    case File::Transactions:
-      return Table({"type", "transaction", "psb", "program", "limit", "spa_size", "max_segments", "generated"},
-                   {"limit", "spa_size", "max_segments"});
-    case File::Printers: return Table({"lterm", "type", "kind", "generated"});
-    case File::Databases:
-      return Table({"dbd", "type", "type_text", "key_compression", "data_compression", "format", "generated"},
-                   {"data_compression"});
+    case File::DbdGens: {
+      namespace f = layout::dbd_member;
+      return Table({f::kName.column, f::kAccess.column, f::kOrganisation.column, f::kSegmentCount.column,
+                    f::kMaxLevel.column, f::kGenDate.column},
+                   {f::kSegmentCount.column, f::kMaxLevel.column});
+    }
+    case File::PsbGens: {
+      namespace f = layout::psb_member;
+      return Table({f::kName.column, f::kLanguage.column, f::kCmpat.column, f::kPcbCount.column, f::kGenDate.column},
+                   {f::kPcbCount.column});
+    }
+    case File::MfsGens: {
+      namespace f = layout::mfs_member;
+      return Table({f::kModName.column, f::kMidName.column, f::kMidLength.column, f::kModLength.column,
+                    f::kGenDate.column},
+                   {f::kMidLength.column, f::kModLength.column});
+    }
+    case File::Transactions: {
+      namespace f = layout::transaction;
+      return Table({f::kProgramType.column, f::kName.column, f::kPsb.column, f::kProgram.column,
+                    f::kProcessingLimit.column, f::kSpaSize.column, f::kMaxSegments.column, f::kGenDate.column},
+                   {f::kProcessingLimit.column, f::kSpaSize.column, f::kMaxSegments.column});
+    }
+    case File::Printers: {
+      namespace f = layout::printer;
+      return Table({f::kName.column, f::kType.column, "kind", f::kGenDate.column});
+    }
+    case File::Databases: {
+      namespace f = layout::database;
+      return Table({f::kName.column, f::kType.column, "type_text", f::kKeyCompression.column,
+                    f::kDataCompression.column, "format", f::kGenDate.column},
+                   {f::kDataCompression.column});
+    }
     case File::System: break;
   }
   return Table({});
 }
 
+const char* YesNo(bool yes) { return yes ? "Y" : "N"; }
+const char* FormatText(bool large) { return large ? "Large database format" : "Standard format"; }
+
 std::vector<std::string> ListRow(File file, const store::Record& r) {
-  using layout::Text;
-  auto num = [&](layout::Field field) { return std::to_string(layout::Number(r, field)); };
+  namespace codec = store::codec;
   switch (file) {
     case File::DbdGens: {
-      namespace f = layout::dbd_member;
-      auto m = gen::ParseDbdMember(r);
+      auto m = codec::ParseDbdMember(r);
       return {m.name, m.access, m.organisation, std::to_string(m.segmentCount), std::to_string(m.maxLevel),
-              Stamp(r, f::kGenDate, f::kGenTime)};
+              codec::StampText(r, layout::dbd_member::kGenDate)};
     }
     case File::PsbGens: {
-      namespace f = layout::psb_member;
-      auto m = gen::ParsePsbMember(r);
-      return {m.name, m.language, m.cmpat ? "Y" : "N", std::to_string(m.pcbCount), Stamp(r, f::kGenDate, f::kGenTime)};
+      auto m = codec::ParsePsbMember(r);
+      return {m.name, m.language, YesNo(m.cmpat), std::to_string(m.pcbCount),
+              codec::StampText(r, layout::psb_member::kGenDate)};
     }
     case File::MfsGens: {
-      namespace f = layout::mfs_member;
-      auto m = gen::ParseMfsMember(r);
+      auto m = codec::ParseMfsMember(r);
       return {m.modName, m.midName, std::to_string(m.midLength), std::to_string(m.modLength),
-              Stamp(r, f::kGenDate, f::kGenTime)};
+              codec::StampText(r, layout::mfs_member::kGenDate)};
     }
     case File::Transactions: {
-      namespace f = layout::transaction;
-      return {Text(r, f::kProgramType), Text(r, f::kName), Text(r, f::kPsb), Text(r, f::kProgram),
-              num(f::kProcessingLimit), num(f::kSpaSize), num(f::kMaxSegments), Stamp(r, f::kGenDate, f::kGenTime)};
+      auto t = codec::ParseTransaction(r);
+      return {t.programType, t.name, t.psb, t.program, std::to_string(t.processingLimit), std::to_string(t.spaSize),
+              std::to_string(t.maxSegments), codec::StampText(r, layout::transaction::kGenDate)};
     }
     case File::Printers: {
-      namespace f = layout::printer;
-      std::string type = Text(r, f::kType);
-      std::string kind = !type.empty() && type[0] == 'M' ? "3270 model " + type.substr(1) : "Printer";
-      return {Text(r, f::kName), type, kind, Stamp(r, f::kGenDate, f::kGenTime)};
+      auto p = codec::ParsePrinter(r);
+      std::string kind = !p.type.empty() && p.type[0] == 'M' ? "3270 model " + p.type.substr(1) : "Printer";
+      return {p.name, p.type, kind, codec::StampText(r, layout::printer::kGenDate)};
     }
     case File::Databases: {
-      namespace f = layout::database;
-      const char type = layout::Letter(r, f::kType);
-      return {Text(r, f::kName),
-              std::string(1, type),
-              DatabaseType(type),
-              layout::Letter(r, f::kKeyCompression) == 'Y' ? "Y" : "N",
-              Text(r, f::kDataCompression),
-              layout::Letter(r, f::kFormat) == '8' ? "Large database format" : "Standard format",
-              Stamp(r, f::kGenDate, f::kGenTime)};
+      auto d = codec::ParseDatabase(r);
+      return {d.name,
+              std::string(1, d.type),
+              DatabaseType(d.type),
+              YesNo(d.keyCompression),
+              d.dataCompression,
+              FormatText(d.largeFormat),
+              codec::StampText(r, layout::database::kGenDate)};
     }
     case File::System: break;
   }
@@ -500,14 +492,12 @@ int Show(int argc, char** argv) {
     if (!ReadRecord(*location, File::System, key, &record, &error)) return Fail(error);
     if (!record) return Fail((places.size() == 1 ? "the location " : "") + directory + " has no IMS system record");
     namespace f = layout::system_record;
-    std::string trace = layout::Text(*record, f::kTraceFile);
-    trace = trace.substr(0, trace.find(' '));
-    report.Field("trace_file", trace);
-    report.Field("default_db_type", std::string(1, layout::Letter(*record, f::kDefaultDbType)));
-    report.Field("default_key_compression", layout::Letter(*record, f::kDefaultKeyCompression) == 'Y' ? "Y" : "N");
-    report.Digits("default_data_compression", layout::Text(*record, f::kDefaultDataCompression));
-    report.Field("default_format",
-                 layout::Letter(*record, f::kDefaultFormat) == '8' ? "Large database format" : "Standard format");
+    const store::codec::SystemSettings system = store::codec::ParseSystem(*record);
+    report.Field(f::kTraceFile.column, system.traceFile);
+    report.Field(f::kDefaultDbType.column, std::string(1, system.defaultDbType));
+    report.Field(f::kDefaultKeyCompression.column, YesNo(system.defaultKeyCompression));
+    report.Digits(f::kDefaultDataCompression.column, system.defaultDataCompression);
+    report.Field("default_format", FormatText(system.defaultLargeFormat));
     std::fputs(report.Render(*format).c_str(), stdout);
     return 0;
   }
@@ -518,29 +508,35 @@ int Show(int argc, char** argv) {
                 " is not generated in " + directory);
   auto objects = location->Objects(file, key, &e);
   if (!e.status.empty()) return Fail("cannot read the records of " + args.words[1] + ": " + Reason(e));
+  namespace codec = store::codec;
   if (dbd) {
-    auto m = gen::ParseDbdMember(*member);
-    report.Field("dbd", m.name);
-    report.Field("access", m.access);
-    report.Field("organisation", m.organisation);
-    report.Number("segments", m.segmentCount);
-    report.Number("levels", m.maxLevel);
-    report.Field("generated", Stamp(*member, layout::dbd_member::kGenDate, layout::dbd_member::kGenTime));
-    Table segments({"number", "name", "level", "parent", "length", "min_length", "key_name", "key_length",
-                    "key_start", "fields"},
-                   {"number", "level", "length", "min_length", "key_length", "key_start", "fields"});
-    Table fields({"segment", "number", "name", "start", "length", "type", "sequence"}, {"number", "start", "length"});
+    namespace mf = layout::dbd_member;
+    namespace sf = layout::dbd_segment;
+    namespace ff = layout::dbd_field;
+    auto m = codec::ParseDbdMember(*member);
+    report.Field(mf::kName.column, m.name);
+    report.Field(mf::kAccess.column, m.access);
+    report.Field(mf::kOrganisation.column, m.organisation);
+    report.Number(mf::kSegmentCount.column, m.segmentCount);
+    report.Number(mf::kMaxLevel.column, m.maxLevel);
+    report.Field(mf::kGenDate.column, codec::StampText(*member, mf::kGenDate));
+    Table segments({sf::kNumber.column, sf::kSegmentName.column, sf::kLevel.column, sf::kParent.column,
+                    sf::kLength.column, sf::kMinLength.column, sf::kKeyName.column, sf::kKeyLength.column,
+                    sf::kKeyStart.column, sf::kFieldCount.column},
+                   {sf::kNumber.column, sf::kLevel.column, sf::kLength.column, sf::kMinLength.column,
+                    sf::kKeyLength.column, sf::kKeyStart.column, sf::kFieldCount.column});
+    Table fields({ff::kSegmentName.column, ff::kFieldNumber.column, ff::kFieldName.column, ff::kStart.column,
+                  ff::kLength.column, ff::kType.column, ff::kSequence.column},
+                 {ff::kFieldNumber.column, ff::kStart.column, ff::kLength.column});
     for (const auto& r : objects) {
-      if (gen::IsFieldRecord(r)) {
-        auto f = gen::ParseField(r);
-        const char* sequence = f.sequence == layout::dbd_field::kUnique     ? "unique"
-                               : f.sequence == layout::dbd_field::kMultiple ? "multiple"
-                                                                            : "";
+      if (codec::IsFieldRecord(r)) {
+        auto f = codec::ParseField(r);
+        const char* sequence = f.sequence == ff::kUnique ? "unique" : f.sequence == ff::kMultiple ? "multiple" : "";
         fields.Add({f.segment, std::to_string(f.number), f.name, std::to_string(f.start), std::to_string(f.length),
                     std::string(1, f.type), sequence});
         continue;
       }
-      auto s = gen::ParseSegment(r);
+      auto s = codec::ParseSegment(r);
       segments.Add({std::to_string(s.number), s.name, std::to_string(s.level), s.parent, std::to_string(s.length),
                     std::to_string(s.minLength), s.keyName, std::to_string(s.keyLength), std::to_string(s.keyStart),
                     std::to_string(s.fieldCount)});
@@ -548,21 +544,27 @@ int Show(int argc, char** argv) {
     report.Rows("segment_records", std::move(segments));
     report.Rows("field_records", std::move(fields));
   } else {
-    auto m = gen::ParsePsbMember(*member);
-    report.Field("psb", m.name);
-    report.Field("language", m.language);
-    report.Field("cmpat", m.cmpat ? "Y" : "N");
-    report.Number("pcbs", m.pcbCount);
-    report.Field("generated", Stamp(*member, layout::psb_member::kGenDate, layout::psb_member::kGenTime));
-    Table pcbs({"number", "kind", "pcb_name", "senseg", "parent", "procopt", "procseq", "keylen", "dbd_or_lterm",
-                "modify", "express", "pos"},
-               {"number", "keylen"});
+    namespace mf = layout::psb_member;
+    namespace pf = layout::psb_pcb;
+    auto m = codec::ParsePsbMember(*member);
+    report.Field(mf::kName.column, m.name);
+    report.Field(mf::kLanguage.column, m.language);
+    report.Field(mf::kCmpat.column, YesNo(m.cmpat));
+    report.Number(mf::kPcbCount.column, m.pcbCount);
+    report.Field(mf::kGenDate.column, codec::StampText(*member, mf::kGenDate));
+    Table pcbs({pf::kNumber.column, pf::kKind.column, pf::kPcbName.column, pf::kSenseg.column, pf::kParent.column,
+                pf::kProcopt.column, pf::kProcseq.column, pf::kKeyLength.column, pf::kTarget.column,
+                pf::kModify.column, pf::kExpress.column, pf::kPos.column, pf::kPcbProcopt.column},
+               {pf::kNumber.column, pf::kKeyLength.column});
     for (const auto& r : objects) {
-      auto p = gen::ParsePcb(r);
-      std::string kind = p.kind == 'D' ? "DB" : p.kind == 'T' ? "TP" : p.kind == 'G' ? "GSAM" : std::string(1, p.kind);
+      auto p = codec::ParsePcb(r);
+      std::string kind = p.kind == pf::kDatabase ? "DB"
+                         : p.kind == pf::kTerminal ? "TP"
+                         : p.kind == pf::kGsam     ? "GSAM"
+                                                   : std::string(1, p.kind);
       pcbs.Add({std::to_string(p.number), kind, p.pcbName, p.senseg, p.parent, p.procopt, p.procseq,
-                p.kind == 'D' ? std::to_string(p.keyLength) : "", p.target, p.modify ? "Y" : "N",
-                p.express ? "Y" : "N", p.pos == ' ' ? "" : std::string(1, p.pos)});
+                p.kind == pf::kDatabase ? std::to_string(p.keyLength) : "", p.target, YesNo(p.modify),
+                YesNo(p.express), p.pos == ' ' ? "" : std::string(1, p.pos), p.pcbProcopt});
     }
     report.Rows("pcb_records", std::move(pcbs));
   }

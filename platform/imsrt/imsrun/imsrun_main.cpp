@@ -3,7 +3,7 @@
 //
 //   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]
 //          [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME] [--trace FILE]
-//          [--print-trace] [--test] [IMSLIBNO(n)] PROGRAM
+//          [--print-trace] [--test] [--dd NAME=FILE ...] [IMSLIBNO(n)] PROGRAM
 //
 // The program runs in a process of its own: whatever it does, even when it is killed by a
 // signal, imsrun reports where it ended, and its databases are as at its last commit point.
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/imsrt/dli/dli_session.h"
+#include "platform/imsrt/dlitest/test_program.h"
 #include "platform/imsrt/imsrun/program_module.h"
 #include "platform/imsrt/store/location_directories.h"
 #include "private_file.h"
@@ -37,7 +38,8 @@ namespace {
 const char* const kUsage =
     "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]\n"
     "              [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME]\n"
-    "              [--trace FILE] [--print-trace] [--test] [IMSLIBNO(n)] PROGRAM\n"
+    "              [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...] [IMSLIBNO(n)]\n"
+    "              PROGRAM\n"
     "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
@@ -54,7 +56,11 @@ const char* const kUsage =
     "the last one. Exit 0 when the program ended normally, 8 when it did not or could not\n"
     "start, 2 for a wrong command line.\n"
     "--print-trace prints the run's trace lines at its end; --test keeps nothing: every change\n"
-    "is rolled back at the end (the output messages are still written).\n";
+    "is rolled back at the end (the output messages are still written).\n"
+    "--dd NAME=FILE names the data set of DD NAME (the program sees it as DD_NAME).\n"
+    "PROGRAM ZQDLTST0 is the DL/I test program: it reads control statements from DD SYSIN,\n"
+    "makes their calls and prints its listing to DD PRINTDD (else standard output); exit 4\n"
+    "when a comparison was unequal.\n";
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -67,6 +73,7 @@ struct Report {
   int phase = kStarting;
   int returnCode = 0;
   long calls = 0, commits = 0, lastCommitCall = 0, messagesRead = 0, messagesWritten = 0;
+  long unequal = -1;  // the test program's unequal comparisons; -1 for other programs
   char lastCall[64] = {};
   char reason[1024] = {};
   char trace[1024] = {};
@@ -182,13 +189,14 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, const
   g_report->traceStart = session->TraceStart();
   for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
   imsrun::ProgramModule module;
-  if (!module.Load(program, entry, &error)) {
+  const bool testProgram = program == dlitest::kProgramName;
+  if (!testProgram && !module.Load(program, entry, &error)) {
     Copy(g_report->reason, sizeof g_report->reason, error);
     g_report->phase = Report::kFailed;
     return 8;
   }
   const char* kind = module.Kind() == imsrun::Language::Cobol ? "COBOL" : "C";
-  if (!language.empty() && language != kind)
+  if (!testProgram && !language.empty() && language != kind)
     std::fprintf(stderr, "imsrun: warning: %s is a %s module and is called as one, not as %s\n", program.c_str(), kind,
                  language.c_str());
   if (session->ProgramPcbs().size() > imsrun::ProgramModule::kMaxPcbs) {
@@ -215,7 +223,20 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, const
   std::fflush(stdout);
   g_report->phase = Report::kRunning;
   on_exit(OnExit, nullptr);
-  const int rc = module.Run(session->ProgramPcbs());
+  int rc = 0;
+  if (testProgram) {
+    dlitest::Totals totals;
+    if (!dlitest::RunTestProgram(*session, &totals, &error)) {
+      // Nothing was called: the run did not start.
+      g_report->phase = Report::kFailed;
+      Copy(g_report->reason, sizeof g_report->reason, error);
+      std::fflush(stdout);
+      _exit(8);
+    }
+    g_report->unequal = totals.unequal;
+  } else {
+    rc = module.Run(session->ProgramPcbs());
+  }
   End(rc);
   std::fflush(stdout);
   return g_report->phase == Report::kEnded ? 0 : 8;
@@ -231,8 +252,8 @@ std::string SignalName(int signal) {
 int main(int argc, char** argv) {
   imside::CommandLine line("imsrun", kUsage,
                            {{"mode", 0, true}, {"psb", 0, true}, {"input", 0, true}, {"output", 0, true},
-                            {"input-format", 0, true}, {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true}, {"trace", 0, true},
-                            {"print-trace", 0, false}, {"test", 0, false}});
+                            {"input-format", 0, true}, {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true},
+                            {"trace", 0, true}, {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   auto Usage = [&](const std::string& message) { return line.Error(message); };
   dli::RunOptions options;
@@ -266,6 +287,14 @@ int main(int argc, char** argv) {
     } else if (name == "language") {
       language = Upper(value);
       if (language != "COBOL" && language != "C") return Usage("--language takes COBOL or C");
+    } else if (name == "dd") {
+      const std::size_t eq = value.find('=');
+      const std::string dd = Upper(value.substr(0, eq));
+      bool good = eq != std::string::npos && eq > 0 && eq <= 8 && eq + 1 < value.size();
+      for (char c : dd) good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$');
+      if (!good) return Usage("--dd needs NAME=FILE, NAME 1 to 8 letters or digits");
+      // The program finds the data set as GnuCOBOL finds an ASSIGN name.
+      setenv(("DD_" + dd).c_str(), value.substr(eq + 1).c_str(), 1);
     } else if (name == "entry") {
       if ((entry = value).empty()) return Usage("--entry needs a name");
     } else if (name == "trace") {
@@ -288,16 +317,18 @@ int main(int argc, char** argv) {
   }
   if (options.psb.empty()) return Usage("the PSB is missing (--psb NAME)");
   if (program.empty()) return Usage("the program is missing");
-  if (access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
+  const bool testProgram = Upper(program) == dlitest::kProgramName && access(program.c_str(), R_OK) != 0;
+  if (testProgram) program = dlitest::kProgramName;
+  if (!testProgram && access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
     // A bare name is also looked for in location 1, where the catalog keeps the programs.
     const auto dirs = imsrt::LocationDirectories();
     if (!dirs.empty() && access((dirs[0] + "/" + program).c_str(), R_OK) == 0) program = dirs[0] + "/" + program;
   }
-  if (access(program.c_str(), R_OK) != 0) {
+  if (!testProgram && access(program.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "imsrun: the program %s cannot be read\n", program.c_str());
     return 8;
   }
-  if (program.find('/') == std::string::npos) program = "./" + program;
+  if (!testProgram && program.find('/') == std::string::npos) program = "./" + program;
   options.program = program;
 
   void* shared = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -371,8 +402,9 @@ int main(int argc, char** argv) {
     result = "imsrun: " + program + " ended normally: PSB " + options.psb + ", " + std::to_string(r.calls) +
              " call(s), " + std::to_string(r.commits) + " commit point(s), " + std::to_string(r.messagesRead) +
              " input and " + std::to_string(r.messagesWritten) + " output message(s)" +
-             (options.testRun ? "; a test run: every change rolled back" : "");
-    exitCode = 0;
+             (options.testRun ? "; a test run: every change rolled back" : "") +
+             (r.unequal > 0 ? "; " + std::to_string(r.unequal) + " unequal comparison(s)" : "");
+    exitCode = r.unequal > 0 ? 4 : 0;
   }
   if (traceFd >= 0) close(traceFd);
   std::fflush(stdout);
@@ -386,7 +418,8 @@ int main(int argc, char** argv) {
       std::fclose(trace);
     }
   }
-  // The end of a run that did not end normally is an error message.
-  std::fprintf(exitCode == 0 ? stdout : stderr, "%s\n", result.c_str());
+  // The end of a run that did not end normally is an error message; a normal end (also the
+  // test program's exit 4 for unequal comparisons) is not.
+  std::fprintf(r.phase == Report::kEnded ? stdout : stderr, "%s\n", result.c_str());
   return exitCode;
 }

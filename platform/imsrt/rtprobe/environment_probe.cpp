@@ -18,7 +18,7 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
 #include "platform/imsrt/store/catalog_store.h"
-#include "platform/imsrt/store/record_layout.h"
+#include "platform/imsrt/store/record_codec.h"
 
 extern char** environ;
 
@@ -125,8 +125,7 @@ void EnvironmentProbe::CheckLocation(int number, const std::string& directory) {
   std::string trace;
   if (location->FilePresent(store::File::System, &error)) {
     if (auto system = location->Get(store::File::System, std::string(8, ' '), &error)) {
-      trace = store::layout::Text(*system, store::layout::system_record::kTraceFile);
-      trace = trace.substr(0, trace.find(' '));
+      trace = store::codec::ParseSystem(*system).traceFile;
     }
   }
   if (!trace.empty()) {
@@ -142,8 +141,9 @@ void EnvironmentProbe::CheckLocation(int number, const std::string& directory) {
       members.push_back(*r);
     }
   for (const store::Record& member : members) {
-    const std::string name = store::layout::Text(member, store::layout::dbd_member::kName);
-    const std::string access = store::layout::Text(member, store::layout::dbd_member::kAccess);
+    const store::codec::DbdMember generated = store::codec::ParseDbdMember(member);
+    const std::string& name = generated.name;
+    const std::string& access = generated.access;
     if (!db::StoredAccess(access)) continue;
     if (!db::Database::Exists(directory, name)) {
       Add(Severity::Info, 2, "database " + name + ": not zero-loaded");

@@ -1,11 +1,10 @@
-// catalog_views.cpp - the SQL views of a catalog database, made from the record layouts.
+// catalog_views.cpp - the SQL views of a catalog database, made from the record schema.
 #include "catalog_views.h"
 
 #include <sqlite3.h>
 
 #include <map>
 #include <string_view>
-#include <utility>
 
 #include "record_layout.h"
 
@@ -20,9 +19,12 @@ std::string Bytes(Field field) {
 }
 std::string Chars(Field field) { return "CAST(" + Bytes(field) + " AS TEXT)"; }
 
-std::string Text(Field field) { return "rtrim(" + Chars(field) + ")"; }
-// Leading blanks are passed over and a blank field reads 0, as layout::Number reads it.
-std::string Number(Field field) { return "CAST(" + Chars(field) + " AS INTEGER)"; }
+// Every column reads NULL where its field is blank (an absent value), as the record schema's
+// forms say: text and letters lose their trailing blanks, digits are INTEGER.
+std::string Text(Field field) { return "NULLIF(rtrim(" + Chars(field) + "), '')"; }
+std::string Number(Field field) {
+  return "CASE WHEN trim(" + Chars(field) + ") = '' THEN NULL ELSE CAST(" + Chars(field) + " AS INTEGER) END";
+}
 std::string YesWhen(Field field, char letter) {
   return std::string("CASE ") + Chars(field) + " WHEN '" + letter + "' THEN 'Y' ELSE 'N' END";
 }
@@ -36,141 +38,39 @@ std::string StampColumn(Field date) {
          part(7, 2) + " || ' ' || " + part(9, 2) + " || ':' || " + part(11, 2) + " || ':' || " + part(13, 2) + " END";
 }
 
-using Columns = std::vector<std::pair<const char*, std::string>>;
-
-CatalogView View(const char* name, const Columns& columns, const std::string& from) {
-  std::string sql = std::string("CREATE VIEW ") + name + " AS SELECT ";
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    sql += (i ? ", " : "") + columns[i].second + " AS " + columns[i].first;
-  return {name, sql + " FROM " + from};
+std::string Column(Field field) {
+  switch (field.form) {
+    case schema::Form::Text:
+    case schema::Form::Letter: return Text(field);
+    case schema::Form::Digits: return Number(field);
+    case schema::Form::YesWhenY: return YesWhen(field, 'Y');
+    case schema::Form::YesWhen8: return YesWhen(field, '8');
+    case schema::Form::Stamp: return StampColumn(field);
+    case schema::Form::Part: break;
+  }
+  return "";
 }
 
-std::string Entries(File file) { return "entries WHERE file = " + std::to_string(static_cast<int>(file)); }
-std::string Objects(File file) { return "objects WHERE file = " + std::to_string(static_cast<int>(file)); }
-
+// A view per record kind of the schema, its columns the kind's fields in schema order.
 std::vector<CatalogView> MakeViews() {
   std::vector<CatalogView> views;
-  {
-    namespace f = layout::transaction;
-    views.push_back(View("transactions",
-                         {{"tran", Text(f::kName)},
-                          {"psb", Text(f::kPsb)},
-                          {"program", Text(f::kProgram)},
-                          {"type", Text(f::kProgramType)},
-                          {"proclim", Number(f::kProcessingLimit)},
-                          {"spa", Number(f::kSpaSize)},
-                          {"segno", Number(f::kMaxSegments)},
-                          {"generated", StampColumn(f::kGenDate)}},
-                         Entries(File::Transactions) + " ORDER BY key"));
-  }
-  {
-    namespace f = layout::printer;
-    views.push_back(View("printers", {{"lterm", Text(f::kName)}, {"type", Text(f::kType)}, {"generated", StampColumn(f::kGenDate)}},
-                         Entries(File::Printers) + " ORDER BY key"));
-  }
-  {
-    namespace f = layout::system_record;
-    views.push_back(View("system",
-                         {{"trace_file", Text(f::kTraceFile)},
-                          {"default_db_type", Text(f::kDefaultDbType)},
-                          {"default_key_compression", YesWhen(f::kDefaultKeyCompression, 'Y')},
-                          {"default_data_compression", Number(f::kDefaultDataCompression)},
-                          {"default_large_format", YesWhen(f::kDefaultFormat, '8')}},
-                         Entries(File::System)));
-  }
-  {
-    namespace f = layout::database;
-    views.push_back(View("databases",
-                         {{"dbd", Text(f::kName)},
-                          {"type", Text(f::kType)},
-                          {"key_compression", YesWhen(f::kKeyCompression, 'Y')},
-                          {"data_compression", Number(f::kDataCompression)},
-                          {"large_format", YesWhen(f::kFormat, '8')},
-                          {"generated", StampColumn(f::kGenDate)}},
-                         Entries(File::Databases) + " ORDER BY key"));
-  }
-  {
-    namespace f = layout::dbd_member;
-    views.push_back(View("dbdgens",
-                         {{"dbd", Text(f::kName)},
-                          {"access", Text(f::kAccess)},
-                          {"organisation", Text(f::kOrganisation)},
-                          {"segments", Number(f::kSegmentCount)},
-                          {"levels", Number(f::kMaxLevel)},
-                          {"generated", StampColumn(f::kGenDate)}},
-                         Entries(File::DbdGens) + " ORDER BY key"));
-  }
-  {
-    namespace f = layout::dbd_segment;
-    const std::string segment = std::string("'") + layout::dbd_object::kSegment + "'";
-    views.push_back(View("dbd_segments",
-                         {{"dbd", Text(f::kName)},
-                          {"number", Number(f::kNumber)},
-                          {"segment", Text(f::kSegmentName)},
-                          {"level", Number(f::kLevel)},
-                          {"parent", Text(f::kParent)},
-                          {"min_length", Number(f::kMinLength)},
-                          {"length", Number(f::kLength)},
-                          {"key_field", Text(f::kKeyName)},
-                          {"key_length", Number(f::kKeyLength)},
-                          {"key_start", Number(f::kKeyStart)},
-                          {"fields", Number(f::kFieldCount)}},
-                         Objects(File::DbdGens) + " AND " + Chars(layout::dbd_object::kKind) + " = " + segment +
-                             " ORDER BY member, seq"));
-  }
-  {
-    namespace f = layout::dbd_field;
-    const std::string field = std::string("'") + layout::dbd_object::kField + "'";
-    views.push_back(View("dbd_fields",
-                         {{"dbd", Text(f::kName)},
-                          {"segment", Text(f::kSegmentName)},
-                          {"segment_number", Number(f::kSegmentNumber)},
-                          {"number", Number(f::kFieldNumber)},
-                          {"field", Text(f::kFieldName)},
-                          {"start", Number(f::kStart)},
-                          {"length", Number(f::kLength)},
-                          {"type", Text(f::kType)},
-                          {"sequence", Text(f::kSequence)}},
-                         Objects(File::DbdGens) + " AND " + Chars(layout::dbd_object::kKind) + " = " + field +
-                             " ORDER BY member, seq"));
-  }
-  {
-    namespace f = layout::psb_member;
-    views.push_back(View("psbgens",
-                         {{"psb", Text(f::kName)},
-                          {"language", Text(f::kLanguage)},
-                          {"cmpat", YesWhen(f::kCmpat, 'Y')},
-                          {"pcbs", Number(f::kPcbCount)},
-                          {"generated", StampColumn(f::kGenDate)}},
-                         Entries(File::PsbGens) + " ORDER BY key"));
-  }
-  {
-    namespace f = layout::psb_pcb;
-    views.push_back(View("psb_pcbs",
-                         {{"psb", Text(f::kName)},
-                          {"number", Number(f::kNumber)},
-                          {"kind", Text(f::kKind)},
-                          {"pcb_name", Text(f::kPcbName)},
-                          {"senseg", Text(f::kSenseg)},
-                          {"parent", Text(f::kParent)},
-                          {"procopt", Text(f::kProcopt)},
-                          {"procseq", Text(f::kProcseq)},
-                          {"keylen", Number(f::kKeyLength)},
-                          {"target", Text(f::kTarget)},
-                          {"modify", YesWhen(f::kModify, 'Y')},
-                          {"express", YesWhen(f::kExpress, 'Y')},
-                          {"pos", Text(f::kPos)}},
-                         Objects(File::PsbGens) + " ORDER BY member, seq"));
-  }
-  {
-    namespace f = layout::mfs_member;
-    views.push_back(View("mfsgens",
-                         {{"mod", Text(f::kModName)},
-                          {"mid", Text(f::kMidName)},
-                          {"mid_length", Number(f::kMidLength)},
-                          {"mod_length", Number(f::kModLength)},
-                          {"generated", StampColumn(f::kGenDate)}},
-                         Entries(File::MfsGens) + " ORDER BY key"));
+  for (const schema::RecordKind& kind : schema::kRecordKinds) {
+    std::string sql = std::string("CREATE VIEW ") + kind.view + " AS SELECT ";
+    bool first = true;
+    for (const schema::SchemaField& f : schema::kFields) {
+      if (std::string_view(f.kind) != kind.name || f.field.form == schema::Form::Part) continue;
+      sql += (first ? "" : ", ") + Column(f.field) + " AS " + f.field.column;
+      first = false;
+    }
+    const std::string file = std::to_string(static_cast<int>(kind.file));
+    if (kind.table == schema::Table::Entries) {
+      sql += " FROM entries WHERE file = " + file + " ORDER BY key";
+    } else {
+      sql += " FROM objects WHERE file = " + file;
+      if (kind.object) sql += " AND " + Chars(layout::dbd_object::kKind) + " = '" + kind.object + "'";
+      sql += " ORDER BY member, seq";
+    }
+    views.push_back({kind.view, sql});
   }
   return views;
 }

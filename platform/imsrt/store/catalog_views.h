@@ -1,27 +1,29 @@
 // catalog_views.h - SQL views of a catalog database with named, typed columns, for readers
 // outside the run-time (the sqlite3 shell, DB Browser for SQLite, report tools).
 //
-// The catalog's tables hold whole 256-byte records; each view cuts the fields of one kind of
-// record out of them as record_layout.h names them, so that the views follow the layouts:
+// The catalog's tables hold whole 256-byte records; each view cuts the fields of one record
+// kind out of them, one view per kind of the record schema (schema/record_schema.def), its
+// columns named as the schema names them (the names imscat prints):
 //
-//   transactions   tran, psb, program, type, proclim, spa, segno, generated
+//   dbdgens        dbd, access, organisation, segments, levels, generated
+//   dbd_segments   dbd, name, number, level, parent, min_length, length, key_name,
+//                  key_length, key_start, fields
+//   dbd_fields     dbd, segment, segment_number, number, name, start, length, type, sequence
+//   psbgens        psb, language, cmpat, pcbs, generated
+//   psb_pcbs       psb, kind, number, pcb_name, senseg, parent, procopt, procseq, keylen,
+//                  dbd_or_lterm, modify, express, pos, pcb_procopt
+//   mfsgens        mod, mid_length, mod_length, generated, mid
+//   transactions   type, tran, psb, program, proclim, spa, segno, generated
 //   printers       lterm, type, generated
+//   databases      dbd, type, key_compression, data_compression, large_format, generated
 //   system         trace_file, default_db_type, default_key_compression,
 //                  default_data_compression, default_large_format
-//   databases      dbd, type, key_compression, data_compression, large_format, generated
-//   dbdgens        dbd, access, organisation, segments, levels, generated
-//   dbd_segments   dbd, number, segment, level, parent, min_length, length, key_field,
-//                  key_length, key_start, fields
-//   dbd_fields     dbd, segment, segment_number, number, field, start, length, type, sequence
-//   psbgens        psb, language, cmpat, pcbs, generated
-//   psb_pcbs       psb, number, kind, pcb_name, senseg, parent, procopt, procseq, keylen,
-//                  target, modify, express, pos
-//   mfsgens        mod, mid, mid_length, mod_length, generated
 //
-// Text columns lose their trailing blanks; number columns are INTEGER; `generated` is the
-// generation stamp as 'yyyy-mm-dd hh:mm:ss' text, NULL when the record has none; flags are
-// 'Y' or 'N'. The views only read: writes go through the store. The store makes them when it
-// opens a catalog for writing.
+// Text and letter columns lose their trailing blanks, number columns are INTEGER, and a blank
+// field (an absent value) is NULL; `generated` is the generation stamp as
+// 'yyyy-mm-dd hh:mm:ss' text, NULL when the record has none; flags are 'Y' or 'N'. The views
+// only read: writes go through the store. The store makes them when it opens a catalog for
+// writing, and remakes those of an older schema.
 #pragma once
 
 #include <string>
@@ -36,7 +38,7 @@ struct CatalogView {
   std::string sql;  // the CREATE VIEW statement
 };
 
-// Every view, in the order above.
+// Every view, in the schema's order.
 const std::vector<CatalogView>& CatalogViews();
 
 // Makes the views that are missing and remakes those whose statement differs (a catalog of

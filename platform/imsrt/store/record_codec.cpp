@@ -1,0 +1,163 @@
+// record_codec.cpp - catalog records read back as typed values.
+#include "record_codec.h"
+
+namespace imsrt::store::codec {
+namespace {
+
+using layout::Letter;
+using layout::Text;
+int Int(const Record& record, layout::Field field) { return static_cast<int>(layout::Number(record, field)); }
+bool Yes(const Record& record, layout::Field field) { return Letter(record, field) == 'Y'; }
+
+}  // namespace
+
+DbdMember ParseDbdMember(const Record& r) {
+  namespace f = layout::dbd_member;
+  DbdMember m;
+  m.name = Text(r, f::kName);
+  m.access = Text(r, f::kAccess);
+  m.organisation = Text(r, f::kOrganisation);
+  m.segmentCount = Int(r, f::kSegmentCount);
+  m.maxLevel = Int(r, f::kMaxLevel);
+  m.date = Text(r, f::kGenDate);
+  m.time = Text(r, f::kGenTime);
+  return m;
+}
+
+Segment ParseSegment(const Record& r) {
+  namespace f = layout::dbd_segment;
+  Segment s;
+  s.dbd = Text(r, f::kName);
+  s.name = Text(r, f::kSegmentName);
+  s.number = Int(r, f::kNumber);
+  s.level = Int(r, f::kLevel);
+  s.parent = Text(r, f::kParent);
+  s.minLength = Int(r, f::kMinLength);
+  s.length = Int(r, f::kLength);
+  s.keyName = Text(r, f::kKeyName);
+  s.keyLength = Int(r, f::kKeyLength);
+  s.keyStart = Int(r, f::kKeyStart);
+  s.fieldCount = Int(r, f::kFieldCount);
+  return s;
+}
+
+DbdField ParseField(const Record& r) {
+  namespace f = layout::dbd_field;
+  DbdField field;
+  field.dbd = Text(r, f::kName);
+  field.segment = Text(r, f::kSegmentName);
+  field.segmentNumber = Int(r, f::kSegmentNumber);
+  field.number = Int(r, f::kFieldNumber);
+  field.name = Text(r, f::kFieldName);
+  field.start = Int(r, f::kStart);
+  field.length = Int(r, f::kLength);
+  field.type = Letter(r, f::kType);
+  if (field.type == ' ') field.type = 'C';
+  field.sequence = Letter(r, f::kSequence);
+  return field;
+}
+
+bool IsFieldRecord(const Record& record) {
+  return Letter(record, layout::dbd_object::kKind) == layout::dbd_object::kField;
+}
+
+std::vector<Segment> SegmentsOf(const std::vector<Record>& objects) {
+  std::vector<Segment> segments;
+  for (const Record& record : objects)
+    if (!IsFieldRecord(record)) segments.push_back(ParseSegment(record));
+  return segments;
+}
+
+PsbMember ParsePsbMember(const Record& r) {
+  namespace f = layout::psb_member;
+  PsbMember m;
+  m.name = Text(r, f::kName);
+  m.language = Text(r, f::kLanguage);
+  m.cmpat = Yes(r, f::kCmpat);
+  m.pcbCount = Int(r, f::kPcbCount);
+  m.date = Text(r, f::kGenDate);
+  m.time = Text(r, f::kGenTime);
+  return m;
+}
+
+Pcb ParsePcb(const Record& r) {
+  namespace f = layout::psb_pcb;
+  Pcb p;
+  p.psb = Text(r, f::kName);
+  p.kind = Letter(r, f::kKind);
+  p.number = Int(r, f::kNumber);
+  p.pcbName = Text(r, f::kPcbName);
+  p.senseg = Text(r, f::kSenseg);
+  p.parent = Text(r, f::kParent);
+  p.procopt = Text(r, f::kProcopt);
+  p.procseq = Text(r, f::kProcseq);
+  p.keyLength = Int(r, f::kKeyLength);
+  p.target = Text(r, f::kTarget);
+  p.modify = Yes(r, f::kModify);
+  p.express = Yes(r, f::kExpress);
+  p.pos = Letter(r, f::kPos);
+  p.pcbProcopt = Text(r, f::kPcbProcopt);
+  return p;
+}
+
+MfsMember ParseMfsMember(const Record& r) {
+  namespace f = layout::mfs_member;
+  MfsMember m;
+  m.modName = Text(r, f::kModName);
+  m.midLength = layout::Number(r, f::kMidLength);
+  m.modLength = layout::Number(r, f::kModLength);
+  m.date = Text(r, f::kGenDate);
+  m.time = Text(r, f::kGenTime);
+  m.midName = Text(r, f::kMidName);
+  return m;
+}
+
+Transaction ParseTransaction(const Record& r) {
+  namespace f = layout::transaction;
+  Transaction t;
+  t.programType = Text(r, f::kProgramType);
+  t.name = Text(r, f::kName);
+  t.psb = Text(r, f::kPsb);
+  t.program = Text(r, f::kProgram);
+  t.processingLimit = Int(r, f::kProcessingLimit);
+  t.spaSize = Int(r, f::kSpaSize);
+  t.maxSegments = Int(r, f::kMaxSegments);
+  return t;
+}
+
+Printer ParsePrinter(const Record& r) {
+  return Printer{Text(r, layout::printer::kName), Text(r, layout::printer::kType)};
+}
+
+Database ParseDatabase(const Record& r) {
+  namespace f = layout::database;
+  Database d;
+  d.name = Text(r, f::kName);
+  d.type = Letter(r, f::kType);
+  d.keyCompression = Yes(r, f::kKeyCompression);
+  d.dataCompression = Text(r, f::kDataCompression);
+  d.largeFormat = Letter(r, f::kFormat) == '8';
+  return d;
+}
+
+SystemSettings ParseSystem(const Record& r) {
+  namespace f = layout::system_record;
+  SystemSettings s;
+  s.traceFile = Text(r, f::kTraceFile);
+  s.traceFile = s.traceFile.substr(0, s.traceFile.find(' '));
+  s.defaultDbType = Letter(r, f::kDefaultDbType);
+  s.defaultKeyCompression = Yes(r, f::kDefaultKeyCompression);
+  s.defaultDataCompression = Text(r, f::kDefaultDataCompression);
+  s.defaultLargeFormat = Letter(r, f::kDefaultFormat) == '8';
+  return s;
+}
+
+std::string StampText(const Record& r, layout::Field date) {
+  const std::string_view d = layout::Bytes(r, layout::Stamp(date));
+  for (std::size_t i = 0; i < 14; ++i)
+    if (d[i] < '0' || d[i] > '9') return "";
+  return std::string(d.substr(0, 4)) + "-" + std::string(d.substr(4, 2)) + "-" + std::string(d.substr(6, 2)) + " " +
+         std::string(d.substr(8, 2)) + ":" + std::string(d.substr(10, 2)) + ":" + std::string(d.substr(12, 2));
+}
+
+}  // namespace imsrt::store::codec

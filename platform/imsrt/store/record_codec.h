@@ -1,0 +1,98 @@
+// record_codec.h - catalog records read back as typed values: the one reader of record fields
+// that the generators' tools, the database run-time, the DL/I session, PSBVERIFY and imscat
+// share. The fields are those of the record schema (record_layout.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "catalog_store.h"
+#include "record_layout.h"
+
+namespace imsrt::store::codec {
+
+// A DBD's member record.
+struct DbdMember {
+  std::string name, access, organisation, date, time;
+  int segmentCount = 0, maxLevel = 0;
+};
+DbdMember ParseDbdMember(const Record& record);
+
+// A segment record.
+struct Segment {
+  std::string dbd, name, parent, keyName;
+  int number = 0, level = 0, length = 0, minLength = 0, keyLength = 0, keyStart = 0;
+  int fieldCount = 0;
+};
+Segment ParseSegment(const Record& record);
+
+// A field record.
+struct DbdField {
+  std::string dbd, segment, name;
+  int segmentNumber = 0, number = 0, start = 0, length = 0;
+  char type = 'C';  // C when the record leaves it blank
+  char sequence = layout::dbd_field::kSearch;  // kUnique, kMultiple or kSearch
+};
+DbdField ParseField(const Record& record);
+// True for a field record among a DBD's object records (the others are segment records).
+bool IsFieldRecord(const Record& record);
+// The segment records among a DBD's object records, read back.
+std::vector<Segment> SegmentsOf(const std::vector<Record>& objects);
+
+// A PSB's member record.
+struct PsbMember {
+  std::string name, language, date, time;
+  bool cmpat = false;
+  int pcbCount = 0;
+};
+PsbMember ParsePsbMember(const Record& record);
+
+// A PCB record (one per PCB, a database PCB one per sensitive segment).
+struct Pcb {
+  std::string psb;
+  char kind = ' ';
+  int number = 0;
+  std::string pcbName, senseg, parent, procopt, procseq, target;  // target: DBD or LTERM
+  std::string pcbProcopt;  // the PCB's own PROCOPT=; blank in catalogs written before it was kept
+  int keyLength = 0;
+  bool modify = false, express = false;
+  char pos = ' ';
+};
+Pcb ParsePcb(const Record& record);
+
+// An MFS gens member (one per MOD).
+struct MfsMember {
+  std::string modName, midName, date, time;
+  long midLength = 0, modLength = 0;
+};
+MfsMember ParseMfsMember(const Record& record);
+
+// Entry records.
+struct Transaction {
+  std::string programType, name, psb, program;
+  int processingLimit = 0, spaSize = 0, maxSegments = 0;
+};
+Transaction ParseTransaction(const Record& record);
+struct Printer {
+  std::string name, type;  // type: P2 printer, M2..M5 3270 display model
+};
+Printer ParsePrinter(const Record& record);
+struct Database {
+  std::string name;
+  char type = ' ';
+  bool keyCompression = false, largeFormat = false;
+  std::string dataCompression;  // the three digits as stored, 000 off
+};
+Database ParseDatabase(const Record& record);
+struct SystemSettings {
+  std::string traceFile;  // up to its first blank
+  char defaultDbType = ' ';
+  bool defaultKeyCompression = false, defaultLargeFormat = false;
+  std::string defaultDataCompression;  // the three digits as stored
+};
+SystemSettings ParseSystem(const Record& record);
+
+// 'yyyy-mm-dd hh:mm:ss' of the stamp that starts at `date`; "" unless it holds 14 digits.
+std::string StampText(const Record& record, layout::Field date);
+
+}  // namespace imsrt::store::codec
