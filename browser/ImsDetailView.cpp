@@ -137,7 +137,7 @@ bool CImsDetailView::CanAddEntry() {
 }
 
 const CString& CImsDetailView::CurrentText() const {
-  if (!ImsFrg().g_bLocationLoaded) return m_strNoIms;
+  if (!ImsFrg().m_bImsUsable) return m_strNoIms;
   if (IsBuildRunning()) return m_strBuilding;
   return m_strNoView;
 }
@@ -146,7 +146,7 @@ const CString& CImsDetailView::CurrentText() const {
 
 void CImsDetailView::OnUpdate(CView*, LPARAM, CObject*) {
   CQvImsFrg& frg = ImsFrg();
-  if (!frg.g_bLocationLoaded) m_nCategory = IMS_CAT_SYSTEM;
+  if (!frg.m_bImsUsable) m_nCategory = IMS_CAT_SYSTEM;
   CWaitCursor wait;
   // The rows going, the columns, the new rows, their order and their selection are one change
   // of the list for the window.
@@ -203,7 +203,7 @@ CString CImsDetailView::GetSettingsKey() const {
 
 void CImsDetailView::LoadCategory() {
   CImsDoc* doc = GetImsDoc();
-  CImsCatalogLoader(*this).LoadCategory(m_nCategory, doc ? doc->m_locations.GetSize() : 0);
+  CImsCatalogLoader(*this).LoadCategory(m_nCategory, doc ? doc->Location().Count() : 0);
 }
 
 void CImsDetailView::SaveColumnSettings() {
@@ -255,8 +255,8 @@ bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind
     case ColumnLocation: {
       if (v.number == -1) return false;
       CImsDoc* doc = GetImsDoc();
-      if (!doc || v.number < 1 || v.number > doc->m_locations.GetSize()) return false;
-      text = doc->m_locations[static_cast<int>(v.number) - 1];
+      if (!doc || v.number < 1 || v.number > doc->Location().Count()) return false;
+      text = doc->Location().Entries()[static_cast<std::size_t>(v.number - 1)].text.c_str();
       break;
     }
     default:
@@ -324,7 +324,7 @@ BOOL CImsDetailView::GetRowKeyCallback(void* context, int entry, CString* key) {
 // ---- drawing and help ----
 
 void CImsDetailView::OnDraw(CDC* dc) {
-  if (!m_bShowText && ImsFrg().g_bLocationLoaded) return;
+  if (!m_bShowText && ImsFrg().m_bImsUsable) return;
   const CString& text = CurrentText();
   int oldMode = dc->SetBkMode(TRANSPARENT);
   CFont* oldFont = dc->SelectObject(&IdeData.m_fontUI);
@@ -339,11 +339,11 @@ void CImsDetailView::OnDraw(CDC* dc) {
 }
 
 LRESULT CImsDetailView::OnCommandHelp(WPARAM, LPARAM) {
-  return (m_bShowText || !ImsFrg().g_bLocationLoaded) ? 1 : 0;
+  return (m_bShowText || !ImsFrg().m_bImsUsable) ? 1 : 0;
 }
 
 LRESULT CImsDetailView::OnHelpHitTest(WPARAM, LPARAM) {
-  return (m_bShowText || !ImsFrg().g_bLocationLoaded) ? 0x20000 + IDC_IMS_LIST : 0;
+  return (m_bShowText || !ImsFrg().m_bImsUsable) ? 0x20000 + IDC_IMS_LIST : 0;
 }
 
 // ---- list notifications and commands ----

@@ -202,7 +202,7 @@ void CImsDetailView::EditSelectedEntries(bool bCopy) {
 bool CImsDetailView::CanEditSystemEntry() const {
   // As for the lists: no catalog work while a build runs or the host has IMS switched off.
   HostImsService* ims = ImsFrg().m_pImsService;
-  return !IsBuildRunning() && ImsFrg().g_bLocationLoaded && ims && ims->QueryStatus() >= 0;
+  return !IsBuildRunning() && ImsFrg().m_bImsUsable && ims && ims->QueryStatus() >= 0;
 }
 
 void CImsDetailView::EditSystemEntry() {

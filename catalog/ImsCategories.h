@@ -9,6 +9,7 @@
 #include "ImsCatalogLoader.h"
 #include "ImsColumns.h"
 #include "afx_types.h"
+#include "catalog_key.h"
 #include "resource.h"
 
 // The categories: the tree's item data, the detail view's current category and the gateway's
@@ -117,7 +118,7 @@ struct ImsCategoryTraits<TransactionEntry>
   // Batch programs (BMP, DLI) are filed under their program, message-driven ones under their
   // transaction.
   static CString Key(const Entry& entry) {
-    const bool batch = entry.m_strProgramType == "BMP" || entry.m_strProgramType == "DLI";
+    const bool batch = imskey::KeyedByProgram(entry.m_strProgramType.view());
     return CString((batch ? entry.m_strProgramName : entry.m_strTransactionName).view());
   }
 };

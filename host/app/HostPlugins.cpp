@@ -115,24 +115,26 @@ void HostApp::CommandThrew(UINT id, const std::string& why) {
   m_transcript->Line("plug-in: " + text);
 }
 
-namespace {
-// The first plug-in object that offers the file-details interface, with a reference the
-// caller releases, and the plug-in it belongs to.
-IIMSFileDetails* FindFileDetails(HostApp& app, const LoadedPlugin** owner) {
-  for (const LoadedPlugin& p : app.Plugins())
+void* HostApp::FindPluginInterface(const GUID& iid, const LoadedPlugin** owner) {
+  for (const LoadedPlugin& p : m_plugins)
     for (CIdeFragment* f : p.fragments) {
       void* object = nullptr;
       HRESULT answer = E_NOINTERFACE;
-      app.CallGuarded(p, "ExternalQueryInterface", [&] {
-        answer = f->ExternalQueryInterface(&IID_IIMSFileDetails, &object);
+      CallGuarded(p, "ExternalQueryInterface", [&] {
+        answer = f->ExternalQueryInterface(&iid, &object);
         return true;
       });
       if (answer == S_OK && object) {
         *owner = &p;
-        return static_cast<IIMSFileDetails*>(object);
+        return object;
       }
     }
   return nullptr;
+}
+
+namespace {
+IIMSFileDetails* FindFileDetails(HostApp& app, const LoadedPlugin** owner) {
+  return static_cast<IIMSFileDetails*>(app.FindPluginInterface(IID_IIMSFileDetails, owner));
 }
 }  // namespace
 

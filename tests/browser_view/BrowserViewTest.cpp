@@ -385,7 +385,7 @@ TEST_F(BrowserTest, DuringABuildTheSelectionGoesBackToTheRoot) {
 TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   Open();
   Select("DB Catalog");
-  ImsFrg().g_bLocationLoaded = 0;
+  ImsFrg().m_bImsUsable = 0;
   g_pImsTreeView->OnUpdate(nullptr, 0, nullptr);
   EXPECT_EQ(Tree().GetCount(), 0);
   // The columns are rebuilt on every update, and nothing is saved for the category left.
@@ -400,7 +400,7 @@ TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   // F1 is answered by the view itself whatever it shows.
   LRESULT answer = 0;
   EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), g_pImsDetailView);
-  ImsFrg().g_bLocationLoaded = 1;
+  ImsFrg().m_bImsUsable = 1;
 }
 
 TEST_F(BrowserTest, TabMovesBetweenThePanes) {

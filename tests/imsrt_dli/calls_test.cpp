@@ -295,6 +295,33 @@ TEST_F(CallsTest, ARollBackGoesBackToTheLastCommitPoint) {
   EXPECT_EQ(stranger[10], 0) << "nothing is written where the program did not point to a PCB";
 }
 
+// A roll back cancels what the PCB stands on: GN starts at the first root again, GNP has no
+// parentage, and a hold taken before it is gone.
+TEST_F(CallsTest, ARollBackCancelsPositionParentageAndHold) {
+  Run({{"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "}, {"GHN ", 0, {}, "  ", "02", "ORDER", "C002O01"}});
+  session->RollBack();
+  Run({{"REPL", 0, {}, "DJ", "", "", "", "", "O01new"},
+       {"GNP ", 0, {}, "GP"},
+       {"GN  ", 0, {}, "  ", "01", "CUSTOMER", "C001"}});
+}
+
+// A program calls again with the SSA it changed in place: each call reads what is there now.
+TEST_F(CallsTest, AnSsaChangedBetweenCallsIsTheOneTheCallUses) {
+  unsigned char* shop = session->ProgramPcbs()[0];
+  std::string ssa = "CUSTOMER(CUSTNO   =C002)";
+  std::string io(200, '\0');
+  const auto* gu = reinterpret_cast<const unsigned char*>("GU  ");
+  const auto* address = reinterpret_cast<const unsigned char*>(ssa.data());
+  ASSERT_EQ(session->Call(gu, shop, io.data(), {address}), "  ");
+  EXPECT_EQ(io.substr(0, 12), "C002Bob     ");
+  ssa.replace(19, 4, "C003");
+  ASSERT_EQ(session->Call(gu, shop, io.data(), {address}), "  ");
+  EXPECT_EQ(io.substr(0, 12), "C003Carol   ");
+  ssa.replace(8, 1, " ");  // now unqualified: the first root
+  ASSERT_EQ(session->Call(gu, shop, io.data(), {address}), "  ");
+  EXPECT_EQ(io.substr(0, 12), "C001Alice   ");
+}
+
 // A message call takes the function, the PCB, the I/O area and at most a MOD name: a fifth
 // parameter answers AP, and the call does nothing.
 TEST_F(CallsTest, AMessageCallWithMoreThanFourParametersAnswersAP) {

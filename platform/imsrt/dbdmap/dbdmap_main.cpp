@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
 
   auto fail = [&](const std::string& message) {
     std::string text = "DBDMAP " + name + ": " + message;
-    std::fprintf(stderr, "%s\n", text.c_str());
-    echo.Message(8, text);
+    std::fprintf(stderr, "%s\n", text.c_str());  // once: ECHO would only repeat it there
     return 8;
   };
   std::string directory = gen::LocationDirectory(locationNumber);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/imsrt/db/hierarchy_key.h"
+#include "platform/imsrt/dli/get_status.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 
 namespace imsrt::dli {
@@ -18,25 +19,26 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-// What a qualified retrieval looks for: the segment types from the root down to the target,
-// and per level the SSA to satisfy, the one segment allowed there (command codes U and V, the
-// parents of a GNP), and the first- and last-occurrence command codes.
+// One qualified retrieval under way: its plan, how many levels of the plan's path it goes down
+// (a parent search of ISRT stops above the segment to insert), the segment fixed at a level
+// (command codes U and V, the parents of a GNP, levels the PCB stays on), and the deepest
+// level satisfied on the way, for the feedback of a failed call.
 struct DatabasePcb::Search {
-  std::vector<int> path;
-  std::vector<const Ssa*> requirement;
+  const SearchPlan& plan;
+  std::size_t depth;
   std::vector<std::string> fixed;
-  std::vector<bool> first, last;
-  int deepest = -1;  // the deepest level satisfied on the way, for the feedback of a failed call
+  int deepest = -1;
   std::string deepestKey;
   bool failed = false;
 
-  explicit Search(std::vector<int> types)
-      : path(std::move(types)), requirement(path.size(), nullptr), fixed(path.size()), first(path.size(), false),
-        last(path.size(), false) {}
+  Search(const SearchPlan& p, std::size_t levels) : plan(p), depth(levels), fixed(levels) {}
 };
 
 DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask)
-    : m_definition(definition), m_shared(database), m_mask(mask) {
+    : m_definition(definition),
+      m_shared(database),
+      m_mask(mask),
+      m_position(database->dbd, definition.multiplePositioning) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   m_sensitive.assign(dbd.Segments().size(), false);
   m_procopt.assign(dbd.Segments().size(), std::string());
@@ -57,13 +59,14 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
 }
 
 void DatabasePcb::Reset() {
-  m_position.clear();
-  m_cursorAtPosition = false;
-  m_haveParentage = false;
-  m_parentage.clear();
-  m_held.clear();
-  m_holding = false;
+  m_position.Cancel();
+  m_hold = Hold{};
   CloseReads();
+}
+
+const std::vector<std::size_t>& DatabasePcb::SsaLengths() const {
+  static const std::vector<std::size_t> none;
+  return m_readSsas ? m_plans.Last().lengths : none;
 }
 
 void DatabasePcb::CloseReads() {
@@ -130,48 +133,29 @@ std::string DatabasePcb::Finish(const std::string& status) {
   return status;
 }
 
-std::string DatabasePcb::Call(const std::string& function, unsigned char* ioArea,
+std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
                               const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
-  const bool wasHolding = m_holding;
-  m_holding = false;
-  m_ssaLengths.clear();
-  // The function code as four bytes, compared at once.
-  auto code = [](const char* c) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(c[0])) << 24 | static_cast<unsigned char>(c[1]) << 16 |
-           static_cast<unsigned char>(c[2]) << 8 | static_cast<unsigned char>(c[3]);
-  };
-  const std::uint32_t f = function.size() == 4 ? code(function.data()) : 0;
-  char kind = 0;
-  bool hold = false;
-  if (f == code("GU  ")) kind = 'U';
-  else if (f == code("GN  ")) kind = 'N';
-  else if (f == code("GNP ")) kind = 'P';
-  else if (f == code("GHU ")) kind = 'U', hold = true;
-  else if (f == code("GHN ")) kind = 'N', hold = true;
-  else if (f == code("GHNP")) kind = 'P', hold = true;
-  const bool get = kind != 0;
-  if (!get && f != code("ISRT") && f != code("REPL") && f != code("DLET")) return Finish("AD");
+  const bool wasHolding = m_hold.active;
+  m_hold.Release();
+  m_readSsas = false;
+  if (!IsDatabaseCall(function)) return Finish("AD");
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
   if (!ioArea) return Finish("AB");
-  std::vector<Ssa> ssas(ssaAddresses.size());
-  m_ssaLengths.assign(ssaAddresses.size(), 0);
-  for (std::size_t i = 0; i < ssaAddresses.size(); ++i) {
-    std::string status = ParseSsa(ssaAddresses[i], ssaLimit, m_shared->dbd, m_sensitive, &ssas[i]);
-    m_ssaLengths[i] = ssas[i].length;
-    if (!status.empty()) {
-      char digits[3] = {static_cast<char>('0' + (i + 1) / 10 % 10), static_cast<char>('0' + (i + 1) % 10), 0};
+  const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_shared->dbd, m_sensitive);
+  m_readSsas = true;
+  if (!plan.status.empty()) {
+    if (plan.failedSsa > 0) {
+      const std::size_t n = plan.failedSsa;
+      char digits[3] = {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), 0};
       pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);  // the SSA in error
-      return Finish(status);
     }
-    // Each SSA names a dependent of the one before it.
-    if (i > 0 && (ssas[i].segment == ssas[i - 1].segment || !m_shared->dbd.OnPath(ssas[i - 1].segment, ssas[i].segment)))
-      return Finish("AC");
+    return Finish(plan.status);
   }
-  if (get) return Finish(Get(kind, hold, ioArea, ssas));
-  if (function == "ISRT") return Finish(Insert(ioArea, ssas));
-  m_holding = wasHolding;
-  const std::string status = function == "REPL" ? Replace(ioArea, ssas) : Delete(ioArea, ssas);
-  m_holding = false;
+  if (IsGet(function)) return Finish(Get(function, ioArea, plan));
+  if (function == Function::ISRT) return Finish(Insert(ioArea, plan));
+  m_hold.active = wasHolding;
+  const std::string status = function == Function::REPL ? Replace(ioArea, plan) : Delete(ioArea, plan);
+  m_hold.Release();
   return Finish(status);
 }
 
@@ -180,7 +164,7 @@ bool DatabasePcb::NextSensitive(const std::string& after, std::string_view scope
   db::Database& database = *m_shared->db;
   // The open read goes on from where it stopped when that is where the PCB stands.
   const bool goesOn = m_cursor && m_cursorWrites == m_shared->writes &&
-                      (m_cursorAtPosition ? &after == &m_position : m_cursorAt == after);
+                      (m_cursorAtPosition ? &after == &m_position.Current() : m_cursorAt == after);
   if (!goesOn) {
     m_cursor = database.Scan(after, true, error);
     m_cursorWrites = m_shared->writes;
@@ -215,11 +199,12 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
                        db::StoredSegment* out) {
   db::Database& database = *m_shared->db;
   const db::DatabaseDescription& dbd = m_shared->dbd;
-  const int type = search.path[level];
+  const SearchPlan& plan = search.plan;
+  const int type = plan.path[level];
   const db::SegmentDef& seg = dbd.Segment(type);
-  const Ssa* requirement = search.requirement[level];
-  const bool target = level + 1 == search.path.size();
-  if (search.first[level]) bound = nullptr;  // command code F: from the first twin again
+  const Ssa* requirement = plan.requirement[level];
+  const bool target = level + 1 == search.depth;
+  if (plan.first[level]) bound = nullptr;  // command code F: from the first twin again
   std::string error;
   auto satisfies = [&](const db::StoredSegment& c) {
     if (!requirement) return true;
@@ -291,7 +276,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
     }
     if (satisfies(c)) {
       note(c);
-      if (search.last[level]) {
+      if (plan.last[level]) {
         lastMatch = c;
         haveLast = true;
       } else if (target) {
@@ -319,156 +304,117 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
   return Find(search, level + 1, lastMatch.hkey, deeperBound(lastMatch), out);
 }
 
-void DatabasePcb::Retrieved(char kind, const std::string& hkey, const std::vector<Ssa>& ssas) {
-  m_position = hkey;
+void DatabasePcb::Retrieved(Function function, const std::string& hkey, const SearchPlan& plan) {
+  m_position.Set(hkey);
   m_cursorAtPosition = false;
-  if (kind == 'P') return;  // GNP keeps the parentage it works under
-  m_haveParentage = true;
-  m_parentage = hkey;
-  for (const Ssa& s : ssas)
-    if (s.Has('P')) {
-      std::vector<db::KeyLevel> levels;
-      db::SplitKey(m_shared->dbd, hkey, &levels);
-      m_parentage = hkey.substr(0, levels[static_cast<std::size_t>(m_shared->dbd.Segment(s.segment).level - 1)].end);
-    }
+  if (WithoutHold(function) == Function::GNP) return;  // GNP keeps the parentage it works under
+  m_position.SetParentage(hkey);
+  if (plan.parentageLevel > 0) m_position.SetParentageAtLevel(plan.parentageLevel);
 }
 
-std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std::vector<Ssa>& ssas) {
+void DatabasePcb::StayAtPosition(Search& search, std::size_t above) const {
+  for (std::size_t l = 0; l < search.depth; ++l)
+    if (search.fixed[l].empty() && (l < above || search.plan.stay[l]))
+      search.fixed[l] = std::string(m_position.At(l, search.plan.path[l]));
+}
+
+std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
+  const Function kind = WithoutHold(function);
+  const bool hold = IsHold(function);
   if (m_definition.procopt.find('L') != std::string::npos) return "AM";  // a load PCB only inserts
-  bool pathCall = false;
-  for (const Ssa& s : ssas) pathCall = pathCall || s.Has('D');
-  if (pathCall && !m_pathOption) return "AM";
-  if (kind == 'P' && !m_haveParentage) return "GP";
-  for (const Ssa& s : ssas)
+  if (plan.pathCall && !m_pathOption) return "AM";
+  if (kind == Function::GNP && !m_position.HasParentage()) return "GP";
+  for (const Ssa& s : plan.ssas)
     if (!Allows(s.segment, 'G')) return "AM";
 
   db::StoredSegment& found = m_found;  // kept between calls, so that its buffers are reused
-  bool ok = false;
+  GetOutcome outcome;
+  outcome.function = kind;
+  outcome.qualified = plan.Qualified();
+  outcome.stays = plan.stays;
+  outcome.before = m_position.Segment();
   std::string error;
-  // The type the position was on, for GA and GK: from the key's last part.
-  const int before = m_position.empty() ? -1 : db::KeySegment(dbd, m_position);
-  // A GN held under a parent by U or V ends at that parent's last dependent, not the database's.
-  bool held = false;
-  for (const Ssa& s : ssas) held = held || s.Has('U') || s.Has('V');
   std::optional<Search> searched;  // a qualified retrieval's search, for the feedback of a failure
-  if (ssas.empty()) {
+  if (!plan.Qualified()) {
     std::string_view hkey, data;
     int segment = -1;
-    if (kind == 'U') {
-      ok = NextSensitive(std::string(), {}, &hkey, &segment, &data, &error);
-    } else if (kind == 'N') {
-      ok = NextSensitive(m_position, {}, &hkey, &segment, &data, &error);
-    } else {
-      const std::string& after = StartsWith(m_position, m_parentage) ? m_position : m_parentage;
-      ok = NextSensitive(after, m_parentage, &hkey, &segment, &data, &error);
-    }
-    if (ok && !hold) {
+    if (kind == Function::GU) outcome.found = NextSensitive(std::string(), {}, &hkey, &segment, &data, &error);
+    else if (kind == Function::GN) outcome.found = NextSensitive(m_position.Current(), {}, &hkey, &segment, &data, &error);
+    else outcome.found = NextSensitive(m_position.WithinParentage(), m_position.Parentage(), &hkey, &segment, &data, &error);
+    if (outcome.found && !hold) {
       // The sequential read: straight from the row into the I/O area and the position.
-      const int level = dbd.Segment(segment).level;
-      std::string status = "  ";
-      if (kind != 'U' && before >= 0) {
-        const int previousLevel = dbd.Segment(before).level;
-        if (level < previousLevel) status = "GA";
-        else if (level == previousLevel && before != segment) status = "GK";
-      }
+      outcome.after = segment;
+      const char* status = GetStatus(dbd, outcome);
       std::memcpy(io, data.data(), data.size());
-      m_position.assign(hkey);
+      m_position.Set(hkey);
       m_cursorAt.clear();
       m_cursorAtPosition = true;
-      if (kind != 'P') {
-        m_haveParentage = true;
-        m_parentage.assign(hkey);
-      }
-      Feedback(m_position);
+      if (kind != Function::GNP) m_position.SetParentage(hkey);
+      Feedback(m_position.Current());
       return status;
     }
-    if (ok) {
+    if (outcome.found) {
       found.hkey.assign(hkey);
       found.segment = segment;
       found.data.assign(data);
       m_cursorAt = found.hkey;
     }
   } else {
-    std::vector<int> path;
-    for (int i = ssas.back().segment; i >= 0; i = dbd.Segment(i).parent) path.insert(path.begin(), i);
-    Search& search = searched.emplace(std::move(path));
-    std::vector<db::KeyLevel> positionLevels;
-    db::SplitKey(dbd, m_position, &positionLevels);
-    auto positionAt = [&](std::size_t level) -> std::string {
-      if (level < positionLevels.size() && positionLevels[level].segment == search.path[level])
-        return m_position.substr(0, positionLevels[level].end);
-      return {};
-    };
-    for (const Ssa& s : ssas) {
-      const std::size_t level = static_cast<std::size_t>(dbd.Segment(s.segment).level - 1);
-      search.requirement[level] = &s;
-      search.first[level] = s.Has('F');
-      search.last[level] = s.Has('L');
-      if (s.Has('U') || s.Has('V'))
-        for (std::size_t l = s.Has('V') ? 0 : level; l <= level; ++l)
-          if (search.fixed[l].empty()) search.fixed[l] = positionAt(l);
-    }
+    Search& search = searched.emplace(plan, plan.path.size());
+    StayAtPosition(search, 0);
     const std::string* bound = nullptr;
-    if (kind == 'P') {
+    if (kind == Function::GNP) {
       // Under the parentage segment only: its path is fixed, the search goes on below it.
       std::vector<db::KeyLevel> parentLevels;
-      db::SplitKey(dbd, m_parentage, &parentLevels);
-      if (search.path.size() <= parentLevels.size()) return NoFeedback(), "GE";
+      db::SplitKey(dbd, m_position.Parentage(), &parentLevels);
+      if (plan.path.size() <= parentLevels.size()) return NoFeedback(), "GE";
       for (std::size_t l = 0; l < parentLevels.size(); ++l) {
-        if (parentLevels[l].segment != search.path[l]) return NoFeedback(), "GE";
-        search.fixed[l] = m_parentage.substr(0, parentLevels[l].end);
+        if (parentLevels[l].segment != plan.path[l]) return NoFeedback(), "GE";
+        search.fixed[l] = m_position.Parentage().substr(0, parentLevels[l].end);
       }
-      bound = StartsWith(m_position, m_parentage) ? &m_position : &m_parentage;
-    } else if (kind == 'N' && !m_position.empty()) {
-      bound = &m_position;
+      bound = &m_position.WithinParentage();
+    } else if (kind == Function::GN && m_position.Positioned()) {
+      bound = &m_position.Current();
     }
-    ok = Find(search, 0, "", bound, &found);
+    outcome.found = Find(search, 0, "", bound, &found);
     if (search.failed) error = "read failed";
   }
-  if (!error.empty()) return "AO";
-  if (!ok) {
-    if (kind == 'N' && !held) {
-      m_position.clear();  // after the end of the database a GN starts at its beginning
+  outcome.failed = !error.empty();
+  if (outcome.found) outcome.after = found.segment;
+  const char* status = GetStatus(dbd, outcome);
+  if (outcome.failed) return status;
+  if (!outcome.found) {
+    if (std::strcmp(status, "GB") == 0) {
+      m_position.Set({});  // after the end of the database a GN starts at its beginning
       m_cursorAtPosition = false;
       NoFeedback();
-      return "GB";
+    } else if (searched && searched->deepest >= 0) {
+      Feedback(searched->deepestKey);
+    } else {
+      NoFeedback();
     }
-    if (searched && searched->deepest >= 0) Feedback(searched->deepestKey);
-    else NoFeedback();
-    return "GE";
+    return status;
   }
 
-  std::string status = "  ";
-  const int level = dbd.Segment(found.segment).level;
-  if (ssas.empty() && kind != 'U') {
-    if (before >= 0) {
-      const int previousLevel = dbd.Segment(before).level;
-      if (level < previousLevel) status = "GA";
-      else if (level == previousLevel && before != found.segment) status = "GK";
-    }
-  }
-  if (!pathCall) {
+  if (!plan.pathCall) {
     // The common case: one segment, no copies beyond the I/O area.
     std::memcpy(io, found.data.data(), found.data.size());
-    Retrieved(kind, found.hkey, ssas);
+    Retrieved(function, found.hkey, plan);
     if (hold) {
-      m_held.assign(1, found);
-      m_holding = true;
+      m_hold.segments.assign(1, found);
+      m_hold.active = true;
     }
     Feedback(found.hkey);
     return status;
   }
+  // A path call: each level with D, and the segment found, one after the other.
   std::vector<db::StoredSegment> retrieved;
   {
     std::vector<db::KeyLevel> levels;
     db::SplitKey(dbd, found.hkey, &levels);
-    std::vector<bool> wanted(levels.size(), false);
-    for (const Ssa& s : ssas)
-      if (s.Has('D')) wanted[static_cast<std::size_t>(dbd.Segment(s.segment).level - 1)] = true;
-    wanted.back() = true;
     for (std::size_t l = 0; l < levels.size(); ++l) {
-      if (!wanted[l]) continue;
+      if (l + 1 < levels.size() && !plan.into[l]) continue;
       db::StoredSegment s;
       if (l + 1 == levels.size()) s = found;
       else if (!m_shared->db->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return "AO";
@@ -480,17 +426,18 @@ std::string DatabasePcb::Get(char kind, bool hold, unsigned char* io, const std:
     std::memcpy(io + at, s.data.data(), s.data.size());
     at += s.data.size();
   }
-  Retrieved(kind, found.hkey, ssas);
+  Retrieved(function, found.hkey, plan);
   if (hold) {
-    m_held = std::move(retrieved);
-    m_holding = true;
+    m_hold.segments = std::move(retrieved);
+    m_hold.active = true;
   }
   Feedback(found.hkey);
   return status;
 }
 
-std::string DatabasePcb::Insert(unsigned char* io, const std::vector<Ssa>& ssas) {
+std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
+  const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
   const Ssa& last = ssas.back();
   if (last.Qualified()) return "AJ";  // the segment to insert is named, not looked for
@@ -502,26 +449,17 @@ std::string DatabasePcb::Insert(unsigned char* io, const std::vector<Ssa>& ssas)
 
   std::string parentKey;
   if (seg.parent >= 0) {
-    std::vector<db::KeyLevel> positionLevels;
-    db::SplitKey(dbd, m_position, &positionLevels);
     if (ssas.size() > 1) {
-      std::vector<int> path;
-      for (int i = seg.parent; i >= 0; i = dbd.Segment(i).parent) path.insert(path.begin(), i);
-      Search search(std::move(path));
-      const std::size_t highest = static_cast<std::size_t>(dbd.Segment(ssas.front().segment).level - 1);
-      // Levels above the SSAs given stay where the PCB is positioned.
-      for (std::size_t l = 0; l < highest; ++l)
-        if (l < positionLevels.size() && positionLevels[l].segment == search.path[l])
-          search.fixed[l] = m_position.substr(0, positionLevels[l].end);
-      for (std::size_t i = 0; i + 1 < ssas.size(); ++i)
-        search.requirement[static_cast<std::size_t>(dbd.Segment(ssas[i].segment).level - 1)] = &ssas[i];
+      // The parent: the SSAs but the last; levels above the first SSA stay where the PCB is.
+      Search search(plan, plan.path.size() - 1);
+      StayAtPosition(search, static_cast<std::size_t>(dbd.Segment(ssas.front().segment).level - 1));
       db::StoredSegment parent;
       if (!Find(search, 0, "", nullptr, &parent)) return search.failed ? "AO" : (NoFeedback(), "GE");
       parentKey = parent.hkey;
     } else {
       const std::size_t parentLevel = static_cast<std::size_t>(dbd.Segment(seg.parent).level - 1);
-      if (parentLevel >= positionLevels.size() || positionLevels[parentLevel].segment != seg.parent) return NoFeedback(), "GE";
-      parentKey = m_position.substr(0, positionLevels[parentLevel].end);
+      parentKey = m_position.At(parentLevel, seg.parent);
+      if (parentKey.empty()) return NoFeedback(), "GE";
     }
   }
   std::string error;
@@ -532,14 +470,15 @@ std::string DatabasePcb::Insert(unsigned char* io, const std::vector<Ssa>& ssas)
   if (!error.empty()) return "AO";
   if (!database.Insert(hkey, last.segment, data, &error)) return "AO";
   ++m_shared->writes;
-  m_position = hkey;
+  m_position.Set(hkey);
   m_cursorAtPosition = false;
   Feedback(hkey);
   return "  ";
 }
 
-std::string DatabasePcb::Replace(unsigned char* io, const std::vector<Ssa>& ssas) {
-  if (!m_holding) return "DJ";
+std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
+  const std::vector<Ssa>& ssas = plan.ssas;
+  if (!m_hold.active) return "DJ";
   for (const Ssa& s : ssas)
     if (s.Qualified()) return "AJ";
   auto excluded = [&](int segment) {
@@ -547,11 +486,12 @@ std::string DatabasePcb::Replace(unsigned char* io, const std::vector<Ssa>& ssas
       if (s.segment == segment && s.Has('N')) return true;
     return false;
   };
+  std::vector<db::StoredSegment>& held = m_hold.segments;
   // Check every segment of the held path first: all are replaced, or none.
-  std::vector<std::string> replacement(m_held.size());
+  std::vector<std::string> replacement(held.size());
   std::size_t at = 0;
-  for (std::size_t i = 0; i < m_held.size(); ++i) {
-    const db::StoredSegment& h = m_held[i];
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const db::StoredSegment& h = held[i];
     const std::size_t length = SegmentLength(h.segment, io + at);
     if (length == 0) return "V1";
     std::string data(reinterpret_cast<const char*>(io + at), length);
@@ -563,22 +503,23 @@ std::string DatabasePcb::Replace(unsigned char* io, const std::vector<Ssa>& ssas
     replacement[i] = std::move(data);
   }
   std::string error;
-  for (std::size_t i = 0; i < m_held.size(); ++i) {
-    if (excluded(m_held[i].segment)) continue;
-    if (!m_shared->db->Replace(m_held[i].hkey, replacement[i], &error)) return "AO";
-    m_held[i].data = replacement[i];
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (excluded(held[i].segment)) continue;
+    if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return "AO";
+    held[i].data = replacement[i];
   }
   ++m_shared->writes;
   return "  ";
 }
 
-std::string DatabasePcb::Delete(unsigned char* io, const std::vector<Ssa>& ssas) {
-  if (!m_holding) return "DJ";
+std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
+  const std::vector<Ssa>& ssas = plan.ssas;
+  if (!m_hold.active) return "DJ";
   for (const Ssa& s : ssas)
     if (s.Qualified()) return "AJ";
   // The highest segment of the held path that no N command code keeps, with its dependents.
   std::size_t at = 0;
-  for (const db::StoredSegment& h : m_held) {
+  for (const db::StoredSegment& h : m_hold.segments) {
     bool keep = false;
     for (const Ssa& s : ssas) keep = keep || (s.segment == h.segment && s.Has('N'));
     if (keep) {

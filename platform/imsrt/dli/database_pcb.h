@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/imsrt/db/database.h"
+#include "platform/imsrt/dli/function_code.h"
+#include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
-#include "platform/imsrt/dli/ssa.h"
+#include "platform/imsrt/dli/search_plan.h"
 
 namespace imsrt::dli {
 
@@ -27,9 +29,9 @@ class DatabasePcb {
   // `mask` is the PCB mask the program is given: 36 bytes and the key feedback area.
   DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask);
 
-  // A call on this PCB: `function` the 4-character code, `ssas` the SSA addresses given, each
-  // readable up to `ssaLimit` bytes. Answers the status it put in the mask.
-  std::string Call(const std::string& function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+  // A call on this PCB: `ssas` the SSA addresses given, each readable up to `ssaLimit` bytes.
+  // Answers the status it put in the mask.
+  std::string Call(Function function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
                    std::size_t ssaLimit);
 
   // Forgets position, parentage and hold (after a roll back) and closes open reads.
@@ -43,26 +45,29 @@ class DatabasePcb {
   // The key feedback of the last call, as bytes (for the call trace).
   std::string KeyFeedback() const;
   // The bytes each SSA of the last call took (0 for one that could not be read).
-  const std::vector<std::size_t>& SsaLengths() const { return m_ssaLengths; }
+  const std::vector<std::size_t>& SsaLengths() const;
+  const Position& CurrentPosition() const { return m_position; }
 
  private:
-  struct Found {
-    db::StoredSegment segment;
-  };
   struct Search;
 
-  std::string Get(char kind, bool hold, unsigned char* io, const std::vector<Ssa>& ssas);
-  std::string Insert(unsigned char* io, const std::vector<Ssa>& ssas);
-  std::string Replace(unsigned char* io, const std::vector<Ssa>& ssas);
-  std::string Delete(unsigned char* io, const std::vector<Ssa>& ssas);
+  std::string Get(Function function, unsigned char* io, const SearchPlan& plan);
+  std::string Insert(unsigned char* io, const SearchPlan& plan);
+  std::string Replace(unsigned char* io, const SearchPlan& plan);
+  std::string Delete(unsigned char* io, const SearchPlan& plan);
 
   // The position (and, but for GNP, the parentage) after a segment was retrieved.
-  void Retrieved(char kind, const std::string& hkey, const std::vector<Ssa>& ssas);
+  void Retrieved(Function function, const std::string& hkey, const SearchPlan& plan);
+  // The levels of a search that stay where the PCB stands: those with U or V, and those
+  // above `above` (0 for none).
+  void StayAtPosition(Search& search, std::size_t above) const;
   bool Allows(int segment, char option) const;
   // The next segment the PCB is sensitive to after `after` (within `scope` when it is not
   // empty), as views that hold until the next read.
   bool NextSensitive(const std::string& after, std::string_view scope, std::string_view* hkey, int* segment,
                      std::string_view* data, std::string* error);
+  // The first segment at or below `level` of the search's path, under `parentKey`, after
+  // `bound` when there is one, that satisfies the plan.
   bool Find(Search& search, std::size_t level, const std::string& parentKey, const std::string* bound,
             db::StoredSegment* out);
   // The length of a segment whose data starts at `data` (a variable-length segment's length
@@ -79,13 +84,11 @@ class DatabasePcb {
   std::vector<std::string> m_procopt;  // per segment type
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
 
-  std::string m_position;              // hierarchy key of the current segment ("" before the first)
-  bool m_haveParentage = false;
-  std::string m_parentage;
-  std::vector<db::StoredSegment> m_held;  // the segments of the last get hold, top down
-  bool m_holding = false;
+  Position m_position;
+  Hold m_hold;
+  SearchPlans m_plans;
+  bool m_readSsas = false;  // the last call read its SSAs (for SsaLengths)
 
-  std::vector<std::size_t> m_ssaLengths;
   db::StoredSegment m_found;
   std::unique_ptr<db::SegmentCursor> m_cursor;  // sequential reads
   std::string m_cursorAt;

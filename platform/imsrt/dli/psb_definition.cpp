@@ -39,6 +39,7 @@ PsbDefinition PsbDefinition::FromRecords(const store::Record& member, const std:
       pcb.keyLength = record.keyLength;
       pcb.modify = record.modify;
       pcb.express = record.express;
+      pcb.multiplePositioning = record.pos == 'M';
       psb.pcbs.push_back(std::move(pcb));
     }
     if (psb.pcbs.back().kind == L::psb_pcb::kDatabase && !record.senseg.empty())

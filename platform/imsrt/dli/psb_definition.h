@@ -24,6 +24,7 @@ struct PcbDefinition {
   std::string procseq;
   int keyLength = 0;     // KEYLEN=
   bool modify = false, express = false;
+  bool multiplePositioning = false;  // POS=M
   std::vector<SensitiveSegment> sensegs;  // in PSB order
 };
 

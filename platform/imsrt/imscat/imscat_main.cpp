@@ -18,6 +18,7 @@
 #include "platform/imsrt/imscat/table_output.h"
 #include "platform/imsrt/stage1/stage1.h"
 #include "command_line.h"
+#include "ims_location.h"
 
 using namespace imsrt;
 using store::File;
@@ -133,43 +134,19 @@ struct Place {
   std::string origin;
 };
 
-// The directory lines of an IMS Location file, taken as the IDE takes them: a line feed ends
-// a line, a carriage return before it is dropped, empty lines are skipped, the rest is the
-// directory exactly as written.
+// The directories of an IMS Location file, read as the IDE reads it.
 bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
+  imsloc::Location location;
+  if (!imsloc::Location::ReadFile(path, &location)) {
+    if (errno == EFBIG)
+      *error = "cannot read the IMS Location " + path + ": it is larger than " +
+               std::to_string(imsloc::kLargestLocationFile) + " bytes, the most an IMS Location file may have";
+    else
+      *error = "cannot read the IMS Location " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Its directories are one environment variable for the tools, which the system caps at
-  // 128 KiB: a file of more than 1 MiB is no location file.
-  constexpr std::size_t kLargest = std::size_t{1} << 20;
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; text.size() <= kLargest && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    text.append(buffer, n);
-  const bool failed = std::ferror(f);
-  std::fclose(f);
-  if (failed) {
-    *error = "cannot read the IMS Location " + path;
-    return false;
-  }
-  if (text.size() > kLargest) {
-    *error = "cannot read the IMS Location " + path + ": it is larger than " + std::to_string(kLargest) +
-             " bytes, the most an IMS Location file may have";
-    return false;
-  }
-  int line = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t length = end - start;
-    if (length > 0 && text[end - 1] == '\r') --length;
-    ++line;
-    if (length > 0) places->push_back({text.substr(start, length), path + ":" + std::to_string(line)});
-    start = end + 1;
-  }
+  for (const imsloc::LocationEntry& entry : location.Entries())
+    places->push_back({entry.text, path + ":" + std::to_string(entry.line)});
   if (places->empty()) {
     *error = path + ": the IMS Location names no location directory";
     return false;

@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
   auto fail = [&](const std::string& message) {
     const std::string text = "PSBVERIFY " + name + ": ERROR: " + message;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    echo.Message(8, text);
+    std::fprintf(stderr, "%s\n", text.c_str());  // once: ECHO would only repeat it there
     return 8;
   };
   std::string directory = gen::LocationDirectory(locationNumber);

@@ -1,0 +1,80 @@
+// search_plan.cpp - reading a call's SSAs into a search plan, and keeping it for the next call.
+#include "platform/imsrt/dli/search_plan.h"
+
+namespace imsrt::dli {
+
+bool SearchPlans::Unchanged(const std::vector<const unsigned char*>& addresses) const {
+  if (!m_valid || addresses != m_addresses) return false;
+  // Byte by byte, so that no byte past the first difference is read: the SSA there may now
+  // be a shorter one.
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const std::string& old = m_bytes[i];
+    for (std::size_t b = 0; b < old.size(); ++b)
+      if (addresses[i][b] != static_cast<unsigned char>(old[b])) return false;
+  }
+  return true;
+}
+
+const SearchPlan& SearchPlans::Read(const std::vector<const unsigned char*>& addresses, std::size_t limit,
+                                    const db::DatabaseDescription& dbd, const std::vector<bool>& sensitive) {
+  if (Unchanged(addresses)) return m_plan;
+  m_valid = false;
+  SearchPlan& plan = m_plan;
+  plan.status.clear();
+  plan.failedSsa = 0;
+  plan.ssas.resize(addresses.size());
+  plan.lengths.assign(addresses.size(), 0);
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    std::string status = ParseSsa(addresses[i], limit, dbd, sensitive, &plan.ssas[i]);
+    plan.lengths[i] = plan.ssas[i].length;
+    if (!status.empty()) {
+      plan.status = std::move(status);
+      plan.failedSsa = i + 1;
+      return plan;
+    }
+    // IBM, DL/I status codes, AC: each SSA names a dependent of the one before it.
+    if (i > 0 && (plan.ssas[i].segment == plan.ssas[i - 1].segment ||
+                  !dbd.OnPath(plan.ssas[i - 1].segment, plan.ssas[i].segment))) {
+      plan.status = "AC";
+      return plan;
+    }
+  }
+  Build(dbd);
+  m_addresses = addresses;
+  m_bytes.resize(addresses.size());
+  for (std::size_t i = 0; i < addresses.size(); ++i)
+    m_bytes[i].assign(reinterpret_cast<const char*>(addresses[i]), plan.lengths[i]);
+  m_valid = true;
+  return plan;
+}
+
+void SearchPlans::Build(const db::DatabaseDescription& dbd) {
+  SearchPlan& plan = m_plan;
+  plan.path.clear();
+  if (!plan.ssas.empty())
+    for (int i = plan.ssas.back().segment; i >= 0; i = dbd.Segment(i).parent) plan.path.insert(plan.path.begin(), i);
+  const std::size_t n = plan.path.size();
+  plan.requirement.assign(n, nullptr);
+  plan.first.assign(n, false);
+  plan.last.assign(n, false);
+  plan.stay.assign(n, false);
+  plan.into.assign(n, false);
+  plan.pathCall = plan.stays = false;
+  plan.parentageLevel = 0;
+  for (const Ssa& s : plan.ssas) {
+    const std::size_t level = static_cast<std::size_t>(dbd.Segment(s.segment).level - 1);
+    plan.requirement[level] = &s;
+    plan.first[level] = s.Has('F');
+    plan.last[level] = s.Has('L');
+    plan.into[level] = s.Has('D');
+    plan.pathCall = plan.pathCall || s.Has('D');
+    // IBM, command codes U and V: U stays at its own level, V at its level and every one above.
+    if (s.Has('U') || s.Has('V')) {
+      plan.stays = true;
+      for (std::size_t l = s.Has('V') ? 0 : level; l <= level; ++l) plan.stay[l] = true;
+    }
+    if (s.Has('P')) plan.parentageLevel = static_cast<int>(level) + 1;
+  }
+}
+
+}  // namespace imsrt::dli
