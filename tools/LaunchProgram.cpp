@@ -13,40 +13,21 @@
 #include <vector>
 
 #include "CommandLineWords.h"
+#include "path_search.h"
 #include "QvImsFrg.h"
 
 extern char** environ;
 
 namespace {
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 bool EndsInExe(const std::string& word) {
   return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0;
 }
 
-// The program file for the first word: a word with a '/' is taken as a path; otherwise it is
-// looked up in the directories of `dirs`. A word ending in ".exe" that is not found is tried
-// without it.
+// The program file for the first word, by the one search rule. A word ending in ".exe" that
+// is not found is tried without it.
 std::string FindProgram(const std::string& word, const std::string& dirs) {
-  auto lookup = [&dirs](const std::string& name) -> std::string {
-    if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-      std::size_t end = dirs.find(':', start);
-      std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-      if (IsExecutableFile(candidate)) return candidate;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return {};
-  };
-  std::string found = lookup(word);
-  if (found.empty() && EndsInExe(word))
-    found = lookup(word.substr(0, word.size() - 4));
+  std::string found = pathsearch::FindProgram(word, dirs);
+  if (found.empty() && EndsInExe(word)) found = pathsearch::FindProgram(word.substr(0, word.size() - 4), dirs);
   return found;
 }
 
