@@ -77,7 +77,6 @@ class Database {
   bool Begin(std::string* error);
   bool Commit(std::string* error);
   void Rollback();
-  bool InTransaction() const { return m_inTransaction; }
 
   // Segments in hierarchical sequence from the first whose hierarchy key is >= `from`
   // (or > `from` when `after`).
