@@ -322,6 +322,87 @@ TEST_F(CallsTest, AnSsaChangedBetweenCallsIsTheOneTheCallUses) {
   EXPECT_EQ(io.substr(0, 12), "C001Alice   ");
 }
 
+// A PSB whose first PCB may update but has no P (path calls), and whose second reads
+// CUSTOMER only (G) but may replace ORDER (A).
+const char kUpdatePsb[] =
+    "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=9\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+    "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+    "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+    "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=AP,KEYLEN=7\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0,PROCOPT=G\n"
+    "         SENSEG NAME=ORDER,PARENT=CUSTOMER,PROCOPT=A\n"
+    "         PSBGEN PSBNAME=UPDPSB,LANG=C\n"
+    "         END\n";
+
+// IBM, ISRT call and D command code: the SSA with D names the first segment to insert, every
+// SSA after it one more below it, their data one after the other in the I/O area; position
+// ends on the lowest. IBM, AM: a batch program needs no P for it, a BMP does.
+TEST_F(CallsTest, APathInsertWritesEverySegmentFromTheOneWithD) {
+  const std::string item = std::string("\0\5I7x", 5);
+  Run({
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    ", "ITEM     "}, "  ", "03", "ITEM", "C004O01I7", "", "C004Dora    O01new" + item},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C004)"}, "  ", "01", "CUSTOMER", "C004", "C004Dora    "},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C004O01", "O01new"},
+      {"GN  ", 0, {}, "  ", "03", "ITEM", "C004O01I7", item},
+      // Under a parent the SSAs find, and position after the lowest.
+      {"ISRT", 0, {kC001, "ORDER   *D ", "ITEM     "}, "  ", "03", "ITEM", "C001O05I8", "", "O05pth" + std::string("\0\5I8y", 5)},
+      {"GN  ", 0, {}, "GA", "01", "CUSTOMER", "C002"},
+      // The top segment exists: nothing is written.
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    "}, "II", "", "", "", "", "C002Bob     O07dup"},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)", "ORDER   (ORDERNO  =O07)"}, "GE"},
+      // A bad lower segment (a qualified SSA, a wrong length, a level left out): none is written.
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER   (ORDERNO  =O01)"}, "AJ", "", "", "", "", "C005Eve     O01eve"},
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    ", "ITEM     "}, "V1", "", "", "", "", "C005Eve     O01eve" + std::string("\0\x40", 2)},
+      {"ISRT", 0, {"CUSTOMER*D ", "ITEM     "}, "AJ", "", "", "", "", "C005Eve     " + item},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C005)"}, "GE"},
+  });
+  Store(kUpdatePsb);
+  for (auto mode : {imsrt::dli::RunMode::Batch, imsrt::dli::RunMode::Bmp}) {
+    session = std::make_unique<DliSession>();
+    imsrt::dli::RunOptions options;
+    options.psb = "UPDPSB";
+    options.mode = mode;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+    const int pcb = mode == imsrt::dli::RunMode::Batch ? 0 : 1;  // after the I/O PCB in a BMP
+    Run({{"ISRT", pcb, {"CUSTOMER*D ", "ORDER    "}, mode == imsrt::dli::RunMode::Batch ? "  " : "AM", "", "", "", "",
+          "C006Fay     O01fay"}});
+    session->RollBack();
+  }
+}
+
+// IBM, REPL and DLET calls, DJ and AM: a DLET may follow a REPL on the same hold, a second
+// REPL may not; a path REPL answers AM only for a segment the PCB may not replace whose data
+// was changed.
+TEST_F(CallsTest, HoldsServeOneReplaceAndADeleteAfterIt) {
+  Run({
+      {"GHU ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"REPL", 0, {}, "  ", "", "", "", "", "C002Robert  "},
+      {"DLET", 0, {}, "  ", "", "", "", "", "C002Robert  "},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "GE"},
+      {"GHU ", 0, {"CUSTOMER(CUSTNO   =C003)"}, "  "},
+      {"GN  ", 0, {}, "GB"},
+      {"DLET", 0, {}, "DJ", "", "", "", "", "C003Carol   "},  // another call came between
+  });
+  Store(kUpdatePsb);
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "UPDPSB";
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  const std::string path = "C001Alice   O01abc";
+  Run({
+      {"GHU ", 1, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01", path},
+      {"REPL", 1, {}, "  ", "", "", "", "", "C001Alice   O01xyz"},  // CUSTOMER unchanged
+      {"GHU ", 1, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "C001Alice   O01xyz"},
+      {"REPL", 1, {}, "AM", "", "", "", "", "C001Zed     O01zzz"},  // CUSTOMER changed, not R
+      {"GU  ", 1, {kC001, "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "O01xyz"},
+  });
+}
+
 // A message call takes the function, the PCB, the I/O area and at most a MOD name: a fifth
 // parameter answers AP, and the call does nothing.
 TEST_F(CallsTest, AMessageCallWithMoreThanFourParametersAnswersAP) {

@@ -34,10 +34,12 @@ struct DatabasePcb::Search {
   Search(const SearchPlan& p, std::size_t levels) : plan(p), depth(levels), fixed(levels) {}
 };
 
-DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask)
+DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask,
+                         bool batch)
     : m_definition(definition),
       m_shared(database),
       m_mask(mask),
+      m_batch(batch),
       m_position(database->dbd, definition.multiplePositioning) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   m_sensitive.assign(dbd.Segments().size(), false);
@@ -136,6 +138,7 @@ std::string DatabasePcb::Finish(const std::string& status) {
 std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
                               const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
   const bool wasHolding = m_hold.active;
+  const bool replaced = m_hold.replaced;
   m_hold.Release();
   m_readSsas = false;
   if (!IsDatabaseCall(function)) return Finish("AD");
@@ -154,8 +157,10 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
   if (IsGet(function)) return Finish(Get(function, ioArea, plan));
   if (function == Function::ISRT) return Finish(Insert(ioArea, plan));
   m_hold.active = wasHolding;
+  m_hold.replaced = replaced;
   const std::string status = function == Function::REPL ? Replace(ioArea, plan) : Delete(ioArea, plan);
-  m_hold.Release();
+  // The hold stays only after a REPL that went well, for a DLET of the same segments.
+  if (function != Function::REPL || status != "  ") m_hold.Release();
   return Finish(status);
 }
 
@@ -435,50 +440,81 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
   return status;
 }
 
+// IBM, ISRT call and D command code: without D the last SSA names the one segment to insert;
+// with D on an SSA that segment and every one the SSAs after it name are inserted, a path
+// top down, their data one after the other in the I/O area, and position ends on the lowest.
+// The SSAs above the first to insert find the parent (levels above them stay where the PCB
+// is); without them the parent is the PCB's position. IBM, AM: a path insert needs PROCOPT P
+// outside a batch region; a batch program inserts paths without it.
 std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
-  const Ssa& last = ssas.back();
-  if (last.Qualified()) return "AJ";  // the segment to insert is named, not looked for
-  if (!Allows(last.segment, 'I')) return "AM";
-  const db::SegmentDef& seg = dbd.Segment(last.segment);
-  const std::size_t length = SegmentLength(last.segment, io);
-  if (length == 0) return "V1";
-  const std::string data(reinterpret_cast<const char*>(io), length);
+  std::size_t first = ssas.size() - 1;
+  for (std::size_t i = 0; i < ssas.size(); ++i)
+    if (ssas[i].Has('D')) {
+      first = i;
+      break;
+    }
+  if (first + 1 < ssas.size() && !m_batch && !m_pathOption) return "AM";
+  // Each segment to insert is named, not looked for, and is a child of the one before it.
+  std::vector<std::string> data;
+  std::size_t at = 0;
+  for (std::size_t i = first; i < ssas.size(); ++i) {
+    const Ssa& s = ssas[i];
+    if (s.Qualified()) return "AJ";
+    if (i > first && dbd.Segment(s.segment).parent != ssas[i - 1].segment) return "AJ";
+    if (!Allows(s.segment, 'I')) return "AM";
+    const std::size_t length = SegmentLength(s.segment, io + at);
+    if (length == 0) return "V1";
+    data.emplace_back(reinterpret_cast<const char*>(io + at), length);
+    at += length;
+  }
 
+  const int top = ssas[first].segment;
+  const db::SegmentDef& topSeg = dbd.Segment(top);
   std::string parentKey;
-  if (seg.parent >= 0) {
-    if (ssas.size() > 1) {
-      // The parent: the SSAs but the last; levels above the first SSA stay where the PCB is.
-      Search search(plan, plan.path.size() - 1);
+  if (topSeg.parent >= 0) {
+    const std::size_t depth = static_cast<std::size_t>(topSeg.level - 1);
+    if (first > 0) {
+      Search search(plan, depth);
       StayAtPosition(search, static_cast<std::size_t>(dbd.Segment(ssas.front().segment).level - 1));
       db::StoredSegment parent;
       if (!Find(search, 0, "", nullptr, &parent)) return search.failed ? "AO" : (NoFeedback(), "GE");
       parentKey = parent.hkey;
     } else {
-      const std::size_t parentLevel = static_cast<std::size_t>(dbd.Segment(seg.parent).level - 1);
-      parentKey = m_position.At(parentLevel, seg.parent);
+      parentKey = m_position.At(depth - 1, topSeg.parent);
       if (parentKey.empty()) return NoFeedback(), "GE";
     }
   }
   std::string error;
   db::Database& database = *m_shared->db;
-  const std::string hkey = parentKey + db::KeyPart(seg, data, seg.UniqueKey() ? 0 : database.NextTwin());
+  std::vector<std::string> keys;
+  for (std::size_t i = first; i < ssas.size(); ++i) {
+    const db::SegmentDef& seg = dbd.Segment(ssas[i].segment);
+    const std::string& under = keys.empty() ? parentKey : keys.back();
+    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : database.NextTwin()));
+  }
+  // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;
-  if (seg.UniqueKey() && database.Get(hkey, &existing, &error)) return "II";
+  if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
   if (!error.empty()) return "AO";
-  if (!database.Insert(hkey, last.segment, data, &error)) return "AO";
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (!database.Insert(keys[i], ssas[first + i].segment, data[i], &error)) return "AO";
   ++m_shared->writes;
-  m_position.Set(hkey);
+  m_position.Set(keys.back());
   m_cursorAtPosition = false;
-  Feedback(hkey);
+  Feedback(keys.back());
   return "  ";
 }
 
+// IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every
+// segment it returned but those whose SSA has N. IBM, AM: a segment the PCB may not replace
+// answers AM only when its data in the I/O area differs from what was retrieved. IBM, DJ: a
+// second REPL needs another get hold; a DLET may follow the REPL on the same hold.
 std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
   const std::vector<Ssa>& ssas = plan.ssas;
-  if (!m_hold.active) return "DJ";
+  if (!m_hold.active || m_hold.replaced) return "DJ";
   for (const Ssa& s : ssas)
     if (s.Qualified()) return "AJ";
   auto excluded = [&](int segment) {
@@ -497,18 +533,22 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     std::string data(reinterpret_cast<const char*>(io + at), length);
     at += length;
     if (excluded(h.segment)) continue;
-    if (!Allows(h.segment, 'R')) return "AM";
+    if (!Allows(h.segment, 'R')) {
+      if (data != h.data) return "AM";
+      continue;  // unchanged: nothing to replace
+    }
     const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, h.data)) return "DA";
     replacement[i] = std::move(data);
   }
   std::string error;
   for (std::size_t i = 0; i < held.size(); ++i) {
-    if (excluded(held[i].segment)) continue;
+    if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
     if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return "AO";
     held[i].data = replacement[i];
   }
   ++m_shared->writes;
+  m_hold.replaced = true;
   return "  ";
 }
 

@@ -191,7 +191,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       m_messagePcbs.push_back(std::move(alt));
     } else if (p.kind == store::layout::psb_pcb::kDatabase) {
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
-      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask));
+      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
     }
   }
   std::size_t nextMessage = 0, nextDb = 0;

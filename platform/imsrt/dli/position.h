@@ -62,11 +62,13 @@ class Position {
 };
 
 // The segments the last get hold call retrieved, top down, for the REPL or DLET after it.
-// IBM, DL/I status codes, DJ: REPL and DLET need a get hold call right before them on the PCB.
+// IBM, DL/I status codes, DJ: REPL and DLET need a get hold call right before them on the PCB
+// (a DLET may also follow a REPL on the same hold).
 struct Hold {
   std::vector<db::StoredSegment> segments;
   bool active = false;
-  void Release() { active = false; }
+  bool replaced = false;  // a REPL was made on it: only a DLET may follow
+  void Release() { active = replaced = false; }
 };
 
 }  // namespace imsrt::dli
