@@ -78,6 +78,16 @@ class CallsTest : public DbTest {
     ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
     ASSERT_EQ(session->ProgramPcbs().size(), 3u);
   }
+  // A new session of PSB `psb` in `mode`, in place of the one the test has.
+  void Start(const std::string& psb, imsrt::dli::RunMode mode = imsrt::dli::RunMode::Batch) {
+    session = std::make_unique<DliSession>();
+    imsrt::dli::RunOptions options;
+    options.psb = psb;
+    options.mode = mode;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  }
   static std::string Field(const unsigned char* pcb, std::size_t at, std::size_t width) {
     return std::string(reinterpret_cast<const char*>(pcb + at), width);
   }
@@ -359,13 +369,7 @@ TEST_F(CallsTest, APathInsertWritesEverySegmentFromTheOneWithD) {
   });
   Store(kUpdatePsb);
   for (auto mode : {imsrt::dli::RunMode::Batch, imsrt::dli::RunMode::Bmp}) {
-    session = std::make_unique<DliSession>();
-    imsrt::dli::RunOptions options;
-    options.psb = "UPDPSB";
-    options.mode = mode;
-    std::string error;
-    std::vector<std::string> warnings;
-    ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+    Start("UPDPSB", mode);
     const int pcb = mode == imsrt::dli::RunMode::Batch ? 0 : 1;  // after the I/O PCB in a BMP
     Run({{"ISRT", pcb, {"CUSTOMER*D ", "ORDER    "}, mode == imsrt::dli::RunMode::Batch ? "  " : "AM", "", "", "", "",
           "C006Fay     O01fay"}});
@@ -387,12 +391,7 @@ TEST_F(CallsTest, HoldsServeOneReplaceAndADeleteAfterIt) {
       {"DLET", 0, {}, "DJ", "", "", "", "", "C003Carol   "},  // another call came between
   });
   Store(kUpdatePsb);
-  session = std::make_unique<DliSession>();
-  imsrt::dli::RunOptions options;
-  options.psb = "UPDPSB";
-  std::string error;
-  std::vector<std::string> warnings;
-  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  Start("UPDPSB");
   const std::string path = "C001Alice   O01abc";
   Run({
       {"GHU ", 1, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01", path},
@@ -400,6 +399,97 @@ TEST_F(CallsTest, HoldsServeOneReplaceAndADeleteAfterIt) {
       {"GHU ", 1, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "C001Alice   O01xyz"},
       {"REPL", 1, {}, "AM", "", "", "", "", "C001Zed     O01zzz"},  // CUSTOMER changed, not R
       {"GU  ", 1, {kC001, "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "O01xyz"},
+  });
+}
+
+// IBM, "Current position after successful calls" and "after unsuccessful calls", GB and GE.
+TEST_F(CallsTest, PositionAfterSuccessfulAndUnsuccessfulCalls) {
+  const std::string item = "ITEM    (ITEMNO   =I5)";
+  Run({
+      // A GU leaves out levels it is positioned on: they stay; C names every level itself.
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"GU  ", 0, {"ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C002O01", "O01ghi"},
+      {"GU  ", 0, {"ITEM    (ITEMNO   =I1)"}, "GE", "02", "ORDER", "C002O01"},
+      {"GU  ", 0, {"ORDER   *C(C001O02)"}, "  ", "02", "ORDER", "C001O02"},
+      // GE: the levels satisfied are the feedback, and a GN goes on after where the search
+      // stopped (past the ITEMs of O01, so the next ORDER, not a segment before).
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)", item}, "GE", "02", "ORDER", "C001O01"},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C001O02"},
+      // GB for a GN without a maximum key on the root, and then from the start; GE with one.
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   >C002)"}, "  ", "01", "CUSTOMER", "C003"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   >C002)"}, "GB", "00"},
+      {"GNP ", 0, {}, "GP"},  // GB ended the parentage
+      {"GN  ", 0, {}, "  ", "01", "CUSTOMER", "C001"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   =C001)"}, "GE", "00"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO  <=C002)"}, "  ", "01", "CUSTOMER", "C002"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO  <=C002)"}, "GE", "00"},
+      // An unsuccessful GU ends the parentage...
+      {"GU  ", 0, {kC001}, "  "},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C009)"}, "GE"},
+      {"GNP ", 0, {}, "GP"},
+      // ... unless the level with P was satisfied.
+      {"GU  ", 2, {"CUSTOMER*P(CUSTNO   =C001)", "ORDER   (ORDERNO  =O09)"}, "GE", "01", "CUSTOMER", "C001"},
+      {"GNP ", 2, {}, "  ", "02", "NOTE", "C001"},
+      // A failed GNP keeps the parentage and stands after the parent's last dependent.
+      {"GU  ", 2, {kC001}, "  "},
+      {"GNP ", 2, {"ORDER   (ORDERNO  =O09)"}, "GE"},
+      {"GNP ", 2, {}, "GE"},
+      {"GN  ", 2, {}, "  ", "01", "CUSTOMER", "C002"},
+      // ISRT moves the position but not the parentage.
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  "},
+      {"ISRT", 0, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C004", "", "C004Dora    "},
+      {"GNP ", 0, {}, "  ", "03", "ITEM", "C001O01I1"},
+      // After AC nothing moved.
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"GN  ", 0, {"ORDER    ", "CUSTOMER "}, "AC"},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C002O01"},
+  });
+  // Key feedback past its length keeps what it held.
+  Run({{"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)", "ITEM     "}, "  ", "03", "ITEM", "C001O01I1"},
+       {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  ", "01", "CUSTOMER", "C002"}});
+  EXPECT_EQ(Field(session->ProgramPcbs()[0], 36, 9), "C002O01I1");
+  // An ISRT that names only a dependent needs a position.
+  Begin();
+  Run({{"ISRT", 0, {"ORDER    "}, "GE", "", "", "", "", "O09new"}});
+}
+
+// IBM, CHKP, SYNC and ROLB: a commit point cancels position and hold.
+TEST_F(CallsTest, ACommitPointCancelsPositionAndHold) {
+  Start("TESTPSB", imsrt::dli::RunMode::Bmp);
+  std::string id = "CHKP0001";
+  Run({{"GHU ", 1, {"CUSTOMER(CUSTNO   =C002)"}, "  "}, {"CHKP", 0, {}, "  ", "", "", "", "", id},
+       {"REPL", 1, {}, "DJ", "", "", "", "", "C002Robert  "},
+       {"GNP ", 1, {}, "GP"},
+       {"GN  ", 1, {}, "  ", "01", "CUSTOMER", "C001"}});
+}
+
+// IBM, multiple positioning: with POS=M a qualified GN goes on from the position of its own
+// segment type, and an ISRT that leaves out a level uses the position of that level's type.
+TEST_F(CallsTest, MultiplePositioningKeepsAPositionPerSegmentType) {
+  Store("         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=9,POS=M\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+        "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+        "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+        "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=9\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+        "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+        "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+        "         PSBGEN PSBNAME=POSPSB,LANG=C\n"
+        "         END\n");
+  Start("POSPSB");
+  const std::string item = std::string("\0\5I9m", 5);
+  // 0 has POS=M, 1 single positioning: the same calls.
+  Run({
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  "},
+      {"GN  ", 0, {"NOTE     "}, "  ", "02", "NOTE", "C001"},
+      {"ISRT", 0, {"ITEM     "}, "  ", "03", "ITEM", "C001O01I9", "", item},  // under ORDER's own position
+      {"GN  ", 0, {"ORDER    "}, "  ", "02", "ORDER", "C001O02"},
+      {"GU  ", 1, {kC001, "ORDER   (ORDERNO  =O01)"}, "  "},
+      {"GN  ", 1, {"NOTE     "}, "  ", "02", "NOTE", "C001"},
+      {"ISRT", 1, {"ITEM     "}, "GE", "", "", "", "", item},  // the path holds no ORDER
+      {"GN  ", 1, {"ORDER    "}, "  ", "02", "ORDER", "C002O01"},
   });
 }
 

@@ -29,9 +29,13 @@ struct DatabasePcb::Search {
   std::vector<std::string> fixed;
   int deepest = -1;
   std::string deepestKey;
+  std::string examined;  // the furthest point the search looked at: a failed call goes on after it
   bool failed = false;
 
   Search(const SearchPlan& p, std::size_t levels) : plan(p), depth(levels), fixed(levels) {}
+  void Examined(const std::string& key) {
+    if (key > examined) examined = key;
+  }
 };
 
 DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask,
@@ -116,7 +120,7 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     at += static_cast<std::size_t>(db::KeyPartLength(s));
     ++level;
   }
-  if (written < room) std::memset(area + written, ' ', room - written);
+  // The bytes past the length keep what they held (IBM, key feedback area).
   char digits[3] = {static_cast<char>('0' + level / 10 % 10), static_cast<char>('0' + level % 10), 0};
   pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);
   pcb::PutText(m_mask, pcb::database::kSegmentName, 8, segment >= 0 ? dbd.Segment(segment).name : std::string());
@@ -127,7 +131,6 @@ void DatabasePcb::NoFeedback() {
   pcb::PutText(m_mask, pcb::database::kLevel, 2, "00");
   pcb::PutText(m_mask, pcb::database::kSegmentName, 8, "");
   pcb::PutFullword(m_mask, pcb::database::kKeyLength, 0);
-  std::memset(m_mask + pcb::database::kKeyFeedback, ' ', static_cast<std::size_t>(m_definition.keyLength));
 }
 
 std::string DatabasePcb::Finish(const std::string& status) {
@@ -233,6 +236,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
       search.failed = !error.empty();
       return false;
     }
+    search.Examined(c.hkey);
     if (!satisfies(c)) return false;
     note(c);
     // A segment before the bound with nothing of the bound under it has nothing to offer.
@@ -268,6 +272,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
     if (onKey->relation == Relation::Equal || onKey->relation == Relation::GreaterEqual) seek = keyFrom;
     else if (onKey->relation == Relation::Greater) seek = db::PrefixEnd(keyFrom);
     if (!seek.empty() && seek > from) from = seek;
+    search.Examined(keyFrom);  // a failed search stands where the key would be
   }
   db::StoredSegment c, lastMatch;
   bool haveLast = false;
@@ -279,6 +284,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
       if ((onKey->relation == Relation::Equal || onKey->relation == Relation::LessEqual) && order > 0) break;
       if (onKey->relation == Relation::Less && order >= 0) break;
     }
+    search.Examined(c.hkey);
     if (satisfies(c)) {
       note(c);
       if (plan.last[level]) {
@@ -323,6 +329,36 @@ void DatabasePcb::StayAtPosition(Search& search, std::size_t above) const {
       search.fixed[l] = std::string(m_position.At(l, search.plan.path[l]));
 }
 
+// IBM, "Current position after unsuccessful calls" and GB: after GB the next call starts
+// before the first root and there is no parentage. After GE the levels that were satisfied
+// stay established (their segment is the level, name and key feedback), and a GN goes on
+// after the furthest point the search looked at; a failed GNP leaves the parentage and
+// stands after the parent's last dependent. A failed GU or GN ends the parentage unless the
+// level with P was satisfied: then it is that level's segment.
+void DatabasePcb::NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search) {
+  CloseReads();  // the next sequential read starts from the new position
+  if (std::strcmp(status, "GB") == 0) {
+    m_position.Set({});
+    m_position.CancelParentage();
+    NoFeedback();
+    return;
+  }
+  std::string path = search && search->deepest >= 0 ? search->deepestKey : std::string();
+  if (kind == Function::GNP) {
+    const std::string& parent = m_position.Parentage();
+    if (path.size() < parent.size()) path = parent;
+    // No dependent key has this many 0xFF bytes after its parent's: the end of its dependents.
+    m_position.SetAfterFailure(path, parent + std::string(8, '\xFF'));
+  } else {
+    m_position.SetAfterFailure(path, search ? std::max(search->examined, path) : path);
+    const int p = plan.parentageLevel;
+    if (p > 0 && search && search->deepest >= p - 1) m_position.SetParentageAtLevel(p);
+    else m_position.CancelParentage();
+  }
+  if (path.empty()) NoFeedback();
+  else Feedback(path);
+}
+
 std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const Function kind = WithoutHold(function);
@@ -352,7 +388,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       outcome.after = segment;
       const char* status = GetStatus(dbd, outcome);
       std::memcpy(io, data.data(), data.size());
-      m_position.Set(hkey);
+      m_position.Set(hkey, segment);
       m_cursorAt.clear();
       m_cursorAtPosition = true;
       if (kind != Function::GNP) m_position.SetParentage(hkey);
@@ -367,8 +403,15 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
     }
   } else {
     Search& search = searched.emplace(plan, plan.path.size());
-    StayAtPosition(search, 0);
+    // IBM, SSAs: a level a GU leaves out above its first SSA is taken from the position there
+    // (unqualified where there is none); a concatenated key (C) names every level itself.
+    const Ssa& top = plan.ssas.front();
+    const std::size_t above = kind == Function::GU && !top.keyed ? static_cast<std::size_t>(dbd.Segment(top.segment).level - 1) : 0;
+    StayAtPosition(search, above);
     const std::string* bound = nullptr;
+    // POS=M: a qualified GN or GNP goes on from the position of the type it asks for.
+    const std::string_view own = m_position.OfType(plan.path.back());
+    std::string ownBound;
     if (kind == Function::GNP) {
       // Under the parentage segment only: its path is fixed, the search goes on below it.
       std::vector<db::KeyLevel> parentLevels;
@@ -379,26 +422,21 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
         search.fixed[l] = m_position.Parentage().substr(0, parentLevels[l].end);
       }
       bound = &m_position.WithinParentage();
+      if (!own.empty() && StartsWith(own, m_position.Parentage()) && own.size() > m_position.Parentage().size())
+        bound = &ownBound.assign(own);
     } else if (kind == Function::GN && m_position.Positioned()) {
-      bound = &m_position.Current();
+      bound = own.empty() ? &m_position.Current() : &ownBound.assign(own);
     }
     outcome.found = Find(search, 0, "", bound, &found);
     if (search.failed) error = "read failed";
   }
   outcome.failed = !error.empty();
+  outcome.maximumKey = plan.maximumKey;
   if (outcome.found) outcome.after = found.segment;
   const char* status = GetStatus(dbd, outcome);
   if (outcome.failed) return status;
   if (!outcome.found) {
-    if (std::strcmp(status, "GB") == 0) {
-      m_position.Set({});  // after the end of the database a GN starts at its beginning
-      m_cursorAtPosition = false;
-      NoFeedback();
-    } else if (searched && searched->deepest >= 0) {
-      Feedback(searched->deepestKey);
-    } else {
-      NoFeedback();
-    }
+    NotFound(kind, status, plan, searched ? &*searched : nullptr);
     return status;
   }
 

@@ -53,6 +53,8 @@ class DatabasePcb {
   struct Search;
 
   std::string Get(Function function, unsigned char* io, const SearchPlan& plan);
+  // The position, parentage and feedback after a get call found nothing.
+  void NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search);
   std::string Insert(unsigned char* io, const SearchPlan& plan);
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);

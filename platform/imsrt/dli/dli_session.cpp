@@ -395,7 +395,8 @@ void DliSession::CompleteMessages() {
 }
 
 bool DliSession::CommitPoint(std::string* error) {
-  for (auto& p : m_dbPcbs) p->CloseReads();
+  // IBM, CHKP and SYNC: a commit point cancels every database position and hold.
+  for (auto& p : m_dbPcbs) p->Reset();
   // A test run keeps its changes only until its end.
   for (auto& [name, shared] : m_databases) {
     if (!shared->db || m_options.testRun) continue;
