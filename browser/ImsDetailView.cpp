@@ -31,7 +31,7 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
       Notify(NM_DBLCLK, IDC_IMS_LIST, &CImsDetailView::OnDblClkList),
       Notify(LVN_COLUMNCLICK, IDC_IMS_LIST, &CImsDetailView::OnColumnClickList),
       Notify(IDE_LVN_RELOAD, IDC_IMS_LIST, &CImsDetailView::OnReloadList),
-      Notify(IDE_LVN_HOSTREFRESH, IDC_IMS_LIST, &CImsDetailView::OnReloadList),
+      Notify(IDE_LVN_HOSTREFRESH, IDC_IMS_LIST, &CImsDetailView::OnHostRefresh),
       Message(WM_COMMANDHELP, &CImsDetailView::OnCommandHelp),
       Message(WM_HELPHITTEST, &CImsDetailView::OnHelpHitTest),
       Command(ID_IMS_NEXT_PANE, &CImsDetailView::OnNextPane),
@@ -137,7 +137,7 @@ bool CImsDetailView::CanAddEntry() {
 }
 
 const CString& CImsDetailView::CurrentText() const {
-  if (!ImsFrg().g_bLocationLoaded) return m_strNoIms;
+  if (!ImsFrg().m_bImsUsable) return m_strNoIms;
   if (IsBuildRunning()) return m_strBuilding;
   return m_strNoView;
 }
@@ -146,7 +146,7 @@ const CString& CImsDetailView::CurrentText() const {
 
 void CImsDetailView::OnUpdate(CView*, LPARAM, CObject*) {
   CQvImsFrg& frg = ImsFrg();
-  if (!frg.g_bLocationLoaded) m_nCategory = IMS_CAT_SYSTEM;
+  if (!frg.m_bImsUsable) m_nCategory = IMS_CAT_SYSTEM;
   CWaitCursor wait;
   // The rows going, the columns, the new rows, their order and their selection are one change
   // of the list for the window.
@@ -191,7 +191,9 @@ void CImsDetailView::SelectCategory(UINT category) {
     column.pszText = d.title;
     column.cchTextMax = static_cast<int>(std::strlen(d.title));
     column.iSubItem = i;
-    m_list.InsertColumn(i, &column);
+    const int index = m_list.InsertColumn(i, &column);
+    // A word typed into the filter box is a name or a type, hardly a digit of a time stamp.
+    if (d.kind == ColumnDateTime) m_list.SetColumnSearched(index, false);
   }
   RestoreColumnSettings();
 }
@@ -203,7 +205,7 @@ CString CImsDetailView::GetSettingsKey() const {
 
 void CImsDetailView::LoadCategory() {
   CImsDoc* doc = GetImsDoc();
-  CImsCatalogLoader(*this).LoadCategory(m_nCategory, doc ? doc->m_locations.GetSize() : 0);
+  CImsCatalogLoader(*this).LoadCategory(m_nCategory, doc ? doc->Location().Count() : 0);
 }
 
 void CImsDetailView::SaveColumnSettings() {
@@ -255,8 +257,8 @@ bool CImsDetailView::GetCellText(int entry, int column, CString& text, int* kind
     case ColumnLocation: {
       if (v.number == -1) return false;
       CImsDoc* doc = GetImsDoc();
-      if (!doc || v.number < 1 || v.number > doc->m_locations.GetSize()) return false;
-      text = doc->m_locations[static_cast<int>(v.number) - 1];
+      if (!doc || v.number < 1 || v.number > doc->Location().Count()) return false;
+      text = doc->Location().Entries()[static_cast<std::size_t>(v.number - 1)].text.c_str();
       break;
     }
     default:
@@ -324,7 +326,7 @@ BOOL CImsDetailView::GetRowKeyCallback(void* context, int entry, CString* key) {
 // ---- drawing and help ----
 
 void CImsDetailView::OnDraw(CDC* dc) {
-  if (!m_bShowText && ImsFrg().g_bLocationLoaded) return;
+  if (!m_bShowText && ImsFrg().m_bImsUsable) return;
   const CString& text = CurrentText();
   int oldMode = dc->SetBkMode(TRANSPARENT);
   CFont* oldFont = dc->SelectObject(&IdeData.m_fontUI);
@@ -339,11 +341,11 @@ void CImsDetailView::OnDraw(CDC* dc) {
 }
 
 LRESULT CImsDetailView::OnCommandHelp(WPARAM, LPARAM) {
-  return (m_bShowText || !ImsFrg().g_bLocationLoaded) ? 1 : 0;
+  return (m_bShowText || !ImsFrg().m_bImsUsable) ? 1 : 0;
 }
 
 LRESULT CImsDetailView::OnHelpHitTest(WPARAM, LPARAM) {
-  return (m_bShowText || !ImsFrg().g_bLocationLoaded) ? 0x20000 + IDC_IMS_LIST : 0;
+  return (m_bShowText || !ImsFrg().m_bImsUsable) ? 0x20000 + IDC_IMS_LIST : 0;
 }
 
 // ---- list notifications and commands ----
@@ -370,6 +372,12 @@ void CImsDetailView::OnColumnClickList(NMHDR* header, LRESULT* result) {
 void CImsDetailView::OnReloadList(NMHDR*, LRESULT* result) {
   OnUpdate(nullptr, 0, nullptr);
   *result = 0;
+}
+
+void CImsDetailView::OnHostRefresh(NMHDR* header, LRESULT* result) {
+  // F5 is where a person looks again: a directory removed meanwhile is said, not just missed.
+  if (CImsDoc* doc = ImsFrg().g_pLocationDoc) doc->ReportDirectoriesGone();
+  OnReloadList(header, result);
 }
 
 void CImsDetailView::OnNextPane() {

@@ -1,5 +1,5 @@
-// ImsDoc.cpp - reading an IMS Location file and publishing its directories to the IMS
-// run-time through the environment (IMSLIB, IMSLIB2, ..., IMSDAT).
+// ImsDoc.cpp - reading an IMS Location file into the document's location, and publishing it
+// to the IMS run-time through the environment (IMSLIB, IMSLIB2, ..., IMSDAT).
 #include "ImsDoc.h"
 
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ImsLocationFile.h"
 #include "QvImsFrg.h"
 #include "resource.h"
 
@@ -27,7 +26,10 @@ const MessageMap* CImsDoc::GetMessageMap() const {
 }
 
 CImsDoc::CImsDoc() = default;
-CImsDoc::~CImsDoc() = default;
+CImsDoc::~CImsDoc() {
+  // A document deleted without a close must not leave the plug-in pointing at its location.
+  if (&ImsFrg().OpenLocation() == &m_location) ImsFrg().SetOpenLocation(nullptr);
+}
 
 void CImsDoc::SetPathName(const char* path, bool addToRecent) {
   m_strPathName = path;
@@ -72,73 +74,83 @@ bool IsDirectory(const char* path) {
 CString CImsDoc::TitleName(const char* path) { return ShownName(path); }
 
 bool CImsDoc::OnOpenDocument(const char* path) {
-  m_locations.RemoveAll();
+  m_location.Clear();
   CQvImsFrg& frg = ImsFrg();
-  CStringArray lines;
+  imsloc::Location location;
   // The whole file is read before the environment changes, so that a file that cannot be
   // read leaves the environment as it was.
-  if (!ReadLocationFile(path, &lines)) {
+  if (!imsloc::Location::ReadFile(path, &location)) {
     Tell(IDS_OPEN_FAILED, MB_OK | MB_ICONSTOP, ShownName(path), std::strerror(errno));
-    frg.g_bLocationLoaded = 0;
+    frg.m_bImsUsable = 0;
     return false;
   }
-  if (lines.IsEmpty()) {
+  if (location.Empty()) {
     Tell(IDS_OPEN_EMPTY, MB_OK | MB_ICONSTOP, ShownName(path));
-    frg.g_bLocationLoaded = 0;
+    frg.m_bImsUsable = 0;
     return false;
   }
   // IMSDAT separates the directories with ";": a directory with one in its name would reach
   // the run-time as two.
-  if (int unusable = FindUnusableDirectory(lines); unusable >= 0) {
+  if (int unusable = location.FindUnusable(); unusable >= 0) {
     CString format, text;
     format.LoadString(IDS_LOCATION_SEMICOLON);
-    text.Format(format, lines[unusable].c_str());
+    text.Format(format, location.Entries()[static_cast<std::size_t>(unusable)].text.c_str());
     AppMessageBox(text, MB_OK | MB_ICONSTOP, 0);
-    frg.g_bLocationLoaded = 0;
+    frg.m_bImsUsable = 0;
     return false;
   }
-  CString imsdat;
-  int nextLibrary = 2;
-  for (int i = 0; i < lines.GetSize(); ++i) {
-    const CString& dir = lines[i];
-    m_locations.Add(dir);
-    if (imsdat.IsEmpty()) {
-      setenv("IMSLIB", dir, 1);
-    } else {
-      CString name;
-      name.Format("IMSLIB%d", nextLibrary);
-      setenv(name, dir, 1);
-      imsdat += ";";
-      ++nextLibrary;
-    }
-    imsdat += dir;
-  }
-  setenv("IMSDAT", imsdat, 1);
+  m_location = std::move(location);
+  frg.SetOpenLocation(&m_location);
+  // The programs the plug-in starts, and the catalog routine, read the location from there.
+  m_location.Publish();
 
   CString title;
   title.LoadString(IDS_LOCATION_TITLE);
   SetTitle(title + ShownName(path));
 
   if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(1);
-  frg.g_bLocationLoaded = 1;
+  frg.m_bImsUsable = 1;
 
   // A directory that is not there is named; the others open as they are.
+  m_strMissing = MissingDirectories();
+  if (!m_strMissing.IsEmpty())
+    Tell(IDS_OPEN_MISSING_DIRS, MB_OK | MB_ICONEXCLAMATION, ShownName(path), m_strMissing.Left(m_strMissing.GetLength() - 1));
+  return true;
+}
+
+CString CImsDoc::MissingDirectories() {
   CString missing;
-  for (int i = 0; i < m_locations.GetSize(); ++i) {
-    if (IsDirectory(m_locations[i])) continue;
+  for (const imsloc::LocationEntry& entry : m_location.Entries()) {
+    if (IsDirectory(entry.text.c_str())) continue;
     CString line;
-    line.Format("location %d: %s\n", i + 1, m_locations[i].c_str());
+    line.Format("location %d: %s\n", static_cast<int>(&entry - m_location.Entries().data()) + 1, entry.text.c_str());
     missing += line;
   }
-  if (!missing.IsEmpty()) Tell(IDS_OPEN_MISSING_DIRS, MB_OK | MB_ICONEXCLAMATION, ShownName(path), missing.Left(missing.GetLength() - 1));
-  return true;
+  return missing;
+}
+
+void CImsDoc::ReportDirectoriesGone() {
+  const CString missing = MissingDirectories();
+  // Only the lines not told before: a directory that stays away is not told at every F5.
+  CString gone;
+  int start = 0;
+  while (start < missing.GetLength()) {
+    int end = missing.Find('\n', start);
+    const CString line = missing.Mid(start, end + 1 - start);
+    if (m_strMissing.Find(line) < 0) gone += line;
+    start = end + 1;
+  }
+  m_strMissing = missing;
+  if (!gone.IsEmpty())
+    Tell(IDS_LOCATION_DIRS_GONE, MB_OK | MB_ICONEXCLAMATION, ShownName(GetPathName()), gone.Left(gone.GetLength() - 1));
 }
 
 void CImsDoc::OnCloseDocument() {
   CQvImsFrg& frg = ImsFrg();
   if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(0);
+  frg.SetOpenLocation(nullptr);
   CDocument::OnCloseDocument();  // destroys the frames and views and deletes this document
-  frg.g_bLocationLoaded = 0;
+  frg.m_bImsUsable = 0;
   frg.g_pLocationDoc = nullptr;
 }
 

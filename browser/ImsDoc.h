@@ -2,6 +2,7 @@
 #pragma once
 
 #include "afx_doc.h"
+#include "ims_location.h"
 
 class CImsDoc : public CDocument {
  public:
@@ -21,10 +22,26 @@ class CImsDoc : public CDocument {
   // A location file's name as titles and messages show it ("DEMO.IMSL").
   static CString TitleName(const char* path);
 
-  // The location directories in file order; element i is location number i + 1.
-  CStringArray m_locations;
+  // The open location: its entries in file order; entry i is location number i + 1. Whatever
+  // needs the location is handed this, not the environment.
+  const imsloc::Location& Location() const { return m_location; }
+  // Drops the entries (a document that names no location any more).
+  void ForgetLocation() { m_location.Clear(); }
+
+  // Says which directories have gone since the open or the last check (a reload, F5), once
+  // each; a directory that comes back is watched again.
+  void ReportDirectoriesGone();
 
   const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classCImsDoc;
+
+ private:
+  // The lines "location N: DIR" of the directories missing at the last check.
+  CString MissingDirectories();
+  CString m_strMissing;
+
   const CRuntimeClass* GetRuntimeClass() const override;
+
+ private:
+  imsloc::Location m_location;
 };

@@ -70,7 +70,7 @@ void CImsView::OnActivateView(bool activate, CView* activated, CView* deactivate
 }
 
 void CImsView::OnUpdate(CView*, LPARAM hint, CObject*) {
-  if (!ImsFrg().g_bLocationLoaded) {
+  if (!ImsFrg().m_bImsUsable) {
     m_tree.DeleteAllItems();
     return;
   }
@@ -102,7 +102,7 @@ void CImsView::OnUpdate(CView*, LPARAM hint, CObject*) {
 void CImsView::OnSelChangedTree(NMHDR*, LRESULT* result) {
   *result = 0;
   CQvImsFrg& frg = ImsFrg();
-  if (!frg.g_bLocationLoaded) return;
+  if (!frg.m_bImsUsable) return;
   HTREEITEM item = m_tree.GetSelectedItem();
   if (!item) return;
   UINT category = static_cast<UINT>(m_tree.GetItemData(item));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CatalogRecords.h"
+#include "catalog_key.h"
 #include "QvImsFrg.h"
 #include "cobol_runtime.h"
 
@@ -24,14 +25,10 @@ void SetNumber(CatalogRequest* request, WORD number) {
   request->Number[1] = static_cast<BYTE>(number & 0xFF);
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Key filling of the gets: the text upper-cased up to 8 characters, then blanks.
+// Key filling of the gets and the replace: the catalog's key rule.
 void FillKey(CatalogRequest* request, const char* key) {
-  std::memset(request->Key, ' ', sizeof request->Key);
-  if (key == nullptr) return;
-  for (std::size_t i = 0; i < sizeof request->Key && key[i] != '\0'; ++i)
-    request->Key[i] = UpperAscii(key[i]);
+  static_assert(sizeof request->Key == imskey::kKeyWidth);
+  imskey::FillCatalogKey(request->Key, key);
 }
 
 void BlankKey(CatalogRequest* request) { std::memset(request->Key, ' ', sizeof request->Key); }

@@ -9,6 +9,7 @@
 #include "ImsCatalogLoader.h"
 #include "ImsColumns.h"
 #include "afx_types.h"
+#include "catalog_key.h"
 #include "resource.h"
 
 // The categories: the tree's item data, the detail view's current category and the gateway's
@@ -47,7 +48,7 @@ inline constexpr ImsCategory kImsCategories[] = {
      ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, false, "The PSB gens file"},
     {IMS_CAT_TRANSACTION, '1', 4, "ImsTransView", false, true, IDR_MENU_ITEM_REST, IDR_MENU_NOITEM_REST,
      ID_IMS_PROPERTIES, "Transaction", 2, "Transaction Properties", false, "The transactions file"},
-    {IMS_CAT_PRINTER, '2', 5, "ImsTermView", false, true, IDR_MENU_ITEM_PRINTER, IDR_MENU_NOITEM_REST, 0,
+    {IMS_CAT_PRINTER, '2', 5, "ImsTermView", false, true, IDR_MENU_ITEM_PRINTER, IDR_MENU_NOITEM_REST, ID_IMS_PROPERTIES,
      "Printer/LTERM", 0, "Printer/LTERM Properties", false, "The printers/LTERMs file"},
     {IMS_CAT_DATABASE, '7', 6, "ImsDatabaseView", false, true, IDR_MENU_ITEM_REST, IDR_MENU_NOITEM_REST,
      ID_IMS_PROPERTIES, "Database", 0, "Database Properties", false, "The databases file"},
@@ -117,7 +118,7 @@ struct ImsCategoryTraits<TransactionEntry>
   // Batch programs (BMP, DLI) are filed under their program, message-driven ones under their
   // transaction.
   static CString Key(const Entry& entry) {
-    const bool batch = entry.m_strProgramType == "BMP" || entry.m_strProgramType == "DLI";
+    const bool batch = imskey::KeyedByProgram(entry.m_strProgramType.view());
     return CString((batch ? entry.m_strProgramName : entry.m_strTransactionName).view());
   }
 };

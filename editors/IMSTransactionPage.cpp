@@ -7,6 +7,7 @@
 
 #include "CatalogRecords.h"
 #include "ImsCategories.h"
+#include "catalog_key.h"
 #include "resource.h"
 
 namespace {
@@ -53,9 +54,7 @@ void DDV_KeyPresent(CDataExchange* pDX, const CString& value, const CString& pro
 CIMSTransactionPage::CIMSTransactionPage(WORD nLocation)
     : CIMSEntryPage(IDD_IMS_TRANSACTION_PAGE, IMS_CAT_TRANSACTION, nLocation) {}
 
-bool CIMSTransactionPage::KeyedByProgram(const CString& programType) {
-  return programType == "BMP" || programType == "DLI";
-}
+bool CIMSTransactionPage::KeyedByProgram(const CString& programType) { return imskey::KeyedByProgram(programType.str()); }
 
 void CIMSTransactionPage::FillFromRecord(const char* record) {
   m_strProgramType = TrimmedField(record + TransactionRecord::ProgramType, 4);

@@ -33,6 +33,7 @@ const std::vector<InterfaceMapEntry>* CQvImsFrg::GetInterfaceMap() const {
        [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xFileDetails; }},
       {&IID_IImsCatalogAccess,
        [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xCatalogAccess; }},
+      {&IID_IImsHierarchy, [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xHierarchy; }},
   };
   return &map;
 }
@@ -55,12 +56,17 @@ void ReleaseService(Service*& service) {
 }
 }  // namespace
 
+const imsloc::Location& CQvImsFrg::OpenLocation() const {
+  static const imsloc::Location kNone;
+  return m_pOpenLocation ? *m_pOpenLocation : kNone;
+}
+
 int CQvImsFrg::OnHostServicesReady() {
   m_pHeldService = Acquire<HostProjectService>(IID_HostProjectService);
   m_pBuildService = Acquire<HostBuildService>(IID_HostBuildService);
   m_pImsService = Acquire<HostImsService>(IID_HostImsService);
   m_pLocationService = Acquire<HostLocationService>(IID_HostLocationService);
-  g_bLocationLoaded = 1;
+  m_bImsUsable = 1;
   return 1;
 }
 
@@ -85,7 +91,7 @@ int CQvImsFrg::GetVersionString(char* buffer, std::uint32_t) {
   return static_cast<int>(sizeof kImsVersionString);
 }
 
-void CQvImsFrg::OnUpdateToolsCommand(CCmdUI* cmdUI) { cmdUI->Enable(g_bLocationLoaded != 0); }
+void CQvImsFrg::OnUpdateToolsCommand(CCmdUI* cmdUI) { cmdUI->Enable(m_bImsUsable != 0); }
 
 void CQvImsFrg::ReportRuntimeUnavailable(const char* command) {
   CModuleSwitch module(ImsModule());
@@ -127,6 +133,18 @@ std::uint32_t CQvImsFrg::CatalogAccessPart::AddRef() {
   return ImsFrg().ExternalAddRef();
 }
 std::uint32_t CQvImsFrg::CatalogAccessPart::Release() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalRelease();
+}
+HRESULT CQvImsFrg::HierarchyPart::QueryInterface(REFIID iid, void** object) {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalQueryInterface(&iid, object);
+}
+std::uint32_t CQvImsFrg::HierarchyPart::AddRef() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalAddRef();
+}
+std::uint32_t CQvImsFrg::HierarchyPart::Release() {
   CModuleSwitch module(ImsModule());
   return ImsFrg().ExternalRelease();
 }

@@ -7,6 +7,7 @@
 #include "ide_fragment.h"
 #include "ide_services.h"
 #include "ide_ims_interfaces.h"
+#include "ims_location.h"
 
 class CImsDoc;
 class CIMSMultiDocTemplate;
@@ -41,9 +42,23 @@ class CQvImsFrg : public CIdeFragment {
   const MessageMap* GetMessageMap() const override;
   const std::vector<InterfaceMapEntry>* GetInterfaceMap() const override;
 
+  // The open IMS Location (its document's), empty while none is open. The Tools commands and
+  // dialogs take the location from here, never from the environment.
+  const imsloc::Location& OpenLocation() const;
+  void SetOpenLocation(const imsloc::Location* location) { m_pOpenLocation = location; }
+
+  // The choices of the last Run Program, offered again at the next one while the plug-in is
+  // loaded.
+  struct RunChoices {
+    CString psb, program, input;
+    int mode = 0;
+  } m_lastRun;
+
   // Members, in the order the host expects them.
   HostProjectService* m_pHeldService = nullptr;
-  BYTE g_bLocationLoaded = 0;
+  // IMS work may be shown and started: set when the host's services are there, cleared by a
+  // location that failed to open or was closed, set again by one that opened.
+  BYTE m_bImsUsable = 0;
   CCriticalSection m_csCatalog;
   HostBuildService* m_pBuildService = nullptr;
   HostImsService* m_pImsService = nullptr;
@@ -51,7 +66,12 @@ class CQvImsFrg : public CIdeFragment {
   CImsDoc* g_pLocationDoc = nullptr;
   HostLocationService* m_pLocationService = nullptr;
 
-  // The two interfaces of the object; query, add-reference and release go to the object.
+ private:
+  const imsloc::Location* m_pOpenLocation = nullptr;
+
+ public:
+
+  // The interfaces of the object; query, add-reference and release go to the object.
   struct FileDetailsPart : IIMSFileDetails {
     HRESULT QueryInterface(REFIID iid, void** object) override;
     std::uint32_t AddRef() override;
@@ -75,6 +95,18 @@ class CQvImsFrg : public CIdeFragment {
     std::int32_t ReplaceRecord(CatalogRequest* request, std::int32_t fileType, const char* key) override;
     std::int32_t CloseFile(CatalogRequest* request, std::int32_t fileType) override;
   } m_xCatalogAccess;
+  struct HierarchyPart : IImsHierarchy {
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    std::int32_t ObjectOfWindow(CWnd* window, char* name, std::int32_t* location) override;
+    std::int32_t GetDbdSegments(const char* dbd, std::int32_t location, ImsSegmentInfo* segments, std::int32_t capacity,
+                                std::int32_t* foundIn) override;
+    std::int32_t GetPsbPcbs(const char* psb, std::int32_t location, ImsPcbInfo* pcbs, std::int32_t capacity,
+                            std::int32_t* foundIn) override;
+    std::int32_t GetSensitiveSegments(const char* psb, std::int32_t location, std::int32_t pcb,
+                                      ImsSensitiveSegmentInfo* segments, std::int32_t capacity) override;
+  } m_xHierarchy;
 };
 
 // The one plug-in object of the library.

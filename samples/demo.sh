@@ -19,8 +19,6 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   if "$imside" "$imsl"; then exit 0; fi
   echo "demo: the desktop window did not open; running the tour without a display" >&2
 fi
-tour="$tree/demo/tour.script"
-sed -e "s|@DEMO_IMSL@|$imsl|g" -e "s|@DEMO_DIR@|$tree/demo|g" "$root/samples/tour.script.in" > "$tour"
 mkdir -p "$tree/screenshots"
 cd "$tree/demo"
-exec "$imside" --script "$tour"
+exec "$imside" --script tour.script

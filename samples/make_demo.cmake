@@ -1,7 +1,8 @@
 # make_demo.cmake - builds the demo IMS location from the sample sources with imscat.
 #
 #   cmake -DIMSCAT=<imscat> -DIMSUTILCMD=<IMSUTILCMD> -DSOURCES=<samples/ims> -DDATA=<samples/data>
-#         -DPROGRAMS=<samples/programs> [-DCOBC=<cobc>] -DDEMO=<build/demo> -P make_demo.cmake
+#         -DPROGRAMS=<samples/programs> [-DCOBC=<cobc>] -DDEMO=<build/demo> [-DTOUR=<tour.script.in>]
+#         -P make_demo.cmake
 #
 # location1 is the developer's own catalog; location2 stands for a shared team catalog and
 # is made read-only. demo.imsl names both by absolute path.
@@ -78,3 +79,13 @@ file(CHMOD ${L2} DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE GROUP_READ GROUP
      WORLD_READ WORLD_EXECUTE)
 
 file(WRITE ${DEMO}/demo.imsl "${L1}\n${L2}\n")
+
+# The demo's tour, a script the README and `make demo` without a display run from the demo's
+# directory (its pictures go to ../screenshots).
+if(TOUR)
+  file(READ ${TOUR} _tour)
+  string(REPLACE "@DEMO_IMSL@" "${DEMO}/demo.imsl" _tour "${_tour}")
+  string(REPLACE "@DEMO_DIR@" "${DEMO}" _tour "${_tour}")
+  file(WRITE ${DEMO}/tour.script "${_tour}")
+  file(MAKE_DIRECTORY ${DEMO}/../screenshots)
+endif()

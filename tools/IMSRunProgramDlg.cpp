@@ -26,31 +26,14 @@
 namespace {
 const char* const kModes[] = {"DLI", "BMP", "MPP"};
 
-// The choices of the last run, offered again at the next one while the plug-in is loaded.
-struct RunChoices {
-  CString psb, program, input;
-  int mode = 0;
-} g_lastRun;
-
-// The location directories the open IMS Location put into the environment (IMSDAT).
-std::vector<std::string> LocationDirectories() {
-  std::vector<std::string> dirs;
-  const char* dat = std::getenv("IMSDAT");
-  std::string list = dat ? dat : "";
-  for (std::size_t start = 0; start <= list.size();) {
-    std::size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) dirs.push_back(list.substr(start, end - start));
-    start = end + 1;
-  }
-  return dirs;
-}
+// The directories of the open IMS Location.
+std::vector<std::string> LocationDirectories() { return ImsFrg().OpenLocation().Directories(); }
 
 // Calls `record` with each member record of `category` in every location of the open IMS
 // Location.
 template <class Record>
 void ForEachMember(UINT category, Record record) {
-  const int locations = ImsFrg().g_pLocationDoc ? static_cast<int>(LocationDirectories().size()) : 0;
+  const int locations = ImsFrg().OpenLocation().Count();
   for (int n = 1; n <= locations; ++n) {
     CatalogLock lock;
     CatalogRequest request;
@@ -152,6 +135,23 @@ CString CIMSRunProgramDlg::ProgramFor(const CString& psb) {
   return {};
 }
 
+int CIMSRunProgramDlg::ModeFor(const CString& psb) {
+  // A transaction that runs with the PSB says how: an MPP's PSB is run as an MPP. A PSB no
+  // transaction names is a batch program's.
+  int mode = 0;
+  bool found = false;
+  ForEachMember(IMS_CAT_TRANSACTION, [&](const char* record) {
+    if (found || TrimmedField(record + TransactionRecord::PsbName, 8) != psb) return;
+    const CString type = TrimmedField(record + TransactionRecord::ProgramType, 4);
+    for (int i = 0; i < 3; ++i)
+      if (type == kModes[i]) {
+        mode = i;
+        found = true;
+      }
+  });
+  return mode;
+}
+
 CString CIMSRunProgramDlg::InputFor(const CString& program) {
   std::string path = program.str();
   std::size_t slash = path.find_last_of('/');
@@ -180,19 +180,26 @@ void CIMSRunProgramDlg::OnPsbChanged() {
     *proposed = value;
   };
   propose(IDC_RUN_PROGRAM_FILE, ProgramFor(psb), &m_strProposedProgram);
+  // The mode likewise, unless the person chose one.
+  if (auto* modes = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_MODE)); modes && modes->GetCurSel() == m_nProposedMode) {
+    m_nProposedMode = ModeFor(psb);
+    modes->SetCurSel(m_nProposedMode);
+  }
   if (CWnd* program = GetDlgItem(IDC_RUN_PROGRAM_FILE))
     propose(IDC_RUN_INPUT, InputFor(program->GetWindowTextValue()), &m_strProposedInput);
 }
 
 BOOL CIMSRunProgramDlg::OnInitDialog() {
-  m_strPsb = g_lastRun.psb;
-  m_strProgram = g_lastRun.program;
-  m_strInput = g_lastRun.input;
-  m_nMode = g_lastRun.mode;
+  const CQvImsFrg::RunChoices& last = ImsFrg().m_lastRun;
+  m_strPsb = last.psb;
+  m_strProgram = last.program;
+  m_strInput = last.input;
+  m_nMode = last.mode;
   // The last run's choices belong to its PSB: picking another PSB may replace them.
   m_strProposedFor = m_strPsb;
   m_strProposedProgram = m_strProgram;
   m_strProposedInput = m_strInput;
+  m_nProposedMode = m_nMode;
   if (auto* psbs = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_PSB))) {
     const CStringArray names = GeneratedPsbs();
     for (int i = 0; i < names.GetSize(); ++i) psbs->AddString(names.GetAt(i));
@@ -220,7 +227,12 @@ void CIMSRunProgramDlg::OnBrowseInput() {
 CString CIMSRunProgramDlg::BuildArguments() const {
   const int mode = m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0;
   std::string arguments = "--print-trace --mode " + std::string(kModes[mode]) + " --psb " + QuoteCommandWord(m_strPsb.str());
-  if (!m_strInput.IsEmpty()) arguments += " --input " + QuoteCommandWord(m_strInput.str());
+  // The DL/I test program reads its control statements from DD SYSIN, not input messages.
+  std::string program = m_strProgram.str();
+  for (char& c : program) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool testProgram = program == "ZQDLTST0" && mode != 2;
+  if (!m_strInput.IsEmpty())
+    arguments += (testProgram ? " --dd " + QuoteCommandWord("SYSIN=" + m_strInput.str()) : " --input " + QuoteCommandWord(m_strInput.str()));
   return CString(arguments + " " + QuoteCommandWord(m_strProgram.str()));
 }
 
@@ -247,9 +259,9 @@ void CQvImsFrg::OnRunProgram() {
   CModuleSwitch module(ImsModule());
   CIMSRunProgramDlg dialog(nullptr);
   if (dialog.DoModal() != IDOK) return;
-  g_lastRun = {dialog.m_strPsb, dialog.m_strProgram, dialog.m_strInput, dialog.m_nMode};
+  m_lastRun = {dialog.m_strPsb, dialog.m_strProgram, dialog.m_strInput, dialog.m_nMode};
   const std::vector<std::string> locations = LocationDirectories();
-  if (dialog.m_bSaveTest && g_pLocationDoc && !locations.empty()) {
+  if (dialog.m_bSaveTest && !locations.empty()) {
     CString saved = dialog.SaveTest(CString(locations[0]));
     std::string stem = dialog.m_strProgram.str();
     stem = stem.substr(stem.find_last_of('/') + 1);

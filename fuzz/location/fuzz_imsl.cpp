@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ImsLocationFile.h"
+#include "ims_location.h"
 
 namespace {
 
@@ -18,12 +18,11 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  CStringArray lines;
-  SplitLocationLines(text, &lines);
+  const imsloc::Location location = imsloc::Location::FromText(text);
   std::size_t at = 0;
   int firstWithSemicolon = -1;
-  for (int i = 0; i < lines.GetSize(); ++i) {
-    const std::string& line = lines[i].str();
+  for (int i = 0; i < location.Count(); ++i) {
+    const std::string& line = location.Entries()[static_cast<std::size_t>(i)].text;
     Check(!line.empty());
     Check(line.find('\n') == std::string::npos);
     const std::size_t found = text.find(line, at);
@@ -31,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = found + line.size();
     if (firstWithSemicolon < 0 && line.find(';') != std::string::npos) firstWithSemicolon = i;
   }
-  Check(FindUnusableDirectory(lines) == firstWithSemicolon);
+  Check(location.FindUnusable() == firstWithSemicolon);
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
@@ -14,6 +15,7 @@
 #include "OptionsDialog.h"
 #include "RecentFiles.h"
 #include "SourceFrame.h"
+#include "ims_location.h"
 #include "afx_frontend.h"
 #include "ide_listctrl.h"
 
@@ -207,6 +209,48 @@ void HostApp::ShowReports(const std::vector<StartedProgram>& ended) {
 
 bool HostApp::QueryCloseAll() { return !m_sources || m_sources->QueryCloseAll(); }
 
+std::string HostApp::RecoveryDir() const {
+  const std::string& profile = m_profile.Path();
+  std::size_t slash = profile.find_last_of('/');
+  return (slash == std::string::npos ? std::string(".") : profile.substr(0, slash)) + "/recovery";
+}
+
+int HostApp::KeepUnsavedSources() {
+  if (!m_sources) return 0;
+  std::string error;
+  int kept = m_sources->WriteRecoveryCopies(RecoveryDir(), &error);
+  if (kept > 0) m_transcript->Line("kept the unsaved text of " + std::to_string(kept) + " source(s) in " + RecoveryDir());
+  if (!error.empty()) m_transcript->Line("error: cannot keep unsaved text: " + error);
+  return kept;
+}
+
+int HostApp::OfferKeptSources() {
+  std::vector<std::string> copies = SourceWindows::RecoveryCopies(RecoveryDir());
+  if (copies.empty() || !m_sources) return 0;
+  std::string names;
+  for (const std::string& copy : copies) {
+    std::string name = SourceWindows::RecoveredName(copy);
+    if (name.empty()) continue;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (names.empty()) return 0;
+  std::string question = "The last session ended with unsaved changes to " + names +
+                         ". Open them again?\n\nYes opens them as unsaved changes; No drops them; Cancel asks again "
+                         "at the next start.";
+  int answer = AppMessageBox(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, 0);
+  if (answer == IDCANCEL) return 0;
+  int opened = 0;
+  for (const std::string& copy : copies) {
+    if (answer == IDNO) {
+      std::remove(copy.c_str());
+      continue;
+    }
+    if (m_sources->RestoreRecoveryCopy(copy)) ++opened;
+    else m_transcript->Line("error: cannot open the kept text " + copy);
+  }
+  return opened;
+}
+
 void HostApp::NewSource(SourceKind kind) {
   if (m_sources) m_sources->NewSource(kind);
 }
@@ -226,19 +270,10 @@ void HostApp::OnFileNewPsb() { NewSource(SourceKind::Psb); }
 void HostApp::OnFileNewStage1() { NewSource(SourceKind::Stage1); }
 
 std::vector<std::string> HostApp::LocationDirectories() const {
-  std::vector<std::string> dirs;
-  const char* imsdat = std::getenv("IMSDAT");
-  if (!m_locationOpen || !imsdat) return dirs;
-  std::string list = imsdat;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(';', start);
-    std::string dir = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty()) dirs.push_back(dir);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return dirs;
+  // The plug-in tells the host that a location is open; where it is, the host reads as every
+  // program the location's tools start reads it.
+  if (!m_locationOpen) return {};
+  return imsloc::Location::FromEnvironment().Directories();
 }
 
 CString HostApp::ProgramLogPath(const CString& program) { return CString(m_programs->NewLogPath(program.str())); }

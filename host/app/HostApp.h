@@ -126,6 +126,14 @@ class HostApp : public CIdeApp, private IWindowObserver {
   CDocument* OpenSource(const std::string& path, int line = 0);
   // Asks about every document with unsaved changes; false when the person cancels.
   bool QueryCloseAll();
+  // The session ends under the host (logout, SIGTERM): the unsaved text of every modified
+  // source is kept beside the profile, the files stay as they are. How many were kept.
+  int KeepUnsavedSources();
+  // At start: offers the text kept when the last session ended (open it, drop it, or ask
+  // again next time). How many sources were opened.
+  int OfferKeptSources();
+  // Where that text is kept: "recovery" beside the profile.
+  std::string RecoveryDir() const;
   // A utility's report (the log of its run) in a read-only fixed-font window of its own,
   // titled `title`. Null when the file cannot be read.
   CDocument* OpenListing(const std::string& path, const std::string& title);
@@ -175,6 +183,10 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void NewSource(SourceKind kind);
   const MessageMap* GetMessageMap() const override;
 
+  // The first plug-in object that offers interface `iid`, with a reference the caller
+  // releases (through a guarded call of `owner`), and the plug-in it belongs to; null when no
+  // plug-in offers it.
+  void* FindPluginInterface(const GUID& iid, const LoadedPlugin** owner);
   // Asks the plug-ins, as any host component would, to show the IMS properties of the file
   // at `path` (IIMSFileDetails). False when no plug-in offers them.
   bool ShowFileProperties(const char* path);
@@ -184,6 +196,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // Location service notification.
   void LocationChanged(bool open);
   bool ExitRequested() const { return m_exitRequested; }
+  // The window that was asked to end has ended: a new one starts without the request.
+  void ExitDone() { m_exitRequested = false; }
 
   using StartedProgram = ::StartedProgram;
   const std::vector<StartedProgram>& StartedPrograms() const { return m_programs->All(); }

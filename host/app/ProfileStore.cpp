@@ -40,6 +40,21 @@ void RemoveTemporaryProfileOnSignal(const std::string& dir) {
 
 void ForgetTemporaryProfileOnSignal() { s_signalProfileSet = 0; }
 
+// Removes `path` with its files and, `depth` levels down, its folders.
+void RemoveOwnDirectory(const std::string& path, int depth) {
+  if (DIR* dir = opendir(path.c_str())) {
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names)
+      if (unlink((path + "/" + name).c_str()) != 0 && depth > 0) RemoveOwnDirectory(path + "/" + name, depth - 1);
+  }
+  rmdir(path.c_str());
+}
+
 }  // namespace
 
 bool ProfileStore::Open(const std::string& given, std::string* error) {
@@ -68,17 +83,8 @@ bool ProfileStore::Open(const std::string& given, std::string* error) {
 void ProfileStore::Discard() {
   if (m_tempDir.empty()) return;
   ForgetTemporaryProfileOnSignal();
-  // The directory is the host's own (mkdtemp): whatever is in it goes, the profile and any
-  // file a save left half way.
-  if (DIR* dir = opendir(m_tempDir.c_str())) {
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    for (const std::string& name : names) unlinkat(dirfd(dir), name.c_str(), 0);
-    closedir(dir);
-  }
-  rmdir(m_tempDir.c_str());
+  // The directory is the host's own (mkdtemp): whatever is in it goes, the profile, any file
+  // a save left half way, and the folders kept beside the profile (recovery copies).
+  RemoveOwnDirectory(m_tempDir, 1);
   m_tempDir.clear();
 }

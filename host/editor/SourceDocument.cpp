@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DiskChangeDialog.h"
 #include "SourceTemplates.h"
+#include "SourceWindows.h"
 #include "afx_filedialog.h"
 #include "file_replace.h"
 #include "ide_app.h"
@@ -203,6 +205,7 @@ bool SourceDocument::OnOpenDocument(const char* path) {
     m_kind = SourceKindOfPath(path);
     m_readOnlyReason = ReadOnlyReasonOf(path);
     m_strPathName = path;
+    m_disk = StampOf(path);
   }
   UpdateTitle();
   return true;
@@ -292,16 +295,78 @@ bool SourceDocument::SaveTo(const std::string& path, std::string* error) {
   return fileio::ReplaceFile(path, data, options, error);
 }
 
+SourceDocument::DiskStamp SourceDocument::StampOf(const std::string& path) {
+  DiskStamp stamp;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.seconds = st.st_mtim.tv_sec;
+  stamp.nanoseconds = st.st_mtim.tv_nsec;
+  return stamp;
+}
+
+void SourceDocument::RememberDisk() { m_disk = StampOf(m_strPathName.str()); }
+
+SourceDocument::DiskChange SourceDocument::ChangeOnDisk() const {
+  if (IsUntitled() || m_kind == SourceKind::Listing || !m_disk.exists) return DiskChange::None;
+  DiskStamp now = StampOf(m_strPathName.str());
+  if (!now.exists) return DiskChange::Removed;
+  return now == m_disk ? DiskChange::None : DiskChange::Changed;
+}
+
+bool SourceDocument::Reload() {
+  std::string error;
+  if (!Load(m_strPathName.str(), &error)) return false;
+  m_disk = StampOf(m_strPathName.str());
+  m_readOnlyReason = ReadOnlyReasonOf(m_strPathName.str());
+  UpdateTitle();
+  UpdateAllViews(nullptr);
+  return true;
+}
+
+bool SourceDocument::CheckDisk() {
+  // A modified source keeps the person's text; the question comes with its next save.
+  if (IsModified() || ChangeOnDisk() != DiskChange::Changed) return false;
+  return Reload();
+}
+
+void SourceDocument::CompareWithDisk() {
+  if (CDocTemplate* sources = GetDocTemplate()) OpenListingWith(*sources, m_strPathName.str(), DisplayName() + " (on disk)");
+}
+
+bool SourceDocument::ConfirmOverwrite() {
+  DiskChange change = ChangeOnDisk();
+  if (change == DiskChange::None) return true;
+  DiskChangeDialog question(DisplayName(), change == DiskChange::Removed);
+  switch (question.DoModal()) {
+    case IDC_DISK_KEEP: return true;
+    case IDC_DISK_TAKE:
+      if (!Reload())
+        AppMessageBox(("Cannot read " + m_strPathName.str() + " again.").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+      return false;
+    case IDC_DISK_COMPARE:
+      // The file as it is now, read-only beside the person's text; the save waits.
+      CompareWithDisk();
+      return false;
+    default: return false;
+  }
+}
+
 void SourceDocument::OnFileSave() {
   if (IsUntitled() || IsReadOnly()) {
     OnFileSaveAs();
     return;
   }
+  if (!ConfirmOverwrite()) return;
   std::string error;
   if (!SaveTo(m_strPathName.str(), &error)) {
     AppMessageBox(("Cannot save " + m_strPathName.str() + ": " + error + ".").c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
     return;
   }
+  RememberDisk();
   m_text.SetSavePoint();
   UpdateTitle();
   UpdateAllViews(nullptr);
@@ -320,6 +385,7 @@ void SourceDocument::OnFileSaveAs() {
     return;
   }
   m_strPathName = path;
+  RememberDisk();
   if (m_kind == SourceKind::Unknown || m_kind == SourceKind::Listing) m_kind = SourceKindOfPath(path);
   m_readOnlyReason = ReadOnlyReasonOf(path);
   m_untitledName.clear();

@@ -25,9 +25,16 @@ class SourceDocument : public CDocument {
   bool OnNewDocument() override;
   bool OnOpenDocument(const char* path) override;
   void SetPathName(const char* path, bool addToRecent = true) override;
-  // Writes the text to `path` (through a new file that replaces the old one); false with the
-  // reason in `error`.
+  // Writes the text to `path` (through a new file that replaces the old one; a symbolic link's
+  // target is what is replaced, the link stays); false with the reason in `error`.
   bool SaveTo(const std::string& path, std::string* error);
+
+  // What the file on disk did since it was read or saved here.
+  enum class DiskChange { None, Changed, Removed };
+  DiskChange ChangeOnDisk() const;
+  // Looks at the file: an unmodified source takes what is on disk now; a modified one keeps
+  // the person's text and asks before its next save. True when the text was reloaded.
+  bool CheckDisk();
   bool IsModified() override { return m_text.IsModified(); }
   // Asks whether to save a modified source before it closes; false when the person cancels
   // or the save fails.
@@ -64,6 +71,20 @@ class SourceDocument : public CDocument {
   void TextChanged();
   void UpdateTitle();
   bool Load(const std::string& path, std::string* error);
+  // Takes the file's text again, dropping the unsaved changes; false when it cannot be read.
+  bool Reload();
+  // Before a save over a file that changed on disk: true to go on with the save.
+  bool ConfirmOverwrite();
+  void CompareWithDisk();
+  void RememberDisk();
+
+  struct DiskStamp {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, seconds = 0, nanoseconds = 0;
+    bool operator==(const DiskStamp&) const = default;
+  };
+  static DiskStamp StampOf(const std::string& path);
 
   SourceText m_text;
   SourceKind m_kind = SourceKind::Unknown;
@@ -73,6 +94,7 @@ class SourceDocument : public CDocument {
   bool m_crlf = false;    // the file's lines end with CR LF: saved that way again
   bool m_latin1 = false;  // the file is not UTF-8: read and saved as Latin-1
   bool m_wasModified = false;
+  DiskStamp m_disk;  // the file as it was when read or last saved here
 };
 
 // What a document name asks for: "DBD NAME.VoVIZUZ" or "PSB NAME PCB.VoVIZUZ".

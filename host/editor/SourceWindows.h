@@ -5,9 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "SourceDocument.h"
 #include "afx_doc.h"
+
+// A file in a read-only listing window of `sources` (the source windows' template), titled
+// `title`. Null when the file cannot be read.
+CDocument* OpenListingWith(CDocTemplate& sources, const std::string& path, const std::string& title);
 
 class SourceWindows {
  public:
@@ -26,6 +31,19 @@ class SourceWindows {
   void NewSource(SourceKind kind);
   // Asks about every source with unsaved changes; false when the person cancels.
   bool QueryCloseAll();
+
+  // Recovery copies: when the session ends under the host (logout, SIGTERM) there is no one
+  // to ask, so the unsaved text of each modified source goes to a file of its own in `dir`
+  // and the sources themselves stay as they are on disk. Returns how many were written;
+  // `error` holds the first failure.
+  int WriteRecoveryCopies(const std::string& dir, std::string* error);
+  // The recovery copies in `dir`, oldest first.
+  static std::vector<std::string> RecoveryCopies(const std::string& dir);
+  // The name the copy at `path` was kept for ("CUSTDB.dbd"), empty when it is no copy.
+  static std::string RecoveredName(const std::string& path);
+  // Opens the source of the copy at `path` (an untitled source when it was one) with the
+  // copy's text as its unsaved changes, and removes the copy. Null when it cannot.
+  CDocument* RestoreRecoveryCopy(const std::string& path);
   // Drops the template (the windows are closed by then).
   void Reset() { m_template.reset(); }
 

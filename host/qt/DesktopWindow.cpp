@@ -19,6 +19,7 @@
 #include "ModelKeys.h"
 #include "QtFrontEnd.h"
 #include "QtText.h"
+#include "SessionEnd.h"
 #include "WindowMirror.h"
 #include "script/ScriptRunner.h"
 
@@ -87,16 +88,15 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
     ModelKeyFilter keys(mirror, &window, [&app, &frontEnd]() -> CWnd* {
       return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
     });
-    // Exit by its key ends the window as the menu item does.
-    keys.SetAfterKey([&app, &window] {
-      if (app.ExitRequested()) window.close();
-    });
     qapp.installEventFilter(&keys);
     // Help answers show in the status bar: the output pane is the programs'.
     SetHelpSink([&window](const std::string& line) { window.statusBar()->showMessage(ToQt(line), 10000); });
     mirror.SetHelpRequest([](CWnd* modal) { AskModelForHelp(modal, true); });
+    // The session ending under the window keeps the unsaved text and ends without asking.
+    SessionEnd sessionEnd(app, [] { QApplication::quit(); });
     if (!window.RestoreLayout()) window.resize(1100, 750);
     window.show();
+    app.OfferKeptSources();
     for (const std::string& file : files)
       if (!app.OpenDocumentFile(file.c_str())) app.GetTranscript()->Line("error: cannot open " + file);
     window.RefreshMenus();

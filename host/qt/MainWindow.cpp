@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
@@ -80,6 +81,7 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   m_status = new QLabel(this);
   statusBar()->addPermanentWidget(m_status);
 
+  qApp->installEventFilter(this);
   AfxAddWindowObserver(this);
   if (CMDIFrameWnd* main = m_app.MainFrame())
     for (CMDIChildWnd* child : main->GetChildFrames()) AddDocumentWindow(child);
@@ -103,6 +105,7 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
 }
 
 MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
   AfxRemoveWindowObserver(this);
   for (auto& [frame, window] : m_documents)
     if (auto* doc = dynamic_cast<DocumentWindow*>(window.data())) doc->Detach();
@@ -155,7 +158,35 @@ void MainWindow::Command(UINT id) {
   if (m_app.ExitRequested()) close();
 }
 
+bool MainWindow::eventFilter(QObject* object, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && !m_exitCheckPending) {
+    m_exitCheckPending = true;
+    QMetaObject::invokeMethod(this, [this] { CloseIfExitRequested(); }, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(object, event);
+}
+
+void MainWindow::CloseIfExitRequested() {
+  // Once the key has gone wherever it goes, and the questions it asked are answered.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(50, this, [this] { CloseIfExitRequested(); });
+    return;
+  }
+  m_exitCheckPending = false;
+  if (m_app.ExitRequested()) close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The title bar's close button is File > Exit: unsaved sources are asked about, and a
+  // Cancel keeps the window.
+  if (!m_app.ExitRequested()) {
+    m_app.SendCommand(m_app.MainFrame(), ID_APP_EXIT);
+    if (!m_app.ExitRequested()) {
+      event->ignore();
+      return;
+    }
+  }
+  m_app.ExitDone();
   if (m_poll) m_poll->stop();
   if (m_live) SaveWindowLayout(this, m_app);
   event->accept();

@@ -41,6 +41,9 @@ class MainWindow : public QMainWindow, private IWindowObserver {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // After every key, wherever the focus was (an editor, the filter box, a list): the model may
+  // have been asked to exit.
+  bool eventFilter(QObject* object, QEvent* event) override;
   // Once shown, the document area shows the model's active window (showing its windows may
   // have brought another tab to the front).
   void showEvent(QShowEvent* event) override;
@@ -50,6 +53,7 @@ class MainWindow : public QMainWindow, private IWindowObserver {
     std::string path;
     long long offset = 0;
   };
+  void CloseIfExitRequested();
   void FillMenu(QMenu* menu, const CMenu& model);
   void Command(UINT id);
   void AddDocumentWindow(CWnd* frame);
@@ -74,4 +78,5 @@ class MainWindow : public QMainWindow, private IWindowObserver {
   std::map<int, bool> m_reported;     // process id -> its end was shown
   Tail m_imsLogTail;
   bool m_syncing = false;
+  bool m_exitCheckPending = false;
 };

@@ -108,7 +108,6 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
     if (top != m_main || !vk || !command || !AfxFindAccelerator(from, vk, modifiers)) return false;
     if (focus && focus->property("imsideOwnKeys").toBool()) return false;  // the editor asks the model itself
     SendKeyToModel(vk, modifiers, fallback);
-    if (m_afterKey) m_afterKey();
     return true;
   }
   if (vk == VK_F10 && !shift) return false;
@@ -122,7 +121,6 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
   std::optional<PopupAnchor> anchor;
   if (menuKey) anchor.emplace(PopupAnchor::ForKeyboard(focus));
   bool taken = SendKeyToModel(vk, modifiers, fallback);
-  if (m_afterKey) m_afterKey();
   if (vk == VK_TAB) return taken;
   return true;
 }

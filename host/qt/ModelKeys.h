@@ -38,8 +38,6 @@ class ModelKeyFilter : public QObject {
  public:
   // `fallback` names the window that gets keys while no model window has the focus.
   ModelKeyFilter(WindowMirror& mirror, QWidget* main, std::function<CWnd*()> fallback);
-  // Runs after the model took a key (the window looks whether to close, say).
-  void SetAfterKey(std::function<void()> afterKey) { m_afterKey = std::move(afterKey); }
 
  protected:
   bool eventFilter(QObject* object, QEvent* event) override;
@@ -48,5 +46,4 @@ class ModelKeyFilter : public QObject {
   WindowMirror& m_mirror;
   QWidget* m_main;
   std::function<CWnd*()> m_fallback;
-  std::function<void()> m_afterKey;
 };

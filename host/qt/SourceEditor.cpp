@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -76,10 +78,38 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
           });
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UiUpdated(); });
 
+  m_watcher = new QFileSystemWatcher(this);
+  connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { CheckDisk(); });
+  connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { CheckDisk(); });
+
   SyncText();
   SyncReadOnly();
   SyncMarks();
   SyncSelection();
+}
+
+void SourceEditor::SyncWatch() {
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  QString path = doc && !doc->IsUntitled() && doc->Kind() != SourceKind::Listing ? ToQt(doc->GetPathName().str()) : QString();
+  // A replace (rename over the file) ends the file's watch: it is taken up again each time.
+  if (path == m_watched && (path.isEmpty() || m_watcher->files().contains(path))) return;
+  if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
+  if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+  m_watched = path;
+  if (path.isEmpty()) return;
+  m_watcher->addPath(QFileInfo(path).absolutePath());
+  if (QFileInfo::exists(path)) m_watcher->addPath(path);
+}
+
+void SourceEditor::CheckDisk() {
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  if (doc) doc->CheckDisk();
+  SyncWatch();
+}
+
+void SourceEditor::focusInEvent(QFocusEvent* event) {
+  QsciScintilla::focusInEvent(event);
+  CheckDisk();
 }
 
 SourceEditor::~SourceEditor() = default;
@@ -115,6 +145,7 @@ void SourceEditor::SyncText() {
   SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
   if (doc) SyncLook();
   if (!doc || m_syncing) return;
+  SyncWatch();
   if (m_revision == doc->Text().Revision() && m_revision != 0) return;
   const std::string& model = doc->Text().Text();
   long length = SendScintilla(SCI_GETLENGTH);

@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 class CardLexer;
+class QFileSystemWatcher;
 class SourceView;
 
 class SourceEditor : public QsciScintilla {
@@ -32,6 +33,7 @@ class SourceEditor : public QsciScintilla {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -40,9 +42,15 @@ class SourceEditor : public QsciScintilla {
   // The model's keys (its source window's accelerators) for a key event; 0 for none.
   bool ModelTakesKey(const QKeyEvent& event, bool send);
   void Command(unsigned id);
+  // Watches the source's file (and its directory, which sees a replace) for changes made
+  // outside; the document decides what they mean.
+  void SyncWatch();
+  void CheckDisk();
 
   SourceView* m_view;
   CardLexer* m_lexer = nullptr;
   int m_syncing = 0;  // changes the widget makes to follow the model are not sent back
   unsigned long m_revision = 0;
+  QFileSystemWatcher* m_watcher = nullptr;
+  QString m_watched;
 };

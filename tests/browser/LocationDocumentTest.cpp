@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "ImsFrame.h"
-#include "ImsLocationFile.h"
+#include "ims_location.h"
 #include "ImsView.h"
 #include "PluginFixture.h"
 #include "resource.h"
@@ -29,7 +29,7 @@ class LocationTest : public PluginTest {
   }
   static std::vector<std::string> Locations(const CImsDoc* doc) {
     std::vector<std::string> out;
-    for (int i = 0; i < doc->m_locations.GetSize(); ++i) out.push_back(doc->m_locations[i].str());
+    for (const imsloc::LocationEntry& entry : doc->Location().Entries()) out.push_back(entry.text);
     return out;
   }
 };
@@ -55,7 +55,7 @@ TEST_P(LocationFile, SetsTheEnvironmentAndTheDirectoryList) {
   EXPECT_EQ(Env("IMSLIB2"), c.imslib2);
   EXPECT_EQ(Env("IMSLIB3"), c.imslib3);
   EXPECT_EQ(Env("IMSDAT"), c.imsdat);
-  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
+  EXPECT_EQ(Frg().m_bImsUsable, 1);
   EXPECT_EQ(Frg().g_pLocationDoc, doc);
 }
 
@@ -141,7 +141,7 @@ TEST_P(EnableSwitch, DecidesWhetherLocationsOpen) {
                                "location 1: " + (dir / "d1").string()
                              : std::string("ONE.IMSL was not opened: IMS Locations are switched off (\"Enable IMSL\""
                                            " in Tools > Options, section [Ide] of the profile)."));
-  EXPECT_EQ(Frg().g_bLocationLoaded, 1) << "the flag from start-up stays either way";
+  EXPECT_EQ(Frg().m_bImsUsable, 1) << "the flag from start-up stays either way";
   EXPECT_EQ(Env("IMSLIB"), GetParam().opens ? (dir / "d1").string() : "<unset>");
   EXPECT_EQ(Frg().g_pLocationDoc, doc);
   EXPECT_EQ(location.calls, GetParam().opens ? std::vector<int>{1} : std::vector<int>{});
@@ -189,7 +189,7 @@ TEST_F(LocationTest, CloseTellsTheHostAndAllowsAnotherOpen) {
   ASSERT_NE(doc, nullptr);
   doc->OnCloseDocument();
   EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
-  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_EQ(Frg().m_bImsUsable, 0);
   EXPECT_TRUE(main.GetChildFrames().empty());
   EXPECT_EQ(main.MDIGetActive(), nullptr);
   EXPECT_EQ(location.calls, (std::vector<int>{1, 0}));
@@ -200,7 +200,7 @@ TEST_F(LocationTest, CloseTellsTheHostAndAllowsAnotherOpen) {
   doc = Open(WriteFile("two.imsl", "F1\nF2\n"));
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(Env("IMSDAT"), "F1;F2");
-  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
+  EXPECT_EQ(Frg().m_bImsUsable, 1);
   EXPECT_EQ(location.calls, (std::vector<int>{1, 0, 1, 0, 1}));
 }
 
@@ -209,7 +209,7 @@ TEST_F(LocationTest, ClosingTheWindowClosesTheDocument) {
   ASSERT_NE(doc, nullptr);
   doc->GetView(0)->GetParentFrame()->SendMessage(WM_CLOSE);
   EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
-  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_EQ(Frg().m_bImsUsable, 0);
   EXPECT_EQ(location.calls, (std::vector<int>{1, 0}));
 }
 
@@ -234,11 +234,11 @@ TEST_P(OpenFailure, SaysWhyAndLeavesTheEnvironment) {
     path = (dir / "folder.imsl").string();  // a directory that looks like a location file
     std::filesystem::create_directory(path);
   } else {
-    path = WriteFile(c.file, c.text ? std::string(c.text) : std::string(kLargestLocationFile, 'D') + "\n");
+    path = WriteFile(c.file, c.text ? std::string(c.text) : std::string(imsloc::kLargestLocationFile, 'D') + "\n");
   }
   EXPECT_EQ(Open(path), nullptr);
   EXPECT_EQ(Environment(), before);
-  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_EQ(Frg().m_bImsUsable, 0);
   EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text, c.message);
@@ -273,7 +273,7 @@ TEST_F(LocationTest, ADirectoryWithASemicolonIsRefusedWithAMessage) {
   std::string before = Environment();
   EXPECT_EQ(Open(WriteFile("semi.imsl", "D1\n/ims/a;b\nD3\n")), nullptr);
   EXPECT_EQ(Environment(), before);
-  EXPECT_EQ(Frg().g_bLocationLoaded, 0);
+  EXPECT_EQ(Frg().m_bImsUsable, 0);
   EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text.rfind("/ims/a;b\n", 0), 0u) << frontEnd.boxes[0].text;
@@ -296,7 +296,7 @@ TEST_F(LocationTest, AMissingDirectoryIsNamedAndTheOthersOpen) {
   EXPECT_EQ(frontEnd.boxes[0].text,
             "These directories of MIXED.IMSL do not exist; the other locations are open.\nlocation 2: " + gone);
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
+  EXPECT_EQ(Frg().m_bImsUsable, 1);
 }
 
 TEST_F(LocationTest, DocumentIsReadOnly) {

@@ -385,7 +385,7 @@ TEST_F(BrowserTest, DuringABuildTheSelectionGoesBackToTheRoot) {
 TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   Open();
   Select("DB Catalog");
-  ImsFrg().g_bLocationLoaded = 0;
+  ImsFrg().m_bImsUsable = 0;
   g_pImsTreeView->OnUpdate(nullptr, 0, nullptr);
   EXPECT_EQ(Tree().GetCount(), 0);
   // The columns are rebuilt on every update, and nothing is saved for the category left.
@@ -400,7 +400,7 @@ TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   // F1 is answered by the view itself whatever it shows.
   LRESULT answer = 0;
   EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), g_pImsDetailView);
-  ImsFrg().g_bLocationLoaded = 1;
+  ImsFrg().m_bImsUsable = 1;
 }
 
 TEST_F(BrowserTest, TabMovesBetweenThePanes) {
@@ -637,12 +637,12 @@ TEST_F(BrowserTest, DoubleClickRunsTheCategorysCommand) {
     std::vector<UINT> commands;  // reaching the end of the routing unhandled
     std::vector<std::string> sheets;
   };
-  // The view handles its commands itself: a DBD or PSB shows its details, a transaction or
-  // a database its sheet.
+  // The view handles its commands itself: a DBD or PSB shows its details, a transaction, a
+  // database or a printer/LTERM its sheet; an MFS format has neither.
   const std::vector<Case> cases = {
       {"DBD Gens", {}, {"DBD Gen Details -  DBD1"}}, {"PSB Gens", {}, {"PSB Gen Details - PSB1"}},
       {"Transactions", {}, {"Transaction Properties"}}, {"DB Catalog", {}, {"Database Properties"}},
-      {"MFS Gens", {}, {}},                    {"Printers/LTERMs", {}, {}},
+      {"MFS Gens", {}, {}},                    {"Printers/LTERMs", {}, {"Printer/LTERM Properties"}},
   };
   Open(1);
   Detail().m_dbdGens.Add(Named<DbdGenEntry>("DBD1"));

@@ -94,7 +94,7 @@ class CatalogLoadTest : public ::testing::Test {
     out.close();
     doc_ = std::make_unique<CImsDoc>();
     EXPECT_TRUE(doc_->OnOpenDocument(path.c_str()));
-    EXPECT_EQ(doc_->m_locations.GetSize(), static_cast<int>(dirs.size()));
+    EXPECT_EQ(doc_->Location().Count(), static_cast<int>(dirs.size()));
     view_ = std::make_unique<CImsDetailView>();
     doc_->AddView(view_.get());
     return *view_;
@@ -300,7 +300,7 @@ TEST_F(CatalogLoadTest, NoListCategoryOrNoLocationsLoadsNothing) {
     EXPECT_EQ(view_->m_databases.GetSize(), 1);
   }
   // The document lost its locations: the collection is emptied, the flags stay.
-  doc_->m_locations.RemoveAll();
+  doc_->ForgetLocation();
   Load(IMS_CAT_DATABASE);
   EXPECT_EQ(view_->m_databases.GetSize(), 0);
   EXPECT_EQ(Writable(), (std::vector<DWORD>{1}));

@@ -2,6 +2,9 @@
 // location directories: IMSDAT first, IMSLIB, IMSLIB2, ... without it, names as written.
 #include "location_directories.h"
 
+#include "catalog_key.h"
+#include "ims_location.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,5 +67,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EmptyEntryNamesNothing", "D1;;D3", nullptr, nullptr, nullptr, {"D1", none, "D3", none}, {"D1", "D3"}},
         Case{"NothingSet", nullptr, nullptr, nullptr, nullptr, {none, none, none, none}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the IDE reads from an .imsl file and publishes is what every program it starts finds:
+// the same directories under the same numbers, blanks and quotes included.
+TEST(LocationHandOver, AProgramFindsTheDirectoriesTheFileListed) {
+  const imsloc::Location file = imsloc::Location::FromText("/d one\r\n\n\"/q\"\n /lead\n/last");
+  ASSERT_EQ(file.Count(), 4);
+  EXPECT_EQ(file.Entries()[3].line, 5) << "an empty line still counts for the line numbers";
+  setenv("IMSLIB5", "/left from a longer location", 1);
+  file.Publish();
+  EXPECT_EQ(imsloc::Location::FromEnvironment().Directories(), file.Directories());
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(imsrt::LocationDirectory(n), file.Directory(n)) << "location " << n;
+  for (const char* name : {"IMSDAT", "IMSLIB", "IMSLIB2", "IMSLIB3", "IMSLIB4", "IMSLIB5"}) unsetenv(name);
+}
+
+TEST(CatalogKey, OnePaddingAndOneTransactionRule) {
+  EXPECT_EQ(imskey::CatalogKey("dbd1"), "DBD1    ");
+  EXPECT_EQ(imskey::CatalogKey("LONGERNAME"), "LONGERNA");
+  EXPECT_EQ(imskey::CatalogKey(""), "        ");
+  for (const char* type : {"BMP", "DLI", "BMP ", "DLI "}) EXPECT_TRUE(imskey::KeyedByProgram(type)) << type;
+  for (const char* type : {"MPP", "", "bmp", " BMP", "BMPX", "DL"}) EXPECT_FALSE(imskey::KeyedByProgram(type)) << type;
+}
 
 }  // namespace

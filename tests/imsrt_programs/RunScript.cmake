@@ -9,6 +9,7 @@
 #   loc1/SHOW.imstest   a program test for Remote Test: the MPP of the C test programs asked
 #                       for a customer that is not there
 #   programs/shop_mpp.so   that MPP (entry DLITCBL); My Data/ask.in two messages for it
+#   My Data/shop.dli   control statements for the DL/I test program ZQDLTST0
 # Report dates read 1970-01-01 (SOURCE_DATE_EPOCH=0).
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 set(ENV{TZ} UTC)
@@ -29,6 +30,8 @@ file(WRITE ${_dir}/loc1/show.in "SHOW C00077\n")
 file(MAKE_DIRECTORY ${_dir}/programs)
 configure_file(${C_PROGRAMS} ${_dir}/programs/shop_mpp.so COPYONLY)
 file(WRITE "${_dir}/My Data/ask.in" "SHOW C00001\nSHOW C00002\n")
+file(WRITE "${_dir}/My Data/shop.dli" "L        GU    CUSTOMER(CUSTNO   =C00002)\nE   01    CUSTOMER 0006C00002\n"
+     "L        GN\nE      GE\n")
 file(WRITE ${_dir}/loc1/show.out "LTERM1   NO CUSTOMER C00077 (GE)\n")
 file(RENAME "${_dir}/My Traces/SHOP.TRACE" "${_dir}/My Traces/run 1.lst")
 host_script_read_only(${_dir}/loc2)

@@ -168,7 +168,7 @@ class PluginTest : public ::testing::Test {
     app.DeleteDocTemplates();
     frg.m_pDocTemplate = nullptr;
     frg.g_pLocationDoc = nullptr;
-    frg.g_bLocationLoaded = 0;
+    frg.m_bImsUsable = 0;
     main.DestroyWindow();
     AfxSetFrontEnd(nullptr);
     std::filesystem::remove_all(dir);

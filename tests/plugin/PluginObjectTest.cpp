@@ -110,7 +110,7 @@ TEST_P(MissingService, IsStoredAsNullAndTheRestWorks) {
   EXPECT_EQ(Frg().m_pBuildService != nullptr, c.build);
   EXPECT_EQ(Frg().m_pImsService != nullptr, c.ims);
   EXPECT_EQ(Frg().m_pLocationService != nullptr, c.location);
-  EXPECT_EQ(Frg().g_bLocationLoaded, 1);
+  EXPECT_EQ(Frg().m_bImsUsable, 1);
   for (UINT id : kToolsCommands) EXPECT_TRUE(Enabled(id));
 
   CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));

@@ -1,6 +1,7 @@
 // database_description.cpp - a DBD's segment types from its catalog records.
 #include "platform/imsrt/db/database_description.h"
 
+#include "catalog_key.h"
 #include "platform/imsrt/store/record_codec.h"
 #include "platform/imsrt/store/record_layout.h"
 
@@ -22,8 +23,7 @@ bool StoredAccess(const std::string& access) {
 
 bool ReadGeneration(store::Location& location, store::File file, const char* what, const std::string& name,
                     store::Record* member, std::vector<store::Record>* objects, std::string* error) {
-  std::string key = name;
-  key.resize(8, ' ');
+  std::string key = imskey::CatalogKey(name);
   store::Error storeError;
   auto found = location.Get(file, key, &storeError);
   if (!found) {
@@ -85,6 +85,7 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
       s.fields.push_back(std::move(f));
       continue;
     }
+    if (!store::codec::IsSegmentRecord(r)) continue;  // index and logical relationships
     const store::codec::Segment segment = store::codec::ParseSegment(r);
     SegmentDef s;
     s.name = segment.name;

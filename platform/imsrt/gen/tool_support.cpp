@@ -1,6 +1,7 @@
 // tool_support.cpp - location directories from the environment and utility keywords.
 #include "platform/imsrt/gen/tool_support.h"
 
+#include "catalog_key.h"
 #include "location_directories.h"
 
 #include <cctype>
@@ -11,12 +12,7 @@ namespace imsrt::gen {
 
 std::string LocationDirectory(int number) { return imsrt::LocationDirectory(number).value_or(""); }
 
-std::string CatalogKey(const std::string& name) {
-  std::string key;
-  for (char c : name) key.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  key.resize(8, ' ');
-  return key;
-}
+std::string CatalogKey(const std::string& name) { return imskey::CatalogKey(name); }
 
 bool ParseUtilityWord(const std::string& text, UtilityWord* word) {
   *word = UtilityWord{};

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "catalog_key.h"
 #include "stage1.h"
 #include "stage1_internal.h"
 #include "transaction_file_writer.h"
@@ -88,16 +89,10 @@ bool IsImsName(std::string_view name) {
   return true;
 }
 
-bool KeyedByProgram(const std::string& programType) {
-  if (programType.size() != 3) return false;
-  const char* p = programType.data();
-  return (p[0] == 'B' && p[1] == 'M' && p[2] == 'P') || (p[0] == 'D' && p[1] == 'L' && p[2] == 'I');
-}
+bool KeyedByProgram(const std::string& programType) { return imskey::KeyedByProgram(programType); }
 
 std::string Transaction::Key() const {
-  std::string key = KeyedByProgram(programType) ? program : name;
-  key.resize(8, ' ');
-  return key;
+  return imskey::CatalogKey(KeyedByProgram(programType) ? program : name);
 }
 
 void PutTransaction(char* out, const Transaction& t) {

@@ -1,5 +1,6 @@
 // catalog_records.cpp - the catalog files, their record keys and generation stamps.
 #include "catalog_store.h"
+#include "catalog_key.h"
 #include "record_layout.h"
 
 #include <cstdio>
@@ -51,8 +52,7 @@ std::string RecordKey(File file, const Record& record) {
     case File::System:
       return std::string(kKeyWidth, ' ');
     case File::Transactions: {
-      const std::string_view type = layout::Bytes(record, layout::transaction::kProgramType);
-      if (type == "BMP " || type == "DLI ")
+      if (imskey::KeyedByProgram(layout::Bytes(record, layout::transaction::kProgramType)))
         return std::string(layout::Bytes(record, layout::transaction::kProgram));
       return std::string(layout::Bytes(record, layout::transaction::kName));
     }

@@ -1,0 +1,123 @@
+// ims_location.cpp - reading an IMS Location and the environment of its programs.
+#include "ims_location.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace imsloc {
+namespace {
+
+LocationEntry Classify(std::string text, int line) { return LocationEntry{EntryKind::Directory, std::move(text), line}; }
+
+const char* LibVariable(int number) {
+  const std::string name = number == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(number);
+  return std::getenv(name.c_str());
+}
+
+}  // namespace
+
+Location Location::FromText(const std::string& text) {
+  Location location;
+  int line = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t length = end - start;
+    if (length > 0 && text[end - 1] == '\r') --length;
+    ++line;
+    if (length > 0) location.Add(Classify(text.substr(start, length), line));
+    start = end + 1;
+  }
+  return location;
+}
+
+bool Location::ReadFile(const std::string& path, Location* location) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char buffer[4096];
+  bool tooLarge = false;
+  for (std::size_t n; !tooLarge && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+    text.append(buffer, n);
+    tooLarge = text.size() > kLargestLocationFile;
+  }
+  if (tooLarge) {
+    std::fclose(f);
+    errno = EFBIG;
+    return false;
+  }
+  const bool ok = !std::ferror(f);
+  // The caller tells the person why a file could not be read.
+  const int error = ok ? 0 : (errno ? errno : EIO);
+  std::fclose(f);
+  errno = error;
+  if (ok) *location = FromText(text);
+  return ok;
+}
+
+Location Location::FromEnvironment() {
+  Location location;
+  const char* dat = std::getenv("IMSDAT");
+  if (dat != nullptr && *dat != '\0') {
+    const std::string value = dat;
+    for (std::size_t start = 0;;) {
+      const std::size_t semi = value.find(';', start);
+      location.Add(Classify(value.substr(start, semi == std::string::npos ? std::string::npos : semi - start), 0));
+      if (semi == std::string::npos) return location;
+      start = semi + 1;
+    }
+  }
+  for (int n = 1;; ++n) {
+    const char* dir = LibVariable(n);
+    if (dir == nullptr || *dir == '\0') return location;
+    location.Add(Classify(dir, 0));
+  }
+}
+
+std::optional<std::string> Location::EnvironmentDirectory(int number) {
+  const char* dat = std::getenv("IMSDAT");
+  if (dat != nullptr && *dat != '\0') return FromEnvironment().Directory(number);
+  const char* dir = number >= 1 ? LibVariable(number) : nullptr;
+  if (dir == nullptr || *dir == '\0') return std::nullopt;
+  return std::string(dir);
+}
+
+std::optional<std::string> Location::Directory(int number) const {
+  if (number < 1 || number > Count()) return std::nullopt;
+  const LocationEntry& entry = m_entries[static_cast<std::size_t>(number) - 1];
+  if (entry.kind != EntryKind::Directory || entry.text.empty()) return std::nullopt;
+  return entry.text;
+}
+
+std::vector<std::string> Location::Directories() const {
+  std::vector<std::string> dirs;
+  for (int n = 1; n <= Count(); ++n)
+    if (auto dir = Directory(n)) dirs.push_back(std::move(*dir));
+  return dirs;
+}
+
+int Location::FindUnusable() const {
+  for (int i = 0; i < Count(); ++i)
+    if (m_entries[static_cast<std::size_t>(i)].text.find(';') != std::string::npos) return i;
+  return -1;
+}
+
+std::vector<std::pair<std::string, std::string>> Location::Environment() const {
+  std::vector<std::pair<std::string, std::string>> variables;
+  std::string imsdat;
+  for (int n = 1; n <= Count(); ++n) {
+    const std::string& text = m_entries[static_cast<std::size_t>(n) - 1].text;
+    variables.emplace_back(n == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(n), text);
+    if (n > 1) imsdat += ';';
+    imsdat += text;
+  }
+  variables.emplace_back("IMSDAT", imsdat);
+  return variables;
+}
+
+void Location::Publish() const {
+  for (const auto& [name, value] : Environment()) setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace imsloc

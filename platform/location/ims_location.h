@@ -1,0 +1,71 @@
+// ims_location.h - an IMS Location: its numbered entries, read from an .imsl file or from the
+// environment of a program the IDE started, and the environment such a program is given.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace imsloc {
+
+// What an entry names. Every entry today is a catalog directory; another kind (a database
+// server, say) is a new value here and a new rule in Classify, and is then left out of the
+// directory answers below.
+enum class EntryKind { Directory };
+
+struct LocationEntry {
+  EntryKind kind = EntryKind::Directory;
+  std::string text;  // exactly as written: blanks and quotes are part of a directory's name
+  int line = 0;      // the line of the .imsl file it came from; 0 from the environment
+};
+
+// The largest location file read: its directories become one environment variable (IMSDAT),
+// and the system starts no program with a variable of more than 128 KiB anyway.
+inline constexpr std::size_t kLargestLocationFile = std::size_t{1} << 20;
+
+class Location {
+ public:
+  Location() = default;
+
+  // The entries of an .imsl file's text: a line ends at a line feed, one carriage return
+  // before it is dropped, the last line may lack an end, and empty lines are skipped.
+  static Location FromText(const std::string& text);
+  // Reads the file at `path` whole; false, with errno set, when it cannot be opened or read
+  // (EFBIG when it is larger than kLargestLocationFile). `location` is untouched then.
+  static bool ReadFile(const std::string& path, Location* location);
+  // The location a started program was given: the directories of IMSDAT when it is set and
+  // not empty (the IDE rewrites it on every open, while IMSLIB2, IMSLIB3, ... of an earlier,
+  // longer location stay behind), otherwise IMSLIB, IMSLIB2, ... up to the first unset one.
+  // An empty element of IMSDAT keeps its number and names no directory.
+  static Location FromEnvironment();
+  // Location `number` of that environment: the n-th directory of IMSDAT when it is set and
+  // not empty, otherwise IMSLIBn itself (IMSLIB for 1), also past a gap in the IMSLIB list.
+  static std::optional<std::string> EnvironmentDirectory(int number);
+
+  const std::vector<LocationEntry>& Entries() const { return m_entries; }
+  bool Empty() const { return m_entries.empty(); }
+  // Entries, numbered from 1 in file order.
+  int Count() const { return static_cast<int>(m_entries.size()); }
+  // The directory of location `number` (1 for the first); nullopt for a number without one.
+  std::optional<std::string> Directory(int number) const;
+  // Every directory in order (entries without one left out).
+  std::vector<std::string> Directories() const;
+  // The index of the first entry the run-time could not be given as written (a directory
+  // with a ';', which separates the directories in IMSDAT), or -1 when there is none.
+  int FindUnusable() const;
+
+  // What a program started for this location reads: IMSLIB (location 1), IMSLIB2, IMSLIB3,
+  // ... and IMSDAT (all of them, separated by ';').
+  std::vector<std::pair<std::string, std::string>> Environment() const;
+  // Writes Environment() into this process's environment, for the programs it starts.
+  void Publish() const;
+
+  void Clear() { m_entries.clear(); }
+  void Add(LocationEntry entry) { m_entries.push_back(std::move(entry)); }
+
+ private:
+  std::vector<LocationEntry> m_entries;
+};
+
+}  // namespace imsloc
