@@ -19,13 +19,28 @@
 extern char** environ;
 
 namespace {
+bool EndsInExe(const std::string& word) {
+  return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0;
+}
+
 // The program file for the first word, by the one search rule. A word ending in ".exe" that
 // is not found is tried without it.
 std::string FindProgram(const std::string& word, const std::string& dirs) {
   std::string found = pathsearch::FindProgram(word, dirs);
-  if (found.empty() && word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0)
-    found = pathsearch::FindProgram(word.substr(0, word.size() - 4), dirs);
+  if (found.empty() && EndsInExe(word)) found = pathsearch::FindProgram(word.substr(0, word.size() - 4), dirs);
   return found;
+}
+
+// The command line as the person reads it in the output pane: the program by its name here
+// (zqimsw), not by the ".exe" name the command was written with. The program itself gets its
+// words as they are.
+CString ShownCommandLine(const CString& commandLine, const std::string& word, const std::string& file) {
+  if (!EndsInExe(word) || word.find('/') != std::string::npos) return commandLine;
+  if (!file.empty() && file.size() >= word.size() && file.compare(file.size() - word.size(), word.size(), word) == 0)
+    return commandLine;  // a program that really is called so
+  const std::string line = commandLine.str();
+  if (line.compare(0, word.size(), word) != 0) return commandLine;
+  return CString(word.substr(0, word.size() - 4) + line.substr(word.size()));
 }
 }  // namespace
 
@@ -48,12 +63,14 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
   const char* envPath = std::getenv("PATH");
   std::string dirs = app ? app->ProgramSearchPath().str() : std::string(envPath ? envPath : "/usr/bin:/bin");
   std::string file = FindProgram(words[0], dirs);
+  commandLine = ShownCommandLine(commandLine, words[0], file);
+  const CString shownName(SplitCommandLine(commandLine.str()).front());
   if (file.empty()) {
     std::string where = words[0].find('/') != std::string::npos ? std::string() : " (looked for in " + dirs + ")";
-    if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found" + where);
+    if (app) app->OnProgramNotStarted(commandLine, "program '" + shownName + "' not found" + where);
     return;
   }
-  CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString();
+  CString logPath = app ? app->ProgramLogPath(shownName) : CString();
   // The log is a new file of this run: an existing file or a link planted at its name is
   // never written through. Without a log the output is dropped.
   const bool haveLog = !logPath.IsEmpty();
