@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/imsrt/db/database_description.h"
+#include "platform/imsrt/store/sqlite_busy.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -108,6 +109,7 @@ class Database {
   DatabaseDescription m_dbd;
   std::string m_path;
   sqlite3* m_sql = nullptr;
+  sqlite::BusyWait m_busy;  // waits on m_sql, which it outlives
   bool m_inTransaction = false;
   std::uint64_t m_nextTwin = 1, m_committedTwin = 1;
   sqlite3_stmt* m_statements[10] = {};
