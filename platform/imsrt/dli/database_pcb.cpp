@@ -506,6 +506,29 @@ std::string DatabasePcb::SegmentsToInsert(const unsigned char* io, const SearchP
   return {};
 }
 
+std::vector<std::string> DatabasePcb::PathKeys(const std::string& parentKey, const SearchPlan& plan, std::size_t first,
+                                               const std::vector<std::string>& data) const {
+  std::vector<std::string> keys;
+  for (std::size_t i = first; i < plan.ssas.size(); ++i) {
+    const db::SegmentDef& seg = m_shared->dbd.Segment(plan.ssas[i].segment);
+    const std::string& under = keys.empty() ? parentKey : keys.back();
+    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : m_shared->db->NextTwin()));
+  }
+  return keys;
+}
+
+std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const SearchPlan& plan, std::size_t first,
+                                   const std::vector<std::string>& data) {
+  std::string error;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (!m_shared->db->Insert(keys[i], plan.ssas[first + i].segment, data[i], &error)) return "AO";
+  ++m_shared->writes;
+  m_position.Set(keys.back());
+  m_cursorAtPosition = false;
+  Feedback(keys.back());
+  return "  ";
+}
+
 // IBM, "Status codes for load programs" and "Loading a HIDAM, HDAM, HISAM database": a load
 // ISRT puts each segment under the last one loaded of its parent's type, in hierarchic
 // sequence. LB a keyed segment that exists; LC a key out of sequence (the roots of HIDAM and
@@ -537,12 +560,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
     parentKey = m_position.At(static_cast<std::size_t>(top.level - 2), top.parent);
     if (parentKey.empty()) return "LD";
   }
-  std::vector<std::string> keys;
-  for (std::size_t i = first; i < ssas.size(); ++i) {
-    const db::SegmentDef& seg = dbd.Segment(ssas[i].segment);
-    const std::string& under = keys.empty() ? parentKey : keys.back();
-    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : database.NextTwin()));
-  }
+  const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
   db::StoredSegment existing;
   if (top.Keyed() && top.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "LB";
   if (!error.empty()) return "AO";
@@ -564,12 +582,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
       if (l < was.size() && l < now.size()) return was[l].segment == now[l].segment ? "LC" : "LD";
     }
   }
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!database.Insert(keys[i], ssas[first + i].segment, data[i], &error)) return "AO";
-  ++m_shared->writes;
-  m_position.Set(keys.back());
-  Feedback(keys.back());
-  return "  ";
+  return WritePath(keys, plan, first, data);
 }
 
 // IBM, ISRT call and D command code: without D the last SSA names the one segment to insert;
@@ -605,23 +618,12 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   }
   std::string error;
   db::Database& database = *m_shared->db;
-  std::vector<std::string> keys;
-  for (std::size_t i = first; i < ssas.size(); ++i) {
-    const db::SegmentDef& seg = dbd.Segment(ssas[i].segment);
-    const std::string& under = keys.empty() ? parentKey : keys.back();
-    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : database.NextTwin()));
-  }
+  const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
   // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;
   if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
   if (!error.empty()) return "AO";
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!database.Insert(keys[i], ssas[first + i].segment, data[i], &error)) return "AO";
-  ++m_shared->writes;
-  m_position.Set(keys.back());
-  m_cursorAtPosition = false;
-  Feedback(keys.back());
-  return "  ";
+  return WritePath(keys, plan, first, data);
 }
 
 // IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every

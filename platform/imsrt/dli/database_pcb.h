@@ -61,6 +61,12 @@ class DatabasePcb {
   static std::size_t FirstToInsert(const SearchPlan& plan);
   // The data of each segment an ISRT inserts from `first` on, one after the other in `io`;
   // "" when they can be inserted, else the status (`gap` for a level left out between them).
+  // The hierarchy keys of the segments an ISRT inserts from `first` on, under `parentKey`.
+  std::vector<std::string> PathKeys(const std::string& parentKey, const SearchPlan& plan, std::size_t first,
+                                    const std::vector<std::string>& data) const;
+  // Inserts them; the PCB then stands on the lowest.
+  std::string WritePath(const std::vector<std::string>& keys, const SearchPlan& plan, std::size_t first,
+                        const std::vector<std::string>& data);
   std::string SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first, const char* gap,
                                std::vector<std::string>* data) const;
   std::string Replace(unsigned char* io, const SearchPlan& plan);
