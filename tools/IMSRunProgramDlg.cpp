@@ -135,6 +135,23 @@ CString CIMSRunProgramDlg::ProgramFor(const CString& psb) {
   return {};
 }
 
+int CIMSRunProgramDlg::ModeFor(const CString& psb) {
+  // A transaction that runs with the PSB says how: an MPP's PSB is run as an MPP. A PSB no
+  // transaction names is a batch program's.
+  int mode = 0;
+  bool found = false;
+  ForEachMember(IMS_CAT_TRANSACTION, [&](const char* record) {
+    if (found || TrimmedField(record + TransactionRecord::PsbName, 8) != psb) return;
+    const CString type = TrimmedField(record + TransactionRecord::ProgramType, 4);
+    for (int i = 0; i < 3; ++i)
+      if (type == kModes[i]) {
+        mode = i;
+        found = true;
+      }
+  });
+  return mode;
+}
+
 CString CIMSRunProgramDlg::InputFor(const CString& program) {
   std::string path = program.str();
   std::size_t slash = path.find_last_of('/');
@@ -163,6 +180,11 @@ void CIMSRunProgramDlg::OnPsbChanged() {
     *proposed = value;
   };
   propose(IDC_RUN_PROGRAM_FILE, ProgramFor(psb), &m_strProposedProgram);
+  // The mode likewise, unless the person chose one.
+  if (auto* modes = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_MODE)); modes && modes->GetCurSel() == m_nProposedMode) {
+    m_nProposedMode = ModeFor(psb);
+    modes->SetCurSel(m_nProposedMode);
+  }
   if (CWnd* program = GetDlgItem(IDC_RUN_PROGRAM_FILE))
     propose(IDC_RUN_INPUT, InputFor(program->GetWindowTextValue()), &m_strProposedInput);
 }
@@ -177,6 +199,7 @@ BOOL CIMSRunProgramDlg::OnInitDialog() {
   m_strProposedFor = m_strPsb;
   m_strProposedProgram = m_strProgram;
   m_strProposedInput = m_strInput;
+  m_nProposedMode = m_nMode;
   if (auto* psbs = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_PSB))) {
     const CStringArray names = GeneratedPsbs();
     for (int i = 0; i < names.GetSize(); ++i) psbs->AddString(names.GetAt(i));

@@ -23,6 +23,8 @@ class CIMSRunProgramDlg : public CIdeDialog {
   static CString ProgramFor(const CString& psb);
   // The input messages next to `program` (its name with .in), or empty.
   static CString InputFor(const CString& program);
+  // The mode the catalog's transactions run the PSB in (index into the mode list).
+  static int ModeFor(const CString& psb);
   // A PSB picked (or typed whole): the program and input fields get what belongs to it.
   void OnPsbChanged();
   // imsrun's arguments for the choices (paths with blanks quoted).
@@ -42,4 +44,5 @@ class CIMSRunProgramDlg : public CIdeDialog {
   CString m_strProposedFor;
   CString m_strProposedProgram;
   CString m_strProposedInput;
+  int m_nProposedMode = 0;
 };

@@ -1,6 +1,8 @@
 // environment_probe.cpp - the checks of RTPROBE.
 #include "platform/imsrt/rtprobe/environment_probe.h"
 
+#include "path_search.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -44,16 +46,7 @@ bool IsFile(const std::string& path) {
 // The first executable `name` on $PATH, empty when none.
 std::string OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && IsExecutable(dir + "/" + name)) return dir + "/" + name;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return {};
+  return pathsearch::FindProgram(name, path ? path : "");
 }
 
 }  // namespace
