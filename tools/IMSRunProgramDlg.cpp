@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "CommandLineWords.h"
 #include "QvImsFrg.h"
 #include "afx_ctrl_combo.h"
+#include "file_replace.h"
 #include "afx_ctrl_edit.h"
 #include "afx_ddx.h"
 #include "ide_app.h"
@@ -38,8 +38,8 @@ void ForEachMember(UINT category, Record record) {
     CatalogLock lock;
     CatalogRequest request;
     std::memset(&request, ' ', sizeof request);
-    // Option 1: a location that can only be read is read all the same.
-    const int status = static_cast<int>(OpenForUpdate(&request, category, static_cast<WORD>(n), 1) & 0xFF);
+    // A location that can only be read is read all the same.
+    const int status = static_cast<int>(OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFF);
     if (status != 0 && status != IMS_STATUS_READ_ONLY) {
       CloseFile(&request, category);
       continue;
@@ -55,11 +55,17 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-CString Formatted(UINT id, const CString& name) {
+// The string with each %s in turn taken by the next of `words`.
+CString Formatted(UINT id, std::initializer_list<CString> words) {
   CString text;
   text.LoadString(id);
-  int at = text.Find("%s");
-  if (at >= 0) text = text.Left(at) + name + text.Mid(at + 2);
+  int from = 0;
+  for (const CString& word : words) {
+    const int at = text.Find("%s", from);
+    if (at < 0) break;
+    text = text.Left(at) + word + text.Mid(at + 2);
+    from = at + word.GetLength();
+  }
   return text;
 }
 }  // namespace
@@ -236,19 +242,31 @@ CString CIMSRunProgramDlg::BuildArguments() const {
   return CString(arguments + " " + QuoteCommandWord(m_strProgram.str()));
 }
 
-CString CIMSRunProgramDlg::SaveTest(const CString& directory) const {
+bool CIMSRunProgramDlg::SaveTest(const CString& directory, CString* name, std::string* reason) const {
   std::string program = m_strProgram.str();
   std::string stem = program.substr(program.find_last_of('/') + 1);
   stem = stem.substr(0, stem.find('.'));
   if (stem.empty()) stem = "PROGRAM";
+  *name = CString(stem);
   const std::string path = directory.str() + "/" + stem + ".imstest";
-  std::ofstream out(path);
+  // A test that is there has its own expected output and comments: it is replaced only when
+  // the person says so.
+  struct stat there {};
+  const bool exists = lstat(path.c_str(), &there) == 0;
+  if (exists && AppMessageBox(Formatted(IDS_REPLACE_FILE, {CString(stem + ".imstest")}), MB_YESNO | MB_ICONQUESTION, 0) != IDYES) {
+    reason->clear();
+    return false;
+  }
   const int mode = m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0;
-  out << "# " << stem << ".imstest - run by Remote Test; made by Run Program\n"
-      << "PSB=" << m_strPsb.str() << "\nPROGRAM=" << program << "\nMODE=" << kModes[mode] << "\n";
-  if (!m_strInput.IsEmpty()) out << "INPUT=" << m_strInput.str() << "\n";
-  out.close();
-  return out ? CString(path) : CString();
+  std::string text = "# " + stem + ".imstest - run by Remote Test; made by Run Program\n" + "PSB=" + m_strPsb.str() +
+                     "\nPROGRAM=" + program + "\nMODE=" + kModes[mode] + "\n";
+  if (!m_strInput.IsEmpty()) text += "INPUT=" + m_strInput.str() + "\n";
+  // Written whole or not at all, never through a link (another user's, in a shared location),
+  // and never over a test that appeared after the question.
+  fileio::ReplaceOptions options;
+  options.links = fileio::LinkPolicy::Refuse;
+  options.createOnly = !exists;
+  return fileio::ReplaceFile(path, text, options, reason);
 }
 
 void CQvImsFrg::OnRunProgram() {
@@ -262,11 +280,12 @@ void CQvImsFrg::OnRunProgram() {
   m_lastRun = {dialog.m_strPsb, dialog.m_strProgram, dialog.m_strInput, dialog.m_nMode};
   const std::vector<std::string> locations = LocationDirectories();
   if (dialog.m_bSaveTest && !locations.empty()) {
-    CString saved = dialog.SaveTest(CString(locations[0]));
-    std::string stem = dialog.m_strProgram.str();
-    stem = stem.substr(stem.find_last_of('/') + 1);
-    AppMessageBox(Formatted(saved.IsEmpty() ? IDS_RUN_TEST_NOT_SAVED : IDS_RUN_TEST_SAVED, CString(stem.substr(0, stem.find('.')))),
-                  saved.IsEmpty() ? MB_ICONSTOP | MB_OK : MB_ICONINFORMATION | MB_OK, 0);
+    CString name;
+    std::string reason;
+    if (dialog.SaveTest(CString(locations[0]), &name, &reason))
+      AppMessageBox(Formatted(IDS_RUN_TEST_SAVED, {name}), MB_ICONINFORMATION | MB_OK, 0);
+    else if (!reason.empty())
+      AppMessageBox(Formatted(IDS_RUN_TEST_NOT_SAVED, {name, CString(reason)}), MB_ICONSTOP | MB_OK, 0);
   }
   LaunchProgram("imsrun", dialog.BuildArguments());
 }

@@ -110,6 +110,16 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     return false;
   }
 
+  // IBM, PSBGEN PROCOPT L and LS: a load program runs in a batch region.
+  if (options.mode != RunMode::Batch)
+    for (const PcbDefinition& p : m_psb.pcbs)
+      if (p.kind == store::layout::psb_pcb::kDatabase && p.procopt.find('L') != std::string::npos) {
+        *error = "PCB " + std::to_string(p.number) + " of PSB " + m_psb.name + " loads database " + p.target +
+                 " (PROCOPT=" + p.procopt + "), which a program does in a batch region (DLI) only, not as " +
+                 RunModeName(options.mode);
+        return false;
+      }
+
   // Each DBD of a database PCB from the first location that has it, its database beside it.
   for (const PcbDefinition& p : m_psb.pcbs) {
     if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
@@ -204,7 +214,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       m_messagePcbs.push_back(std::move(alt));
     } else if (p.kind == store::layout::psb_pcb::kDatabase) {
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
-      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask));
+      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
     }
   }
   std::size_t nextMessage = 0, nextDb = 0;
@@ -435,7 +445,8 @@ void DliSession::CompleteMessages() {
 }
 
 bool DliSession::CommitPoint(std::string* error) {
-  for (auto& p : m_dbPcbs) p->CloseReads();
+  // IBM, CHKP and SYNC: a commit point cancels every database position and hold.
+  for (auto& p : m_dbPcbs) p->Reset();
   // A test run keeps its changes only until its end.
   for (auto& [name, shared] : m_databases) {
     if (!shared->db || m_options.testRun) continue;

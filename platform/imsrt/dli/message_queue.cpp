@@ -1,11 +1,7 @@
 // message_queue.cpp - input and output message files.
 #include "platform/imsrt/dli/message_queue.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include "file_read.h"
 
 namespace imsrt::dli {
 
@@ -81,20 +77,9 @@ bool ReadInputMessages(const std::string& path, MessageFormat format, std::vecto
                        std::string* error) {
   // Every failure of the read is one, so that a file that cannot be read never passes for a
   // file without messages.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::string data;
-  int failure = fd < 0 ? errno : 0;
-  while (failure == 0) {
-    char buffer[65536];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure = errno;
-    if (n <= 0) break;
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (fd >= 0) close(fd);
-  if (failure != 0) {
-    *error = "the input message file " + path + " cannot be read: " + std::strerror(failure);
+  std::string data, reason;
+  if (!fileio::ReadWholeFile(path, &data, &reason)) {
+    *error = "the input message file " + path + " cannot be read: " + reason;
     return false;
   }
   return ParseInputMessages(data, format, path, messages, error);
