@@ -14,6 +14,7 @@
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
 #include "catalog_store.h"
 #include "catalog_views.h"
+#include "utf8_text.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -62,21 +63,9 @@ bool SetError(Error* error, const char* status, std::string message) {
   return false;
 }
 
-// Printable form of a key for messages: trailing blanks dropped, odd bytes as \xNN.
+// Printable form of a key for messages (ShowBytes), "(blank)" for a blank one.
 std::string ShowKey(const std::string& key) {
-  std::string text;
-  std::size_t end = key.size();
-  while (end > 0 && key[end - 1] == ' ') --end;
-  for (std::size_t i = 0; i < end; ++i) {
-    unsigned char c = static_cast<unsigned char>(key[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
+  const std::string text = ShowBytes(key);
   return text.empty() ? std::string("(blank)") : text;
 }
 
