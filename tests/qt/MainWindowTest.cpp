@@ -333,12 +333,12 @@ TEST(MainWindow, TheWindowMenuListsTheOpenDocuments) {
     items << text;
     if (a->isChecked()) checked = text;
   }
-  EXPECT_EQ(items, (QStringList{"&Next Window", "-", "&1 IMS Location - WINDOWS.IMSL", "&2 WINDOWS.dbd"}));
+  EXPECT_EQ(items, (QStringList{"&Next Window", "-", "&1 IMS Location - windows.imsl", "&2 WINDOWS.dbd"}));
   EXPECT_EQ(checked, QStringLiteral("&2 WINDOWS.dbd"));
-  FindAction(menu, QStringLiteral("&1 IMS Location - WINDOWS.IMSL"))->trigger();
+  FindAction(menu, QStringLiteral("&1 IMS Location - windows.imsl"))->trigger();
   SpinEvents();
   CDocument* active = app.MainFrame()->MDIGetActive()->GetActiveDocument();
   ASSERT_NE(active, nullptr);
-  EXPECT_EQ(active->GetTitle(), "IMS Location - WINDOWS.IMSL");
+  EXPECT_EQ(active->GetTitle(), "IMS Location - windows.imsl");
   CloseAllDocuments(app);
 }
