@@ -28,8 +28,18 @@ class CImsDoc : public CDocument {
   // Drops the entries (a document that names no location any more).
   void ForgetLocation() { m_location.Clear(); }
 
+  // Says which directories have gone since the open or the last check (a reload, F5), once
+  // each; a directory that comes back is watched again.
+  void ReportDirectoriesGone();
+
   const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classCImsDoc;
+
+ private:
+  // The lines "location N: DIR" of the directories missing at the last check.
+  CString MissingDirectories();
+  CString m_strMissing;
+
   const CRuntimeClass* GetRuntimeClass() const override;
 
  private:

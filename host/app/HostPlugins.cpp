@@ -2,6 +2,7 @@
 // one off, and the interfaces the host asks them for.
 #include <algorithm>
 #include <cstdio>
+#include <strings.h>
 
 #include "HostApp.h"
 #include "afx_filedialog.h"
@@ -171,6 +172,18 @@ void HostApp::OnUpdateFileProperties(CCmdUI* ui) {
   });
 }
 
+namespace {
+// A plug-in's line in About: its version as it reports it, named by its file here ("zqrims.so")
+// where the version names it by the other system's file ("ZQRIMS.DLL").
+std::string AboutLine(const std::string& file, const std::string& version) {
+  const std::size_t end = version.find_first_of("\t ");
+  const std::string first = version.substr(0, end);
+  if (end == std::string::npos || first.size() < 5 || strcasecmp(first.c_str() + first.size() - 4, ".dll") != 0)
+    return version;
+  return file + version.substr(end);
+}
+}  // namespace
+
 void HostApp::OnHelpAbout() {
   std::string text = "imside: IMS development on Linux";
   for (const LoadedPlugin& p : m_plugins)
@@ -180,7 +193,7 @@ void HostApp::OnHelpAbout() {
             f->GetVersionString(version, sizeof version - 1);
             return true;
           }))
-        text += "\n" + std::string(version);
+        text += "\n" + AboutLine(p.name, version);
     }
   AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
 }

@@ -3,15 +3,19 @@
 // badly (a signal, a return code, an address that is no PCB, going on after AI), each leaving
 // its databases as at its last commit point; the call trace printed by TRACELST.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
-
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/db/unload_file.h"
@@ -79,7 +83,8 @@ class ImsrunTest : public ::testing::Test {
     return numbers;
   }
 
-  Outcome Run(const std::string& program, std::vector<std::string> args) {
+  // Starts `program` with its output in out.txt; its pid.
+  pid_t Start(const std::string& program, std::vector<std::string> args) {
     const std::string out = temp.path() + "/out.txt";
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -94,17 +99,22 @@ class ImsrunTest : public ::testing::Test {
     // A test program that crashes must end by its signal in the sanitizer build too, where
     // the sanitizer would otherwise catch the signal and exit with a status of its own.
     setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0", 1);
-    Outcome outcome;
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&files);
-    outcome.out = Slurp(out);
+    return pid;
+  }
+
+  Outcome Wait(pid_t pid) {
+    Outcome outcome;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = Slurp(temp.path() + "/out.txt");
     return outcome;
   }
+
+  Outcome Run(const std::string& program, std::vector<std::string> args) { return Wait(Start(program, args)); }
 
   // Generates PSB source written here into the location.
   void GeneratePsb(const std::string& name, const std::string& source) {
@@ -179,6 +189,124 @@ TEST_F(ImsrunTest, AProgramThatEndsBadlyLeavesTheDatabaseAsAtItsLastCommitPoint)
   EXPECT_EQ(r.status, 8) << r.out;
   EXPECT_NE(r.out.find("warning: PCB 1: database SHOPDB has not been zero-loaded"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("call 2 (GN  ) after status AI on PCB 1"), std::string::npos) << r.out;
+}
+
+// Ending imsrun ends its program: passed on for the signals a person or the terminal sends,
+// by the kernel when imsrun is killed outright. No program process survives, the run is
+// reported, and the database is as at the program's last commit point.
+TEST_F(ImsrunTest, EndingImsrunEndsItsProgram) {
+  // Orphaned programs come to this process, which can then tell when they end.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Case {
+    int signal;
+    const char* reported;  // in imsrun's output, or (SIGKILL) in the trace
+  };
+  const Case cases[] = {
+      {SIGTERM, "imsrun: ABEND: imsrun was ended by signal 15 (Terminated), and the program was ended by signal 15"},
+      {SIGHUP, "imsrun: ABEND: imsrun was ended by signal 1 (Hangup), and the program was ended by signal 1"},
+      {SIGINT, "imsrun: ABEND: imsrun was ended by signal 2 (Interrupt), and the program was ended by signal 2"},
+      {SIGKILL, "ABEND imsrun, the program's runner, ended: the program is ended with it"},
+  };
+  const std::string pidFile = temp.path() + "/program.pid";
+  setenv("DLITEST_PIDFILE", pidFile.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    ZeroLoad(true);
+    std::filesystem::remove(pidFile);
+    std::filesystem::remove(location + "/SHOP.TRACE");
+    const pid_t imsrun = Start(IMSRUN, {"--mode", "BMP", "--psb", "SHOPPSB", "--entry", "FOREVER", C_PROGRAMS});
+    ASSERT_GT(imsrun, 0);
+    pid_t program = 0;
+    for (int i = 0; i < 1000 && program == 0; ++i) {
+      std::ifstream(pidFile) >> program;
+      if (program == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(program, 0) << Slurp(temp.path() + "/out.txt");
+    kill(imsrun, c.signal);
+    Outcome r = Wait(imsrun);
+    EXPECT_EQ(r.status, c.signal == SIGKILL ? 128 + SIGKILL : 8) << r.out;
+    // The program's process: reaped by imsrun, or orphaned to this process and ending.
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+      gone = waitpid(program, nullptr, WNOHANG) == program || (kill(program, 0) != 0 && errno == ESRCH);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the program's process " << program << " outlived imsrun";
+    if (!gone) {
+      kill(program, SIGKILL);
+      waitpid(program, nullptr, 0);
+    }
+    const std::string reported = c.signal == SIGKILL ? Slurp(location + "/SHOP.TRACE") : r.out;
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
+    EXPECT_NE(Slurp(location + "/SHOP.TRACE").find("COMMIT 1 AT CALL 2"), std::string::npos)
+        << "the trace lines the program had buffered are written out";
+    EXPECT_EQ(Customers(), "C00001 C00002 C00020");
+  }
+  unsetenv("DLITEST_PIDFILE");
+}
+
+// Input messages: a segment longer than IMS allows and a file that cannot be read are errors,
+// and the LLZZ format carries any byte to the program.
+TEST_F(ImsrunTest, InputMessagesAreReadWholeOrTheRunDoesNotStart) {
+  ZeroLoad(true);
+  const std::string in = temp.path() + "/in.txt", llzz = temp.path() + "/in.llzz", output = temp.path() + "/o.txt";
+  std::ofstream(in) << "SHOW C00001\n" << std::string(100000, 'X') << "\n";
+  auto run = [&](const std::string& input, const char* format) {
+    return Run(IMSRUN, {"--mode", "MPP", "--psb", "SHOPPSB", "--entry", "MPPREPLY", "--input", input, "--input-format",
+                        format, "--output", output, "--lterm", "SHOP01", C_PROGRAMS});
+  };
+  Outcome r = run(in, "LINES");
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find(in + ":2: a segment of 100000 bytes; a message segment holds at most 32763"), std::string::npos)
+      << r.out;
+  r = run(temp.path(), "LINES");
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find("the input message file " + temp.path() + " cannot be read: Is a directory"), std::string::npos)
+      << r.out;
+
+  // Two messages; the second segment of the first holds a line end and a control byte.
+  const std::string second = "A\nB\x01";
+  std::string data = std::string("\0\x0f\0\0SHOW C00001", 15);
+  data += std::string("\0", 1) + static_cast<char>(4 + second.size()) + std::string(2, '\0') + second;
+  data += std::string("\0\0\0\x0f\0\0SHOW C00077", 17);
+  std::ofstream(llzz, std::ios::binary) << data;
+  r = run(llzz, "LLZZ");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Slurp(output),
+            "SHOP01   CUSTOMER C00001 IS Alice Smith\n"
+            "SHOP01  +AND A\\x0AB\\x01\n"
+            "SHOP01   NO CUSTOMER C00077 (GE)\n");
+}
+
+// How a program is called is its module's business, not the PSB's LANG=; a module's own
+// entry comes before DLITCBL.
+TEST_F(ImsrunTest, TheModuleDecidesHowItIsCalled) {
+  ZeroLoad(false);
+  {
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+    ASSERT_TRUE(loc) << error.message;
+    std::string psb = Slurp(std::string(FIXTURES) + "/SHOPPSB.psb");
+    psb.replace(psb.find("PSBNAME=SHOPPSB,LANG=COBOL"), 26, "PSBNAME=SHOPPLI,LANG=PL/I ");
+    std::ofstream(temp.path() + "/SHOPPLI.psb") << psb;
+    auto result = imsrt::gen::GenerateFile(temp.path() + "/SHOPPLI.psb", {});
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+  }
+  if (!std::string(COBOL_DLITEST).empty()) {
+    Outcome r = Run(IMSRUN, {"--psb", "SHOPPLI", COBOL_DLITEST});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("DLITEST: ALL 26 CALLS AS EXPECTED"), std::string::npos) << r.out;
+  } else {
+    std::cout << "skipped: the COBOL module under LANG=PL/I (cobc is not installed)\n";
+  }
+  // A C module named after one of its entries, under a PSB that says COBOL: that entry
+  // (RETURN4, not DLITCBL), called as C.
+  const std::string module = temp.path() + "/RETURN4.so";
+  std::filesystem::copy_file(C_PROGRAMS, module);
+  ZeroLoad(true);
+  Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", module});
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find("ABEND: the program ended with return code 4"), std::string::npos) << r.out;
 }
 
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {

@@ -29,15 +29,21 @@ struct DatabasePcb::Search {
   std::vector<std::string> fixed;
   int deepest = -1;
   std::string deepestKey;
+  std::string examined;  // the furthest point the search looked at: a failed call goes on after it
   bool failed = false;
 
   Search(const SearchPlan& p, std::size_t levels) : plan(p), depth(levels), fixed(levels) {}
+  void Examined(const std::string& key) {
+    if (key > examined) examined = key;
+  }
 };
 
-DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask)
+DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask,
+                         bool batch)
     : m_definition(definition),
       m_shared(database),
       m_mask(mask),
+      m_batch(batch),
       m_position(database->dbd, definition.multiplePositioning) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   m_sensitive.assign(dbd.Segments().size(), false);
@@ -121,7 +127,7 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     at += static_cast<std::size_t>(db::KeyPartLength(s));
     ++level;
   }
-  if (written < room) std::memset(area + written, ' ', room - written);
+  // The bytes past the length keep what they held (IBM, key feedback area).
   char digits[3] = {static_cast<char>('0' + level / 10 % 10), static_cast<char>('0' + level % 10), 0};
   pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);
   pcb::PutText(m_mask, pcb::database::kSegmentName, 8, segment >= 0 ? dbd.Segment(segment).name : std::string());
@@ -132,7 +138,6 @@ void DatabasePcb::NoFeedback() {
   pcb::PutText(m_mask, pcb::database::kLevel, 2, "00");
   pcb::PutText(m_mask, pcb::database::kSegmentName, 8, "");
   pcb::PutFullword(m_mask, pcb::database::kKeyLength, 0);
-  std::memset(m_mask + pcb::database::kKeyFeedback, ' ', static_cast<std::size_t>(m_definition.keyLength));
 }
 
 std::string DatabasePcb::Finish(const std::string& status) {
@@ -143,6 +148,7 @@ std::string DatabasePcb::Finish(const std::string& status) {
 std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
                               const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
   const bool wasHolding = m_hold.active;
+  const bool replaced = m_hold.replaced;
   m_hold.Release();
   m_readSsas = false;
   if (!IsDatabaseCall(function)) return Finish("AD");
@@ -161,8 +167,10 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
   if (IsGet(function)) return Finish(Get(function, ioArea, plan));
   if (function == Function::ISRT) return Finish(Insert(ioArea, plan));
   m_hold.active = wasHolding;
+  m_hold.replaced = replaced;
   const std::string status = function == Function::REPL ? Replace(ioArea, plan) : Delete(ioArea, plan);
-  m_hold.Release();
+  // The hold stays only after a REPL that went well, for a DLET of the same segments.
+  if (function != Function::REPL || status != "  ") m_hold.Release();
   return Finish(status);
 }
 
@@ -235,6 +243,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
       search.failed = !error.empty();
       return false;
     }
+    search.Examined(c.hkey);
     if (!satisfies(c)) return false;
     note(c);
     // A segment before the bound with nothing of the bound under it has nothing to offer.
@@ -270,6 +279,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
     if (onKey->relation == Relation::Equal || onKey->relation == Relation::GreaterEqual) seek = keyFrom;
     else if (onKey->relation == Relation::Greater) seek = db::PrefixEnd(keyFrom);
     if (!seek.empty() && seek > from) from = seek;
+    search.Examined(keyFrom);  // a failed search stands where the key would be
   }
   db::StoredSegment c, lastMatch;
   bool haveLast = false;
@@ -281,6 +291,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
       if ((onKey->relation == Relation::Equal || onKey->relation == Relation::LessEqual) && order > 0) break;
       if (onKey->relation == Relation::Less && order >= 0) break;
     }
+    search.Examined(c.hkey);
     if (satisfies(c)) {
       note(c);
       if (plan.last[level]) {
@@ -325,6 +336,36 @@ void DatabasePcb::StayAtPosition(Search& search, std::size_t above) const {
       search.fixed[l] = std::string(m_position.At(l, search.plan.path[l]));
 }
 
+// IBM, "Current position after unsuccessful calls" and GB: after GB the next call starts
+// before the first root and there is no parentage. After GE the levels that were satisfied
+// stay established (their segment is the level, name and key feedback), and a GN goes on
+// after the furthest point the search looked at; a failed GNP leaves the parentage and
+// stands after the parent's last dependent. A failed GU or GN ends the parentage unless the
+// level with P was satisfied: then it is that level's segment.
+void DatabasePcb::NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search) {
+  CloseReads();  // the next sequential read starts from the new position
+  if (std::strcmp(status, "GB") == 0) {
+    m_position.Set({});
+    m_position.CancelParentage();
+    NoFeedback();
+    return;
+  }
+  std::string path = search && search->deepest >= 0 ? search->deepestKey : std::string();
+  if (kind == Function::GNP) {
+    const std::string& parent = m_position.Parentage();
+    if (path.size() < parent.size()) path = parent;
+    // No dependent key has this many 0xFF bytes after its parent's: the end of its dependents.
+    m_position.SetAfterFailure(path, parent + std::string(8, '\xFF'));
+  } else {
+    m_position.SetAfterFailure(path, search ? std::max(search->examined, path) : path);
+    const int p = plan.parentageLevel;
+    if (p > 0 && search && search->deepest >= p - 1) m_position.SetParentageAtLevel(p);
+    else m_position.CancelParentage();
+  }
+  if (path.empty()) NoFeedback();
+  else Feedback(path);
+}
+
 std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const Function kind = WithoutHold(function);
@@ -354,7 +395,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       outcome.after = segment;
       const char* status = GetStatus(dbd, outcome);
       std::memcpy(io, data.data(), data.size());
-      m_position.Set(hkey);
+      m_position.Set(hkey, segment);
       m_cursorAt.clear();
       m_cursorAtPosition = true;
       if (kind != Function::GNP) m_position.SetParentage(hkey);
@@ -369,8 +410,15 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
     }
   } else {
     Search& search = searched.emplace(plan, plan.path.size());
-    StayAtPosition(search, 0);
+    // IBM, SSAs: a level a GU leaves out above its first SSA is taken from the position there
+    // (unqualified where there is none); a concatenated key (C) names every level itself.
+    const Ssa& top = plan.ssas.front();
+    const std::size_t above = kind == Function::GU && !top.keyed ? static_cast<std::size_t>(dbd.Segment(top.segment).level - 1) : 0;
+    StayAtPosition(search, above);
     const std::string* bound = nullptr;
+    // POS=M: a qualified GN or GNP goes on from the position of the type it asks for.
+    const std::string_view own = m_position.OfType(plan.path.back());
+    std::string ownBound;
     if (kind == Function::GNP) {
       // Under the parentage segment only: its path is fixed, the search goes on below it.
       std::vector<db::KeyLevel> parentLevels;
@@ -381,26 +429,21 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
         search.fixed[l] = m_position.Parentage().substr(0, parentLevels[l].end);
       }
       bound = &m_position.WithinParentage();
+      if (!own.empty() && StartsWith(own, m_position.Parentage()) && own.size() > m_position.Parentage().size())
+        bound = &ownBound.assign(own);
     } else if (kind == Function::GN && m_position.Positioned()) {
-      bound = &m_position.Current();
+      bound = own.empty() ? &m_position.Current() : &ownBound.assign(own);
     }
     outcome.found = Find(search, 0, "", bound, &found);
     if (search.failed) error = "read failed";
   }
   outcome.failed = !error.empty();
+  outcome.maximumKey = plan.maximumKey;
   if (outcome.found) outcome.after = found.segment;
   const char* status = GetStatus(dbd, outcome);
   if (outcome.failed) return status;
   if (!outcome.found) {
-    if (std::strcmp(status, "GB") == 0) {
-      m_position.Set({});  // after the end of the database a GN starts at its beginning
-      m_cursorAtPosition = false;
-      NoFeedback();
-    } else if (searched && searched->deepest >= 0) {
-      Feedback(searched->deepestKey);
-    } else {
-      NoFeedback();
-    }
+    NotFound(kind, status, plan, searched ? &*searched : nullptr);
     return status;
   }
 
@@ -442,50 +485,81 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
   return status;
 }
 
+// IBM, ISRT call and D command code: without D the last SSA names the one segment to insert;
+// with D on an SSA that segment and every one the SSAs after it name are inserted, a path
+// top down, their data one after the other in the I/O area, and position ends on the lowest.
+// The SSAs above the first to insert find the parent (levels above them stay where the PCB
+// is); without them the parent is the PCB's position. IBM, AM: a path insert needs PROCOPT P
+// outside a batch region; a batch program inserts paths without it.
 std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
-  const Ssa& last = ssas.back();
-  if (last.Qualified()) return "AJ";  // the segment to insert is named, not looked for
-  if (!Allows(last.segment, 'I')) return "AM";
-  const db::SegmentDef& seg = dbd.Segment(last.segment);
-  const std::size_t length = SegmentLength(last.segment, io);
-  if (length == 0) return "V1";
-  const std::string data(reinterpret_cast<const char*>(io), length);
+  std::size_t first = ssas.size() - 1;
+  for (std::size_t i = 0; i < ssas.size(); ++i)
+    if (ssas[i].Has('D')) {
+      first = i;
+      break;
+    }
+  if (first + 1 < ssas.size() && !m_batch && !m_pathOption) return "AM";
+  // Each segment to insert is named, not looked for, and is a child of the one before it.
+  std::vector<std::string> data;
+  std::size_t at = 0;
+  for (std::size_t i = first; i < ssas.size(); ++i) {
+    const Ssa& s = ssas[i];
+    if (s.Qualified()) return "AJ";
+    if (i > first && dbd.Segment(s.segment).parent != ssas[i - 1].segment) return "AJ";
+    if (!Allows(s.segment, 'I')) return "AM";
+    const std::size_t length = SegmentLength(s.segment, io + at);
+    if (length == 0) return "V1";
+    data.emplace_back(reinterpret_cast<const char*>(io + at), length);
+    at += length;
+  }
 
+  const int top = ssas[first].segment;
+  const db::SegmentDef& topSeg = dbd.Segment(top);
   std::string parentKey;
-  if (seg.parent >= 0) {
-    if (ssas.size() > 1) {
-      // The parent: the SSAs but the last; levels above the first SSA stay where the PCB is.
-      Search search(plan, plan.path.size() - 1);
+  if (topSeg.parent >= 0) {
+    const std::size_t depth = static_cast<std::size_t>(topSeg.level - 1);
+    if (first > 0) {
+      Search search(plan, depth);
       StayAtPosition(search, static_cast<std::size_t>(dbd.Segment(ssas.front().segment).level - 1));
       db::StoredSegment parent;
       if (!Find(search, 0, "", nullptr, &parent)) return search.failed ? "AO" : (NoFeedback(), "GE");
       parentKey = parent.hkey;
     } else {
-      const std::size_t parentLevel = static_cast<std::size_t>(dbd.Segment(seg.parent).level - 1);
-      parentKey = m_position.At(parentLevel, seg.parent);
+      parentKey = m_position.At(depth - 1, topSeg.parent);
       if (parentKey.empty()) return NoFeedback(), "GE";
     }
   }
   std::string error;
   db::Database& database = *m_shared->db;
-  const std::string hkey = parentKey + db::KeyPart(seg, data, seg.UniqueKey() ? 0 : database.NextTwin());
+  std::vector<std::string> keys;
+  for (std::size_t i = first; i < ssas.size(); ++i) {
+    const db::SegmentDef& seg = dbd.Segment(ssas[i].segment);
+    const std::string& under = keys.empty() ? parentKey : keys.back();
+    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : database.NextTwin()));
+  }
+  // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;
-  if (seg.UniqueKey() && database.Get(hkey, &existing, &error)) return "II";
+  if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
   if (!error.empty()) return "AO";
-  if (!database.Insert(hkey, last.segment, data, &error)) return "AO";
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (!database.Insert(keys[i], ssas[first + i].segment, data[i], &error)) return "AO";
   ++m_shared->writes;
-  m_position.Set(hkey);
+  m_position.Set(keys.back());
   m_cursorAtPosition = false;
-  Feedback(hkey);
+  Feedback(keys.back());
   return "  ";
 }
 
+// IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every
+// segment it returned but those whose SSA has N. IBM, AM: a segment the PCB may not replace
+// answers AM only when its data in the I/O area differs from what was retrieved. IBM, DJ: a
+// second REPL needs another get hold; a DLET may follow the REPL on the same hold.
 std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
   const std::vector<Ssa>& ssas = plan.ssas;
-  if (!m_hold.active) return "DJ";
+  if (!m_hold.active || m_hold.replaced) return "DJ";
   for (const Ssa& s : ssas)
     if (s.Qualified()) return "AJ";
   auto excluded = [&](int segment) {
@@ -504,18 +578,22 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     std::string data(reinterpret_cast<const char*>(io + at), length);
     at += length;
     if (excluded(h.segment)) continue;
-    if (!Allows(h.segment, 'R')) return "AM";
+    if (!Allows(h.segment, 'R')) {
+      if (data != h.data) return "AM";
+      continue;  // unchanged: nothing to replace
+    }
     const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, h.data)) return "DA";
     replacement[i] = std::move(data);
   }
   std::string error;
   for (std::size_t i = 0; i < held.size(); ++i) {
-    if (excluded(held[i].segment)) continue;
+    if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
     if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return "AO";
     held[i].data = replacement[i];
   }
   ++m_shared->writes;
+  m_hold.replaced = true;
   return "  ";
 }
 

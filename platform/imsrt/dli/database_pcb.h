@@ -26,8 +26,9 @@ struct SharedDatabase {
 
 class DatabasePcb {
  public:
-  // `mask` is the PCB mask the program is given: 36 bytes and the key feedback area.
-  DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask);
+  // `mask` is the PCB mask the program is given: 36 bytes and the key feedback area; `batch`
+  // says whether the program runs in a batch region (DLI) rather than a BMP or MPP.
+  DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask, bool batch = true);
 
   // A call on this PCB: `ssas` the SSA addresses given, each readable up to `ssaLimit` bytes.
   // Answers the status it put in the mask.
@@ -54,6 +55,8 @@ class DatabasePcb {
   struct Search;
 
   std::string Get(Function function, unsigned char* io, const SearchPlan& plan);
+  // The position, parentage and feedback after a get call found nothing.
+  void NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search);
   std::string Insert(unsigned char* io, const SearchPlan& plan);
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);
@@ -85,6 +88,7 @@ class DatabasePcb {
   std::vector<bool> m_sensitive;
   std::vector<std::string> m_procopt;  // per segment type
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
+  bool m_batch;
 
   Position m_position;
   Hold m_hold;

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "csv_writer.h"
+
 namespace imsrt::imscat {
 
 std::optional<Format> ParseFormat(const std::string& text, bool allowCsv) {
@@ -36,13 +38,6 @@ std::string JsonString(const std::string& text) {
 }
 
 namespace {
-
-std::string Csv(const std::string& field) {
-  if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
-  std::string out = "\"";
-  for (char c : field) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 
 const std::string& Cell(const std::vector<std::string>& row, std::size_t i) {
   static const std::string kEmpty;
@@ -92,11 +87,11 @@ std::string Table::Render(Format format) const {
   std::string out;
   if (format == Format::Json) return RenderJson(0) + "\n";
   if (format == Format::Csv) {
-    for (std::size_t c = 0; c < columns_.size(); ++c) out += (c ? "," : "") + Csv(columns_[c]);
-    out += "\n";
+    out = csv::Record(columns_, "\n");
     for (const auto& row : rows_) {
-      for (std::size_t c = 0; c < columns_.size(); ++c) out += (c ? "," : "") + Csv(Cell(row, c));
-      out += "\n";
+      std::vector<std::string> cells;
+      for (std::size_t c = 0; c < columns_.size(); ++c) cells.push_back(Cell(row, c));
+      out += csv::Record(cells, "\n");
     }
     return out;
   }

@@ -1,15 +1,21 @@
 // imsrun_main.cpp - imsrun: runs an IMS program against the local databases, as batch DL/I,
 // a BMP or an MPP, with the PCBs of its generated PSB.
 //
-//   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]
-//          [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]
-//          [--dd NAME=FILE ...] [--ckptid ID] [IMSLIBNO(n)] PROGRAM
+//   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]
+//          [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME] [--trace FILE]
+//          [--print-trace] [--test] [--dd NAME=FILE ...] [--ckptid ID]
+//          [IMSLIBNO(n)] PROGRAM
 //
 // The program runs in a process of its own: whatever it does, even when it is killed by a
 // signal, imsrun reports where it ended, and its databases are as at its last commit point.
+// The process does not outlive imsrun: a signal that ends imsrun is passed on to it, and
+// when imsrun is killed outright the program's process is ended by the kernel and says so
+// in the trace.
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -23,6 +29,7 @@
 #include "platform/imsrt/dlitest/test_program.h"
 #include "platform/imsrt/imsrun/program_module.h"
 #include "platform/imsrt/store/location_directories.h"
+#include "private_file.h"
 #include "command_line.h"
 
 using namespace imsrt;
@@ -30,16 +37,21 @@ using namespace imsrt;
 namespace {
 
 const char* const kUsage =
-    "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]\n"
-    "              [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]\n"
-    "              [--dd NAME=FILE ...] [--ckptid ID] [IMSLIBNO(n)] PROGRAM\n"
+    "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]\n"
+    "              [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME]\n"
+    "              [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...] [--ckptid ID]\n"
+    "              [IMSLIBNO(n)] PROGRAM\n"
     "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
     "its input messages from --input and writes its output messages to --output (else to\n"
-    "standard output; '-' for a file is standard input or output). The entry is DLITCBL, else\n"
-    "the module's name; the language is the PSB's LANG= unless given. Each call is written to\n"
-    "the trace file of the IMS system record (or --trace). A commit point (CHKP, the next GU\n"
+    "standard output; '-' for a file is standard input or output). Input messages are one a\n"
+    "line ('+' starts a further segment), or with --input-format LLZZ segments as the program\n"
+    "gets them (LL, ZZ, text; LL 0 ends a message); a segment has at most 32,763 bytes. The\n"
+    "entry is the module's name, else DLITCBL; a GnuCOBOL module is called as COBOL, any other\n"
+    "as C, whatever the PSB's LANG= (--language only warns when it differs). Each call is\n"
+    "written to the trace file of the IMS system record (or --trace). Ending imsrun (a signal,\n"
+    "the terminal closing) ends the program too. A commit point (CHKP, the next GU\n"
     "on the I/O PCB, the program's end) commits; an abend (a signal, a return code other than\n"
     "0, going on after an I/O or open error AO or AI, an address that is no PCB) rolls back to\n"
     "the last one. Exit 0 when the program ended normally, 8 when it did not or could not\n"
@@ -70,8 +82,60 @@ struct Report {
   long traceStart = 0;
 };
 
+// The report and the trace's buffer, in memory the program's process and imsrun share, so
+// that imsrun writes out the trace lines of a program that was killed before it could.
+struct Shared {
+  Report report;
+  dli::TraceBuffer trace;
+};
+
 Report* g_report = nullptr;
+Shared* g_shared = nullptr;
 dli::DliSession* g_session = nullptr;
+pid_t g_runner = 0;                     // imsrun, as the program's process knows it
+volatile sig_atomic_t g_child = 0;      // the program's process, as imsrun knows it
+volatile sig_atomic_t g_passedOn = 0;   // the signal imsrun passed on to it
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// How long a program may take to end after imsrun passed a signal on, before it is killed.
+constexpr unsigned kEndSeconds = 5;
+
+void WriteText(int fd, const char* text) {
+  for (std::size_t size = std::strlen(text); size > 0;) {
+    const ssize_t n = write(fd, text, size);
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// In the program's process: a signal that ends it. With imsrun gone (the kernel sends
+// SIGTERM then), the trace says so itself; either way the trace is written out first and the
+// process ends by the signal. The databases roll back to the last commit point as the
+// process ends: an open transaction never commits.
+void OnProgramSignal(int signal) {
+  if (g_session && g_session->TraceDescriptor() >= 0) {
+    const int fd = g_session->TraceDescriptor();
+    g_shared->trace.Flush(fd);
+    if (getppid() != g_runner)
+      WriteText(fd, "ABEND imsrun, the program's runner, ended: the program is ended with it; changes after the "
+                    "last commit point are rolled back\n");
+  }
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// In imsrun: a signal that ends it is passed on to the program, which is killed when it
+// does not end soon.
+void OnRunnerSignal(int signal) {
+  if (signal == SIGALRM) {
+    if (g_child > 0) kill(g_child, SIGKILL);
+    return;
+  }
+  if (g_passedOn == 0) g_passedOn = signal;
+  if (g_child > 0) kill(g_child, signal);
+  alarm(kEndSeconds);
+}
 
 void Copy(char* to, std::size_t size, const std::string& from) {
   std::snprintf(to, size, "%s", from.c_str());
@@ -110,10 +174,11 @@ void End(int returnCode) {
 // A program that ends the process itself (COBOL STOP RUN) ends here.
 void OnExit(int status, void*) { End(status); }
 
-// `language` as given (COBOL, C), else empty: the PSB's LANG= decides, COBOL or C.
+// `language`: what the command line said (empty: nothing); the module's kind decides.
 int RunProgram(const dli::RunOptions& options, const std::string& program, const std::string& language,
                const std::string& entry) {
   auto* session = new dli::DliSession();  // lives until the process ends
+  session->UseTraceBuffer(&g_shared->trace);
   g_session = session;
   std::string error;
   std::vector<std::string> warnings;
@@ -125,14 +190,17 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, const
   Copy(g_report->trace, sizeof g_report->trace, session->TracePath());
   g_report->traceStart = session->TraceStart();
   for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
-  const std::string lang = language.empty() ? Upper(session->Psb().language) : language;
   imsrun::ProgramModule module;
   const bool testProgram = program == dlitest::kProgramName;
-  if (!testProgram && !module.Load(program, lang == "COBOL" ? imsrun::Language::Cobol : imsrun::Language::C, entry, &error)) {
+  if (!testProgram && !module.Load(program, entry, &error)) {
     Copy(g_report->reason, sizeof g_report->reason, error);
     g_report->phase = Report::kFailed;
     return 8;
   }
+  const char* kind = module.Kind() == imsrun::Language::Cobol ? "COBOL" : "C";
+  if (!testProgram && !language.empty() && language != kind)
+    std::fprintf(stderr, "imsrun: warning: %s is a %s module and is called as one, not as %s\n", program.c_str(), kind,
+                 language.c_str());
   if (session->ProgramPcbs().size() > imsrun::ProgramModule::kMaxPcbs) {
     Copy(g_report->reason, sizeof g_report->reason, "PSB " + options.psb + " has more PCBs than a program can take here");
     g_report->phase = Report::kFailed;
@@ -152,6 +220,8 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, const
   // A program killed by a fault ends by its signal, so that imsrun can say so (run-times such
   // as COBOL's and the sanitizers would turn it into an exit of their own).
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(fault, SIG_DFL);
+  // Set after the module's run-time set its own, so that the trace is written out first.
+  for (int ending : kEndingSignals) signal(ending, OnProgramSignal);
   std::fflush(stdout);
   g_report->phase = Report::kRunning;
   on_exit(OnExit, nullptr);
@@ -184,8 +254,8 @@ std::string SignalName(int signal) {
 int main(int argc, char** argv) {
   imside::CommandLine line("imsrun", kUsage,
                            {{"mode", 0, true}, {"psb", 0, true}, {"input", 0, true}, {"output", 0, true},
-                            {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true}, {"trace", 0, true},
-                            {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}, {"ckptid", 0, true}});
+                            {"input-format", 0, true}, {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true},
+                            {"trace", 0, true}, {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}, {"ckptid", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   auto Usage = [&](const std::string& message) { return line.Error(message); };
   dli::RunOptions options;
@@ -206,6 +276,11 @@ int main(int argc, char** argv) {
       // '-': the messages come from standard input, which the program's process inherits.
       if ((options.inputFile = imside::IsStandardStream(value) ? "/dev/stdin" : value).empty())
         return Usage("--input needs a file");
+    } else if (name == "input-format") {
+      const std::string format = Upper(value);
+      if (format == "LINES") options.inputFormat = dli::MessageFormat::Lines;
+      else if (format == "LLZZ") options.inputFormat = dli::MessageFormat::Llzz;
+      else return Usage("--input-format takes LINES or LLZZ");
     } else if (name == "output") {
       if (value.empty()) return Usage("--output needs a file");
       options.outputFile = imside::IsStandardStream(value) ? "" : value;
@@ -262,24 +337,52 @@ int main(int argc, char** argv) {
   if (!testProgram && program.find('/') == std::string::npos) program = "./" + program;
   options.program = program;
 
-  void* shared = mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* shared = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
     std::fprintf(stderr, "imsrun: cannot set up the run: %s\n", std::strerror(errno));
     return 8;
   }
-  g_report = new (shared) Report();
+  g_shared = new (shared) Shared();
+  g_report = &g_shared->report;
   std::fflush(stdout);
   std::fflush(stderr);
+  // The ending signals wait until imsrun knows its program's process, so that none is lost.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int signal : kEndingSignals) sigaddset(&ending, signal);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  g_runner = getpid();
   const pid_t child = fork();
   if (child < 0) {
     std::fprintf(stderr, "imsrun: cannot start the program: %s\n", std::strerror(errno));
     return 8;
   }
   if (child == 0) {
+    // The kernel ends this process when imsrun ends, however it ends; one that ended before
+    // this was asked has left already.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != g_runner) _exit(8);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     _exit(RunProgram(options, program, language, entry));
   }
+  if (child > 0) g_child = child;
+  struct sigaction passOn {};
+  passOn.sa_handler = OnRunnerSignal;
+  sigemptyset(&passOn.sa_mask);
+  for (int signal : kEndingSignals) sigaction(signal, &passOn, nullptr);
+  sigaction(SIGALRM, &passOn, nullptr);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  alarm(0);
+  // What the program's process had not written of the trace when it ended.
+  int traceFd = -1;
+  if (g_report->trace[0]) {
+    std::string reason;
+    traceFd = std::strncmp(g_report->trace, "/dev/", 5) == 0 ? open(g_report->trace, O_WRONLY | O_APPEND | O_CLOEXEC)
+                                                              : fileio::OpenOwnFileForAppend(g_report->trace, &reason);
+    if (traceFd >= 0) g_shared->trace.Flush(traceFd);
   }
   const Report& r = *g_report;
   const std::string where = "after call " + std::to_string(r.calls) + (r.lastCall[0] ? std::string(" (") + r.lastCall + ")" : "") +
@@ -290,15 +393,15 @@ int main(int argc, char** argv) {
   if (r.phase == Report::kFailed) {
     result = "imsrun: " + std::string(r.reason);
   } else if (WIFSIGNALED(status) || r.phase == Report::kRunning || r.phase == Report::kStarting) {
-    const std::string why = WIFSIGNALED(status) ? "the program was ended by " + SignalName(WTERMSIG(status))
-                                                : "the program ended its process with status " + std::to_string(WEXITSTATUS(status));
+    std::string why = WIFSIGNALED(status) ? "the program was ended by " + SignalName(WTERMSIG(status))
+                                          : "the program ended its process with status " + std::to_string(WEXITSTATUS(status));
+    if (g_passedOn != 0) why = "imsrun was ended by " + SignalName(g_passedOn) + ", and " + why;
     result = "imsrun: ABEND: " + why + " " + where;
     // The program's process could not say so itself.
-    if (r.trace[0])
-      if (std::FILE* trace = std::fopen(r.trace, "a")) {
-        std::fprintf(trace, "ABEND %s %s\n", why.c_str(), where.c_str());
-        std::fclose(trace);
-      }
+    if (traceFd >= 0) {
+      const std::string line = "ABEND " + why + " " + where + "\n";
+      WriteText(traceFd, line.c_str());
+    }
   } else if (r.phase == Report::kAbended) {
     result = "imsrun: ABEND: " + std::string(r.reason) + " " + where;
   } else {
@@ -309,6 +412,7 @@ int main(int argc, char** argv) {
              (r.unequal > 0 ? "; " + std::to_string(r.unequal) + " unequal comparison(s)" : "");
     exitCode = r.unequal > 0 ? 4 : 0;
   }
+  if (traceFd >= 0) close(traceFd);
   std::fflush(stdout);
   // A trace written to standard output has been shown already.
   if (printTrace && r.trace[0] && options.tracePath != "/dev/stdout") {

@@ -194,9 +194,22 @@ class SqliteLocation final : public Location {
     statements_.clear();
     if (db_ != nullptr) {
       if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      CheckpointWhenQuiet();
       sqlite3_close_v2(db_);
       db_ = nullptr;
     }
+  }
+
+  // Closing never checkpoints (that takes the database file's exclusive lock, and every other
+  // program's reader, sqlite3 without a timeout among them, would fail with "database is
+  // locked" meanwhile). A connection that wrote copies the log into the database here
+  // instead, without waiting for anyone: a checkpoint locks no reader out, and when no reader
+  // is in the log it is emptied, so that the next program to open the catalog has no log to
+  // recover.
+  void CheckpointWhenQuiet() {
+    if (readOnly_ || sqlite3_total_changes(db_) == 0) return;
+    sqlite3_busy_handler(db_, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   }
 
   static std::unique_ptr<Location> OpenDatabase(const std::string& directory, Mode mode,
@@ -949,6 +962,7 @@ bool SqliteLocation::Connect(bool createFile, Error* error) {
     return SetError(error, status::kIoError, "the catalog cannot be opened (" + detail + "): " + path_);
   }
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);  // see CheckpointWhenQuiet
   busyJitter_ = reinterpret_cast<std::uintptr_t>(this) ^ static_cast<std::uint64_t>(getpid()) ^
                 static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   sqlite3_busy_handler(db_, &SqliteLocation::BusyHandler, this);
