@@ -114,6 +114,7 @@ class SystemCallsTest : public DbTest {
   unsigned char* Pcb(std::size_t n) { return session->ProgramPcbs()[n]; }
   std::string StatusOf(std::size_t n) { return pcb::Status(Pcb(n)); }
   std::string Trace() {
+    session->FlushTrace();
     std::ifstream in(temp.path() + "/trace.txt");
     std::stringstream s;
     s << in.rdbuf();
