@@ -49,12 +49,12 @@ bool CImsDoc::OnNewDocument() {
 }
 
 namespace {
-// The file's name as the title shows it: after its last separator, in upper case.
+// The file's name as the title shows it: after its last separator, as the file system spells
+// it (a Linux file name's case is part of the name; no catalog rule applies to it).
 CString ShownName(const char* path) {
   CString file(path);
   int cut = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
   if (cut >= 0) file = file.Mid(cut + 1);
-  file.MakeUpper();
   return file;
 }
 

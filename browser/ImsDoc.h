@@ -19,7 +19,7 @@ class CImsDoc : public CDocument {
 
   void OnUpdateFileSave(CCmdUI* cmdUI);
 
-  // A location file's name as titles and messages show it ("DEMO.IMSL").
+  // A location file's name as titles and messages show it ("demo.imsl", as the file system spells it).
   static CString TitleName(const char* path);
 
   // The open location: its entries in file order; entry i is location number i + 1. Whatever

@@ -579,4 +579,36 @@ TEST_F(CommandsTest, TheHierarchyInterfaceAnswersTheCatalogsSegmentsAndPcbs) {
   hierarchy->Release();
 }
 
+// The diagrams learn a segment's logical parent and the index pointing at it; a SENFLD is
+// neither a PCB nor a sensitive segment.
+TEST_F(CommandsTest, TheHierarchyInterfaceAnswersRelationshipsAndSkipsSensitiveFields) {
+  const std::string dbd = m_temp.path() + "/rel.dbd", psb = m_temp.path() + "/rel.psb";
+  std::ofstream(dbd) << " DBD NAME=RELDB,ACCESS=HIDAM\n SEGM NAME=ROOT,PARENT=0,BYTES=20\n"
+                        " FIELD NAME=(RKEY,SEQ,U),BYTES=4,START=1\n FIELD NAME=RNAME,BYTES=10,START=5\n"
+                        " LCHILD NAME=(IXSEG,RELIX),PTR=INDX\n XDFLD NAME=XNAME,SRCH=RNAME\n"
+                        " SEGM NAME=LINK,BYTES=8,PARENT=((ROOT),(ITEM,P,ITEMDB))\n DBDGEN\n END\n";
+  std::ofstream(psb) << " PCB TYPE=DB,DBDNAME=RELDB,KEYLEN=4\n SENSEG NAME=ROOT,PARENT=0\n"
+                        " SENFLD NAME=RNAME,START=1\n SENSEG NAME=LINK,PARENT=ROOT\n PSBGEN PSBNAME=RELPSB\n END\n";
+  const std::string gen = std::string(IMSCAT) + " gen --location " + m_temp.Sub("loc1") + " ";
+  ASSERT_EQ(std::system((gen + dbd + " " + psb + " > /dev/null").c_str()), 0);
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  const LoadedPlugin* owner = nullptr;
+  auto* hierarchy = static_cast<IImsHierarchy*>(m_app->FindPluginInterface(IID_IImsHierarchy, &owner));
+  ASSERT_NE(hierarchy, nullptr);
+  ImsSegmentInfo segments[4];
+  ASSERT_EQ(hierarchy->GetDbdSegments("RELDB", 1, segments, 4, nullptr), 2);
+  EXPECT_EQ(segments[0].relationKind, IMS_RELATION_INDEX_TARGET);
+  EXPECT_STREQ(segments[0].relatedDbd, "RELIX");
+  EXPECT_STREQ(segments[0].relatedSegment, "IXSEG");
+  EXPECT_EQ(segments[1].relationKind, IMS_RELATION_LOGICAL_CHILD);
+  EXPECT_STREQ(segments[1].relatedDbd, "ITEMDB");
+  EXPECT_STREQ(segments[1].relatedSegment, "ITEM");
+  ImsPcbInfo pcbs[2];
+  ASSERT_EQ(hierarchy->GetPsbPcbs("RELPSB", 1, pcbs, 2, nullptr), 1);
+  EXPECT_EQ(pcbs[0].sensitiveCount, 2);
+  ImsSensitiveSegmentInfo sensegs[4];
+  EXPECT_EQ(hierarchy->GetSensitiveSegments("RELPSB", 1, 1, sensegs, 4), 2);
+  hierarchy->Release();
+}
+
 }  // namespace

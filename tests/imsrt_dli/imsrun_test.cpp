@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,6 +308,45 @@ TEST_F(ImsrunTest, TheModuleDecidesHowItIsCalled) {
   Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", module});
   EXPECT_EQ(r.status, 8) << r.out;
   EXPECT_NE(r.out.find("ABEND: the program ended with return code 4"), std::string::npos) << r.out;
+}
+
+// The trace file as a second user would plant it in a shared directory: a link, a file of
+// theirs, a FIFO. Each is refused with a warning, nothing is written to it, and the run goes on.
+TEST_F(ImsrunTest, TheTraceIsNeverWrittenThroughWhatAnotherUserPlanted) {
+  ZeroLoad(true);
+  const std::string shared = temp.path() + "/shared";
+  std::filesystem::create_directories(shared);
+  std::ofstream(temp.path() + "/victim") << "precious\n";
+  std::filesystem::create_symlink(temp.path() + "/victim", shared + "/link.trace");
+  std::ofstream(shared + "/theirs.trace") << "theirs\n";
+  ASSERT_EQ(mkfifo((shared + "/fifo.trace").c_str(), 0600), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((shared + "/theirs.trace").c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    const char* file;
+    const char* refusal;
+  };
+  for (const Case& c : {Case{"link.trace", "it is a symbolic link"}, Case{"theirs.trace", "it belongs to another user"},
+                        Case{"fifo.trace", "it is not a regular file"}}) {
+    if (!root && std::string(c.file) == "theirs.trace") {
+      std::cout << "skipped: " << c.file << " (a file of another user needs root to make)\n";
+      continue;
+    }
+    Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", "--entry", "RETURN4", "--trace", shared + "/" + c.file, C_PROGRAMS});
+    EXPECT_NE(r.out.find("warning: the trace file " + shared + "/" + c.file + " cannot be written: " + c.refusal),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("ABEND: the program ended with return code 4"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
+  EXPECT_EQ(Slurp(shared + "/theirs.trace"), "theirs\n");
+  // A new trace is private.
+  Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", "--entry", "RETURN4", "--trace", shared + "/new.trace", C_PROGRAMS});
+  EXPECT_EQ(std::filesystem::status(shared + "/new.trace").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_NE(Slurp(shared + "/new.trace").find("ABEND the program ended with return code 4"), std::string::npos);
 }
 
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {

@@ -351,6 +351,35 @@ TEST_F(Tools, PutFillsEntriesAndTheSystemRecord) {
   EXPECT_EQ(Imscat({"reorg", "--location", location_}).status, 0);
 }
 
+// JSON is UTF-8 text: a name written in UTF-8 comes out as written, and a byte that is no
+// UTF-8 (a stray, an overlong form, a surrogate, a character cut short) as \u00XX, losing
+// none; the text form lines up by characters, not bytes.
+TEST_F(Tools, JsonAndTextShowUtf8AsWritten) {
+  struct Case {
+    const char* trace;
+    const char* json;
+  };
+  const Case kCases[] = {
+      {"TRACE.M\xc3\x9cLLER", "\"trace_file\": \"TRACE.M\xc3\x9cLLER\""},               // U+00DC
+      {"T.\xe2\x82\xac.\xf0\x9f\x93\x9c", "\"T.\xe2\x82\xac.\xf0\x9f\x93\x9c\""},           // 3 and 4 bytes
+      {"T.\xff", "\"T.\\u00ff\""},                                                     // stray byte
+      {"T.\xc0\xaf", "\"T.\\u00c0\\u00af\""},                                           // overlong '/'
+      {"T.\xed\xa0\x80", "\"T.\\u00ed\\u00a0\\u0080\""},                                // surrogate
+      {"T.\xc3", "\"T.\\u00c3\""},                                                     // cut short
+  };
+  for (const Case& c : kCases) {
+    ASSERT_EQ(Imscat({"put", "--location", location_, "system", "--trace-file", c.trace}).status, 0) << c.trace;
+    Outcome json = Imscat({"show", "--location", location_, "system", "--format", "json"});
+    EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+  }
+  ASSERT_EQ(Imscat({"put", "--location", location_, "system", "--trace-file", "TRACE.M\xc3\x9cLLER"}).status, 0);
+  Outcome text = Imscat({"show", "--location", location_, "system"});
+  EXPECT_NE(text.out.find("trace_file:               TRACE.M\xc3\x9cLLER\n"), std::string::npos) << text.out;
+  Outcome bad = Imscat({"put", "--location", location_, "printer", "M\xc3\x9cLLER", "M2"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("'M\xc3\x9cLLER'"), std::string::npos) << bad.err;
+}
+
 TEST_F(Tools, PutTakesTheDataCompressionRoutinesTheEntryPagesTake) {
   struct Case {
     const char* routine;

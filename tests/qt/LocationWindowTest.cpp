@@ -307,7 +307,7 @@ TEST(LocationRefresh, F5SaysWhichDirectoryHasGone) {
   ASSERT_TRUE(WaitFor([&] { return list->model()->rowCount() == 1; }));
   ASSERT_EQ(seen->size(), 1);
   const QString said = seen->front();
-  EXPECT_TRUE(said.contains(QStringLiteral("GONE.IMSL"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("gone.imsl"))) << said.toStdString();
   EXPECT_TRUE(said.contains(QString::fromStdString("location 2: " + second))) << said.toStdString();
   EXPECT_FALSE(said.contains(QStringLiteral("location 1:"))) << said.toStdString();
 

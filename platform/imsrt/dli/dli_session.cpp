@@ -111,6 +111,16 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     return false;
   }
 
+  // IBM, PSBGEN PROCOPT L and LS: a load program runs in a batch region.
+  if (options.mode != RunMode::Batch)
+    for (const PcbDefinition& p : m_psb.pcbs)
+      if (p.kind == store::layout::psb_pcb::kDatabase && p.procopt.find('L') != std::string::npos) {
+        *error = "PCB " + std::to_string(p.number) + " of PSB " + m_psb.name + " loads database " + p.target +
+                 " (PROCOPT=" + p.procopt + "), which a program does in a batch region (DLI) only, not as " +
+                 RunModeName(options.mode);
+        return false;
+      }
+
   // Each DBD of a database PCB from the first location that has it, its database beside it.
   for (const PcbDefinition& p : m_psb.pcbs) {
     if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "csv_writer.h"
+#include "utf8_text.h"
 
 namespace imsrt::imscat {
 
@@ -16,16 +17,22 @@ std::optional<Format> ParseFormat(const std::string& text, bool allowCsv) {
   return std::nullopt;
 }
 
+// JSON text is UTF-8: a UTF-8 character is written as it is; a control character, and a byte
+// that starts no UTF-8 character, as \u00XX (the byte read as Latin-1, so that none is lost).
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20 || c >= 0x7f) {
+        if (const std::size_t n = c >= 0x80 ? Utf8CharacterLength(text, i) : 0) {
+          out.append(text, i, n);
+          i += n - 1;
+        } else if (c < 0x20 || c >= 0x7f) {
           char hex[8];
           std::snprintf(hex, sizeof hex, "\\u%04x", c);
           out += hex;
@@ -97,15 +104,15 @@ std::string Table::Render(Format format) const {
   }
   std::vector<std::size_t> width(columns_.size());
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    width[c] = columns_[c].size();
-    for (const auto& row : rows_) width[c] = std::max(width[c], Cell(row, c).size());
+    width[c] = Utf8Columns(columns_[c]);
+    for (const auto& row : rows_) width[c] = std::max(width[c], Utf8Columns(Cell(row, c)));
   }
   auto line = [&](auto cell) {
     std::string text;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       std::string v = cell(c);
       text += v;
-      if (c + 1 < columns_.size()) text += std::string(width[c] - v.size() + 2, ' ');
+      if (c + 1 < columns_.size()) text += std::string(width[c] - Utf8Columns(v) + 2, ' ');
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text + "\n";
@@ -137,8 +144,8 @@ std::string Report::Render(Format format) const {
     return out + "\n}\n";
   }
   std::size_t w = 0;
-  for (const auto& f : fields_) w = std::max(w, f.name.size());
-  for (const auto& f : fields_) out += f.name + ":" + std::string(w - f.name.size() + 1, ' ') + f.value + "\n";
+  for (const auto& f : fields_) w = std::max(w, Utf8Columns(f.name));
+  for (const auto& f : fields_) out += f.name + ":" + std::string(w - Utf8Columns(f.name) + 1, ' ') + f.value + "\n";
   for (const auto& [name, table] : tables_) out += "\n" + table.Render(Format::Text);
   return out;
 }
