@@ -208,9 +208,11 @@ TEST_F(ImsutilWindowTest, EnterOnTheQuestionOfAZeroLoadKeepsTheData) {
   auto zeroLoadAnswering = [&](Qt::Key answer) {
     bool asked = false;
     QTimer poll;
+    // The key goes to the box once it is the active window (Alt+Y reaches its Yes button only
+    // then; a loaded machine activates it late), and again while it stays open.
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || asked) return;
+      if (!box || QApplication::activeWindow() != box) return;
       asked = true;
       QTest::keyClick(box, answer, answer == Qt::Key_Y ? Qt::AltModifier : Qt::NoModifier);
     });
