@@ -3,6 +3,8 @@
 // Gen Details dialog shows.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "DBDDetailsDlg.h"
@@ -98,6 +100,37 @@ std::int32_t CQvImsFrg::HierarchyPart::GetDbdSegments(const char* dbd, std::int3
     namespace seg = schema::dbd_segment;
     const auto records = ObjectRecords(IMS_CAT_DBD_GENS, dbd, location, foundIn);
     if (records.empty()) return -1;
+    // The relationships, after the segments: a logical child's logical parent, and the index
+    // an LCHILD with PTR=INDX points from (a secondary or a HIDAM primary index).
+    struct Related {
+      std::int32_t kind = IMS_RELATION_NONE;
+      char dbd[kImsNameSize] = {}, segment[kImsNameSize] = {};
+    };
+    std::vector<std::pair<std::string, Related>> related;
+    auto relatedOf = [&](const char* r, schema::Field segmentField) -> Related& {
+      char name[kImsNameSize];
+      CopyName(name, r, segmentField);
+      for (auto& [segment, x] : related)
+        if (segment == name) return x;
+      return related.emplace_back(name, Related{}).second;
+    };
+    for (const std::vector<char>& record : records) {
+      const char* r = record.data();
+      const char kind = r[schema::dbd_object::kKind.offset];
+      if (kind == schema::dbd_object::kRelation && r[schema::dbd_relation::kLogicalParent.offset] != ' ') {
+        Related& x = relatedOf(r, schema::dbd_relation::kSegmentName);
+        x.kind = IMS_RELATION_LOGICAL_CHILD;
+        CopyName(x.dbd, r, schema::dbd_relation::kLogicalParentDbd);
+        CopyName(x.segment, r, schema::dbd_relation::kLogicalParent);
+      } else if (kind == schema::dbd_object::kLchild &&
+                 std::memcmp(r + schema::dbd_lchild::kPointer.offset, "INDX", 4) == 0) {
+        Related& x = relatedOf(r, schema::dbd_lchild::kSegmentName);
+        if (x.kind != IMS_RELATION_NONE) continue;  // a logical child says that first
+        x.kind = IMS_RELATION_INDEX_TARGET;
+        CopyName(x.dbd, r, schema::dbd_lchild::kChildDbd);
+        CopyName(x.segment, r, schema::dbd_lchild::kChild);
+      }
+    }
     std::int32_t count = 0;
     for (const std::vector<char>& record : records) {
       const char* r = record.data();
@@ -117,6 +150,12 @@ std::int32_t CQvImsFrg::HierarchyPart::GetDbdSegments(const char* dbd, std::int3
         // is unique is on its field record, which stays with the run-time.
         s.keyKind = s.keyName[0] ? IMS_KEY_SEQUENCE : IMS_KEY_NONE;
         s.relationKind = IMS_RELATION_NONE;
+        for (const auto& [segment, x] : related)
+          if (segment == s.name) {
+            s.relationKind = x.kind;
+            std::memcpy(s.relatedDbd, x.dbd, sizeof s.relatedDbd);
+            std::memcpy(s.relatedSegment, x.segment, sizeof s.relatedSegment);
+          }
       }
       ++count;
     }
@@ -135,6 +174,7 @@ std::int32_t CQvImsFrg::HierarchyPart::GetPsbPcbs(const char* psb, std::int32_t 
     int last = 0;
     for (const std::vector<char>& record : records) {
       const char* r = record.data();
+      if (r[pcb::kKind.offset] == schema::dbd_object::kSenfld) continue;
       const int number = Number(r, pcb::kNumber);
       const bool sensitive = r[pcb::kKind.offset] != pcb::kTerminal && r[pcb::kSenseg.offset] != ' ';
       if (number == last && count > 0) {
@@ -169,7 +209,8 @@ std::int32_t CQvImsFrg::HierarchyPart::GetSensitiveSegments(const char* psb, std
     std::int32_t count = 0;
     for (const std::vector<char>& record : records) {
       const char* r = record.data();
-      if (Number(r, pcb::kNumber) != number || r[pcb::kKind.offset] == pcb::kTerminal || r[pcb::kSenseg.offset] == ' ')
+      if (Number(r, pcb::kNumber) != number || r[pcb::kKind.offset] == pcb::kTerminal ||
+          r[pcb::kKind.offset] == schema::dbd_object::kSenfld || r[pcb::kSenseg.offset] == ' ')
         continue;
       if (segments && count < capacity) {
         ImsSensitiveSegmentInfo& s = segments[count];

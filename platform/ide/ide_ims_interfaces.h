@@ -58,12 +58,12 @@ enum ImsObjectKind : std::int32_t { IMS_OBJECT_NONE = 0, IMS_OBJECT_DBD = 1, IMS
 // one whose kind the catalog does not say.
 enum ImsKeyKind : std::int32_t { IMS_KEY_NONE = 0, IMS_KEY_UNIQUE = 1, IMS_KEY_MULTIPLE = 2, IMS_KEY_SEQUENCE = 3 };
 
-// How a segment is related beyond its physical parent. Room for logical relationships and
-// secondary indexes: the catalog keeps none of them yet, so every segment answers NONE.
+// How a segment is related beyond its physical parent: its logical parent (its SEGM's
+// PARENT=), or the index that points at it (an LCHILD with PTR=INDX under it).
 enum ImsRelationKind : std::int32_t {
   IMS_RELATION_NONE = 0,
   IMS_RELATION_LOGICAL_CHILD = 1,  // `relatedDbd`/`relatedSegment`: its logical parent
-  IMS_RELATION_INDEX_TARGET = 2,   // `relatedDbd`: the index database pointing at it
+  IMS_RELATION_INDEX_TARGET = 2,   // `relatedDbd`/`relatedSegment`: the index pointing at it
 };
 
 struct ImsSegmentInfo {

@@ -123,10 +123,10 @@ class CommandsTest : public ::testing::Test {
   void OpenLocation() {
     m_app->SetImsStatus(-1);
     ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
-    ASSERT_NE(g_pImsDetailView, nullptr);
+    ASSERT_NE(ImsDetailView(), nullptr);
   }
   void Select(const char* category) {
-    CTreeCtrl& tree = g_pImsTreeView->GetTree();
+    CTreeCtrl& tree = ImsTreeView()->GetTree();
     for (HTREEITEM item : tree.VisibleItems())
       if (tree.GetItemText(item).str() == category) tree.UserClick(item);
   }
@@ -169,7 +169,7 @@ DbdGenEntry Dbd(const char* name, LONG location, LONG writable) {
 TEST_F(CommandsTest, ReorganizeTellsWhenTheCatalogRefusesAndIsSilentOtherwise) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("CUSTDB", 2, 1));
   view.OnUpdate(nullptr, 0, nullptr);
   view.GetList().UserSelect({0});
@@ -193,7 +193,7 @@ TEST_F(CommandsTest, ReorganizeTellsWhenTheCatalogRefusesAndIsSilentOtherwise) {
 TEST_F(CommandsTest, ReorganizeNeedsAFocusedSelectedWritableGensRow) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("A", 1, 1));
   view.m_dbdGens.Add(Dbd("B", 2, 0));
   view.OnUpdate(nullptr, 0, nullptr);
@@ -259,7 +259,7 @@ TEST_F(CommandsTest, DbdMapHandsBackTextsEjectIndexAndSelections) {
 TEST_F(CommandsTest, DbdMapRemembersOnlyConfirmedSelections) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("CUSTDB", 1, 1));
   view.OnUpdate(nullptr, 0, nullptr);
   view.GetList().UserSelect({0});
@@ -472,7 +472,7 @@ TEST_F(CommandsTest, PropertiesSheetPagesFollowTheKindAndTheCatalog) {
 TEST_F(CommandsTest, KeysAndMenusRunACommandOnlyWhenItsRuleEnablesIt) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("CUSTDB", 1, 1));
   view.m_dbdGens.Add(Dbd("OTHERDB", 2, 0));
   view.OnUpdate(nullptr, 0, nullptr);
@@ -576,6 +576,38 @@ TEST_F(CommandsTest, TheHierarchyInterfaceAnswersTheCatalogsSegmentsAndPcbs) {
 
   char name[kImsNameSize] = "x";
   EXPECT_EQ(hierarchy->ObjectOfWindow(m_app->MainFrame(), name, nullptr), IMS_OBJECT_NONE);
+  hierarchy->Release();
+}
+
+// The diagrams learn a segment's logical parent and the index pointing at it; a SENFLD is
+// neither a PCB nor a sensitive segment.
+TEST_F(CommandsTest, TheHierarchyInterfaceAnswersRelationshipsAndSkipsSensitiveFields) {
+  const std::string dbd = m_temp.path() + "/rel.dbd", psb = m_temp.path() + "/rel.psb";
+  std::ofstream(dbd) << " DBD NAME=RELDB,ACCESS=HIDAM\n SEGM NAME=ROOT,PARENT=0,BYTES=20\n"
+                        " FIELD NAME=(RKEY,SEQ,U),BYTES=4,START=1\n FIELD NAME=RNAME,BYTES=10,START=5\n"
+                        " LCHILD NAME=(IXSEG,RELIX),PTR=INDX\n XDFLD NAME=XNAME,SRCH=RNAME\n"
+                        " SEGM NAME=LINK,BYTES=8,PARENT=((ROOT),(ITEM,P,ITEMDB))\n DBDGEN\n END\n";
+  std::ofstream(psb) << " PCB TYPE=DB,DBDNAME=RELDB,KEYLEN=4\n SENSEG NAME=ROOT,PARENT=0\n"
+                        " SENFLD NAME=RNAME,START=1\n SENSEG NAME=LINK,PARENT=ROOT\n PSBGEN PSBNAME=RELPSB\n END\n";
+  const std::string gen = std::string(IMSCAT) + " gen --location " + m_temp.Sub("loc1") + " ";
+  ASSERT_EQ(std::system((gen + dbd + " " + psb + " > /dev/null").c_str()), 0);
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  const LoadedPlugin* owner = nullptr;
+  auto* hierarchy = static_cast<IImsHierarchy*>(m_app->FindPluginInterface(IID_IImsHierarchy, &owner));
+  ASSERT_NE(hierarchy, nullptr);
+  ImsSegmentInfo segments[4];
+  ASSERT_EQ(hierarchy->GetDbdSegments("RELDB", 1, segments, 4, nullptr), 2);
+  EXPECT_EQ(segments[0].relationKind, IMS_RELATION_INDEX_TARGET);
+  EXPECT_STREQ(segments[0].relatedDbd, "RELIX");
+  EXPECT_STREQ(segments[0].relatedSegment, "IXSEG");
+  EXPECT_EQ(segments[1].relationKind, IMS_RELATION_LOGICAL_CHILD);
+  EXPECT_STREQ(segments[1].relatedDbd, "ITEMDB");
+  EXPECT_STREQ(segments[1].relatedSegment, "ITEM");
+  ImsPcbInfo pcbs[2];
+  ASSERT_EQ(hierarchy->GetPsbPcbs("RELPSB", 1, pcbs, 2, nullptr), 1);
+  EXPECT_EQ(pcbs[0].sensitiveCount, 2);
+  ImsSensitiveSegmentInfo sensegs[4];
+  EXPECT_EQ(hierarchy->GetSensitiveSegments("RELPSB", 1, 1, sensegs, 4), 2);
   hierarchy->Release();
 }
 

@@ -145,12 +145,9 @@ const store::Record* MergedCursor::Next(Error* error) {
 }
 
 bool MergedCursor::Skipped(const store::Record& record) const {
-  // The plug-in's details list segments and PCBs: the other object records (fields, index
-  // and logical relationships, sensitive fields) are the run-time's and imscat's.
-  if (members_) return false;
-  if (file_ == File::DbdGens) return !store::codec::IsSegmentRecord(record);
-  if (file_ == File::PsbGens) return !store::codec::IsPcbRecord(record);
-  return false;
+  // The field records are the run-time's (the database run-time's keys and search fields);
+  // the plug-in reads segments, PCBs, index and logical relationships and sensitive fields.
+  return !members_ && file_ == File::DbdGens && store::codec::IsFieldRecord(record);
 }
 
 bool MergedCursor::Hidden(std::size_t index, const std::string& key, Error* error) {

@@ -15,13 +15,12 @@
 //                  logical relationship (dbd_relation) and its LCHILD and XDFLD statements
 //                  (dbd_lchild, dbd_xdfld). Byte 8 of an object record tells them apart:
 //                  blank for a segment (catalogs written before field records existed hold
-//                  only these), 'F' field, 'R', 'L', 'X'. IMSCATIO hands out segment records
-//                  only (the plug-in's DBD details list segments); the other readers go
-//                  through the store (record_codec.h).
+//                  only these), 'F' field, 'R', 'L', 'X'. IMSCATIO hands out all but the
+//                  field records, which the local database run-time reads through the store
+//                  (record_codec.h).
 //   PSB gens [5]   a member per PSB (psb_member), then a PCB record per PCB, a database PCB
 //                  one per sensitive segment (psb_pcb, byte 8 the PCB's kind), each PCB's
-//                  records followed by its SENFLD records (psb_senfld, byte 8 'S'), which
-//                  IMSCATIO does not hand out.
+//                  records followed by its SENFLD records (psb_senfld, byte 8 'S').
 //   MFS gens [6]   a member per MOD (mfs_member); no object records.
 //   transactions [1], printers/LTERMs [2], databases [7]: one entry record each
 //                  (transaction, printer, database).
