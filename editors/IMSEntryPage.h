@@ -15,7 +15,6 @@ class CIMSEntryPage : public CIdePropertyPage {
   // The stored record the page shows (Properties, Copy Entry). A save writes over it only the
   // fields the person changed, so that bytes the page does not understand stay as they are.
   void SetRecord(const char* record);
-  bool HasRecord() const { return m_bHasRecord; }
   // Writes the fields over `record`, which holds the stored record (or blanks for a new
   // entry): every field for an entry without a stored record, else the changed ones.
   virtual void BuildRecord(char* record) const = 0;

@@ -38,8 +38,8 @@ void ForEachMember(UINT category, Record record) {
     CatalogLock lock;
     CatalogRequest request;
     std::memset(&request, ' ', sizeof request);
-    // Option 1: a location that can only be read is read all the same.
-    const int status = static_cast<int>(OpenForUpdate(&request, category, static_cast<WORD>(n), 1) & 0xFF);
+    // A location that can only be read is read all the same.
+    const int status = static_cast<int>(OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFF);
     if (status != 0 && status != IMS_STATUS_READ_ONLY) {
       CloseFile(&request, category);
       continue;

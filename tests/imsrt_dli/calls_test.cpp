@@ -493,6 +493,56 @@ TEST_F(CallsTest, MultiplePositioningKeepsAPositionPerSegmentType) {
   });
 }
 
+// IBM, "Status codes for load programs" and "Loading an HDAM / a HIDAM database": a load
+// goes in hierarchic sequence under the last segment loaded of each parent type; HDAM roots
+// come in any order, HIDAM roots in ascending key order; a load runs in a batch region only.
+TEST_F(CallsTest, ALoadGoesInHierarchicSequence) {
+  std::string hdam = kShopDbd;
+  hdam.replace(hdam.find("SHOPDB,ACCESS=(HIDAM"), 20, "LOADDB,ACCESS=(HDAM");
+  ZeroLoaded(Generate(hdam)).reset();
+  Store("         PCB   TYPE=DB,DBDNAME=LOADDB,PROCOPT=L,KEYLEN=9\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+        "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+        "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+        "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=LS,KEYLEN=4\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         PSBGEN PSBNAME=LOADPSB,LANG=C\n"
+        "         END\n");
+  Start("LOADPSB");
+  const std::string item = std::string("\0\5I1x", 5);
+  Run({
+      {"ISRT", 0, {"ORDER    "}, "LD", "", "", "", "", "O01abc"},  // no CUSTOMER loaded yet
+      {"ISRT", 0, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C005", "", "C005Eve     "},
+      {"ISRT", 0, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C002", "", "C002Bob     "},  // HDAM: any order
+      {"ISRT", 0, {"ORDER    "}, "  ", "02", "ORDER", "C002O02", "", "O02two"},
+      {"ISRT", 0, {"ORDER    "}, "LC", "", "", "", "", "O01one"},
+      {"ISRT", 0, {"NOTE     "}, "  ", "02", "NOTE", "C002", "", "n1  "},
+      {"ISRT", 0, {"ORDER    "}, "LD", "", "", "", "", "O03six"},  // ORDER after NOTE
+      {"ISRT", 0, {"ITEM     "}, "LD", "", "", "", "", item},      // no ORDER on the path
+      {"ISRT", 0, {"CUSTOMER "}, "LB", "", "", "", "", "C002Bob     "},
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    ", "ITEM     "}, "  ", "03", "ITEM", "C006O01I1", "", "C006Fay     O01fay" + item},
+      {"ISRT", 0, {"ITEM     ", "ORDER    "}, "LE", "", "", "", "", item},
+      {"ISRT", 0, {"CUSTOMER*D ", "ITEM     "}, "LE", "", "", "", "", "C007Gil     " + item},
+      {"ISRT", 0, {"ITEM     "}, "V1", "", "", "", "", std::string("\0\x40", 2)},
+      {"GU  ", 0, {}, "AM"},
+      // HIDAM roots in ascending order.
+      {"ISRT", 1, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C004", "", "C004Dora    "},
+      {"ISRT", 1, {"CUSTOMER "}, "LC", "", "", "", "", "C000Abe     "},
+  });
+  std::string error;
+  ASSERT_TRUE(session->Finish(&error)) << error;
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "LOADPSB";
+  options.mode = imsrt::dli::RunMode::Bmp;
+  std::vector<std::string> warnings;
+  EXPECT_FALSE(session->Start(options, &error, &warnings));
+  EXPECT_NE(error.find("loads database LOADDB (PROCOPT=L), which a program does in a batch region (DLI) only"),
+            std::string::npos)
+      << error;
+}
+
 // A message call takes the function, the PCB, the I/O area and at most a MOD name: a fifth
 // parameter answers AP, and the call does nothing.
 TEST_F(CallsTest, AMessageCallWithMoreThanFourParametersAnswersAP) {

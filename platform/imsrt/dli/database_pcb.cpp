@@ -55,6 +55,7 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
     m_procopt[static_cast<std::size_t>(index)] = s.procopt.empty() ? definition.procopt : s.procopt;
   }
   m_pathOption = definition.procopt.find('P') != std::string::npos;
+  m_load = definition.procopt.find('L') != std::string::npos;
   std::memset(m_mask, ' ', MaskSize());
   pcb::PutText(m_mask, pcb::database::kDbdName, 8, definition.target);
   pcb::PutText(m_mask, pcb::database::kLevel, 2, "00");
@@ -68,6 +69,13 @@ void DatabasePcb::Reset() {
   m_position.Cancel();
   m_hold = Hold{};
   CloseReads();
+}
+
+void DatabasePcb::RestorePosition(const std::string& hkey) {
+  Reset();
+  if (hkey.empty()) return;
+  m_position.Set(hkey);
+  m_position.SetParentage(hkey);
 }
 
 const std::vector<std::size_t>& DatabasePcb::SsaLengths() const {
@@ -155,10 +163,12 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
       char digits[3] = {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), 0};
       pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);  // the SSA in error
     }
+    // IBM, status codes for load programs, LE: a load's SSAs out of hierarchic order.
+    if (m_load && function == Function::ISRT && plan.status == "AC" && plan.failedSsa == 0) return Finish("LE");
     return Finish(plan.status);
   }
   if (IsGet(function)) return Finish(Get(function, ioArea, plan));
-  if (function == Function::ISRT) return Finish(Insert(ioArea, plan));
+  if (function == Function::ISRT) return Finish(m_load ? Load(ioArea, plan) : Insert(ioArea, plan));
   m_hold.active = wasHolding;
   m_hold.replaced = replaced;
   const std::string status = function == Function::REPL ? Replace(ioArea, plan) : Delete(ioArea, plan);
@@ -363,7 +373,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const Function kind = WithoutHold(function);
   const bool hold = IsHold(function);
-  if (m_definition.procopt.find('L') != std::string::npos) return "AM";  // a load PCB only inserts
+  if (m_load) return "AM";  // a load PCB only inserts
   if (plan.pathCall && !m_pathOption) return "AM";
   if (kind == Function::GNP && !m_position.HasParentage()) return "GP";
   for (const Ssa& s : plan.ssas)
@@ -478,6 +488,110 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
   return status;
 }
 
+std::size_t DatabasePcb::FirstToInsert(const SearchPlan& plan) {
+  for (std::size_t i = 0; i < plan.ssas.size(); ++i)
+    if (plan.ssas[i].Has('D')) return i;
+  return plan.ssas.size() - 1;
+}
+
+std::string DatabasePcb::SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first,
+                                          const char* gap, std::vector<std::string>* data) const {
+  const std::vector<Ssa>& ssas = plan.ssas;
+  const db::DatabaseDescription& dbd = m_shared->dbd;
+  // Each segment to insert is named, not looked for, and is a child of the one before it.
+  std::size_t at = 0;
+  for (std::size_t i = first; i < ssas.size(); ++i) {
+    const Ssa& s = ssas[i];
+    if (s.Qualified()) return "AJ";
+    if (i > first && dbd.Segment(s.segment).parent != ssas[i - 1].segment) return gap;
+    if (!Allows(s.segment, 'I')) return "AM";
+    const std::size_t length = SegmentLength(s.segment, io + at);
+    if (length == 0) return "V1";
+    data->emplace_back(reinterpret_cast<const char*>(io + at), length);
+    at += length;
+  }
+  return {};
+}
+
+std::vector<std::string> DatabasePcb::PathKeys(const std::string& parentKey, const SearchPlan& plan, std::size_t first,
+                                               const std::vector<std::string>& data) const {
+  std::vector<std::string> keys;
+  for (std::size_t i = first; i < plan.ssas.size(); ++i) {
+    const db::SegmentDef& seg = m_shared->dbd.Segment(plan.ssas[i].segment);
+    const std::string& under = keys.empty() ? parentKey : keys.back();
+    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : m_shared->db->NextTwin()));
+  }
+  return keys;
+}
+
+std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const SearchPlan& plan, std::size_t first,
+                                   const std::vector<std::string>& data) {
+  std::string error;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (!m_shared->db->Insert(keys[i], plan.ssas[first + i].segment, data[i], &error)) return "AO";
+  ++m_shared->writes;
+  m_position.Set(keys.back());
+  m_cursorAtPosition = false;
+  Feedback(keys.back());
+  return "  ";
+}
+
+// IBM, "Status codes for load programs" and "Loading a HIDAM, HDAM, HISAM database": a load
+// ISRT puts each segment under the last one loaded of its parent's type, in hierarchic
+// sequence. LB a keyed segment that exists; LC a key out of sequence (the roots of HIDAM and
+// HISAM come in ascending key order, HDAM roots in any order); LD no parent on the path loaded
+// so far, or a segment type after a later one under the same parent; LE SSAs out of
+// hierarchic order; V1 a bad length. A path of segments (D) loads as ISRT inserts it. LF (a
+// logical child) cannot arise: there are no logical relationships here.
+std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
+  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const std::vector<Ssa>& ssas = plan.ssas;
+  if (ssas.empty()) return "AH";
+  const std::size_t first = FirstToInsert(plan);
+  std::vector<std::string> data;
+  if (std::string status = SegmentsToInsert(io, plan, first, "LE", &data); !status.empty()) return status;
+  std::string error;
+  db::Database& database = *m_shared->db;
+  // The SSAs above the first to insert name segments of the path loaded so far.
+  for (std::size_t i = 0; i < first; ++i) {
+    const std::size_t level = static_cast<std::size_t>(dbd.Segment(ssas[i].segment).level - 1);
+    const std::string_view key = m_position.At(level, ssas[i].segment);
+    if (key.empty()) return "LD";
+    db::StoredSegment parent;
+    if (ssas[i].Qualified() && !(database.Get(key, &parent, &error) && ssas[i].Matches(parent.data)))
+      return error.empty() ? "LD" : "AO";
+  }
+  const db::SegmentDef& top = dbd.Segment(ssas[first].segment);
+  std::string parentKey;
+  if (top.parent >= 0) {
+    parentKey = m_position.At(static_cast<std::size_t>(top.level - 2), top.parent);
+    if (parentKey.empty()) return "LD";
+  }
+  const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
+  db::StoredSegment existing;
+  if (top.Keyed() && top.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "LB";
+  if (!error.empty()) return "AO";
+  const std::string& last = m_position.Current();
+  if (!last.empty() && keys.front() < last) {
+    if (top.parent < 0) {
+      const bool anyOrder = dbd.Access() == "HDAM" || dbd.Access() == "PHDAM";
+      if (!anyOrder) return "LC";
+    } else {
+      // Where the new key leaves the path loaded last: the same type there is a key out of
+      // sequence, another type a segment type out of order.
+      std::vector<db::KeyLevel> was, now;
+      db::SplitKey(dbd, last, &was);
+      db::SplitKey(dbd, keys.front(), &now);
+      std::size_t l = 0;
+      while (l < was.size() && l < now.size() && was[l].end == now[l].end &&
+             last.compare(0, was[l].end, keys.front(), 0, now[l].end) == 0)
+        ++l;
+      if (l < was.size() && l < now.size()) return was[l].segment == now[l].segment ? "LC" : "LD";
+    }
+  }
+  return WritePath(keys, plan, first, data);
+}
+
 // IBM, ISRT call and D command code: without D the last SSA names the one segment to insert;
 // with D on an SSA that segment and every one the SSAs after it name are inserted, a path
 // top down, their data one after the other in the I/O area, and position ends on the lowest.
@@ -488,26 +602,10 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
-  std::size_t first = ssas.size() - 1;
-  for (std::size_t i = 0; i < ssas.size(); ++i)
-    if (ssas[i].Has('D')) {
-      first = i;
-      break;
-    }
+  const std::size_t first = FirstToInsert(plan);
   if (first + 1 < ssas.size() && !m_batch && !m_pathOption) return "AM";
-  // Each segment to insert is named, not looked for, and is a child of the one before it.
   std::vector<std::string> data;
-  std::size_t at = 0;
-  for (std::size_t i = first; i < ssas.size(); ++i) {
-    const Ssa& s = ssas[i];
-    if (s.Qualified()) return "AJ";
-    if (i > first && dbd.Segment(s.segment).parent != ssas[i - 1].segment) return "AJ";
-    if (!Allows(s.segment, 'I')) return "AM";
-    const std::size_t length = SegmentLength(s.segment, io + at);
-    if (length == 0) return "V1";
-    data.emplace_back(reinterpret_cast<const char*>(io + at), length);
-    at += length;
-  }
+  if (std::string status = SegmentsToInsert(io, plan, first, "AJ", &data); !status.empty()) return status;
 
   const int top = ssas[first].segment;
   const db::SegmentDef& topSeg = dbd.Segment(top);
@@ -527,23 +625,12 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   }
   std::string error;
   db::Database& database = *m_shared->db;
-  std::vector<std::string> keys;
-  for (std::size_t i = first; i < ssas.size(); ++i) {
-    const db::SegmentDef& seg = dbd.Segment(ssas[i].segment);
-    const std::string& under = keys.empty() ? parentKey : keys.back();
-    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : database.NextTwin()));
-  }
+  const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
   // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;
   if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
   if (!error.empty()) return "AO";
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!database.Insert(keys[i], ssas[first + i].segment, data[i], &error)) return "AO";
-  ++m_shared->writes;
-  m_position.Set(keys.back());
-  m_cursorAtPosition = false;
-  Feedback(keys.back());
-  return "  ";
+  return WritePath(keys, plan, first, data);
 }
 
 // IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every

@@ -48,6 +48,8 @@ class DatabasePcb {
   // The bytes each SSA of the last call took (0 for one that could not be read).
   const std::vector<std::size_t>& SsaLengths() const;
   const Position& CurrentPosition() const { return m_position; }
+  // Puts the PCB on the segment `hkey` ("": no position), as a restart (XRST) finds it.
+  void RestorePosition(const std::string& hkey);
 
  private:
   struct Search;
@@ -56,6 +58,19 @@ class DatabasePcb {
   // The position, parentage and feedback after a get call found nothing.
   void NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search);
   std::string Insert(unsigned char* io, const SearchPlan& plan);
+  std::string Load(unsigned char* io, const SearchPlan& plan);
+  // The SSA of the first segment an ISRT inserts: the one with D, else the last.
+  static std::size_t FirstToInsert(const SearchPlan& plan);
+  // The data of each segment an ISRT inserts from `first` on, one after the other in `io`;
+  // "" when they can be inserted, else the status (`gap` for a level left out between them).
+  // The hierarchy keys of the segments an ISRT inserts from `first` on, under `parentKey`.
+  std::vector<std::string> PathKeys(const std::string& parentKey, const SearchPlan& plan, std::size_t first,
+                                    const std::vector<std::string>& data) const;
+  // Inserts them; the PCB then stands on the lowest.
+  std::string WritePath(const std::vector<std::string>& keys, const SearchPlan& plan, std::size_t first,
+                        const std::vector<std::string>& data);
+  std::string SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first, const char* gap,
+                               std::vector<std::string>* data) const;
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);
 
@@ -87,6 +102,7 @@ class DatabasePcb {
   std::vector<std::string> m_procopt;  // per segment type
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
   bool m_batch;
+  bool m_load = false;                 // PROCOPT L: a load PCB
 
   Position m_position;
   Hold m_hold;

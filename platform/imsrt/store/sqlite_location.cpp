@@ -14,6 +14,7 @@
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
 #include "catalog_store.h"
 #include "catalog_views.h"
+#include "sqlite_busy.h"
 #include "utf8_text.h"
 
 #include <sqlite3.h>
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int kApplicationId = 0x494d5343;  // "IMSC"
 constexpr int kSchemaVersion = 1;
-constexpr int kDefaultBusyMs = 10000;
 
 const char* const kSchema =
     "CREATE TABLE catalog_files(file INTEGER PRIMARY KEY);"
@@ -45,15 +45,6 @@ const char* const kSchema =
     " PRIMARY KEY(file, key)) WITHOUT ROWID;"
     "CREATE TABLE objects(file INTEGER NOT NULL, member BLOB NOT NULL, seq INTEGER NOT NULL,"
     " record BLOB NOT NULL, PRIMARY KEY(file, member, seq)) WITHOUT ROWID;";
-
-int BusyTimeoutMs() {
-  const char* text = std::getenv("IMSCAT_BUSY_TIMEOUT_MS");
-  if (text == nullptr || *text == '\0') return kDefaultBusyMs;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 0 || value > 600000) return kDefaultBusyMs;
-  return static_cast<int>(value);
-}
 
 bool SetError(Error* error, const char* status, std::string message) {
   if (error != nullptr) {
@@ -757,8 +748,6 @@ class SqliteLocation final : public Location {
   bool Connect(bool create, Error* error);
   bool CheckSchema(bool create, Error* error);
   bool UseWriteAheadLog(Error* error);
-  int WaitBusy(int count);
-  static int BusyHandler(void* self, int count) { return static_cast<SqliteLocation*>(self)->WaitBusy(count); }
 
   std::string directory_;
   std::string path_;
@@ -773,8 +762,7 @@ class SqliteLocation final : public Location {
   int holders_ = 0;                    // cursors reading in it
   std::uint64_t writes_ = 0;
   std::vector<RowCursor*> cursors_;
-  std::chrono::steady_clock::time_point busySince_;
-  std::uint64_t busyJitter_ = 0;
+  sqlite::BusyWait busy_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
@@ -910,22 +898,6 @@ std::unique_ptr<Cursor> SqliteLocation::Members(File file, const std::string& fr
   return std::make_unique<RowCursor>(*this, file, false, start);
 }
 
-int SqliteLocation::WaitBusy(int count) {
-  using namespace std::chrono;
-  const auto now = steady_clock::now();
-  if (count == 0) busySince_ = now;
-  const auto waited = now - busySince_;
-  const auto limit = milliseconds(BusyTimeoutMs());
-  if (waited >= limit) return 0;
-  // A quarter of a millisecond at first, doubling up to 4 ms, each a random part of that
-  // long, so that waiting writers do not wake in step and one is soon at the free lock.
-  busyJitter_ = busyJitter_ * 6364136223846793005ull + 1442695040888963407ull;
-  const long longest = 250L << std::min(count, 4);
-  const long sleep = longest / 2 + static_cast<long>((busyJitter_ >> 33) % static_cast<unsigned long>(longest / 2 + 1));
-  std::this_thread::sleep_for(std::min<nanoseconds>(microseconds(sleep), limit - waited));
-  return 1;
-}
-
 bool SqliteLocation::Connect(bool createFile, Error* error) {
   int flags = SQLITE_OPEN_NOMUTEX;
   std::string name = path_;
@@ -952,9 +924,7 @@ bool SqliteLocation::Connect(bool createFile, Error* error) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);  // see CheckpointWhenQuiet
-  busyJitter_ = reinterpret_cast<std::uintptr_t>(this) ^ static_cast<std::uint64_t>(getpid()) ^
-                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  sqlite3_busy_handler(db_, &SqliteLocation::BusyHandler, this);
+  busy_.Install(db_);
   struct stat info{};
   if (stat(path_.c_str(), &info) == 0) {
     device_ = info.st_dev;
