@@ -574,4 +574,40 @@ TEST_F(TestProgramTest, AnAbendLeavesTheDatabaseAsAtTheLastCommitPoint) {
   }
 }
 
+// A real MPP of the friendly bank that asks INQY ENVIRON through AIBTDLI before it reads its
+// messages, compiled with cobc as its sources are (without the IBM CBL card).
+TEST_F(ImsrunTest, TheFriendlyBankInquiryProgramGetsItsEnvironmentThroughTheAib) {
+  const std::string bank = std::string(SHARED_FIXTURES) + "/ims-programs/friendly-bank/COBOL/IBGCUDAT.cbl";
+  const std::string sources = std::string(SHARED_FIXTURES) + "/ims-sources/friendly-bank";
+  if (access(bank.c_str(), R_OK) != 0) GTEST_SKIP() << "no fixtures folder (../shared/fixtures/ims-programs)";
+  if (std::string(COBC).find("NOTFOUND") != std::string::npos || std::string(COBC).empty())
+    GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  std::string source = Slurp(bank);
+  std::ofstream(temp.path() + "/IBGCUDAT.cbl") << source.substr(source.find('\n') + 1) << "\n";
+  Outcome compiled = Run(COBC, {"-m", "-o", temp.path() + "/IBGCUDAT.so", temp.path() + "/IBGCUDAT.cbl"});
+  ASSERT_EQ(compiled.status, 0) << compiled.out;
+  imsrt::store::Error error;
+  auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+  ASSERT_TRUE(loc) << error.message;
+  for (const char* name : {"CUSTOMER.asm", "IBGCUDAT.asm"}) {
+    auto result = imsrt::gen::GenerateFile(sources + "/" + name, {});
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+  }
+  std::string message;
+  auto customers = imsrt::db::DatabaseDescription::FromCatalog(*loc, "CUSTOMER", &message);
+  ASSERT_TRUE(customers) << message;
+  ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, *customers, true, &message)) << message;
+  std::ofstream(temp.path() + "/in.txt") << "IBGCUDAT000000001\n";
+  const std::string output = temp.path() + "/replies.txt";
+  Outcome r = Run(IMSRUN, {"--mode", "MPP", "--psb", "IBGCUDAT", "--input", temp.path() + "/in.txt", "--output", output,
+                           temp.path() + "/IBGCUDAT.so"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("ERROR ON GET IMS PARM INQY"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::string("INQY-ENV  =IMSLOCAL\x00\x00\x15\x10" "DB/DC   MPP     \x00\x00\x00\x01" "IBGCUDATIBGCUDAT", 59)),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("AIB  =DFSAIB  "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 input and 1 output message(s)"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(output).substr(0, 32), "LTERM1   CUSTOMER DOES NOT EXIST") << "the empty database has no customer 1";
+}
+
 }  // namespace
