@@ -72,6 +72,13 @@ void DatabasePcb::Reset() {
   CloseReads();
 }
 
+void DatabasePcb::RestorePosition(const std::string& hkey) {
+  Reset();
+  if (hkey.empty()) return;
+  m_position.Set(hkey);
+  m_position.SetParentage(hkey);
+}
+
 const std::vector<std::size_t>& DatabasePcb::SsaLengths() const {
   static const std::vector<std::size_t> none;
   return m_readSsas ? m_plans.Last().lengths : none;

@@ -56,6 +56,8 @@ class DatabasePcb {
   // The bytes each SSA of the last call took (0 for one that could not be read).
   const std::vector<std::size_t>& SsaLengths() const;
   const Position& CurrentPosition() const { return m_position; }
+  // Puts the PCB on the segment `hkey` ("": no position), as a restart (XRST) finds it.
+  void RestorePosition(const std::string& hkey);
 
  private:
   struct Search;

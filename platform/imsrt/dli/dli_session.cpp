@@ -116,6 +116,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       return false;
     }
     m_psb = std::move(*psb);
+    m_checkpointPath = dirs[n] + "/" + m_psb.name + ".imsckpt";
     found = true;
   }
   if (!found) {
@@ -355,6 +356,11 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   if (it->second.first == 'D') {
     DatabasePcb& db = *m_dbPcbs[it->second.second];
     status = db.Call(f, io, ssas, kSsaLimit);
+    // A program that said it takes the status of unavailable data (INIT STATUS) gets BA.
+    if (status == "AI" && m_statusGroup != ' ') {
+      status = "BA";
+      pcb::PutStatus(db.Mask(), status);
+    }
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
     if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, ssas, &db));
@@ -363,7 +369,8 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     // A message call takes at most four parameters (the fourth a MOD name); CHKP and CHNG
     // have longer forms of their own.
     const bool messageCall = f == Function::GU || f == Function::GN || f == Function::ISRT || f == Function::PURG;
-    status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, f, io);
+    if (SystemCall(f)) status = ServiceCall(mp, f, io, ssas);
+    else status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, f, io);
     pcb::PutStatus(mp.mask, status);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
@@ -386,12 +393,6 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
 
 std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned char* io) {
   const bool messages = m_options.mode != RunMode::Batch;
-  if (function == Function::CHKP && mp.io) {
-    std::string error;
-    if (!CommitPoint(&error)) return "AO";
-    Trace("CHKP " + (io ? std::string(reinterpret_cast<const char*>(io), 8) : std::string()));
-    return "  ";
-  }
   if (function == Function::ROLB && mp.io) {
     RollBack();
     return "  ";
