@@ -526,7 +526,7 @@ int Show(int argc, char** argv) {
                    {sf::kNumber.column, sf::kLevel.column, sf::kLength.column, sf::kMinLength.column,
                     sf::kKeyLength.column, sf::kKeyStart.column, sf::kFieldCount.column});
     Table fields({ff::kSegmentName.column, ff::kFieldNumber.column, ff::kFieldName.column, ff::kStart.column,
-                  ff::kLength.column, ff::kType.column, ff::kSequence.column},
+                  ff::kLength.column, ff::kType.column, ff::kSequence.column, ff::kExternalName.column},
                  {ff::kFieldNumber.column, ff::kStart.column, ff::kLength.column});
     namespace lf = layout::dbd_lchild;
     namespace xf = layout::dbd_xdfld;
@@ -566,7 +566,7 @@ int Show(int argc, char** argv) {
         auto f = codec::ParseField(r);
         const char* sequence = f.sequence == ff::kUnique ? "unique" : f.sequence == ff::kMultiple ? "multiple" : "";
         fields.Add({f.segment, std::to_string(f.number), f.name, std::to_string(f.start), std::to_string(f.length),
-                    std::string(1, f.type), sequence});
+                    std::string(1, f.type), sequence, f.externalName});
         continue;
       }
       auto s = codec::ParseSegment(r);
