@@ -31,7 +31,7 @@ const MessageMap* CImsDetailView::GetMessageMap() const {
       Notify(NM_DBLCLK, IDC_IMS_LIST, &CImsDetailView::OnDblClkList),
       Notify(LVN_COLUMNCLICK, IDC_IMS_LIST, &CImsDetailView::OnColumnClickList),
       Notify(IDE_LVN_RELOAD, IDC_IMS_LIST, &CImsDetailView::OnReloadList),
-      Notify(IDE_LVN_HOSTREFRESH, IDC_IMS_LIST, &CImsDetailView::OnReloadList),
+      Notify(IDE_LVN_HOSTREFRESH, IDC_IMS_LIST, &CImsDetailView::OnHostRefresh),
       Message(WM_COMMANDHELP, &CImsDetailView::OnCommandHelp),
       Message(WM_HELPHITTEST, &CImsDetailView::OnHelpHitTest),
       Command(ID_IMS_NEXT_PANE, &CImsDetailView::OnNextPane),
@@ -191,7 +191,9 @@ void CImsDetailView::SelectCategory(UINT category) {
     column.pszText = d.title;
     column.cchTextMax = static_cast<int>(std::strlen(d.title));
     column.iSubItem = i;
-    m_list.InsertColumn(i, &column);
+    const int index = m_list.InsertColumn(i, &column);
+    // A word typed into the filter box is a name or a type, hardly a digit of a time stamp.
+    if (d.kind == ColumnDateTime) m_list.SetColumnSearched(index, false);
   }
   RestoreColumnSettings();
 }
@@ -370,6 +372,12 @@ void CImsDetailView::OnColumnClickList(NMHDR* header, LRESULT* result) {
 void CImsDetailView::OnReloadList(NMHDR*, LRESULT* result) {
   OnUpdate(nullptr, 0, nullptr);
   *result = 0;
+}
+
+void CImsDetailView::OnHostRefresh(NMHDR* header, LRESULT* result) {
+  // F5 is where a person looks again: a directory removed meanwhile is said, not just missed.
+  if (CImsDoc* doc = ImsFrg().g_pLocationDoc) doc->ReportDirectoriesGone();
+  OnReloadList(header, result);
 }
 
 void CImsDetailView::OnNextPane() {

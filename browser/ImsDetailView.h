@@ -105,6 +105,7 @@ class CImsDetailView : public CView, public ImsCatalogEntries {
   void OnDblClkList(NMHDR* header, LRESULT* result);
   void OnColumnClickList(NMHDR* header, LRESULT* result);
   void OnReloadList(NMHDR* header, LRESULT* result);
+  void OnHostRefresh(NMHDR* header, LRESULT* result);
   LRESULT OnCommandHelp(WPARAM, LPARAM);
   LRESULT OnHelpHitTest(WPARAM, LPARAM);
   void OnNextPane();

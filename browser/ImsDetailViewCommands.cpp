@@ -104,9 +104,18 @@ void CImsDetailView::OnUpdateReorganize(CCmdUI* pCmdUI) {
 // ---- catalog changes ----
 
 void CImsDetailView::OnDelete() {
+  const std::vector<int> rows = SelectedRows(m_list);
+  // A delete cannot be taken back: one entry goes at the key, as the person sees it selected;
+  // more than one (a Shift+click too far, Ctrl+A) is asked about first.
+  if (rows.size() > 1) {
+    CString pattern, text;
+    pattern.LoadString(IDS_DELETE_SEVERAL);
+    text.Format(pattern, static_cast<int>(rows.size()));
+    if (AppMessageBox(text, MB_YESNO | MB_ICONQUESTION, 0) != IDYES) return;
+  }
   CWaitCursor wait;
   UINT category = m_nCategory;
-  for (int row : SelectedRows(m_list)) {
+  for (int row : rows) {
     ImsEntryHead head;
     if (!GetEntryHead(row, &head)) continue;
     const WORD location = static_cast<WORD>(head.location);

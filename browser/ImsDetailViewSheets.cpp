@@ -19,8 +19,10 @@
 namespace {
 // Shows one page in its own sheet (the category's caption) without an Apply button; true
 // when it ended with OK.
-bool ShowSheet(UINT category, CPropertyPage* page) {
-  CIdePropertySheet sheet(FindImsCategory(category)->sheetCaption, nullptr, 0);
+bool ShowSheet(UINT category, CIMSEntryPage* page) {
+  CString caption = FindImsCategory(category)->sheetCaption;
+  if (page->m_bReadOnly) caption += " (read-only)";
+  CIdePropertySheet sheet(caption, nullptr, 0);
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet.AddPage(page);
   return sheet.DoModal() == IDOK;
@@ -66,9 +68,8 @@ void CImsDetailView::OnUpdateProperties(CCmdUI* pCmdUI) {
     enable = false;
   } else if (FindImsCategory(m_nCategory)->editOpensSource) {
     enable = ImsFrg().m_pImsService != nullptr;
-  } else {
-    enable = IsEntryWritable(row);
   }
+  // A row of a catalog that can only be read opens its sheet read-only.
   pCmdUI->Enable(enable);
 }
 
@@ -117,16 +118,17 @@ bool AddNewOf<DatabaseEntry>() {
   return true;
 }
 
-// Properties (or, with `copy`, Copy Entry) of one entry; true when its sheet ended with OK.
-// The entry is read where the list found it; a copy goes to location 1.
+// Properties (or, with `copy`, Copy Entry) of one entry; true when its sheet ended with OK
+// and may have written. The entry is read where the list found it; a copy goes to location 1.
+// Properties of an entry whose catalog can only be read shows it `readOnly`.
 template <class Entry>
-bool EditOf(const Entry&, bool) {
+bool EditOf(const Entry&, bool, bool) {
   return false;
 }
 
 // A generated DBD is edited in its source, which the host opens.
 template <>
-bool EditOf<DbdGenEntry>(const DbdGenEntry& entry, bool copy) {
+bool EditOf<DbdGenEntry>(const DbdGenEntry& entry, bool copy, bool) {
   HostImsService* ims = ImsFrg().m_pImsService;
   if (!copy && ims && ims->QueryStatus() >= 0)
     if (CIdeApp* app = IdeGetApp()) app->OpenDocument(CString("DBD ") + entry.m_strName + ".VoVIZUZ");
@@ -134,7 +136,7 @@ bool EditOf<DbdGenEntry>(const DbdGenEntry& entry, bool copy) {
 }
 
 template <>
-bool EditOf<TransactionEntry>(const TransactionEntry& entry, bool copy) {
+bool EditOf<TransactionEntry>(const TransactionEntry& entry, bool copy, bool readOnly) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
   const bool read = ReadEntry(&request, IMS_CAT_TRANSACTION, location, ImsCategoryTraits<TransactionEntry>::Key(entry));
@@ -144,11 +146,12 @@ bool EditOf<TransactionEntry>(const TransactionEntry& entry, bool copy) {
   // A copy needs a key of its own.
   if (copy) page.ClearKey();
   page.m_bExistingEntry = copy ? 0 : 1;
+  page.m_bReadOnly = readOnly;
   return ShowSheet(IMS_CAT_TRANSACTION, &page);
 }
 
 template <>
-bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy) {
+bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy, bool readOnly) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
   const bool read = ReadEntry(&request, IMS_CAT_PRINTER, location, entry.m_strName.c_str());
@@ -156,11 +159,12 @@ bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy) {
   page.FillFromRecord(request.RecordArea);
   if (read) page.SetRecord(request.RecordArea);
   page.m_bExistingEntry = copy ? 0 : 1;
+  page.m_bReadOnly = readOnly;
   return ShowSheet(IMS_CAT_PRINTER, &page);
 }
 
 template <>
-bool EditOf<DatabaseEntry>(const DatabaseEntry& entry, bool copy) {
+bool EditOf<DatabaseEntry>(const DatabaseEntry& entry, bool copy, bool readOnly) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
   const bool read = ReadEntry(&request, IMS_CAT_DATABASE, location, entry.m_strName.c_str());
@@ -169,6 +173,7 @@ bool EditOf<DatabaseEntry>(const DatabaseEntry& entry, bool copy) {
   if (read) page.SetRecord(request.RecordArea);
   if (copy) page.m_strDbdName.Empty();
   page.m_bExistingEntry = copy ? 0 : 1;
+  page.m_bReadOnly = readOnly;
   return ShowSheet(IMS_CAT_DATABASE, &page);
 }
 }  // namespace
@@ -192,8 +197,10 @@ void CImsDetailView::EditSelectedEntries(bool bCopy) {
     VisitListCategory(m_nCategory, [&](auto traits) {
       using Entry = typename decltype(traits)::Entry;
       // A copy: a reload while the sheet shows refills the collection under it.
-      if (const Entry* entry = GetEntryAs<Entry>(row))
-        if (EditOf<Entry>(Entry(*entry), bCopy)) anyOk = true;
+      if (const Entry* entry = GetEntryAs<Entry>(row)) {
+        const bool readOnly = !bCopy && !IsEntryWritable(row);
+        if (EditOf<Entry>(Entry(*entry), bCopy, readOnly) && !readOnly) anyOk = true;
+      }
     });
   }
   if (anyOk) OnUpdate(nullptr, 0, nullptr);

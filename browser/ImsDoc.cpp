@@ -49,12 +49,12 @@ bool CImsDoc::OnNewDocument() {
 }
 
 namespace {
-// The file's name as the title shows it: after its last separator, in upper case.
+// The file's name as the title shows it: after its last separator, as the file system spells
+// it (a Linux file name's case is part of the name; no catalog rule applies to it).
 CString ShownName(const char* path) {
   CString file(path);
   int cut = std::max(file.ReverseFind('\\'), file.ReverseFind('/'));
   if (cut >= 0) file = file.Mid(cut + 1);
-  file.MakeUpper();
   return file;
 }
 
@@ -112,6 +112,13 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   frg.m_bImsUsable = 1;
 
   // A directory that is not there is named; the others open as they are.
+  m_strMissing = MissingDirectories();
+  if (!m_strMissing.IsEmpty())
+    Tell(IDS_OPEN_MISSING_DIRS, MB_OK | MB_ICONEXCLAMATION, ShownName(path), m_strMissing.Left(m_strMissing.GetLength() - 1));
+  return true;
+}
+
+CString CImsDoc::MissingDirectories() {
   CString missing;
   for (const imsloc::LocationEntry& entry : m_location.Entries()) {
     if (IsDirectory(entry.text.c_str())) continue;
@@ -119,8 +126,23 @@ bool CImsDoc::OnOpenDocument(const char* path) {
     line.Format("location %d: %s\n", static_cast<int>(&entry - m_location.Entries().data()) + 1, entry.text.c_str());
     missing += line;
   }
-  if (!missing.IsEmpty()) Tell(IDS_OPEN_MISSING_DIRS, MB_OK | MB_ICONEXCLAMATION, ShownName(path), missing.Left(missing.GetLength() - 1));
-  return true;
+  return missing;
+}
+
+void CImsDoc::ReportDirectoriesGone() {
+  const CString missing = MissingDirectories();
+  // Only the lines not told before: a directory that stays away is not told at every F5.
+  CString gone;
+  int start = 0;
+  while (start < missing.GetLength()) {
+    int end = missing.Find('\n', start);
+    const CString line = missing.Mid(start, end + 1 - start);
+    if (m_strMissing.Find(line) < 0) gone += line;
+    start = end + 1;
+  }
+  m_strMissing = missing;
+  if (!gone.IsEmpty())
+    Tell(IDS_LOCATION_DIRS_GONE, MB_OK | MB_ICONEXCLAMATION, ShownName(GetPathName()), gone.Left(gone.GetLength() - 1));
 }
 
 void CImsDoc::OnCloseDocument() {

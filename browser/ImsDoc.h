@@ -19,7 +19,7 @@ class CImsDoc : public CDocument {
 
   void OnUpdateFileSave(CCmdUI* cmdUI);
 
-  // A location file's name as titles and messages show it ("DEMO.IMSL").
+  // A location file's name as titles and messages show it ("demo.imsl", as the file system spells it).
   static CString TitleName(const char* path);
 
   // The open location: its entries in file order; entry i is location number i + 1. Whatever
@@ -28,8 +28,18 @@ class CImsDoc : public CDocument {
   // Drops the entries (a document that names no location any more).
   void ForgetLocation() { m_location.Clear(); }
 
+  // Says which directories have gone since the open or the last check (a reload, F5), once
+  // each; a directory that comes back is watched again.
+  void ReportDirectoriesGone();
+
   const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classCImsDoc;
+
+ private:
+  // The lines "location N: DIR" of the directories missing at the last check.
+  CString MissingDirectories();
+  CString m_strMissing;
+
   const CRuntimeClass* GetRuntimeClass() const override;
 
  private:

@@ -61,6 +61,11 @@ int OpenForRead(CatalogRequest* request, UINT category, WORD number);
 // (IMS_OPEN_REFUSED without a call when the host's IMS service refuses access). On a
 // read-only answer the file is closed again at once unless bit 0 of `options` is set.
 DWORD OpenForUpdate(CatalogRequest* request, UINT category, WORD number, UINT options);
+// "OPEN" of location `number` to read it (the lists' loader, the tools): answers as
+// OpenForUpdate does, the host's refusal included, and a read-only file stays open.
+inline DWORD OpenToRead(CatalogRequest* request, UINT category, WORD number) {
+  return OpenForUpdate(request, category, number, 1);
+}
 // "CFIL": creates the file after a failed open of location 1.
 int CreateCatalogFile(CatalogRequest* request, UINT category);
 // "GU  ": the record named by `key` (upper-cased, at most 8 characters); a null or empty key

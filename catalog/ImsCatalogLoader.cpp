@@ -80,7 +80,7 @@ void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
   CatalogLock lock;
   for (int n = 1; n <= locationCount && n <= 0xFFFF; ++n) {
     CatalogRequest request{};
-    const DWORD status = OpenForUpdate(&request, category, static_cast<WORD>(n), 1) & 0xFFFFu;
+    const DWORD status = OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFFFFu;
     LONG bWritable = 0;
     if (status == 0) {
       bWritable = 1;

@@ -48,7 +48,7 @@ inline constexpr ImsCategory kImsCategories[] = {
      ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, false, "The PSB gens file"},
     {IMS_CAT_TRANSACTION, '1', 4, "ImsTransView", false, true, IDR_MENU_ITEM_REST, IDR_MENU_NOITEM_REST,
      ID_IMS_PROPERTIES, "Transaction", 2, "Transaction Properties", false, "The transactions file"},
-    {IMS_CAT_PRINTER, '2', 5, "ImsTermView", false, true, IDR_MENU_ITEM_PRINTER, IDR_MENU_NOITEM_REST, 0,
+    {IMS_CAT_PRINTER, '2', 5, "ImsTermView", false, true, IDR_MENU_ITEM_PRINTER, IDR_MENU_NOITEM_REST, ID_IMS_PROPERTIES,
      "Printer/LTERM", 0, "Printer/LTERM Properties", false, "The printers/LTERMs file"},
     {IMS_CAT_DATABASE, '7', 6, "ImsDatabaseView", false, true, IDR_MENU_ITEM_REST, IDR_MENU_NOITEM_REST,
      ID_IMS_PROPERTIES, "Database", 0, "Database Properties", false, "The databases file"},

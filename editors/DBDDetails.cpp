@@ -49,6 +49,8 @@ CString DbdDocumentName(const CString& dbdName) { return CString("DBD ") + dbdNa
 void LoadDbdSegments(const CString& name, WORD location, DbdGenArray* rows) {
   rows->RemoveAll();
   ForEachObjectRecord(IMS_CAT_DBD_GENS, name, location, [&](const char* r) {
+    // The segments; the index and logical relationship records after them are the diagram's.
+    if (r[catalog_schema::dbd_object::kKind.offset] != catalog_schema::dbd_object::kSegment) return;
     DbdGenEntry row;
     row.m_strName = TrimmedField(r + DbdSegmentRecord::Name, 8);
     row.m_nLocation = location;

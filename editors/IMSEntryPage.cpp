@@ -7,6 +7,7 @@
 #include "CatalogMessages.h"
 #include "CatalogRecords.h"
 #include "ImsNames.h"
+#include "afx_ctrl_edit.h"
 #include "QvImsFrg.h"
 #include "ide_app.h"
 
@@ -24,7 +25,19 @@ void CIMSEntryPage::SetRecord(const char* record) {
   m_bHasRecord = true;
 }
 
+BOOL CIMSEntryPage::OnSetActive() {
+  if (m_bReadOnly)
+    for (CWnd* child : GetChildren()) {
+      // Edits stay selectable, so that a value can still be copied.
+      if (auto* edit = dynamic_cast<CEdit*>(child)) edit->SetReadOnly(true);
+      else if (child->GetWindowKind() != WindowKind::Label && child->GetWindowKind() != WindowKind::GroupBox)
+        child->EnableWindow(FALSE);
+    }
+  return CIdePropertyPage::OnSetActive();
+}
+
 BOOL CIMSEntryPage::OnKillActive() {
+  if (m_bReadOnly) return TRUE;
   // Bad input is refused before any catalog request, with the focus on its field.
   if (!UpdateData(TRUE)) return FALSE;
   if (m_bExistingEntry && !HasChanges()) return CIdePropertyPage::OnKillActive();

@@ -15,7 +15,6 @@ class CIMSEntryPage : public CIdePropertyPage {
   // The stored record the page shows (Properties, Copy Entry). A save writes over it only the
   // fields the person changed, so that bytes the page does not understand stay as they are.
   void SetRecord(const char* record);
-  bool HasRecord() const { return m_bHasRecord; }
   // Writes the fields over `record`, which holds the stored record (or blanks for a new
   // entry): every field for an entry without a stored record, else the changed ones.
   virtual void BuildRecord(char* record) const = 0;
@@ -25,11 +24,15 @@ class CIMSEntryPage : public CIdePropertyPage {
   // location is opened for update and the entry replaced (a stored entry) or inserted. A
   // failure keeps the page open with a message naming the entry, the location and the reason.
   BOOL OnKillActive() override;
+  // A read-only page shows its fields unchangeable, and its OK writes nothing.
+  BOOL OnSetActive() override;
   AfxModule* GetResourceModule() const override;
 
   WORD m_nLocation;
   CatalogRequest m_request;
   int m_bExistingEntry = 0;
+  // The entry's catalog can only be read: the sheet shows it to be looked at.
+  bool m_bReadOnly = false;
 
  protected:
   // The key the entry is written under (upper case, at most 8 characters).

@@ -39,6 +39,7 @@ bool IsBuildRunning() {
 void LoadPsbPcbs(const CString& name, WORD location, PsbGenArray* rows) {
   rows->RemoveAll();
   ForEachObjectRecord(IMS_CAT_PSB_GENS, name, location, [&](const char* r) {
+    if (r[catalog_schema::dbd_object::kKind.offset] == catalog_schema::dbd_object::kSenfld) return;
     PsbGenEntry row;
     row.m_strName = TrimmedField(r + PsbPcbRecord::Name, 8);
     row.m_nLocation = location;

@@ -33,6 +33,7 @@ const std::vector<InterfaceMapEntry>* CQvImsFrg::GetInterfaceMap() const {
        [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xFileDetails; }},
       {&IID_IImsCatalogAccess,
        [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xCatalogAccess; }},
+      {&IID_IImsHierarchy, [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xHierarchy; }},
   };
   return &map;
 }
@@ -132,6 +133,18 @@ std::uint32_t CQvImsFrg::CatalogAccessPart::AddRef() {
   return ImsFrg().ExternalAddRef();
 }
 std::uint32_t CQvImsFrg::CatalogAccessPart::Release() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalRelease();
+}
+HRESULT CQvImsFrg::HierarchyPart::QueryInterface(REFIID iid, void** object) {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalQueryInterface(&iid, object);
+}
+std::uint32_t CQvImsFrg::HierarchyPart::AddRef() {
+  CModuleSwitch module(ImsModule());
+  return ImsFrg().ExternalAddRef();
+}
+std::uint32_t CQvImsFrg::HierarchyPart::Release() {
   CModuleSwitch module(ImsModule());
   return ImsFrg().ExternalRelease();
 }

@@ -71,7 +71,7 @@ class CQvImsFrg : public CIdeFragment {
 
  public:
 
-  // The two interfaces of the object; query, add-reference and release go to the object.
+  // The interfaces of the object; query, add-reference and release go to the object.
   struct FileDetailsPart : IIMSFileDetails {
     HRESULT QueryInterface(REFIID iid, void** object) override;
     std::uint32_t AddRef() override;
@@ -95,6 +95,18 @@ class CQvImsFrg : public CIdeFragment {
     std::int32_t ReplaceRecord(CatalogRequest* request, std::int32_t fileType, const char* key) override;
     std::int32_t CloseFile(CatalogRequest* request, std::int32_t fileType) override;
   } m_xCatalogAccess;
+  struct HierarchyPart : IImsHierarchy {
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    std::int32_t ObjectOfWindow(CWnd* window, char* name, std::int32_t* location) override;
+    std::int32_t GetDbdSegments(const char* dbd, std::int32_t location, ImsSegmentInfo* segments, std::int32_t capacity,
+                                std::int32_t* foundIn) override;
+    std::int32_t GetPsbPcbs(const char* psb, std::int32_t location, ImsPcbInfo* pcbs, std::int32_t capacity,
+                            std::int32_t* foundIn) override;
+    std::int32_t GetSensitiveSegments(const char* psb, std::int32_t location, std::int32_t pcb,
+                                      ImsSensitiveSegmentInfo* segments, std::int32_t capacity) override;
+  } m_xHierarchy;
 };
 
 // The one plug-in object of the library.

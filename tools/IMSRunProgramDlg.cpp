@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "CommandLineWords.h"
 #include "QvImsFrg.h"
 #include "afx_ctrl_combo.h"
+#include "file_replace.h"
 #include "afx_ctrl_edit.h"
 #include "afx_ddx.h"
 #include "ide_app.h"
@@ -38,8 +38,8 @@ void ForEachMember(UINT category, Record record) {
     CatalogLock lock;
     CatalogRequest request;
     std::memset(&request, ' ', sizeof request);
-    // Option 1: a location that can only be read is read all the same.
-    const int status = static_cast<int>(OpenForUpdate(&request, category, static_cast<WORD>(n), 1) & 0xFF);
+    // A location that can only be read is read all the same.
+    const int status = static_cast<int>(OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFF);
     if (status != 0 && status != IMS_STATUS_READ_ONLY) {
       CloseFile(&request, category);
       continue;
@@ -55,11 +55,17 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-CString Formatted(UINT id, const CString& name) {
+// The string with each %s in turn taken by the next of `words`.
+CString Formatted(UINT id, std::initializer_list<CString> words) {
   CString text;
   text.LoadString(id);
-  int at = text.Find("%s");
-  if (at >= 0) text = text.Left(at) + name + text.Mid(at + 2);
+  int from = 0;
+  for (const CString& word : words) {
+    const int at = text.Find("%s", from);
+    if (at < 0) break;
+    text = text.Left(at) + word + text.Mid(at + 2);
+    from = at + word.GetLength();
+  }
   return text;
 }
 }  // namespace
@@ -135,6 +141,23 @@ CString CIMSRunProgramDlg::ProgramFor(const CString& psb) {
   return {};
 }
 
+int CIMSRunProgramDlg::ModeFor(const CString& psb) {
+  // A transaction that runs with the PSB says how: an MPP's PSB is run as an MPP. A PSB no
+  // transaction names is a batch program's.
+  int mode = 0;
+  bool found = false;
+  ForEachMember(IMS_CAT_TRANSACTION, [&](const char* record) {
+    if (found || TrimmedField(record + TransactionRecord::PsbName, 8) != psb) return;
+    const CString type = TrimmedField(record + TransactionRecord::ProgramType, 4);
+    for (int i = 0; i < 3; ++i)
+      if (type == kModes[i]) {
+        mode = i;
+        found = true;
+      }
+  });
+  return mode;
+}
+
 CString CIMSRunProgramDlg::InputFor(const CString& program) {
   std::string path = program.str();
   std::size_t slash = path.find_last_of('/');
@@ -163,6 +186,11 @@ void CIMSRunProgramDlg::OnPsbChanged() {
     *proposed = value;
   };
   propose(IDC_RUN_PROGRAM_FILE, ProgramFor(psb), &m_strProposedProgram);
+  // The mode likewise, unless the person chose one.
+  if (auto* modes = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_MODE)); modes && modes->GetCurSel() == m_nProposedMode) {
+    m_nProposedMode = ModeFor(psb);
+    modes->SetCurSel(m_nProposedMode);
+  }
   if (CWnd* program = GetDlgItem(IDC_RUN_PROGRAM_FILE))
     propose(IDC_RUN_INPUT, InputFor(program->GetWindowTextValue()), &m_strProposedInput);
 }
@@ -177,6 +205,7 @@ BOOL CIMSRunProgramDlg::OnInitDialog() {
   m_strProposedFor = m_strPsb;
   m_strProposedProgram = m_strProgram;
   m_strProposedInput = m_strInput;
+  m_nProposedMode = m_nMode;
   if (auto* psbs = dynamic_cast<CComboBox*>(GetDlgItem(IDC_RUN_PSB))) {
     const CStringArray names = GeneratedPsbs();
     for (int i = 0; i < names.GetSize(); ++i) psbs->AddString(names.GetAt(i));
@@ -204,23 +233,40 @@ void CIMSRunProgramDlg::OnBrowseInput() {
 CString CIMSRunProgramDlg::BuildArguments() const {
   const int mode = m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0;
   std::string arguments = "--print-trace --mode " + std::string(kModes[mode]) + " --psb " + QuoteCommandWord(m_strPsb.str());
-  if (!m_strInput.IsEmpty()) arguments += " --input " + QuoteCommandWord(m_strInput.str());
+  // The DL/I test program reads its control statements from DD SYSIN, not input messages.
+  std::string program = m_strProgram.str();
+  for (char& c : program) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool testProgram = program == "ZQDLTST0" && mode != 2;
+  if (!m_strInput.IsEmpty())
+    arguments += (testProgram ? " --dd " + QuoteCommandWord("SYSIN=" + m_strInput.str()) : " --input " + QuoteCommandWord(m_strInput.str()));
   return CString(arguments + " " + QuoteCommandWord(m_strProgram.str()));
 }
 
-CString CIMSRunProgramDlg::SaveTest(const CString& directory) const {
+bool CIMSRunProgramDlg::SaveTest(const CString& directory, CString* name, std::string* reason) const {
   std::string program = m_strProgram.str();
   std::string stem = program.substr(program.find_last_of('/') + 1);
   stem = stem.substr(0, stem.find('.'));
   if (stem.empty()) stem = "PROGRAM";
+  *name = CString(stem);
   const std::string path = directory.str() + "/" + stem + ".imstest";
-  std::ofstream out(path);
+  // A test that is there has its own expected output and comments: it is replaced only when
+  // the person says so.
+  struct stat there {};
+  const bool exists = lstat(path.c_str(), &there) == 0;
+  if (exists && AppMessageBox(Formatted(IDS_REPLACE_FILE, {CString(stem + ".imstest")}), MB_YESNO | MB_ICONQUESTION, 0) != IDYES) {
+    reason->clear();
+    return false;
+  }
   const int mode = m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0;
-  out << "# " << stem << ".imstest - run by Remote Test; made by Run Program\n"
-      << "PSB=" << m_strPsb.str() << "\nPROGRAM=" << program << "\nMODE=" << kModes[mode] << "\n";
-  if (!m_strInput.IsEmpty()) out << "INPUT=" << m_strInput.str() << "\n";
-  out.close();
-  return out ? CString(path) : CString();
+  std::string text = "# " + stem + ".imstest - run by Remote Test; made by Run Program\n" + "PSB=" + m_strPsb.str() +
+                     "\nPROGRAM=" + program + "\nMODE=" + kModes[mode] + "\n";
+  if (!m_strInput.IsEmpty()) text += "INPUT=" + m_strInput.str() + "\n";
+  // Written whole or not at all, never through a link (another user's, in a shared location),
+  // and never over a test that appeared after the question.
+  fileio::ReplaceOptions options;
+  options.links = fileio::LinkPolicy::Refuse;
+  options.createOnly = !exists;
+  return fileio::ReplaceFile(path, text, options, reason);
 }
 
 void CQvImsFrg::OnRunProgram() {
@@ -234,11 +280,12 @@ void CQvImsFrg::OnRunProgram() {
   m_lastRun = {dialog.m_strPsb, dialog.m_strProgram, dialog.m_strInput, dialog.m_nMode};
   const std::vector<std::string> locations = LocationDirectories();
   if (dialog.m_bSaveTest && !locations.empty()) {
-    CString saved = dialog.SaveTest(CString(locations[0]));
-    std::string stem = dialog.m_strProgram.str();
-    stem = stem.substr(stem.find_last_of('/') + 1);
-    AppMessageBox(Formatted(saved.IsEmpty() ? IDS_RUN_TEST_NOT_SAVED : IDS_RUN_TEST_SAVED, CString(stem.substr(0, stem.find('.')))),
-                  saved.IsEmpty() ? MB_ICONSTOP | MB_OK : MB_ICONINFORMATION | MB_OK, 0);
+    CString name;
+    std::string reason;
+    if (dialog.SaveTest(CString(locations[0]), &name, &reason))
+      AppMessageBox(Formatted(IDS_RUN_TEST_SAVED, {name}), MB_ICONINFORMATION | MB_OK, 0);
+    else if (!reason.empty())
+      AppMessageBox(Formatted(IDS_RUN_TEST_NOT_SAVED, {name, CString(reason)}), MB_ICONSTOP | MB_OK, 0);
   }
   LaunchProgram("imsrun", dialog.BuildArguments());
 }

@@ -3,6 +3,8 @@
 // databases, which can also be kept as a program test for Remote Test.
 #pragma once
 
+#include <string>
+
 #include "ide_dialogs.h"
 
 class CIMSRunProgramDlg : public CIdeDialog {
@@ -23,13 +25,16 @@ class CIMSRunProgramDlg : public CIdeDialog {
   static CString ProgramFor(const CString& psb);
   // The input messages next to `program` (its name with .in), or empty.
   static CString InputFor(const CString& program);
+  // The mode the catalog's transactions run the PSB in (index into the mode list).
+  static int ModeFor(const CString& psb);
   // A PSB picked (or typed whole): the program and input fields get what belongs to it.
   void OnPsbChanged();
   // imsrun's arguments for the choices (paths with blanks quoted).
   CString BuildArguments() const;
-  // Writes the choices as the Remote Test PROGRAM.imstest in `directory`; the file's name,
-  // or empty when it could not be written.
-  CString SaveTest(const CString& directory) const;
+  // Writes the choices as the Remote Test PROGRAM.imstest in `directory`, asking before it
+  // replaces one that is there. `name` is the test's name; false with the reason why it could
+  // not be written, or with no reason when the person kept the test that was there.
+  bool SaveTest(const CString& directory, CString* name, std::string* reason) const;
 
   CString m_strPsb;
   CString m_strProgram;
@@ -42,4 +47,5 @@ class CIMSRunProgramDlg : public CIdeDialog {
   CString m_strProposedFor;
   CString m_strProposedProgram;
   CString m_strProposedInput;
+  int m_nProposedMode = 0;
 };

@@ -43,8 +43,8 @@ CString CIMSTracePrintDlg::ProposedInputFile() {
   CatalogLock lock;
   CatalogRequest request;
   std::memset(&request, ' ', sizeof request);
-  // Option 1 keeps a read-only catalog open: the system record can still be read there.
-  OpenForUpdate(&request, IMS_CAT_SYSTEM, 1, 1);
+  // A read-only catalog stays open: the system record can still be read there.
+  OpenToRead(&request, IMS_CAT_SYSTEM, 1);
   bool read = GetUnique(&request, IMS_CAT_SYSTEM, nullptr) != 0;
   CString name = read ? StringFromSpaceTerm(request.RecordArea + SystemRecord::TraceInputFile, 44) : CString();
   CloseFile(&request, IMS_CAT_SYSTEM);

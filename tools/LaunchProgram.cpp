@@ -13,37 +13,34 @@
 #include <vector>
 
 #include "CommandLineWords.h"
+#include "path_search.h"
 #include "QvImsFrg.h"
 
 extern char** environ;
 
 namespace {
-bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+bool EndsInExe(const std::string& word) {
+  return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0;
 }
 
-// The program file for the first word: a word with a '/' is taken as a path; otherwise it is
-// looked up in the directories of `dirs`. A word ending in ".exe" that is not found is tried
-// without it.
+// The program file for the first word, by the one search rule. A word ending in ".exe" that
+// is not found is tried without it.
 std::string FindProgram(const std::string& word, const std::string& dirs) {
-  auto lookup = [&dirs](const std::string& name) -> std::string {
-    if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-      std::size_t end = dirs.find(':', start);
-      std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-      if (IsExecutableFile(candidate)) return candidate;
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return {};
-  };
-  std::string found = lookup(word);
-  if (found.empty() && word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0)
-    found = lookup(word.substr(0, word.size() - 4));
+  std::string found = pathsearch::FindProgram(word, dirs);
+  if (found.empty() && EndsInExe(word)) found = pathsearch::FindProgram(word.substr(0, word.size() - 4), dirs);
   return found;
+}
+
+// The command line as the person reads it in the output pane: the program by its name here
+// (zqimsw), not by the ".exe" name the command was written with. The program itself gets its
+// words as they are.
+CString ShownCommandLine(const CString& commandLine, const std::string& word, const std::string& file) {
+  if (!EndsInExe(word) || word.find('/') != std::string::npos) return commandLine;
+  if (!file.empty() && file.size() >= word.size() && file.compare(file.size() - word.size(), word.size(), word) == 0)
+    return commandLine;  // a program that really is called so
+  const std::string line = commandLine.str();
+  if (line.compare(0, word.size(), word) != 0) return commandLine;
+  return CString(word.substr(0, word.size() - 4) + line.substr(word.size()));
 }
 }  // namespace
 
@@ -66,12 +63,14 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
   const char* envPath = std::getenv("PATH");
   std::string dirs = app ? app->ProgramSearchPath().str() : std::string(envPath ? envPath : "/usr/bin:/bin");
   std::string file = FindProgram(words[0], dirs);
+  commandLine = ShownCommandLine(commandLine, words[0], file);
+  const CString shownName(SplitCommandLine(commandLine.str()).front());
   if (file.empty()) {
     std::string where = words[0].find('/') != std::string::npos ? std::string() : " (looked for in " + dirs + ")";
-    if (app) app->OnProgramNotStarted(commandLine, "program '" + CString(words[0]) + "' not found" + where);
+    if (app) app->OnProgramNotStarted(commandLine, "program '" + shownName + "' not found" + where);
     return;
   }
-  CString logPath = app ? app->ProgramLogPath(CString(words[0])) : CString();
+  CString logPath = app ? app->ProgramLogPath(shownName) : CString();
   // The log is a new file of this run: an existing file or a link planted at its name is
   // never written through. Without a log the output is dropped.
   const bool haveLog = !logPath.IsEmpty();

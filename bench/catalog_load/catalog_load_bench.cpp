@@ -89,7 +89,7 @@ double RoutineOnly(int locations, long* rows) {
     CatalogLock lock;
     for (int n = 1; n <= locations; ++n) {
       CatalogRequest request{};
-      if ((OpenForUpdate(&request, IMS_CAT_TRANSACTION, static_cast<WORD>(n), 1) & 0xFFFFu) != 0) std::exit(1);
+      if ((OpenToRead(&request, IMS_CAT_TRANSACTION, static_cast<WORD>(n)) & 0xFFFFu) != 0) std::exit(1);
       for (int ok = GetFirstMember(&request, IMS_CAT_TRANSACTION, nullptr); ok;
            ok = GetNextMember(&request, IMS_CAT_TRANSACTION))
         ++*rows;

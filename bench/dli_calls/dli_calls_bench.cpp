@@ -1,7 +1,8 @@
 // dli_calls_bench.cpp - what DL/I calls cost: GN through every segment of a database of COUNT
 // segments against a bare SQLite scan of the same rows, and GU by key of random roots against
 // a bare indexed lookup of the same keys, both through the call interface (CTDLI) with the
-// PCB mask filled after every call. The goal is a ratio of at most 2 for each.
+// PCB mask filled after every call. The goal is a ratio of at most 2 for each. The GN walk
+// is also timed with the call trace written, which may cost at most 50% more.
 //
 //   bench_dli_calls [COUNT [LOOKUPS [DIRECTORY]]]   (default 1000000 segments, 100000 lookups)
 #include <sqlite3.h>
@@ -44,10 +45,10 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 struct Session {
   imsrt::dli::DliSession session;
   unsigned char* pcb = nullptr;
-  explicit Session(const std::string& dir) {
+  explicit Session(const std::string& dir, const std::string& trace = "") {
     imsrt::dli::RunOptions options;
     options.psb = "BENCHPSB";
-    options.tracePath = "";
+    options.tracePath = trace;
     std::string error;
     std::vector<std::string> warnings;
     if (!session.Start(options, &error, &warnings)) Die(error);
@@ -58,8 +59,8 @@ struct Session {
   ~Session() { imsrt::dli::DliSession::SetCurrent(nullptr); }
 };
 
-double TimeGn(const std::string& dir, long count) {
-  Session s(dir);
+double TimeGn(const std::string& dir, long count, const std::string& trace = "") {
+  Session s(dir, trace);
   char io[64];
   long n = 0;
   const auto start = Clock::now();
@@ -187,15 +188,20 @@ int main(int argc, char** argv) {
   setenv("IMSDAT", dir.c_str(), 1);
   const std::vector<std::string> keys = Keys((count + 7) / 8, lookups);
 
-  double gn = 1e9, scan = 1e9, gu = 1e9, lookup = 1e9;
+  double gn = 1e9, traced = 1e9, scan = 1e9, gu = 1e9, lookup = 1e9;
+  const std::string trace = dir + "/bench.trace";
   for (int run = 0; run < 3; ++run) {  // best of three, by turns
     gn = std::min(gn, TimeGn(dir, count));
+    traced = std::min(traced, TimeGn(dir, count, trace));
+    std::filesystem::remove(trace);
     scan = std::min(scan, TimeBareScan(dir, count));
     gu = std::min(gu, TimeGu(dir, keys));
     lookup = std::min(lookup, TimeBareLookups(dir, keys));
   }
   std::printf("GN through %ld segments:              %.3f s\n", count, gn);
   std::printf("bare SQLite scan of the same rows:     %.3f s   ratio %.2f (goal: at most 2)\n", scan, gn / scan);
+  std::printf("the same GN with the call trace:       %.3f s   %.0f%% more (goal: at most 50%%)\n", traced,
+              100 * (traced / gn - 1));
   std::printf("GU by key, %ld random roots:       %.3f s\n", lookups, gu);
   std::printf("bare indexed lookups of the same keys: %.3f s   ratio %.2f (goal: at most 2)\n", lookup, gu / lookup);
   if (argc <= 3) std::filesystem::remove_all(dir);

@@ -404,7 +404,7 @@ void HostApp::OnWindowChanged(CWnd* window, WindowChange what) {
 
 namespace {
 // The main window's title: the active document's file as its window names it, then the
-// program ("DEMO.IMSL - imside"); the program alone without a document.
+// program ("demo.imsl - imside"); the program alone without a document.
 std::string MainWindowTitle(CMDIChildWnd* active) {
   CDocument* doc = active ? active->GetActiveDocument() : nullptr;
   if (!doc) return "imside";

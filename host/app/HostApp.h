@@ -183,6 +183,10 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void NewSource(SourceKind kind);
   const MessageMap* GetMessageMap() const override;
 
+  // The first plug-in object that offers interface `iid`, with a reference the caller
+  // releases (through a guarded call of `owner`), and the plug-in it belongs to; null when no
+  // plug-in offers it.
+  void* FindPluginInterface(const GUID& iid, const LoadedPlugin** owner);
   // Asks the plug-ins, as any host component would, to show the IMS properties of the file
   // at `path` (IIMSFileDetails). False when no plug-in offers them.
   bool ShowFileProperties(const char* path);

@@ -2,6 +2,7 @@
 // one off, and the interfaces the host asks them for.
 #include <algorithm>
 #include <cstdio>
+#include <strings.h>
 
 #include "HostApp.h"
 #include "afx_filedialog.h"
@@ -115,24 +116,26 @@ void HostApp::CommandThrew(UINT id, const std::string& why) {
   m_transcript->Line("plug-in: " + text);
 }
 
-namespace {
-// The first plug-in object that offers the file-details interface, with a reference the
-// caller releases, and the plug-in it belongs to.
-IIMSFileDetails* FindFileDetails(HostApp& app, const LoadedPlugin** owner) {
-  for (const LoadedPlugin& p : app.Plugins())
+void* HostApp::FindPluginInterface(const GUID& iid, const LoadedPlugin** owner) {
+  for (const LoadedPlugin& p : m_plugins)
     for (CIdeFragment* f : p.fragments) {
       void* object = nullptr;
       HRESULT answer = E_NOINTERFACE;
-      app.CallGuarded(p, "ExternalQueryInterface", [&] {
-        answer = f->ExternalQueryInterface(&IID_IIMSFileDetails, &object);
+      CallGuarded(p, "ExternalQueryInterface", [&] {
+        answer = f->ExternalQueryInterface(&iid, &object);
         return true;
       });
       if (answer == S_OK && object) {
         *owner = &p;
-        return static_cast<IIMSFileDetails*>(object);
+        return object;
       }
     }
   return nullptr;
+}
+
+namespace {
+IIMSFileDetails* FindFileDetails(HostApp& app, const LoadedPlugin** owner) {
+  return static_cast<IIMSFileDetails*>(app.FindPluginInterface(IID_IIMSFileDetails, owner));
 }
 }  // namespace
 
@@ -169,6 +172,18 @@ void HostApp::OnUpdateFileProperties(CCmdUI* ui) {
   });
 }
 
+namespace {
+// A plug-in's line in About: its version as it reports it, named by its file here ("zqrims.so")
+// where the version names it by the other system's file ("ZQRIMS.DLL").
+std::string AboutLine(const std::string& file, const std::string& version) {
+  const std::size_t end = version.find_first_of("\t ");
+  const std::string first = version.substr(0, end);
+  if (end == std::string::npos || first.size() < 5 || strcasecmp(first.c_str() + first.size() - 4, ".dll") != 0)
+    return version;
+  return file + version.substr(end);
+}
+}  // namespace
+
 void HostApp::OnHelpAbout() {
   std::string text = "imside: IMS development on Linux";
   for (const LoadedPlugin& p : m_plugins)
@@ -178,7 +193,7 @@ void HostApp::OnHelpAbout() {
             f->GetVersionString(version, sizeof version - 1);
             return true;
           }))
-        text += "\n" + std::string(version);
+        text += "\n" + AboutLine(p.name, version);
     }
   AppMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION, 0);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "BuildPlan.h"
 #include "afx_app.h"
 #include "afx_ddx.h"
 
@@ -33,7 +34,9 @@ OptionsDialog::OptionsDialog(CWinApp& app, std::string where)
     : CDialog(0, nullptr), m_app(app), m_where(std::move(where)) {
   m_enableImsl = app.GetProfileInt("Ide", "Enable IMSL", 0) != 0 ? 1 : 0;
   m_allCategories = app.GetProfileInt("Ide", "IMS All Categories", 0) != 0 ? 1 : 0;
-  m_buildCommand = app.GetProfileString("Build", "Command", "");
+  // A profile without a command builds with the default: the field shows what a build runs.
+  m_storedCommand = app.GetProfileString("Build", "Command", "");
+  m_buildCommand = m_storedCommand.IsEmpty() ? CString(kDefaultBuildCommand) : m_storedCommand;
 }
 
 const DialogTemplate* OptionsDialog::FindTemplate() const { return &Template(); }
@@ -53,5 +56,9 @@ void OptionsDialog::DoDataExchange(CDataExchange* pDX) {
 void OptionsDialog::Save() const {
   m_app.WriteProfileInt("Ide", "Enable IMSL", m_enableImsl);
   m_app.WriteProfileInt("Ide", "IMS All Categories", m_allCategories);
-  m_app.WriteProfileString("Build", "Command", m_buildCommand.c_str());
+  // The default shown and left as it was stays out of the profile, so that a later default
+  // still applies; an emptied field asks for the default too.
+  const bool asDefault = m_buildCommand.IsEmpty() || m_buildCommand == kDefaultBuildCommand;
+  if (!(asDefault && m_storedCommand.IsEmpty()))
+    m_app.WriteProfileString("Build", "Command", m_buildCommand == kDefaultBuildCommand ? "" : m_buildCommand.c_str());
 }

@@ -33,4 +33,5 @@ class OptionsDialog : public CDialog {
   int m_enableImsl = 0;
   int m_allCategories = 0;
   CString m_buildCommand;
+  CString m_storedCommand;  // the profile's, "" when it names none
 };

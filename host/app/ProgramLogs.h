@@ -25,8 +25,6 @@ class ProgramLogs {
   std::string NewLogPath(const std::string& program, std::string* error);
 
   const std::string& Base() const { return m_base; }
-  // This run's directory, empty until the first log was asked for.
-  const std::string& RunDirectory() const { return m_runDir; }
 
  private:
   bool PrepareRun(std::string* error);

@@ -1,6 +1,8 @@
 // BuildPlan.cpp - the steps of a build.
 #include "BuildPlan.h"
 
+#include "path_search.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -61,21 +63,7 @@ std::vector<std::string> SplitCommandWords(const std::string& text) {
 }
 
 std::string FindProgram(const std::string& name, const std::string& searchPath) {
-  auto runnable = [](const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-  };
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return runnable(name) ? name : std::string();
-  std::size_t start = 0;
-  while (start <= searchPath.size()) {
-    std::size_t end = searchPath.find(':', start);
-    std::string dir = searchPath.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && runnable(dir + "/" + name)) return dir + "/" + name;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return {};
+  return pathsearch::FindProgram(name, searchPath);
 }
 
 std::vector<std::string> BuildableSourcesIn(const std::string& dir) {

@@ -30,7 +30,6 @@ bool BuildRunner::Start(std::vector<Step> steps, std::string* error) {
   m_steps = std::move(steps);
   m_next = 0;
   m_stopped = false;
-  m_worst = 0;
   m_failure.clear();
   if (m_steps.empty()) {
     *error = "there is nothing to build";
@@ -118,7 +117,6 @@ bool BuildRunner::Poll(const LineSink& sink, const std::function<void(const Step
   m_pid = -1;
   int code = got > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 8;
   if (got > 0 && WIFSIGNALED(status) && !m_stopped) m_failure = "a step ended by signal " + std::to_string(WTERMSIG(status));
-  m_worst = std::max(m_worst, code);
   if (!m_stopped && code < 8 && m_next < m_steps.size()) {
     std::string error;
     if (StartStep(&error)) {
@@ -126,7 +124,6 @@ bool BuildRunner::Poll(const LineSink& sink, const std::function<void(const Step
       return false;
     }
     m_failure = error;
-    m_worst = std::max(m_worst, 8);
   }
   m_running = false;
   return true;

@@ -33,8 +33,6 @@ class BuildRunner {
   void Stop();
   bool Running() const { return m_running; }
   bool WasStopped() const { return m_stopped; }
-  // The highest exit status of the steps that ran (or 8 for one that could not start).
-  int WorstStatus() const { return m_worst; }
   // Why the last build ended early, empty when it ran to its end or was stopped.
   const std::string& Failure() const { return m_failure; }
 
@@ -50,6 +48,5 @@ class BuildRunner {
   std::string m_partial;   // the start of a line not yet ended
   bool m_running = false;
   bool m_stopped = false;
-  int m_worst = 0;
   std::string m_failure;
 };

@@ -17,6 +17,7 @@ struct HierarchyNode {
   std::string keyName;
   int keyLength = 0;
   int keyStart = 0;
+  int keyKind = 0;        // ImsKeyKind: none, unique, multiple, a sequence field of unknown kind
   bool sensitive = true;  // a PCB's view: the PCB is sensitive to it
   std::string procopt;    // a sensitive segment's processing options
 };

@@ -48,7 +48,6 @@ class SourceDocument : public CDocument {
   SourceKind Kind() const { return m_kind; }
   bool IsUntitled() const { return m_strPathName.IsEmpty(); }
   bool IsReadOnly() const { return !m_readOnlyReason.empty(); }
-  const std::string& ReadOnlyReason() const { return m_readOnlyReason; }
   // The name shown in titles and questions: the file's name, or the new source's name.
   std::string DisplayName() const;
 

@@ -8,6 +8,7 @@
 #include "afx_ctrl_list.h"
 #include "afx_ctrl_tree.h"
 #include "afx_frame.h"
+#include "csv_writer.h"
 #include "file_replace.h"
 
 namespace {
@@ -17,15 +18,6 @@ std::string Flat(std::string cell) {
   return cell;
 }
 
-std::string CsvField(const std::string& cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-  std::string out = "\"";
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 }  // namespace
 
 bool WriteExportFile(const std::string& path, const std::string& text, std::string* error) {
@@ -62,15 +54,16 @@ std::string SelectedRowsAsTabText(CListCtrl& list) {
 
 std::string ShownRowsAsCsv(CListCtrl& list) {
   std::vector<int> order = list.GetColumnOrder();
-  std::string csv;
-  for (std::size_t i = 0; i < order.size(); ++i) csv += (i ? "," : "") + CsvField(list.GetColumnTitle(order[i]).str());
-  csv += "\r\n";
+  std::vector<std::string> cells;
+  for (int column : order) cells.push_back(list.GetColumnTitle(column).str());
+  std::string text = csv::Record(cells, "\r\n");
   for (int p = 0; p < list.GetVisibleCount(); ++p) {
-    int row = list.GetVisibleRow(p);
-    for (std::size_t i = 0; i < order.size(); ++i) csv += (i ? "," : "") + CsvField(list.GetDisplayText(row, order[i]).str());
-    csv += "\r\n";
+    const int row = list.GetVisibleRow(p);
+    cells.clear();
+    for (int column : order) cells.push_back(list.GetDisplayText(row, column).str());
+    text += csv::Record(cells, "\r\n");
   }
-  return csv;
+  return text;
 }
 
 std::string ListCountText(CListCtrl& list, const std::string& noun) {

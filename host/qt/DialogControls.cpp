@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "QtText.h"
 #include "afx_ctrl_combo.h"
@@ -25,6 +26,17 @@ struct Guard {
   bool& m_flag;
   bool m_old;
 };
+
+// Text typed or pasted past a field's limit is refused whole, with a word at the field, rather
+// than cut to the limit without a sign (a name of 10 characters must not become another name
+// of 8); true when `value` was refused.
+bool RefusedOverLimit(QLineEdit* field, const QString& value, int limit) {
+  if (limit <= 0 || value.size() <= limit) return false;
+  QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
+                     QStringLiteral("At most %1 characters here: \"%2\" has %3.").arg(limit).arg(value).arg(value.size()),
+                     field);
+  return true;
+}
 
 // The up-down control whose arrow keys step the number in `buddy`, or null.
 CSpinButtonCtrl* SpinOfBuddy(CWnd* buddy) {
@@ -54,7 +66,8 @@ class EditWidget : public QLineEdit {
   void SyncRules() {
     if (!m_edit) return;
     setReadOnly(m_edit->IsReadOnly());
-    setMaxLength(m_edit->GetLimitText() > 0 ? m_edit->GetLimitText() : kNoLimit);
+    // The limit is kept in Typed, which says so; Qt's own would cut a paste silently.
+    setMaxLength(kNoLimit);
   }
   void SyncText() {
     if (!m_edit || m_syncing) return;
@@ -90,6 +103,10 @@ class EditWidget : public QLineEdit {
   void Typed(const QString& value) {
     if (!m_edit || m_syncing) return;
     int cursor = cursorPosition();
+    if (RefusedOverLimit(this, value, m_edit->GetLimitText())) {
+      SyncText();
+      return;
+    }
     {
       Guard guard(m_syncing);
       m_edit->TypeOver(FromQt(value));
@@ -143,7 +160,7 @@ class ComboWidget : public QComboBox {
     SyncTextNow();
   }
   void SyncRules() {
-    if (m_combo && lineEdit()) lineEdit()->setMaxLength(m_combo->GetLimitText() > 0 ? m_combo->GetLimitText() : kNoLimit);
+    if (m_combo && lineEdit()) lineEdit()->setMaxLength(kNoLimit);
   }
   void SyncSelection() {
     if (!m_combo || m_syncing) return;
@@ -192,6 +209,10 @@ class ComboWidget : public QComboBox {
   void Typed(const QString& value) {
     if (!m_combo || m_syncing) return;
     int cursor = lineEdit()->cursorPosition();
+    if (RefusedOverLimit(lineEdit(), value, m_combo->GetLimitText())) {
+      SyncText();
+      return;
+    }
     {
       Guard guard(m_syncing);
       m_combo->SetEditSel(0, -1);

@@ -1,11 +1,15 @@
 // ListFilterHeader.cpp - the filter box in the detail list's heading.
 #include "ListFilterHeader.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolButton>
 
 #include "QtText.h"
 #include "afx_ctrl_list.h"
@@ -19,6 +23,12 @@ ListFilterHeader::ListFilterHeader(CListCtrl* list, QWidget* parent) : QHeaderVi
   // Escape, Enter and Delete are the box's own, not the list's commands.
   m_box->setProperty("imsideOwnKeys", true);
   m_box->installEventFilter(this);
+  m_column = new QToolButton(this);
+  m_column->setObjectName(QStringLiteral("listfiltercolumn"));
+  m_column->setAccessibleName(QStringLiteral("Filter in column"));
+  m_column->setPopupMode(QToolButton::InstantPopup);
+  m_column->setMenu(new QMenu(m_column));
+  connect(m_column->menu(), &QMenu::aboutToShow, this, [this] { FillColumnMenu(); });
   m_work = new QTimer(this);
   m_work->setInterval(0);
   connect(m_work, &QTimer::timeout, this, [this] { Work(); });
@@ -57,8 +67,41 @@ void ListFilterHeader::resizeEvent(QResizeEvent* event) {
 }
 
 void ListFilterHeader::PlaceBox() {
-  m_box->setGeometry(0, 0, width(), BoxHeight());
+  ShowColumnChoice();
+  const int button = std::min(m_column->sizeHint().width(), width() / 3);
+  m_box->setGeometry(0, 0, width() - button, BoxHeight());
+  m_column->setGeometry(width() - button, 0, button, BoxHeight());
   m_box->raise();
+  m_column->raise();
+}
+
+void ListFilterHeader::ShowColumnChoice() {
+  const int column = m_list ? m_list->GetFilterColumn() : -1;
+  const QString text = column < 0 ? QStringLiteral("All columns") : ToQt(m_list->GetColumnTitle(column));
+  if (m_column->text() == text) return;
+  m_column->setText(text);
+  m_column->setToolTip(column < 0 ? QStringLiteral("The filter looks in every column but the time stamps")
+                                  : QStringLiteral("The filter looks in column %1 only").arg(text));
+  if (width() > 0) PlaceBox();
+}
+
+void ListFilterHeader::FillColumnMenu() {
+  QMenu* menu = m_column->menu();
+  menu->clear();
+  if (!m_list) return;
+  auto choice = [this, menu](const QString& title, int column) {
+    QAction* action = menu->addAction(title);
+    action->setCheckable(true);
+    action->setChecked(m_list->GetFilterColumn() == column);
+    connect(action, &QAction::triggered, this, [this, column] {
+      if (!m_list) return;
+      m_list->SetFilterColumn(column);
+      ShowColumnChoice();
+    });
+  };
+  choice(QStringLiteral("All columns"), -1);
+  menu->addSeparator();
+  for (int c = 0; c < m_list->GetColumnCount(); ++c) choice(ToQt(m_list->GetColumnTitle(c)), c);
 }
 
 bool ListFilterHeader::eventFilter(QObject* object, QEvent* event) {
@@ -99,6 +142,7 @@ void ListFilterHeader::Work() {
 
 void ListFilterHeader::SyncText() {
   if (!m_list) return;
+  ShowColumnChoice();
   QString text = ToQt(m_list->GetFilterText());
   if (m_box->text() != text) {
     QSignalBlocker block(m_box);

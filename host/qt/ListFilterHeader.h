@@ -1,6 +1,6 @@
 // ListFilterHeader.h - the heading of the detail list with a filter box above the column
 // titles: typing filters the list's rows (in slices, so a long list never stalls the window),
-// Escape clears it, Down goes to the rows. The box reads the rows' texts ahead while it has
+// Escape clears it, Down goes to the rows; the button beside it picks the column looked in. The box reads the rows' texts ahead while it has
 // the focus, so that the first key filters at once.
 #pragma once
 
@@ -9,12 +9,14 @@
 class CListCtrl;
 class QLineEdit;
 class QTimer;
+class QToolButton;
 
 class ListFilterHeader : public QHeaderView {
  public:
   ListFilterHeader(CListCtrl* list, QWidget* parent);
   void Detach() { m_list = nullptr; }
   QLineEdit* Box() const { return m_box; }
+  QToolButton* ColumnButton() const { return m_column; }
   // The model's filter text changed elsewhere (a script): the box shows it.
   void SyncText();
 
@@ -34,9 +36,13 @@ class ListFilterHeader : public QHeaderView {
   int BoxHeight() const;
   void PlaceBox();
   void Work();
+  // The column choice's menu, made afresh from the list's columns when it opens.
+  void FillColumnMenu();
+  void ShowColumnChoice();
 
   CListCtrl* m_list;
   QLineEdit* m_box = nullptr;
+  QToolButton* m_column = nullptr;
   QTimer* m_work = nullptr;
   bool m_indexing = false;
 };

@@ -3,19 +3,19 @@
 #include "QtFrontEnd.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 #include "HostApp.h"
 #include "PopupAnchor.h"
 #include "QtText.h"
+#include "WindowLayout.h"
 #include "WindowMirror.h"
 #include "afx_dialog.h"
 #include "afx_frame.h"
@@ -176,13 +176,18 @@ QWidget* QtFrontEnd::DialogParent() const {
 }
 
 int QtFrontEnd::RunModal(CWnd* window) {
-  QWidget* top = m_mirror->MirrorTopLevel(window, DialogParent(), [window] {
+  QWidget* over = DialogParent();
+  QWidget* top = m_mirror->MirrorTopLevel(window, over, [window] {
     if (window->IsModalLoopRunning()) window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   });
   top->setWindowModality(Qt::ApplicationModal);
   m_modal.push_back(window);
   m_modalWidgets.push_back(top);
+  // A plain widget gets no placing of its own, as a dialog of the toolkit would.
+  PlaceOverParent(top, over);
   top->show();
+  // A sheet has its full size only once it shows.
+  KeepOnScreen(top);
   QEventLoop loop;
   QTimer poll;
   // The model ends its loop from any handler; look after every round of events. Now and
@@ -261,7 +266,21 @@ UINT QtFrontEnd::TrackPopupMenu(CMenu* popup, UINT, CPoint point, CWnd* owner) {
 }
 
 bool QtFrontEnd::OpenInViewer(const char* path) {
-  return path && *path && QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(path)));
+  if (!path || !*path) return false;
+  // xdg-open is run here rather than through QDesktopServices, which calls it a success as
+  // soon as it starts: without a viewer it ends at once with a failure, and the person must
+  // hear of it. No parent: a viewer still open when the host ends is not killed with it.
+  auto* opener = new QProcess;
+  QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  opener->start(QStringLiteral("xdg-open"), {QString::fromUtf8(path)});
+  if (!opener->waitForStarted(3000)) {
+    delete opener;
+    return false;
+  }
+  // One that is still running has found its viewer (some wait until the viewer ends).
+  if (!opener->waitForFinished(1500)) return true;
+  return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
 }
 
 void QtFrontEnd::SetWaitCursor(bool on) {

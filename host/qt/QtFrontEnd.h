@@ -47,7 +47,6 @@ class QtFrontEnd : public IFrontEnd {
   // The desktop's own viewer for the file's kind (QDesktopServices: no shell in between).
   bool OpenInViewer(const char* path) override;
 
-  int WaitCursorCount() const { return m_waitCursor; }
   // The directory the next file dialog starts in (empty: the current directory).
   QString FileDialogStart() const;
   // The modal windows running now, innermost last.

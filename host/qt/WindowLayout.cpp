@@ -1,8 +1,12 @@
 // WindowLayout.cpp - the window layout kept in the profile.
 #include "WindowLayout.h"
 
+#include <algorithm>
+
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSplitter>
 #include <QStringList>
 
@@ -24,7 +28,27 @@ bool RestoreWindowLayout(QMainWindow* window, CWinApp& app) {
   QByteArray geometry = Read(app, "Geometry");
   if (geometry.isEmpty() || !window->restoreGeometry(geometry)) return false;
   window->restoreState(Read(app, "State"));
+  KeepOnScreen(window);
   return true;
+}
+
+void KeepOnScreen(QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect room = screen->availableGeometry();
+  const int x = std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+  if (QPoint(x, y) != frame.topLeft()) window->move(x, y);
+}
+
+void PlaceOverParent(QWidget* window, const QWidget* over) {
+  if (over) {
+    const QRect parent = over->window()->frameGeometry();
+    window->move(parent.center() - QPoint(window->width() / 2, window->height() / 2));
+  }
+  KeepOnScreen(window);
 }
 
 void SaveWindowLayout(const QMainWindow* window, CWinApp& app) {

@@ -410,6 +410,7 @@ void CListCtrl::FilterRowsChanged() {
 
 void CListCtrl::ColumnsChanged() {
   // Other columns make another list (a new category): its filter starts empty.
+  m_nFilterColumn = -1;
   if (!m_filter) return;
   m_filter->SetText({});
   m_filter->RowsChanged();
@@ -417,8 +418,34 @@ void CListCtrl::ColumnsChanged() {
 
 CString CListCtrl::GetDisplayText(int row, int column) const { return GetItemText(row, column); }
 
+bool CListCtrl::FilterLooksIn(int column) const {
+  return m_nFilterColumn < 0 ? IsColumnSearched(column) : column == m_nFilterColumn;
+}
+
+bool CListCtrl::IsColumnSearched(int column) const {
+  return column >= 0 && column < GetColumnCount() && m_columns[static_cast<std::size_t>(column)].searched;
+}
+
+void CListCtrl::SetColumnSearched(int column, bool searched) {
+  if (column < 0 || column >= GetColumnCount()) return;
+  m_columns[static_cast<std::size_t>(column)].searched = searched;
+  FilterRowsChanged();
+}
+
+void CListCtrl::SetFilterColumn(int column) {
+  if (column >= GetColumnCount()) column = -1;
+  if (column < -1) column = -1;
+  if (column == m_nFilterColumn) return;
+  m_nFilterColumn = column;
+  if (!m_filter) return;
+  // The index holds the texts of the columns looked in: it is read again.
+  m_filter->RowsChanged();
+  if (m_filter->Active()) StepFilter(0);
+}
+
 void CListCtrl::AppendRowText(int row, std::string* out) const {
   for (int c = 0; c < GetColumnCount(); ++c) {
+    if (!FilterLooksIn(c)) continue;
     *out += GetDisplayText(row, c).str();
     *out += '\x1f';
   }

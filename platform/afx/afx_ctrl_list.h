@@ -152,6 +152,13 @@ class CListCtrl : public CWnd {
   // list) clears the filter.
   void SetFilterText(const CString& text, bool now = true);
   CString GetFilterText() const;
+  // The columns the filter looks in: by default (-1) every column but those the owner left
+  // out (SetColumnSearched: time stamps, say); or the one column of index `column`. Another
+  // choice filters the rows again; another list (new columns) starts with the default.
+  void SetFilterColumn(int column);
+  int GetFilterColumn() const { return m_nFilterColumn; }
+  void SetColumnSearched(int column, bool searched);
+  bool IsColumnSearched(int column) const;
   bool IsFilterActive() const;
   bool IsFilterPending() const;
   // Filters at most `budget` more rows; true when the result is complete.
@@ -196,6 +203,7 @@ class CListCtrl : public CWnd {
     int width = 0;
     int subItem = 0;
     int textMax = 0;
+    bool searched = true;  // by the filter's default
   };
   // Puts the rows in `order` (element i is the old position of the new row i).
   void ReorderRows(const std::vector<int>& order);
@@ -215,6 +223,8 @@ class CListCtrl : public CWnd {
   void ColumnsChanged();
   // The texts of a row's cells as shown, each followed by '\x1f', for the filter's index.
   virtual void AppendRowText(int row, std::string* out) const;
+  // Whether the filter looks in the cells of `column` now.
+  bool FilterLooksIn(int column) const;
 
   std::vector<Column> m_columns;
   std::vector<int> m_order;
@@ -229,4 +239,5 @@ class CListCtrl : public CWnd {
   bool EnsureFilterResult();
   void FilterResultCame();
   std::unique_ptr<ListRowFilter> m_filter;
+  int m_nFilterColumn = -1;
 };

@@ -7,11 +7,16 @@
 #include "afx_com.h"
 
 struct CatalogRequest;
+class CWnd;
 
 // {66FEE195-799D-49BD-8575-E3427FC012DA}: the properties of a generated IMS file.
 inline constexpr GUID IID_IIMSFileDetails = {0x66FEE195, 0x799D, 0x49BD, {0x85, 0x75, 0xE3, 0x42, 0x7F, 0xC0, 0x12, 0xDA}};
 // {A79B4490-A95D-11D1-B4FB-0060971477AC}: catalog conversations under the plug-in's lock.
 inline constexpr GUID IID_IImsCatalogAccess = {0xA79B4490, 0xA95D, 0x11D1, {0xB4, 0xFB, 0x00, 0x60, 0x97, 0x14, 0x77, 0xAC}};
+
+// {5C1E7B52-3D0A-4F6B-9A41-2B8E6D7C9F10}: the hierarchies of the generated DBDs and PSBs of
+// the open IMS Location, typed, for drawing and checking them.
+inline constexpr GUID IID_IImsHierarchy = {0x5C1E7B52, 0x3D0A, 0x4F6B, {0x9A, 0x41, 0x2B, 0x8E, 0x6D, 0x7C, 0x9F, 0x10}};
 
 struct IIMSFileDetails : IUnknown {
   // Shows the "IMS Properties" sheet of a generated file; always answers 1.
@@ -40,4 +45,80 @@ struct IImsCatalogAccess : IUnknown {
 
  protected:
   ~IImsCatalogAccess() = default;
+};
+
+// An IMS name as the hierarchy interface hands it: up to 8 characters, terminated, no blanks
+// after it.
+inline constexpr int kImsNameSize = 9;
+
+// What a window of the plug-in shows.
+enum ImsObjectKind : std::int32_t { IMS_OBJECT_NONE = 0, IMS_OBJECT_DBD = 1, IMS_OBJECT_PSB = 2 };
+
+// A segment's sequence field: none, its values unique (SEQ,U), duplicates allowed (SEQ,M), or
+// one whose kind the catalog does not say.
+enum ImsKeyKind : std::int32_t { IMS_KEY_NONE = 0, IMS_KEY_UNIQUE = 1, IMS_KEY_MULTIPLE = 2, IMS_KEY_SEQUENCE = 3 };
+
+// How a segment is related beyond its physical parent: its logical parent (its SEGM's
+// PARENT=), or the index that points at it (an LCHILD with PTR=INDX under it).
+enum ImsRelationKind : std::int32_t {
+  IMS_RELATION_NONE = 0,
+  IMS_RELATION_LOGICAL_CHILD = 1,  // `relatedDbd`/`relatedSegment`: its logical parent
+  IMS_RELATION_INDEX_TARGET = 2,   // `relatedDbd`/`relatedSegment`: the index pointing at it
+};
+
+struct ImsSegmentInfo {
+  char name[kImsNameSize];
+  char parent[kImsNameSize];  // empty for a root
+  std::int32_t level;         // 1 for a root
+  std::int32_t maxLength;     // the segment's (longest) length in bytes
+  std::int32_t minLength;     // less than maxLength for a variable-length segment
+  char keyName[kImsNameSize];  // the sequence field, empty without one
+  std::int32_t keyStart;       // 1-based position in the segment
+  std::int32_t keyLength;
+  std::int32_t keyKind;        // ImsKeyKind
+  std::int32_t relationKind;   // ImsRelationKind
+  char relatedDbd[kImsNameSize];
+  char relatedSegment[kImsNameSize];
+};
+
+enum ImsPcbType : std::int32_t { IMS_PCB_DATABASE = 1, IMS_PCB_TERMINAL = 2, IMS_PCB_GSAM = 3 };
+
+struct ImsPcbInfo {
+  std::int32_t number;          // 1, 2, ... in the PSB's order
+  std::int32_t type;            // ImsPcbType
+  char pcbName[kImsNameSize];   // PCBNAME= or the label, empty without one
+  char target[kImsNameSize];    // the DBD (database, GSAM) or the LTERM (terminal)
+  char procopt[5];              // the PCB's PROCOPT=, empty when the catalog does not keep it
+  char procseq[kImsNameSize];   // PROCSEQ=: the secondary index it processes through, or empty
+  std::int32_t keyLength;       // KEYLEN=
+  std::int32_t sensitiveCount;  // its sensitive segments (0 for a terminal PCB)
+};
+
+struct ImsSensitiveSegmentInfo {
+  char name[kImsNameSize];
+  char parent[kImsNameSize];  // empty for the first
+  char procopt[5];            // the SENSEG's PROCOPT=, else the PCB's
+};
+
+// The typed hierarchy of generated objects. The Get methods fill at most `capacity` entries
+// of the caller's array and answer how many there are (call again with more room when that is
+// more), or -1 when no location of the open IMS Location has the object generated. `location`
+// is looked in first (0: in location order), then the others; `foundIn` (may be null) gets
+// the number of the location that answered.
+struct IImsHierarchy : IUnknown {
+  // What `window` shows (a DBD or PSB Gen Details), with its name and the location it came
+  // from; IMS_OBJECT_NONE for any other window.
+  virtual std::int32_t ObjectOfWindow(CWnd* window, char* name, std::int32_t* location) = 0;
+  // The segments of DBD `dbd` in hierarchical sequence (a parent before its children).
+  virtual std::int32_t GetDbdSegments(const char* dbd, std::int32_t location, ImsSegmentInfo* segments,
+                                      std::int32_t capacity, std::int32_t* foundIn) = 0;
+  // The PCBs of PSB `psb` in order.
+  virtual std::int32_t GetPsbPcbs(const char* psb, std::int32_t location, ImsPcbInfo* pcbs, std::int32_t capacity,
+                                  std::int32_t* foundIn) = 0;
+  // The sensitive segments of PCB `pcb` (its number) of PSB `psb`, in the PSB's order.
+  virtual std::int32_t GetSensitiveSegments(const char* psb, std::int32_t location, std::int32_t pcb,
+                                            ImsSensitiveSegmentInfo* segments, std::int32_t capacity) = 0;
+
+ protected:
+  ~IImsHierarchy() = default;
 };

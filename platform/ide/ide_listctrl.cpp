@@ -153,6 +153,7 @@ void CIdeListCtrl::AppendRowText(int row, std::string* out) const {
   }
   // One call of the owner per cell: the filter needs the text, not the sort key.
   for (int c = 0; c < GetColumnCount(); ++c) {
+    if (!FilterLooksIn(c)) continue;
     *out += GetItemText(row, c).str();
     *out += '\x1f';
   }

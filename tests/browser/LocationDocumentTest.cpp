@@ -93,7 +93,7 @@ struct TitleCase {
 
 class LocationTitle : public LocationTest, public ::testing::WithParamInterface<TitleCase> {};
 
-TEST_P(LocationTitle, IsTheFileNameInUpperCase) {
+TEST_P(LocationTitle, IsTheFileNameAsTheFileSystemSpellsIt) {
   const TitleCase& c = GetParam();
   std::string full = WriteFile(c.file, "D1\n");
   char cwd[4096];
@@ -112,11 +112,12 @@ TEST_P(LocationTitle, IsTheFileNameInUpperCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocationTitle,
-    ::testing::Values(TitleCase{"WithDirectory", "test.imsl", false, "IMS Location - TEST.IMSL"},
-                      TitleCase{"WithoutDirectory", "test.imsl", true, "IMS Location - TEST.IMSL"},
-                      TitleCase{"MixedCase", "My Loc.Imsl", true, "IMS Location - MY LOC.IMSL"},
-                      TitleCase{"BackslashPath", "sub\\dir\\test.imsl", true, "IMS Location - TEST.IMSL"},
-                      TitleCase{"BackslashInFullPath", "a\\b.imsl", false, "IMS Location - B.IMSL"}),
+    ::testing::Values(TitleCase{"WithDirectory", "test.imsl", false, "IMS Location - test.imsl"},
+                      TitleCase{"WithoutDirectory", "test.imsl", true, "IMS Location - test.imsl"},
+                      TitleCase{"MixedCase", "My Loc.Imsl", true, "IMS Location - My Loc.Imsl"},
+                      TitleCase{"LongName", "long-name.imsl", true, "IMS Location - long-name.imsl"},
+                      TitleCase{"BackslashPath", "sub\\dir\\test.imsl", true, "IMS Location - test.imsl"},
+                      TitleCase{"BackslashInFullPath", "a\\b.imsl", false, "IMS Location - b.imsl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SwitchCase {
@@ -137,9 +138,9 @@ TEST_P(EnableSwitch, DecidesWhetherLocationsOpen) {
   // A refused open says why; D1 does not exist, which the open that goes ahead says.
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text,
-            GetParam().opens ? "These directories of ONE.IMSL do not exist; the other locations are open.\n"
+            GetParam().opens ? "These directories of one.imsl do not exist; the other locations are open.\n"
                                "location 1: " + (dir / "d1").string()
-                             : std::string("ONE.IMSL was not opened: IMS Locations are switched off (\"Enable IMSL\""
+                             : std::string("one.imsl was not opened: IMS Locations are switched off (\"Enable IMSL\""
                                            " in Tools > Options, section [Ide] of the profile)."));
   EXPECT_EQ(Frg().m_bImsUsable, 1) << "the flag from start-up stays either way";
   EXPECT_EQ(Env("IMSLIB"), GetParam().opens ? (dir / "d1").string() : "<unset>");
@@ -169,11 +170,11 @@ TEST_F(LocationTest, ASecondOpenBringsTheFirstToTheFrontWithoutReadingAFile) {
   EXPECT_EQ(Open(second), nullptr);
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text,
-            "SECOND.IMSL was not opened: one IMS Location is open at a time. Close FIRST.IMSL first.");
+            "second.imsl was not opened: one IMS Location is open at a time. Close first.imsl first.");
   EXPECT_EQ(Open(first), doc);
   EXPECT_EQ(Environment(), before);
   EXPECT_EQ(Locations(doc), (std::vector<std::string>{"D1", "D2"}));
-  EXPECT_EQ(doc->GetTitle(), "IMS Location - FIRST.IMSL");
+  EXPECT_EQ(doc->GetTitle(), "IMS Location - first.imsl");
   EXPECT_EQ(Frg().m_pDocTemplate->GetDocuments().size(), 1u);
   EXPECT_EQ(main.GetChildFrames().size(), 1u);
   CWnd* focus = CWnd::GetFocus();
@@ -256,13 +257,13 @@ TEST_P(OpenFailure, SaysWhyAndLeavesTheEnvironment) {
 INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure,
                          ::testing::Values(
                              FailCase{"DoesNotExist", nullptr, nullptr,
-                                      "MISSING.IMSL cannot be opened: No such file or directory."},
-                             FailCase{"IsADirectory", "", nullptr, "FOLDER.IMSL cannot be opened: Is a directory."},
+                                      "missing.imsl cannot be opened: No such file or directory."},
+                             FailCase{"IsADirectory", "", nullptr, "folder.imsl cannot be opened: Is a directory."},
                              FailCase{"EmptyFile", "empty.imsl", "",
-                                      "EMPTY.IMSL was not opened: it lists no catalog directory (one directory a line)."},
+                                      "empty.imsl was not opened: it lists no catalog directory (one directory a line)."},
                              FailCase{"OnlyEmptyLines", "blank.imsl", "\n\r\n\n\r\n",
-                                      "BLANK.IMSL was not opened: it lists no catalog directory (one directory a line)."},
-                             FailCase{"TooLarge", "huge.imsl", nullptr, "HUGE.IMSL cannot be opened: File too large."}),
+                                      "blank.imsl was not opened: it lists no catalog directory (one directory a line)."},
+                             FailCase{"TooLarge", "huge.imsl", nullptr, "huge.imsl cannot be opened: File too large."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // IMSDAT separates directories with ";", so a directory with one in its name is refused when
@@ -294,7 +295,7 @@ TEST_F(LocationTest, AMissingDirectoryIsNamedAndTheOthersOpen) {
   EXPECT_EQ(Env("IMSLIB2"), gone);
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text,
-            "These directories of MIXED.IMSL do not exist; the other locations are open.\nlocation 2: " + gone);
+            "These directories of mixed.imsl do not exist; the other locations are open.\nlocation 2: " + gone);
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_EQ(Frg().m_bImsUsable, 1);
 }

@@ -637,12 +637,12 @@ TEST_F(BrowserTest, DoubleClickRunsTheCategorysCommand) {
     std::vector<UINT> commands;  // reaching the end of the routing unhandled
     std::vector<std::string> sheets;
   };
-  // The view handles its commands itself: a DBD or PSB shows its details, a transaction or
-  // a database its sheet.
+  // The view handles its commands itself: a DBD or PSB shows its details, a transaction, a
+  // database or a printer/LTERM its sheet; an MFS format has neither.
   const std::vector<Case> cases = {
       {"DBD Gens", {}, {"DBD Gen Details -  DBD1"}}, {"PSB Gens", {}, {"PSB Gen Details - PSB1"}},
       {"Transactions", {}, {"Transaction Properties"}}, {"DB Catalog", {}, {"Database Properties"}},
-      {"MFS Gens", {}, {}},                    {"Printers/LTERMs", {}, {}},
+      {"MFS Gens", {}, {}},                    {"Printers/LTERMs", {}, {"Printer/LTERM Properties"}},
   };
   Open(1);
   Detail().m_dbdGens.Add(Named<DbdGenEntry>("DBD1"));

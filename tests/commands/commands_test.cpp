@@ -4,6 +4,7 @@
 // hand-backs outside their lists).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -519,6 +520,95 @@ TEST_F(CommandsTest, KeysAndMenusRunACommandOnlyWhenItsRuleEnablesIt) {
     }
     m_app->SetBuilding(false);
   }
+}
+
+// ---- the typed hierarchy another component reads ----
+
+// What the diagrams are drawn from: a PSB in location 1 over a DBD generated in location 2.
+TEST_F(CommandsTest, TheHierarchyInterfaceAnswersTheCatalogsSegmentsAndPcbs) {
+  const std::string gen = std::string(IMSCAT) + " gen --location ";
+  ASSERT_EQ(std::system((gen + m_temp.Sub("loc2") + " " FIXTURES "/CUSTDB.dbd > /dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((gen + m_temp.Sub("loc1") + " " FIXTURES "/CUSTPSB.psb > /dev/null").c_str()), 0);
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  const LoadedPlugin* owner = nullptr;
+  auto* hierarchy = static_cast<IImsHierarchy*>(m_app->FindPluginInterface(IID_IImsHierarchy, &owner));
+  ASSERT_NE(hierarchy, nullptr);
+
+  ImsSegmentInfo segments[2];
+  std::int32_t found = 0;
+  EXPECT_EQ(hierarchy->GetDbdSegments("custdb", 1, segments, 2, &found), 5) << "all five are counted, two fit";
+  EXPECT_EQ(found, 2);
+  EXPECT_STREQ(segments[0].name, "CUSTOMER");
+  EXPECT_STREQ(segments[0].parent, "");
+  EXPECT_EQ(segments[0].level, 1);
+  EXPECT_EQ(segments[0].maxLength, 120);
+  EXPECT_STREQ(segments[0].keyName, "CUSTNO");
+  EXPECT_EQ(segments[0].keyStart, 1);
+  EXPECT_EQ(segments[0].keyLength, 8);
+  EXPECT_EQ(segments[0].keyKind, IMS_KEY_SEQUENCE);
+  EXPECT_STREQ(segments[1].name, "ADDRESS");
+  EXPECT_STREQ(segments[1].parent, "CUSTOMER");
+  EXPECT_EQ(segments[1].keyKind, IMS_KEY_NONE);
+  EXPECT_EQ(segments[1].relationKind, IMS_RELATION_NONE);
+  EXPECT_EQ(hierarchy->GetDbdSegments("NOSUCH", 0, segments, 2, nullptr), -1);
+
+  ImsPcbInfo pcbs[4];
+  ASSERT_EQ(hierarchy->GetPsbPcbs("CUSTPSB", 0, pcbs, 4, &found), 2);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(pcbs[0].type, IMS_PCB_TERMINAL);
+  EXPECT_STREQ(pcbs[0].target, "PRINTER1");
+  EXPECT_EQ(pcbs[0].sensitiveCount, 0);
+  EXPECT_EQ(pcbs[1].number, 2);
+  EXPECT_EQ(pcbs[1].type, IMS_PCB_DATABASE);
+  EXPECT_STREQ(pcbs[1].pcbName, "CUSTPCB");
+  EXPECT_STREQ(pcbs[1].target, "CUSTDB");
+  EXPECT_STREQ(pcbs[1].procopt, "G");
+  EXPECT_EQ(pcbs[1].keyLength, 22);
+  EXPECT_EQ(pcbs[1].sensitiveCount, 3);
+
+  ImsSensitiveSegmentInfo sensegs[4];
+  ASSERT_EQ(hierarchy->GetSensitiveSegments("CUSTPSB", found, 2, sensegs, 4), 3);
+  EXPECT_STREQ(sensegs[1].name, "ORDERS");
+  EXPECT_STREQ(sensegs[1].parent, "CUSTOMER");
+  EXPECT_STREQ(sensegs[1].procopt, "A");
+  EXPECT_STREQ(sensegs[2].procopt, "G") << "a SENSEG without PROCOPT= has the PCB's";
+  EXPECT_EQ(hierarchy->GetSensitiveSegments("CUSTPSB", found, 1, sensegs, 4), 0) << "a terminal PCB has none";
+
+  char name[kImsNameSize] = "x";
+  EXPECT_EQ(hierarchy->ObjectOfWindow(m_app->MainFrame(), name, nullptr), IMS_OBJECT_NONE);
+  hierarchy->Release();
+}
+
+// The diagrams learn a segment's logical parent and the index pointing at it; a SENFLD is
+// neither a PCB nor a sensitive segment.
+TEST_F(CommandsTest, TheHierarchyInterfaceAnswersRelationshipsAndSkipsSensitiveFields) {
+  const std::string dbd = m_temp.path() + "/rel.dbd", psb = m_temp.path() + "/rel.psb";
+  std::ofstream(dbd) << " DBD NAME=RELDB,ACCESS=HIDAM\n SEGM NAME=ROOT,PARENT=0,BYTES=20\n"
+                        " FIELD NAME=(RKEY,SEQ,U),BYTES=4,START=1\n FIELD NAME=RNAME,BYTES=10,START=5\n"
+                        " LCHILD NAME=(IXSEG,RELIX),PTR=INDX\n XDFLD NAME=XNAME,SRCH=RNAME\n"
+                        " SEGM NAME=LINK,BYTES=8,PARENT=((ROOT),(ITEM,P,ITEMDB))\n DBDGEN\n END\n";
+  std::ofstream(psb) << " PCB TYPE=DB,DBDNAME=RELDB,KEYLEN=4\n SENSEG NAME=ROOT,PARENT=0\n"
+                        " SENFLD NAME=RNAME,START=1\n SENSEG NAME=LINK,PARENT=ROOT\n PSBGEN PSBNAME=RELPSB\n END\n";
+  const std::string gen = std::string(IMSCAT) + " gen --location " + m_temp.Sub("loc1") + " ";
+  ASSERT_EQ(std::system((gen + dbd + " " + psb + " > /dev/null").c_str()), 0);
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  const LoadedPlugin* owner = nullptr;
+  auto* hierarchy = static_cast<IImsHierarchy*>(m_app->FindPluginInterface(IID_IImsHierarchy, &owner));
+  ASSERT_NE(hierarchy, nullptr);
+  ImsSegmentInfo segments[4];
+  ASSERT_EQ(hierarchy->GetDbdSegments("RELDB", 1, segments, 4, nullptr), 2);
+  EXPECT_EQ(segments[0].relationKind, IMS_RELATION_INDEX_TARGET);
+  EXPECT_STREQ(segments[0].relatedDbd, "RELIX");
+  EXPECT_STREQ(segments[0].relatedSegment, "IXSEG");
+  EXPECT_EQ(segments[1].relationKind, IMS_RELATION_LOGICAL_CHILD);
+  EXPECT_STREQ(segments[1].relatedDbd, "ITEMDB");
+  EXPECT_STREQ(segments[1].relatedSegment, "ITEM");
+  ImsPcbInfo pcbs[2];
+  ASSERT_EQ(hierarchy->GetPsbPcbs("RELPSB", 1, pcbs, 2, nullptr), 1);
+  EXPECT_EQ(pcbs[0].sensitiveCount, 2);
+  ImsSensitiveSegmentInfo sensegs[4];
+  EXPECT_EQ(hierarchy->GetSensitiveSegments("RELPSB", 1, 1, sensegs, 4), 2);
+  hierarchy->Release();
 }
 
 }  // namespace

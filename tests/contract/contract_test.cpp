@@ -249,7 +249,9 @@ TEST(Contract, TheRecordSchemaIsALayout) {
       EXPECT_GT(a.width, 0u) << a.column;
       if (a.form == schema::Form::Part) continue;
       EXPECT_TRUE(columns.insert(a.column).second) << "column " << a.column << " twice";
-      for (char c : std::string(a.column)) EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_') << a.column;
+      const std::string column = a.column;
+      for (char c : column)
+        EXPECT_TRUE((c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9' && c != column[0])) << column;
       if (a.form == schema::Form::Stamp) {
         bool timed = false;
         for (const schema::Field& b : fields) timed |= b.offset == a.End() && a.width + b.width == schema::kStampWidth;

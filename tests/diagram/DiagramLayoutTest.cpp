@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "CatalogShow.h"
 #include "DetailsDiagram.h"
 #include "HierarchyLayout.h"
 
@@ -112,17 +111,3 @@ TEST(DiagramLayout, APcbsTitleNamesItsNumberItsNameWhenItHasOneAndItsDbd) {
   for (const Case& c : cases) EXPECT_EQ(PcbTitle(c.number, c.name, c.dbd), c.title) << c.number;
 }
 
-TEST(CatalogJson, ReadsStringsNumbersAndNullsOfTheArraysObjects) {
-  const std::string json = R"({"psb": "P", "pcbs": 2, "pcb_records": [
-    {"number": 1, "kind": "TP", "keylen": null, "note": "say \"hi\"\n", "nested": {"a": [1, 2]}},
-    {"number": 2, "kind": "DB", "keylen": 38}
-  ]})";
-  std::vector<std::vector<std::pair<std::string, std::string>>> objects;
-  ASSERT_TRUE(JsonArrayObjects(json, "pcb_records", &objects));
-  ASSERT_EQ(objects.size(), 2u);
-  using F = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(objects[0], (F{{"number", "1"}, {"kind", "TP"}, {"keylen", ""}, {"note", "say \"hi\"\n"}}));
-  EXPECT_EQ(objects[1], (F{{"number", "2"}, {"kind", "DB"}, {"keylen", "38"}}));
-  EXPECT_FALSE(JsonArrayObjects(json, "segment_records", &objects));
-  EXPECT_FALSE(JsonArrayObjects(R"({"pcb_records": [{"number": 1,)", "pcb_records", &objects));
-}

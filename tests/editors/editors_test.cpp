@@ -407,7 +407,7 @@ TEST_F(EditorsTest, PropertiesOfAnEntryInLocationThreeSaveIntoLocationThree) {
 
 // ---- a read-only location ----
 
-TEST_F(EditorsTest, AReadOnlyLocationClosesALookButTellsWhyAChangeWasNotSaved) {
+TEST_F(EditorsTest, AReadOnlyLocationShowsItsEntryReadOnlyAndWritesNothing) {
   Put(1, store::File::Databases, {"CUSTDB  D        N000N"});
   chmod((Loc(1) + "/" + std::filesystem::directory_iterator(Loc(1))->path().filename().string()).c_str(), 0444);
   chmod(Loc(1).c_str(), 0555);
@@ -415,21 +415,17 @@ TEST_F(EditorsTest, AReadOnlyLocationClosesALookButTellsWhyAChangeWasNotSaved) {
   Select("DB Catalog");
   ASSERT_GE(Row("CUSTDB"), 0);
   List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);
-  // The Properties command needs a writable entry; a double-click shows the entry anyway.
-  EXPECT_FALSE(Enabled(ID_IMS_PROPERTIES));
-  m_fe.actions.push_back([&](CPropertySheet& sheet) { PressOK(sheet); });
+  // Properties shows the entry of a catalog that can only be read, in a sheet where nothing
+  // can be changed; its OK closes it and writes nothing.
+  EXPECT_TRUE(Enabled(ID_IMS_PROPERTIES));
   m_fe.actions.push_back([&](CPropertySheet& sheet) {
-    Button(DbPage(sheet), IDC_DB_KEY_COMPRESSION)->Click();
+    EXPECT_FALSE(Button(DbPage(sheet), IDC_DB_KEY_COMPRESSION)->IsWindowEnabled());
     PressOK(sheet);
-    EXPECT_TRUE(sheet.IsModalLoopRunning());  // the change is still there to see
   });
   Detail().EditSelectedEntries(false);
+  EXPECT_EQ(m_fe.captions, std::vector<std::string>{"Database Properties (read-only)"});
   EXPECT_EQ(m_fe.stillOpen, std::vector<bool>{false});
   EXPECT_TRUE(m_fe.messages.empty());
-  List().UserClick(Row("CUSTDB"), CListCtrl::Click::Left);  // the OK reloaded the list
-  Detail().EditSelectedEntries(false);
-  EXPECT_EQ(m_fe.captions.size(), 2u);
-  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"CUSTDB could not be saved: the catalog of location 1 can only be read."});
   EXPECT_EQ(Stored(1, store::File::Databases, "CUSTDB").substr(17, 1), "N");
 }
 
@@ -768,21 +764,17 @@ TEST_F(EditorsTest, AStoredTransactionItsCopyAReadOnlyLocationAndADuplicateKey) 
   List().UserClick(batch, CListCtrl::Click::Double);
   EXPECT_EQ(Stored(1, store::File::Transactions, "PROGB").substr(0, 42), "BMP BATCHTR PSBB    PROGB   00000051200000");
 
-  // The read-only location: a look closes, a change is refused with the reason.
-  m_fe.actions = {[&](CPropertySheet& sheet) { PressOK(sheet); },
-                  [&](CPropertySheet& sheet) {
-                    Edit(TrPage(sheet), IDC_TRAN_PSB)->TypeOver("OTHER");
-                    PressOK(sheet);
-                    EXPECT_TRUE(sheet.IsModalLoopRunning());
-                  }};
+  // The read-only location: the sheet takes no typing, and its OK closes it.
+  m_fe.actions = {[&](CPropertySheet& sheet) {
+    EXPECT_FALSE(Edit(TrPage(sheet), IDC_TRAN_PSB)->TypeOver("OTHER"));
+    PressOK(sheet);
+  }};
   m_fe.captions.clear();
   m_fe.stillOpen.clear();
-  for (int i = 0; i < 2; ++i) {
-    List().UserSelect({Row("MPP", 2)});
-    Detail().EditSelectedEntries(false);
-  }
-  EXPECT_EQ(m_fe.stillOpen, (std::vector<bool>{false, true}));
-  EXPECT_EQ(m_fe.messages, std::vector<std::string>{"SHARED could not be saved: the catalog of location 2 can only be read."});
+  List().UserSelect({Row("MPP", 2)});
+  Detail().EditSelectedEntries(false);
+  EXPECT_EQ(m_fe.stillOpen, (std::vector<bool>{false}));
+  EXPECT_TRUE(m_fe.messages.empty());
   EXPECT_EQ(Stored(2, store::File::Transactions, "SHARED").substr(12, 8), "PSBS    ");
 
   // Copy Entry of the location 2 transaction: its settings without its key, into location 1;

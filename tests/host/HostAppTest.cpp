@@ -269,6 +269,21 @@ TEST_F(HostAppTest, TheOptionsDialogShowsAndKeepsTheHostsSettings) {
   AfxSetFrontEnd(nullptr);
 }
 
+// A profile without a build command: the dialog shows the default a build runs, and OK on it
+// leaves the profile without one (so that it stays the default).
+TEST_F(HostAppTest, TheOptionsDialogShowsTheDefaultBuildCommand) {
+  std::ofstream(dir / "imside.ini") << "[Ide]\nEnable IMSL=1\n";
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  OptionsPerson person;
+  AfxSetFrontEnd(&person);
+  app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_TOOLS_OPTIONS, 0);
+  AfxSetFrontEnd(nullptr);
+  EXPECT_EQ(person.shownCommand, "imscat gen --location %l %f");
+  EXPECT_EQ(app.GetProfileString("Build", "Command", "unset"), "unset");
+}
+
 // The File menu's items between the last separator before Exit and the one before it.
 std::vector<std::string> RecentItems(HostApp& app) {
   std::vector<std::string> items;

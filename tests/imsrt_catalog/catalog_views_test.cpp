@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +153,16 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   EXPECT_TRUE(IsStamp(rows[0]["generated"]));
 
   std::vector<Record> objects = location_->Objects(File::DbdGens, "CYCLEDB", &e);
+  // The segments and their fields; the index records have views of their own.
+  const std::size_t all = objects.size();
+  objects.erase(std::remove_if(objects.begin(), objects.end(),
+                               [](const Record& r) {
+                                 return !gen::IsFieldRecord(r) && !store::codec::IsSegmentRecord(r);
+                               }),
+                objects.end());
+  EXPECT_EQ(reader.Query("SELECT * FROM dbd_lchilds WHERE dbd = 'CYCLEDB'").size() +
+                reader.Query("SELECT * FROM dbd_xdflds WHERE dbd = 'CYCLEDB'").size(),
+            all - objects.size());
   std::vector<Row> segments = reader.Query("SELECT * FROM dbd_segments WHERE dbd = 'CYCLEDB'");
   std::vector<Row> fields = reader.Query("SELECT * FROM dbd_fields WHERE dbd = 'CYCLEDB'");
   ASSERT_EQ(segments.size(), static_cast<std::size_t>(dbd.segmentCount));
@@ -236,6 +247,12 @@ TEST_F(CatalogViewsTest, EverySchemaFieldReadsBackThroughItsViewAndBlankIsNull) 
         continue;
       }
       std::string value;
+      if (objects && field.offset == layout::dbd_object::kKind.offset) {
+        // The letter that tells the record's kind (a PCB record's: the PCB's kind).
+        filled.push_back({kind.view, key, column, std::string(1, kind.letters[0])});
+        blank.push_back({kind.view, key, column, std::string(1, kind.letters[0])});
+        continue;
+      }
       switch (field.form) {
         case schema::Form::Text:
           value = ("T" + std::to_string(n)).substr(0, field.width);
@@ -268,8 +285,8 @@ TEST_F(CatalogViewsTest, EverySchemaFieldReadsBackThroughItsViewAndBlankIsNull) 
       if (x.view == kind.view) x.key = firstColumn + " = '" + key + "'";
     for (auto& x : blank)
       if (x.view == kind.view) x.key = firstColumn + " = '" + key + "'";
-    if (kind.object) layout::SetLetter(full, layout::dbd_object::kKind, kind.object);
-    if (kind.object) layout::SetLetter(empty, layout::dbd_object::kKind, kind.object);
+    if (objects) layout::SetLetter(full, layout::dbd_object::kKind, kind.letters[0]);
+    if (objects) layout::SetLetter(empty, layout::dbd_object::kKind, kind.letters[0]);
     const File file = static_cast<File>(kind.file);
     Error e;
     ASSERT_TRUE(location_->CreateFile(file, &e)) << e.message;

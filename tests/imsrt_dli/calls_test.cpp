@@ -78,6 +78,16 @@ class CallsTest : public DbTest {
     ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
     ASSERT_EQ(session->ProgramPcbs().size(), 3u);
   }
+  // A new session of PSB `psb` in `mode`, in place of the one the test has.
+  void Start(const std::string& psb, imsrt::dli::RunMode mode = imsrt::dli::RunMode::Batch) {
+    session = std::make_unique<DliSession>();
+    imsrt::dli::RunOptions options;
+    options.psb = psb;
+    options.mode = mode;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  }
   static std::string Field(const unsigned char* pcb, std::size_t at, std::size_t width) {
     return std::string(reinterpret_cast<const char*>(pcb + at), width);
   }
@@ -320,6 +330,217 @@ TEST_F(CallsTest, AnSsaChangedBetweenCallsIsTheOneTheCallUses) {
   ssa.replace(8, 1, " ");  // now unqualified: the first root
   ASSERT_EQ(session->Call(gu, shop, io.data(), {address}), "  ");
   EXPECT_EQ(io.substr(0, 12), "C001Alice   ");
+}
+
+// A PSB whose first PCB may update but has no P (path calls), and whose second reads
+// CUSTOMER only (G) but may replace ORDER (A).
+const char kUpdatePsb[] =
+    "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=9\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+    "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+    "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+    "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=AP,KEYLEN=7\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0,PROCOPT=G\n"
+    "         SENSEG NAME=ORDER,PARENT=CUSTOMER,PROCOPT=A\n"
+    "         PSBGEN PSBNAME=UPDPSB,LANG=C\n"
+    "         END\n";
+
+// IBM, ISRT call and D command code: the SSA with D names the first segment to insert, every
+// SSA after it one more below it, their data one after the other in the I/O area; position
+// ends on the lowest. IBM, AM: a batch program needs no P for it, a BMP does.
+TEST_F(CallsTest, APathInsertWritesEverySegmentFromTheOneWithD) {
+  const std::string item = std::string("\0\5I7x", 5);
+  Run({
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    ", "ITEM     "}, "  ", "03", "ITEM", "C004O01I7", "", "C004Dora    O01new" + item},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C004)"}, "  ", "01", "CUSTOMER", "C004", "C004Dora    "},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C004O01", "O01new"},
+      {"GN  ", 0, {}, "  ", "03", "ITEM", "C004O01I7", item},
+      // Under a parent the SSAs find, and position after the lowest.
+      {"ISRT", 0, {kC001, "ORDER   *D ", "ITEM     "}, "  ", "03", "ITEM", "C001O05I8", "", "O05pth" + std::string("\0\5I8y", 5)},
+      {"GN  ", 0, {}, "GA", "01", "CUSTOMER", "C002"},
+      // The top segment exists: nothing is written.
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    "}, "II", "", "", "", "", "C002Bob     O07dup"},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)", "ORDER   (ORDERNO  =O07)"}, "GE"},
+      // A bad lower segment (a qualified SSA, a wrong length, a level left out): none is written.
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER   (ORDERNO  =O01)"}, "AJ", "", "", "", "", "C005Eve     O01eve"},
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    ", "ITEM     "}, "V1", "", "", "", "", "C005Eve     O01eve" + std::string("\0\x40", 2)},
+      {"ISRT", 0, {"CUSTOMER*D ", "ITEM     "}, "AJ", "", "", "", "", "C005Eve     " + item},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C005)"}, "GE"},
+  });
+  Store(kUpdatePsb);
+  for (auto mode : {imsrt::dli::RunMode::Batch, imsrt::dli::RunMode::Bmp}) {
+    Start("UPDPSB", mode);
+    const int pcb = mode == imsrt::dli::RunMode::Batch ? 0 : 1;  // after the I/O PCB in a BMP
+    Run({{"ISRT", pcb, {"CUSTOMER*D ", "ORDER    "}, mode == imsrt::dli::RunMode::Batch ? "  " : "AM", "", "", "", "",
+          "C006Fay     O01fay"}});
+    session->RollBack();
+  }
+}
+
+// IBM, REPL and DLET calls, DJ and AM: a DLET may follow a REPL on the same hold, a second
+// REPL may not; a path REPL answers AM only for a segment the PCB may not replace whose data
+// was changed.
+TEST_F(CallsTest, HoldsServeOneReplaceAndADeleteAfterIt) {
+  Run({
+      {"GHU ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"REPL", 0, {}, "  ", "", "", "", "", "C002Robert  "},
+      {"DLET", 0, {}, "  ", "", "", "", "", "C002Robert  "},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "GE"},
+      {"GHU ", 0, {"CUSTOMER(CUSTNO   =C003)"}, "  "},
+      {"GN  ", 0, {}, "GB"},
+      {"DLET", 0, {}, "DJ", "", "", "", "", "C003Carol   "},  // another call came between
+  });
+  Store(kUpdatePsb);
+  Start("UPDPSB");
+  const std::string path = "C001Alice   O01abc";
+  Run({
+      {"GHU ", 1, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01", path},
+      {"REPL", 1, {}, "  ", "", "", "", "", "C001Alice   O01xyz"},  // CUSTOMER unchanged
+      {"GHU ", 1, {"CUSTOMER*D(CUSTNO   =C001)", "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "C001Alice   O01xyz"},
+      {"REPL", 1, {}, "AM", "", "", "", "", "C001Zed     O01zzz"},  // CUSTOMER changed, not R
+      {"GU  ", 1, {kC001, "ORDER   (ORDERNO  =O01)"}, "  ", "", "", "", "O01xyz"},
+  });
+}
+
+// IBM, "Current position after successful calls" and "after unsuccessful calls", GB and GE.
+TEST_F(CallsTest, PositionAfterSuccessfulAndUnsuccessfulCalls) {
+  const std::string item = "ITEM    (ITEMNO   =I5)";
+  Run({
+      // A GU leaves out levels it is positioned on: they stay; C names every level itself.
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"GU  ", 0, {"ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C002O01", "O01ghi"},
+      {"GU  ", 0, {"ITEM    (ITEMNO   =I1)"}, "GE", "02", "ORDER", "C002O01"},
+      {"GU  ", 0, {"ORDER   *C(C001O02)"}, "  ", "02", "ORDER", "C001O02"},
+      // GE: the levels satisfied are the feedback, and a GN goes on after where the search
+      // stopped (past the ITEMs of O01, so the next ORDER, not a segment before).
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)", item}, "GE", "02", "ORDER", "C001O01"},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C001O02"},
+      // GB for a GN without a maximum key on the root, and then from the start; GE with one.
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   >C002)"}, "  ", "01", "CUSTOMER", "C003"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   >C002)"}, "GB", "00"},
+      {"GNP ", 0, {}, "GP"},  // GB ended the parentage
+      {"GN  ", 0, {}, "  ", "01", "CUSTOMER", "C001"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   =C001)"}, "GE", "00"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO  <=C002)"}, "  ", "01", "CUSTOMER", "C002"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO  <=C002)"}, "GE", "00"},
+      // An unsuccessful GU ends the parentage...
+      {"GU  ", 0, {kC001}, "  "},
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C009)"}, "GE"},
+      {"GNP ", 0, {}, "GP"},
+      // ... unless the level with P was satisfied.
+      {"GU  ", 2, {"CUSTOMER*P(CUSTNO   =C001)", "ORDER   (ORDERNO  =O09)"}, "GE", "01", "CUSTOMER", "C001"},
+      {"GNP ", 2, {}, "  ", "02", "NOTE", "C001"},
+      // A failed GNP keeps the parentage and stands after the parent's last dependent.
+      {"GU  ", 2, {kC001}, "  "},
+      {"GNP ", 2, {"ORDER   (ORDERNO  =O09)"}, "GE"},
+      {"GNP ", 2, {}, "GE"},
+      {"GN  ", 2, {}, "  ", "01", "CUSTOMER", "C002"},
+      // ISRT moves the position but not the parentage.
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  "},
+      {"ISRT", 0, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C004", "", "C004Dora    "},
+      {"GNP ", 0, {}, "  ", "03", "ITEM", "C001O01I1"},
+      // After AC nothing moved.
+      {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  "},
+      {"GN  ", 0, {"ORDER    ", "CUSTOMER "}, "AC"},
+      {"GN  ", 0, {}, "  ", "02", "ORDER", "C002O01"},
+  });
+  // Key feedback past its length keeps what it held.
+  Run({{"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)", "ITEM     "}, "  ", "03", "ITEM", "C001O01I1"},
+       {"GU  ", 0, {"CUSTOMER(CUSTNO   =C002)"}, "  ", "01", "CUSTOMER", "C002"}});
+  EXPECT_EQ(Field(session->ProgramPcbs()[0], 36, 9), "C002O01I1");
+  // An ISRT that names only a dependent needs a position.
+  Begin();
+  Run({{"ISRT", 0, {"ORDER    "}, "GE", "", "", "", "", "O09new"}});
+}
+
+// IBM, CHKP, SYNC and ROLB: a commit point cancels position and hold.
+TEST_F(CallsTest, ACommitPointCancelsPositionAndHold) {
+  Start("TESTPSB", imsrt::dli::RunMode::Bmp);
+  std::string id = "CHKP0001";
+  Run({{"GHU ", 1, {"CUSTOMER(CUSTNO   =C002)"}, "  "}, {"CHKP", 0, {}, "  ", "", "", "", "", id},
+       {"REPL", 1, {}, "DJ", "", "", "", "", "C002Robert  "},
+       {"GNP ", 1, {}, "GP"},
+       {"GN  ", 1, {}, "  ", "01", "CUSTOMER", "C001"}});
+}
+
+// IBM, multiple positioning: with POS=M a qualified GN goes on from the position of its own
+// segment type, and an ISRT that leaves out a level uses the position of that level's type.
+TEST_F(CallsTest, MultiplePositioningKeepsAPositionPerSegmentType) {
+  Store("         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=9,POS=M\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+        "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+        "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+        "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=9\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+        "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+        "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+        "         PSBGEN PSBNAME=POSPSB,LANG=C\n"
+        "         END\n");
+  Start("POSPSB");
+  const std::string item = std::string("\0\5I9m", 5);
+  // 0 has POS=M, 1 single positioning: the same calls.
+  Run({
+      {"GU  ", 0, {kC001, "ORDER   (ORDERNO  =O01)"}, "  "},
+      {"GN  ", 0, {"NOTE     "}, "  ", "02", "NOTE", "C001"},
+      {"ISRT", 0, {"ITEM     "}, "  ", "03", "ITEM", "C001O01I9", "", item},  // under ORDER's own position
+      {"GN  ", 0, {"ORDER    "}, "  ", "02", "ORDER", "C001O02"},
+      {"GU  ", 1, {kC001, "ORDER   (ORDERNO  =O01)"}, "  "},
+      {"GN  ", 1, {"NOTE     "}, "  ", "02", "NOTE", "C001"},
+      {"ISRT", 1, {"ITEM     "}, "GE", "", "", "", "", item},  // the path holds no ORDER
+      {"GN  ", 1, {"ORDER    "}, "  ", "02", "ORDER", "C002O01"},
+  });
+}
+
+// IBM, "Status codes for load programs" and "Loading an HDAM / a HIDAM database": a load
+// goes in hierarchic sequence under the last segment loaded of each parent type; HDAM roots
+// come in any order, HIDAM roots in ascending key order; a load runs in a batch region only.
+TEST_F(CallsTest, ALoadGoesInHierarchicSequence) {
+  std::string hdam = kShopDbd;
+  hdam.replace(hdam.find("SHOPDB,ACCESS=(HIDAM"), 20, "LOADDB,ACCESS=(HDAM");
+  ZeroLoaded(Generate(hdam)).reset();
+  Store("         PCB   TYPE=DB,DBDNAME=LOADDB,PROCOPT=L,KEYLEN=9\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+        "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+        "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+        "         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=LS,KEYLEN=4\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         PSBGEN PSBNAME=LOADPSB,LANG=C\n"
+        "         END\n");
+  Start("LOADPSB");
+  const std::string item = std::string("\0\5I1x", 5);
+  Run({
+      {"ISRT", 0, {"ORDER    "}, "LD", "", "", "", "", "O01abc"},  // no CUSTOMER loaded yet
+      {"ISRT", 0, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C005", "", "C005Eve     "},
+      {"ISRT", 0, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C002", "", "C002Bob     "},  // HDAM: any order
+      {"ISRT", 0, {"ORDER    "}, "  ", "02", "ORDER", "C002O02", "", "O02two"},
+      {"ISRT", 0, {"ORDER    "}, "LC", "", "", "", "", "O01one"},
+      {"ISRT", 0, {"NOTE     "}, "  ", "02", "NOTE", "C002", "", "n1  "},
+      {"ISRT", 0, {"ORDER    "}, "LD", "", "", "", "", "O03six"},  // ORDER after NOTE
+      {"ISRT", 0, {"ITEM     "}, "LD", "", "", "", "", item},      // no ORDER on the path
+      {"ISRT", 0, {"CUSTOMER "}, "LB", "", "", "", "", "C002Bob     "},
+      {"ISRT", 0, {"CUSTOMER*D ", "ORDER    ", "ITEM     "}, "  ", "03", "ITEM", "C006O01I1", "", "C006Fay     O01fay" + item},
+      {"ISRT", 0, {"ITEM     ", "ORDER    "}, "LE", "", "", "", "", item},
+      {"ISRT", 0, {"CUSTOMER*D ", "ITEM     "}, "LE", "", "", "", "", "C007Gil     " + item},
+      {"ISRT", 0, {"ITEM     "}, "V1", "", "", "", "", std::string("\0\x40", 2)},
+      {"GU  ", 0, {}, "AM"},
+      // HIDAM roots in ascending order.
+      {"ISRT", 1, {"CUSTOMER "}, "  ", "01", "CUSTOMER", "C004", "", "C004Dora    "},
+      {"ISRT", 1, {"CUSTOMER "}, "LC", "", "", "", "", "C000Abe     "},
+  });
+  std::string error;
+  ASSERT_TRUE(session->Finish(&error)) << error;
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "LOADPSB";
+  options.mode = imsrt::dli::RunMode::Bmp;
+  std::vector<std::string> warnings;
+  EXPECT_FALSE(session->Start(options, &error, &warnings));
+  EXPECT_NE(error.find("loads database LOADDB (PROCOPT=L), which a program does in a batch region (DLI) only"),
+            std::string::npos)
+      << error;
 }
 
 // A message call takes the function, the PCB, the I/O area and at most a MOD name: a fifth

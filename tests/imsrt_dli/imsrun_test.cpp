@@ -3,13 +3,19 @@
 // badly (a signal, a return code, an address that is no PCB, going on after AI), each leaving
 // its databases as at its last commit point; the call trace printed by TRACELST.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/db/unload_file.h"
@@ -77,7 +83,8 @@ class ImsrunTest : public ::testing::Test {
     return numbers;
   }
 
-  Outcome Run(const std::string& program, std::vector<std::string> args) {
+  // Starts `program` with its output in out.txt; its pid.
+  pid_t Start(const std::string& program, std::vector<std::string> args) {
     const std::string out = temp.path() + "/out.txt";
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -92,22 +99,46 @@ class ImsrunTest : public ::testing::Test {
     // A test program that crashes must end by its signal in the sanitizer build too, where
     // the sanitizer would otherwise catch the signal and exit with a status of its own.
     setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0", 1);
-    Outcome outcome;
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&files);
-    outcome.out = Slurp(out);
+    return pid;
+  }
+
+  Outcome Wait(pid_t pid) {
+    Outcome outcome;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = Slurp(temp.path() + "/out.txt");
     return outcome;
+  }
+
+  Outcome Run(const std::string& program, std::vector<std::string> args) { return Wait(Start(program, args)); }
+
+  // Generates PSB source written here into the location.
+  void GeneratePsb(const std::string& name, const std::string& source) {
+    const std::string path = temp.path() + "/" + name + ".psb";
+    std::ofstream(path) << source;
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+    ASSERT_TRUE(loc) << error.message;
+    auto result = imsrt::gen::GenerateFile(path, {});
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
   }
 
   TempDir temp;
   std::string location;
   imsrt::db::DatabaseDescription dbd;
 };
+
+// A control statement: each text at its column (1-based), blanks between.
+std::string Card(std::initializer_list<std::pair<int, const char*>> fields) {
+  std::string card(80, ' ');
+  for (const auto& [column, text] : fields) card.replace(static_cast<std::size_t>(column - 1), std::strlen(text), text);
+  while (!card.empty() && card.back() == ' ') card.pop_back();
+  return card + "\n";
+}
 
 TEST_F(ImsrunTest, TheCobolTestProgramLoadsReadsWalksReplacesAndDeletes) {
   if (std::string(COBOL_DLITEST).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed: the COBOL program is not built";
@@ -160,6 +191,124 @@ TEST_F(ImsrunTest, AProgramThatEndsBadlyLeavesTheDatabaseAsAtItsLastCommitPoint)
   EXPECT_NE(r.out.find("call 2 (GN  ) after status AI on PCB 1"), std::string::npos) << r.out;
 }
 
+// Ending imsrun ends its program: passed on for the signals a person or the terminal sends,
+// by the kernel when imsrun is killed outright. No program process survives, the run is
+// reported, and the database is as at the program's last commit point.
+TEST_F(ImsrunTest, EndingImsrunEndsItsProgram) {
+  // Orphaned programs come to this process, which can then tell when they end.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Case {
+    int signal;
+    const char* reported;  // in imsrun's output, or (SIGKILL) in the trace
+  };
+  const Case cases[] = {
+      {SIGTERM, "imsrun: ABEND: imsrun was ended by signal 15 (Terminated), and the program was ended by signal 15"},
+      {SIGHUP, "imsrun: ABEND: imsrun was ended by signal 1 (Hangup), and the program was ended by signal 1"},
+      {SIGINT, "imsrun: ABEND: imsrun was ended by signal 2 (Interrupt), and the program was ended by signal 2"},
+      {SIGKILL, "ABEND imsrun, the program's runner, ended: the program is ended with it"},
+  };
+  const std::string pidFile = temp.path() + "/program.pid";
+  setenv("DLITEST_PIDFILE", pidFile.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal));
+    ZeroLoad(true);
+    std::filesystem::remove(pidFile);
+    std::filesystem::remove(location + "/SHOP.TRACE");
+    const pid_t imsrun = Start(IMSRUN, {"--mode", "BMP", "--psb", "SHOPPSB", "--entry", "FOREVER", C_PROGRAMS});
+    ASSERT_GT(imsrun, 0);
+    pid_t program = 0;
+    for (int i = 0; i < 1000 && program == 0; ++i) {
+      std::ifstream(pidFile) >> program;
+      if (program == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(program, 0) << Slurp(temp.path() + "/out.txt");
+    kill(imsrun, c.signal);
+    Outcome r = Wait(imsrun);
+    EXPECT_EQ(r.status, c.signal == SIGKILL ? 128 + SIGKILL : 8) << r.out;
+    // The program's process: reaped by imsrun, or orphaned to this process and ending.
+    bool gone = false;
+    for (int i = 0; i < 1000 && !gone; ++i) {
+      gone = waitpid(program, nullptr, WNOHANG) == program || (kill(program, 0) != 0 && errno == ESRCH);
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the program's process " << program << " outlived imsrun";
+    if (!gone) {
+      kill(program, SIGKILL);
+      waitpid(program, nullptr, 0);
+    }
+    const std::string reported = c.signal == SIGKILL ? Slurp(location + "/SHOP.TRACE") : r.out;
+    EXPECT_NE(reported.find(c.reported), std::string::npos) << reported;
+    EXPECT_NE(Slurp(location + "/SHOP.TRACE").find("COMMIT 1 AT CALL 2"), std::string::npos)
+        << "the trace lines the program had buffered are written out";
+    EXPECT_EQ(Customers(), "C00001 C00002 C00020");
+  }
+  unsetenv("DLITEST_PIDFILE");
+}
+
+// Input messages: a segment longer than IMS allows and a file that cannot be read are errors,
+// and the LLZZ format carries any byte to the program.
+TEST_F(ImsrunTest, InputMessagesAreReadWholeOrTheRunDoesNotStart) {
+  ZeroLoad(true);
+  const std::string in = temp.path() + "/in.txt", llzz = temp.path() + "/in.llzz", output = temp.path() + "/o.txt";
+  std::ofstream(in) << "SHOW C00001\n" << std::string(100000, 'X') << "\n";
+  auto run = [&](const std::string& input, const char* format) {
+    return Run(IMSRUN, {"--mode", "MPP", "--psb", "SHOPPSB", "--entry", "MPPREPLY", "--input", input, "--input-format",
+                        format, "--output", output, "--lterm", "SHOP01", C_PROGRAMS});
+  };
+  Outcome r = run(in, "LINES");
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find(in + ":2: a segment of 100000 bytes; a message segment holds at most 32763"), std::string::npos)
+      << r.out;
+  r = run(temp.path(), "LINES");
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find("the input message file " + temp.path() + " cannot be read: Is a directory"), std::string::npos)
+      << r.out;
+
+  // Two messages; the second segment of the first holds a line end and a control byte.
+  const std::string second = "A\nB\x01";
+  std::string data = std::string("\0\x0f\0\0SHOW C00001", 15);
+  data += std::string("\0", 1) + static_cast<char>(4 + second.size()) + std::string(2, '\0') + second;
+  data += std::string("\0\0\0\x0f\0\0SHOW C00077", 17);
+  std::ofstream(llzz, std::ios::binary) << data;
+  r = run(llzz, "LLZZ");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Slurp(output),
+            "SHOP01   CUSTOMER C00001 IS Alice Smith\n"
+            "SHOP01  +AND A\\x0AB\\x01\n"
+            "SHOP01   NO CUSTOMER C00077 (GE)\n");
+}
+
+// How a program is called is its module's business, not the PSB's LANG=; a module's own
+// entry comes before DLITCBL.
+TEST_F(ImsrunTest, TheModuleDecidesHowItIsCalled) {
+  ZeroLoad(false);
+  {
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+    ASSERT_TRUE(loc) << error.message;
+    std::string psb = Slurp(std::string(FIXTURES) + "/SHOPPSB.psb");
+    psb.replace(psb.find("PSBNAME=SHOPPSB,LANG=COBOL"), 26, "PSBNAME=SHOPPLI,LANG=PL/I ");
+    std::ofstream(temp.path() + "/SHOPPLI.psb") << psb;
+    auto result = imsrt::gen::GenerateFile(temp.path() + "/SHOPPLI.psb", {});
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+  }
+  if (!std::string(COBOL_DLITEST).empty()) {
+    Outcome r = Run(IMSRUN, {"--psb", "SHOPPLI", COBOL_DLITEST});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("DLITEST: ALL 26 CALLS AS EXPECTED"), std::string::npos) << r.out;
+  } else {
+    std::cout << "skipped: the COBOL module under LANG=PL/I (cobc is not installed)\n";
+  }
+  // A C module named after one of its entries, under a PSB that says COBOL: that entry
+  // (RETURN4, not DLITCBL), called as C.
+  const std::string module = temp.path() + "/RETURN4.so";
+  std::filesystem::copy_file(C_PROGRAMS, module);
+  ZeroLoad(true);
+  Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", module});
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find("ABEND: the program ended with return code 4"), std::string::npos) << r.out;
+}
+
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {
   ZeroLoad(true);
   std::ofstream(temp.path() + "/in.txt") << "SHOW C00002\n";
@@ -209,6 +358,180 @@ TEST_F(ImsrunTest, AWrongCommandLineGetsTheUsage) {
   Outcome r = Run(IMSRUN, {"--psb", "NOSUCH", "--language", "C", C_PROGRAMS});
   EXPECT_EQ(r.status, 8);
   EXPECT_NE(r.out.find("PSB NOSUCH is not generated in location 1 (" + location + ")"), std::string::npos) << r.out;
+}
+
+// The DL/I test program: a PSB with two views of SHOPDB, the full one and a read-only one.
+class TestProgramTest : public ImsrunTest {
+ protected:
+  void SetUp() override {
+    ImsrunTest::SetUp();
+    GeneratePsb("TSTPSB",
+                "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=18\n"
+                "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+                "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+                "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+                "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+                "READPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
+                "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+                "         PSBGEN PSBNAME=TSTPSB,LANG=ASSEM\n"
+                "         END\n");
+    ZeroLoad(true);
+  }
+
+  Outcome RunScript(const std::string& script, std::vector<std::string> more = {}) {
+    std::ofstream(temp.path() + "/t.dli") << script;
+    std::vector<std::string> args{"--psb", "TSTPSB", "--dd", "SYSIN=" + temp.path() + "/t.dli"};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back("ZQDLTST0");
+    return Run(IMSRUN, args);
+  }
+};
+
+TEST_F(TestProgramTest, ItMakesTheScriptsCallsComparesAndPrintsTheListing) {
+  const std::string script =
+      Card({{1, "U THE SHOP, AS THE TEST PROGRAM SEES IT"}}) +
+      Card({{1, "O ABORT=0,LINECNT=60,SNAP="}}) +
+      Card({{1, "S 1 1 1 1 1"}}) +
+      Card({{1, "T ALICE FIRST"}}) +
+      Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO   =C00001)"}, {73, "00000010"}}) +
+      Card({{1, "E"}, {5, "01"}, {11, "CUSTOMER"}, {20, "0006"}, {24, "C00001"}}) +
+      Card({{1, "E"}, {8, "6"}, {10, "DATA"}, {16, "C00001Alice"}}) +
+      Card({{1, "N THIS CALL IS IGNORED"}, {10, "DLET"}}) +
+      Card({{1, "L"}, {10, "GN"}}) +
+      // Blank column 1: another CALL; no function: the one before; the repeat count.
+      Card({{5, "0003"}}) +
+      Card({{1, "E"}, {5, "02"}, {8, "OK"}, {11, "NOTE"}, {20, "0006"}, {24, "C00001"}}) +
+      // Two SSAs (column 72), the first continued (CONT).
+      Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO  >=C00001&CUSTNO  <=C00009&CUSTNO   =C00"}, {72, "X"}}) +
+      Card({{1, "L"}, {10, "CONT"}, {16, "001)"}, {72, "X"}}) +
+      Card({{1, "L"}, {16, "ORDER   (ORDERNO  =00000001)"}}) +
+      Card({{1, "E"}, {5, "02"}, {11, "ORDER"}, {20, "0014"}, {24, "C0000100000001"}}) +
+      Card({{1, "L"}, {5, "   2"}, {10, "STAK"}}) +
+      Card({{1, "L"}, {10, "GN"}}) +
+      Card({{1, "L"}, {10, "END"}}) +
+      Card({{1, "L"}, {10, "SKIP"}}) +
+      Card({{1, "L"}, {10, "DLET"}}) +
+      Card({{1, "L"}, {10, "START"}}) +
+      Card({{1, "WTO THE SCRIPT IS HALF WAY"}}) +
+      Card({{1, "S 1 1 1 1 1"}, {15, "1"}, {16, "READPCB"}}) +
+      Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO   =C00002)"}}) +
+      Card({{1, "E"}, {5, "01"}, {8, "GE"}}) +
+      Card({{1, "S 1 1 1 1 1"}, {15, "2"}, {16, "SHOPDB"}}) +
+      Card({{1, "L"}, {10, "ISRT"}, {16, "CUSTOMER"}}) +
+      Card({{1, "L"}, {5, "  40"}, {10, "DATA"}, {16, "C00003Carol"}, {72, "X"}}) +
+      Card({{16, ""}}) +
+      Card({{1, "E"}, {8, "  "}});
+  Outcome r = RunScript(script);
+  EXPECT_EQ(r.status, 4) << r.out;
+  for (const std::string& line : std::vector<std::string>{
+        "ZQDLTST0 DL/I TEST PROGRAM   PSB TSTPSB",
+        "     1  U THE SHOP, AS THE TEST PROGRAM SEES IT",
+        "     4  T ALICE FIRST\n     5  L        GU    CUSTOMER(CUSTNO   =C00001)" + std::string(31, ' ') + " 00000010",
+        "        CALL 0001  GU    PCB 1 (SHOPPCB)\n"
+        "        PCB   DBD SHOPDB    LEVEL 01  STATUS \"  \"  SEGMENT CUSTOMER  KEYLEN 0006  KEY \"C00001\"\n"
+        "        DATA  LENGTH 00040  \"C00001Alice Smith                   \\x00\\x00\\x12<\"",
+        "        COMPARE PCB   EQUAL\n        COMPARE DATA  EQUAL",
+        "        CALL 0005  GN    PCB 1 (SHOPPCB)  REPEAT 3 OF 3\n"
+        "        PCB   DBD SHOPDB    LEVEL 02  STATUS \"GA\"  SEGMENT NOTE      KEYLEN 0006  KEY \"C00001\"",
+        "        CALL 0006  GU    PCB 1 (SHOPPCB)\n"
+        "        PCB   DBD SHOPDB    LEVEL 02  STATUS \"  \"  SEGMENT ORDER     KEYLEN 0014  KEY \"C0000100000001\"",
+        // The STAK twice: GN, GN; the DLET between SKIP and START never ran.
+        "        CALL 0008  GN    PCB 1 (SHOPPCB)\n"
+        "        PCB   DBD SHOPDB    LEVEL 03  STATUS \"  \"  SEGMENT ITEM      KEYLEN 0018  KEY \"C00001000000010001\"",
+        "        CALL 0009  GU    PCB 2 (READPCB)",
+        "        COMPARE PCB   UNEQUAL: STATUS \"  \" IS NOT \"GE\"",
+        "        CALL 0010  ISRT  PCB 1 (SHOPPCB)",
+        "ZQDLTST0 END: 10 CALL(S), 6 COMPARISON(S), 1 UNEQUAL",
+        "ZQDLTST0 WTO: THE SCRIPT IS HALF WAY",
+        "ended normally: PSB TSTPSB, 10 call(s), 1 commit point(s), 0 input and 0 output message(s); 1 unequal comparison(s)"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("DLET"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("IGNORED"), std::string::npos) << r.out;
+  EXPECT_EQ(Customers(), "C00001 C00002 C00003") << "an unequal comparison is no abend: the insert is committed";
+}
+
+TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
+  struct Case {
+    std::string card, message;
+  };
+  const std::vector<Case> cases = {
+      {Card({{1, "X"}}), "unknown statement type 'X' in column 1"},
+      {Card({{1, "L"}, {5, "12X4"}, {10, "GU"}}), "the repeat count in columns 5-8 is not a number from 1 to 9999"},
+      {Card({{1, "L"}, {10, "gu"}}), "the function in columns 10-13 is not a DL/I call function: gu\n"},
+      {Card({{1, "L"}, {10, "DATA"}, {16, "C00001"}}), "CALL DATA with no CALL FUNCTION before it"},
+      {Card({{1, "E"}, {8, "GE"}}), "COMPARE with no CALL before it"},
+      {Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER"}, {72, "X"}}), "column 72 asks for a continuation, but the file ends"},
+      {Card({{1, "L"}, {10, "CONT"}, {16, "X"}}), "CONT, but column 72 of the statement before is blank"},
+      {Card({{1, "L"}, {10, "END"}}), "END with no STAK before it"},
+      {Card({{1, "L"}, {10, "STAK"}}), "STAK has no END"},
+      {Card({{1, "S 1 3"}}), "STATUS column 5 takes blank, 1 or 2"},
+      {Card({{1, "S"}, {15, "1"}, {16, "NOSUCH"}}), "PSB TSTPSB has no PCB with PCB name NOSUCH"},
+      {Card({{1, "S"}, {15, "3"}, {16, "3"}}), "PSB TSTPSB has no PCB with relative database PCB 3"},
+      {Card({{1, "O ABORT=5,BOGUS=1"}}), "OPTION keyword BOGUS=1 is not one of"},
+      {Card({{1, "CTL"}, {10, "PUNC"}, {16, "OTHER"}}), "PUNCH CTL needs the PUNCHDD data set"},
+      {"L        GU\tCUSTOMER\n", "a tab character"},
+      {std::string(81, 'U') + "\n", "longer than 80 columns"},
+  };
+  for (const Case& c : cases) {
+    // A good call before the bad statement is not made either.
+    Outcome r = RunScript(Card({{1, "L"}, {10, "ISRT"}, {16, "CUSTOMER"}}) + Card({{1, "L"}, {10, "DATA"}, {16, "C00004Dan"}}) +
+                          Card({{1, "U"}}) + c.card);
+    EXPECT_EQ(r.status, 8) << c.card << r.out;
+    EXPECT_NE(r.out.find("t.dli:4: " + c.message), std::string::npos) << c.card << r.out;
+    EXPECT_NE(r.out.find("imsrun: the control statements of " + temp.path() + "/t.dli have 1 error(s); no call was made"),
+              std::string::npos) << c.card << r.out;
+  }
+  Outcome r = RunScript(Card({{10, "GU"}}));
+  EXPECT_NE(r.out.find("t.dli:1: column 1 is blank and there is no statement before it"), std::string::npos) << r.out;
+  EXPECT_EQ(Customers(), "C00001 C00002");
+  r = Run(IMSRUN, {"--psb", "TSTPSB", "ZQDLTST0"});
+  EXPECT_EQ(r.status, 8);
+  EXPECT_NE(r.out.find("ZQDLTST0 reads its control statements from DD SYSIN"), std::string::npos) << r.out;
+  for (const char* bad : {"SYSIN", "=x", "TOOLONGNAME=x", "SYS IN=x"}) {
+    r = Run(IMSRUN, {"--psb", "TSTPSB", "--dd", bad, "ZQDLTST0"});
+    EXPECT_EQ(r.status, 2) << bad << r.out;
+  }
+}
+
+TEST_F(TestProgramTest, PunchedStatementsRunAgainWithEveryComparisonEqual) {
+  const std::string punched = temp.path() + "/punched.dli";
+  Outcome r = RunScript(Card({{1, "CTL"}, {10, "PUNC"}, {16, "OTHER,PCBL,DATAS"}}) +
+                        Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO   =C00001)"}}) +
+                        Card({{1, "E"}, {8, "GE"}}) +  // not punched: the punched compares take its place
+                        Card({{1, "L"}, {5, "   4"}, {10, "GN"}}) +
+                        Card({{1, "CTL"}, {10, "NPUN"}}) + Card({{1, "L"}, {10, "GU"}}),
+                        {"--dd", "PUNCHDD=" + punched});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_EQ(Slurp(punched),
+            Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO   =C00001)"}}) +
+            Card({{1, "E"}, {5, "01"}, {11, "CUSTOMER"}, {20, "0006"}, {24, "C00001"}}) +
+            std::string("E     40 DATA  C00001Alice Smith                   \x00\x00\x12<\n", 56) +
+            Card({{1, "L"}, {5, "   4"}, {10, "GN"}}) +
+            Card({{1, "E"}, {5, "02"}, {8, "GA"}, {11, "NOTE"}, {20, "0006"}, {24, "C00001"}}) +
+            Card({{1, "E"}, {5, "  50"}, {10, "DATA"}, {16, "a note"}}));
+  r = Run(IMSRUN, {"--psb", "TSTPSB", "--dd", "SYSIN=" + punched, "ZQDLTST0"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("ZQDLTST0 END: 5 CALL(S), 4 COMPARISON(S), 0 UNEQUAL"), std::string::npos) << r.out;
+}
+
+TEST_F(TestProgramTest, AnAbendLeavesTheDatabaseAsAtTheLastCommitPoint) {
+  const std::string insert = Card({{1, "L"}, {10, "ISRT"}, {16, "CUSTOMER"}}) + Card({{1, "L"}, {10, "DATA"}, {16, "C00005Eve"}});
+  struct Case {
+    std::string statements, message;
+  };
+  const std::vector<Case> cases = {
+      {Card({{1, "ABEND"}}), "ABEND: the ABEND statement at line 3"},
+      {Card({{1, "O ABORT=2"}}) + Card({{1, "L"}, {10, "GU"}}) + Card({{1, "E"}, {8, "GE"}}) +
+           Card({{1, "L"}, {10, "GU"}}) + Card({{1, "E"}, {8, "GE"}}),
+       "ABEND: 2 unequal comparison(s), as many as OPTION ABORT= allows"},
+      {Card({{1, "L"}, {10, "GU"}}) + Card({{1, "E 8"}, {8, "GE"}}), "ABEND: a COMPARE PCB that ends the run"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = RunScript(insert + c.statements);
+    EXPECT_EQ(r.status, 8) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(Customers(), "C00001 C00002") << c.message;
+  }
 }
 
 }  // namespace

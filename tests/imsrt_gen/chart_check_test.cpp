@@ -25,6 +25,33 @@ constexpr const char* kShop = R"(
  END
 )";
 
+// A secondary index on COURSE whose source is STUDENT (IBM's example of a secondary index),
+// and its index DBD.
+constexpr const char* kEduc = R"(
+ DBD NAME=EDUC,ACCESS=HIDAM
+ SEGM NAME=COURSE,PARENT=0,BYTES=40
+ FIELD NAME=(CRSNO,SEQ,U),BYTES=4,START=1
+ FIELD NAME=TITLE,BYTES=30,START=5
+ LCHILD NAME=(XSEG,SINDX),PTR=INDX
+ XDFLD NAME=XSTUD,SEGMENT=STUDENT,SRCH=STNAME,SUBSEQ=/SX1
+ SEGM NAME=STUDENT,PARENT=COURSE,BYTES=30
+ FIELD NAME=(STNO,SEQ,U),BYTES=5,START=1
+ FIELD NAME=STNAME,BYTES=20,START=6
+ FIELD NAME=/SX1,BYTES=4,START=1
+ SEGM NAME=GRADE,PARENT=STUDENT,BYTES=10
+ FIELD NAME=(GRNO,SEQ,U),BYTES=2,START=1
+ DBDGEN
+ END
+)";
+constexpr const char* kSindx = R"(
+ DBD NAME=SINDX,ACCESS=INDEX
+ SEGM NAME=XSEG,PARENT=0,BYTES=24
+ FIELD NAME=(XKEY,SEQ,U),BYTES=24,START=1
+ LCHILD NAME=(COURSE,EDUC),INDEX=XSTUD
+ DBDGEN
+ END
+)";
+
 struct Dbd {
   gen::DbdMember member;
   std::vector<gen::Segment> segments;
@@ -186,6 +213,15 @@ class PsbCheck : public ::testing::Test {
     log.member.name = "LOG";
     log.member.access = "GSAM";
     dbds_["LOG"] = log;
+    dbds_["EDUC"] = Generate(kEduc);
+    dbds_["SINDX"] = Generate(kSindx);
+  }
+
+  // The DBD as PSBVERIFY reads it from the catalog: with its fields and index fields.
+  static psbverify::DbdInfo Info(const Dbd& dbd) {
+    psbverify::DbdInfo info = psbverify::DbdInfoOf(gen::Blank(), dbd.records);
+    info.member = dbd.member;
+    return info;
   }
 
   std::vector<psbverify::Finding> Check(const std::string& source) {
@@ -195,7 +231,7 @@ class PsbCheck : public ::testing::Test {
     return psbverify::CheckPsb(psb.objects[0].objects, [&](const std::string& name) -> std::optional<psbverify::DbdInfo> {
       auto it = dbds_.find(name);
       if (it == dbds_.end()) return std::nullopt;
-      return psbverify::DbdInfo{it->second.member, it->second.segments};
+      return Info(it->second);
     });
   }
 
@@ -263,8 +299,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "PCB 1 8 DBD SHOP is not a GSAM DBD (ACCESS HDAM)\n"},
         FaultCase{"db_pcb_on_gsam", " PCB TYPE=DB,DBDNAME=LOG,KEYLEN=1\n SENSEG NAME=CUST",
                   "PCB 1 8 DBD LOG is a GSAM DBD; use a GSAM PCB\n"
-                  "PCB 1 8 sensitive segment CUST is not a segment of DBD LOG\n"}),
+                  "PCB 1 8 sensitive segment CUST is not a segment of DBD LOG\n"},
+        // The index key (STNAME 20 + /SX1 4) replaces COURSE's key, then STUDENT 5 and GRADE 2:
+        // 31 bytes, against 11 of the physical concatenated key.
+        FaultCase{"procseq_keylen_short", " PCB TYPE=DB,DBDNAME=EDUC,KEYLEN=11,PROCSEQ=SINDX\n SENSEG NAME=COURSE\n"
+                                          " SENSEG NAME=STUDENT,PARENT=COURSE\n SENSEG NAME=GRADE,PARENT=STUDENT",
+                  "PCB 1 8 KEYLEN 11 is shorter than the concatenated key of the secondary structure of SINDX "
+                  "(31 bytes; DFS0919I: KEYLEN should be 31)\n"},
+        FaultCase{"procseq_missing_index", " PCB TYPE=DB,DBDNAME=EDUC,KEYLEN=31,PROCSEQ=NOIX\n SENSEG NAME=COURSE",
+                  "PCB 1 8 processing sequence NOIX names a DBD that is not generated in this location\n"},
+        FaultCase{"procseq_not_an_index", " PCB TYPE=DB,DBDNAME=EDUC,KEYLEN=31,PROCSEQ=SHOP\n SENSEG NAME=COURSE",
+                  "PCB 1 8 processing sequence SHOP is a DBD of ACCESS HDAM, not an index (DFS2431I)\n"},
+        FaultCase{"procseqd_not_dedb", " PCB TYPE=DB,DBDNAME=EDUC,KEYLEN=31,PROCSEQD=SINDX\n SENSEG NAME=COURSE",
+                  "PCB 1 8 PROCSEQD is only for a DEDB; DBD EDUC is HIDAM: use PROCSEQ (DFS2199E)\n"},
+        FaultCase{"senfld_unknown_field", " PCB TYPE=DB,DBDNAME=EDUC,KEYLEN=4\n SENSEG NAME=COURSE\n"
+                                          " SENFLD NAME=TITLE,START=1\n SENFLD NAME=STNAME,START=31",
+                  "PCB 1 8 SENFLD STNAME of sensitive segment COURSE is not a field of COURSE in DBD EDUC\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(PsbCheck, AProcessingSequenceWithItsKeyLengthAndSensitiveFieldsIsCorrect) {
+  auto findings = Check(R"(
+ PCB TYPE=DB,DBDNAME=EDUC,KEYLEN=31,PROCSEQ=SINDX
+ SENSEG NAME=COURSE,PARENT=0
+ SENFLD NAME=TITLE,START=1,REPL=N
+ SENSEG NAME=STUDENT,PARENT=COURSE
+ SENSEG NAME=GRADE,PARENT=STUDENT
+ PSBGEN PSBNAME=EDUCPSB
+ END)");
+  EXPECT_EQ(Problems(findings), "");
+}
 
 TEST_F(PsbCheck, WarningsGiveReturnCodeFour) {
   // A secondary processing sequence may start below the root; a TP PCB's LTERM is unknown.
@@ -274,7 +337,9 @@ TEST_F(PsbCheck, WarningsGiveReturnCodeFour) {
   ASSERT_EQ(psb.objects.size(), 1u);
   auto findings = psbverify::CheckPsb(
       psb.objects[0].objects,
-      [&](const std::string&) -> std::optional<psbverify::DbdInfo> {
+      [&](const std::string& name) -> std::optional<psbverify::DbdInfo> {
+        // The processing sequence's index is in the catalog too.
+        if (name == "SHOPIX") return Info(dbds_["SINDX"]);
         return psbverify::DbdInfo{dbds_["SHOP"].member, dbds_["SHOP"].segments};
       },
       [](const std::string& lterm) { return lterm == "PRT1"; });

@@ -64,7 +64,7 @@ TEST(DbdGen, WritesMemberSegmentAndFieldRecordsInHierarchicalOrder) {
   std::string member = "SHOPDB   HIDAM   OSAM    00403";
   member += std::string(98 - member.size(), ' ');
   ExpectRecord(dbd.member, member, 98);
-  ASSERT_EQ(dbd.objects.size(), 9u);
+  ASSERT_EQ(dbd.objects.size(), 11u);
   // Each segment record is followed by the field records of its FIELD statements.
   //                             dbd     K seg       no lv parent     min   len        key      klen  kstart fields
   ExpectRecord(dbd.objects[0], "SHOPDB   CUSTOMER00101        0012000120     CUSTNO  0000600001003");
@@ -77,6 +77,13 @@ TEST(DbdGen, WritesMemberSegmentAndFieldRecordsInHierarchicalOrder) {
   ExpectRecord(dbd.objects[6], "SHOPDB   ITEM    00303ORDER   0003000030                       001");
   ExpectRecord(dbd.objects[7], "SHOPDB  FITEM    003001ITEMNO  0000100004C ");
   ExpectRecord(dbd.objects[8], "SHOPDB   ADDRESS 00402CUSTOMER0006000060                       000");
+  // After the hierarchy, the LCHILD and XDFLD statements of CUSTOMER.
+  //                             dbd     L seg     sno child   dbd     ptr
+  ExpectRecord(dbd.objects[9], "SHOPDB  LCUSTOMER001CUSTIX  SHOPIX  INDX");
+  //                              dbd     X seg     sno name    source  index   srch (44)
+  std::string xdfld = "SHOPDB  XCUSTOMER001XNAME   CUSTOMERSHOPIX  CUSTNAME";
+  xdfld += std::string(184 - xdfld.size(), ' ') + "00040";  // the index key: CUSTNAME's 40 bytes
+  ExpectRecord(dbd.objects[10], xdfld);
   std::vector<Segment> segments = SegmentsOf(dbd.objects);
   ASSERT_EQ(segments.size(), 4u);
   EXPECT_EQ(segments[3].name, "ADDRESS");
@@ -108,6 +115,48 @@ TEST(DbdGen, OutOfOrderSegmentIsWarnedAndPlacedUnderItsParent) {
   for (const auto& s : SegmentsOf(result.objects[0].objects)) order += s.name + s.parent + " ";
   EXPECT_EQ(order, "A BA DB CA ");
   EXPECT_EQ(SegmentsOf(result.objects[0].objects)[2].number, 3);
+}
+
+// A logical child with its physical and logical parents, its virtual pair (SOURCE=) and an
+// index DBD's LCHILD (INDEX=), as IBM's DBDGEN takes them, read back through the codec.
+TEST(DbdGen, KeepsLogicalRelationshipsAndLchilds) {
+  GenResult result = GenerateDbd(Build(R"(
+ DBD NAME=ORDDB,ACCESS=HDAM
+ SEGM NAME=ORDER,PARENT=0,BYTES=20
+ FIELD NAME=(ORDNO,SEQ,U),BYTES=6,START=1
+ SEGM NAME=ORDITEM,BYTES=30,RULES=(PLV,LAST),                          X
+               PARENT=((ORDER,DBLE),(ITEM,PHYSICAL,ITEMDB))
+ SEGM NAME=VIRTCUST,PARENT=ORDER,SOURCE=((CUSTORD,DATA,CUSTDB))
+ LCHILD NAME=(CUSTORD,CUSTDB),PAIR=VIRTCUST,PTR=DBLE,RULES=LAST
+ DBDGEN
+ END)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  std::vector<store::codec::Relation> relations;
+  std::vector<store::codec::Lchild> lchilds;
+  for (const Record& r : result.objects[0].objects) {
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kRelation)
+      relations.push_back(store::codec::ParseRelation(r));
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kLchild)
+      lchilds.push_back(store::codec::ParseLchild(r));
+  }
+  EXPECT_EQ(SegmentsOf(result.objects[0].objects).size(), 3u) << "only segments read as segments";
+  ASSERT_EQ(relations.size(), 2u);
+  EXPECT_EQ(relations[0].segment, "ORDITEM");
+  EXPECT_EQ(relations[0].parentPointer, "DBLE");
+  EXPECT_EQ(relations[0].logicalParent, "ITEM");
+  EXPECT_EQ(relations[0].logicalKey, 'P');
+  EXPECT_EQ(relations[0].logicalParentDbd, "ITEMDB");
+  EXPECT_EQ(relations[0].rules, "PLV");
+  EXPECT_EQ(relations[1].segment, "VIRTCUST");
+  EXPECT_EQ(relations[1].sources[0].segment, "CUSTORD");
+  EXPECT_EQ(relations[1].sources[0].data, 'D');
+  EXPECT_EQ(relations[1].sources[0].dbd, "CUSTDB");
+  ASSERT_EQ(lchilds.size(), 1u);
+  EXPECT_EQ(lchilds[0].segment, "VIRTCUST");
+  EXPECT_EQ(lchilds[0].child, "CUSTORD");
+  EXPECT_EQ(lchilds[0].pair, "VIRTCUST");
+  EXPECT_EQ(lchilds[0].pointer, "DBLE");
+  EXPECT_EQ(lchilds[0].rules, "LAST");
 }
 
 std::string Chain(int levels) {
@@ -202,7 +251,40 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"unknown statement", kHead + " FROB X=1\n DBDGEN\n END\n", 8,
                   "line 3: error: undefined operation FROB (ASMA057E)"},
         CheckCase{"after END", kHead + " DBDGEN\n END\n SEGM NAME=X,PARENT=ROOT,BYTES=1\n", 4,
-                  "line 5: warning: statement after END is ignored"}),
+                  "line 5: warning: statement after END is ignored"},
+        // IBM, DBDGEN: LCHILD, XDFLD and SEGM's logical relationship operands.
+        CheckCase{"secondary index", kHead + " FIELD NAME=F,BYTES=4,START=1\n LCHILD NAME=(IXSEG,IXDB),PTR=INDX\n"
+                  " XDFLD NAME=XF,SRCH=F,NULLVAL=BLANK\n DBDGEN\n END\n", 0, ""},
+        CheckCase{"XDFLD without LCHILD", kHead + " FIELD NAME=F,BYTES=4,START=1\n XDFLD NAME=XF,SRCH=F\n", 8,
+                  "line 4: error: XDFLD must follow the LCHILD statement of its secondary index"},
+        CheckCase{"XDFLD without SRCH", kHead + " LCHILD NAME=(IXSEG,IXDB),PTR=INDX\n XDFLD NAME=XF\n", 8,
+                  "line 4: error: XDFLD XF: SRCH= is missing"},
+        CheckCase{"XDFLD SRCH names no field", kHead + " LCHILD NAME=(IXSEG,IXDB),PTR=INDX\n"
+                  " XDFLD NAME=XF,SRCH=NOPE\n DBDGEN\n END\n", 8,
+                  "line 4: error: XDFLD XF: NOPE is not a field of segment ROOT"},
+        CheckCase{"XDFLD source above the target", kHead + " SEGM NAME=KID,PARENT=ROOT,BYTES=5\n"
+                  " LCHILD NAME=(IXSEG,IXDB),PTR=INDX\n XDFLD NAME=XF,SEGMENT=ROOT,SRCH=F\n DBDGEN\n END\n", 8,
+                  "line 5: error: XDFLD XF: source segment ROOT is not KID or one of its dependents"},
+        CheckCase{"XDFLD with six SRCH fields", kHead + " LCHILD NAME=(IXSEG,IXDB),PTR=INDX\n"
+                  " XDFLD NAME=XF,SRCH=(A,B,C,D,E,F)\n", 8, "line 4: error: XDFLD XF: SRCH= lists more than 5 fields"},
+        CheckCase{"LCHILD NAME one word", kHead + " LCHILD NAME=IXSEG,PTR=INDX\n", 8,
+                  "line 3: error: LCHILD NAME= must be (segment,dbd)"},
+        CheckCase{"LCHILD pointer", kHead + " LCHILD NAME=(IXSEG,IXDB),PTR=FAST\n", 8,
+                  "line 3: error: LCHILD PTR= must be SNGL, DBLE, NONE, INDX or SYMB"},
+        CheckCase{"LCHILD before SEGM", " DBD NAME=D1,ACCESS=INDEX\n LCHILD NAME=(ROOT,D2),INDEX=F\n", 8,
+                  "line 2: error: LCHILD before any SEGM statement"},
+        CheckCase{"physical parent pointer", kHead + " SEGM NAME=LC,BYTES=5,PARENT=((ROOT,TRPL))\n", 8,
+                  "line 3: error: SEGM LC: the physical parent's pointer must be SNGL or DBLE, not 'TRPL'"},
+        CheckCase{"logical parent key", kHead + " SEGM NAME=LC,BYTES=5,PARENT=((ROOT),(LP,HALF,LPDB))\n", 8,
+                  "line 3: error: SEGM LC: the logical parent's key must be PHYSICAL or VIRTUAL, not 'HALF'"},
+        CheckCase{"logical parent without DBD", kHead + " SEGM NAME=LC,BYTES=5,PARENT=((ROOT),(LP))\n", 8,
+                  "line 3: error: SEGM LC: the logical parent needs a segment name and its DBD name"},
+        CheckCase{"rules letters", kHead + " SEGM NAME=LC,BYTES=5,PARENT=ROOT,RULES=(PXV,LAST)\n", 8,
+                  "line 3: error: SEGM LC: RULES= must be"},
+        CheckCase{"rules only the position", kHead + " SEGM NAME=LC,BYTES=5,PARENT=ROOT,RULES=(,HERE)\n DBDGEN\n END\n",
+                  0, ""},
+        CheckCase{"source data or key", kHead + " SEGM NAME=LC,PARENT=ROOT,SOURCE=((CHILD,BOTH,CDB))\n", 8,
+                  "line 3: error: SEGM LC: SOURCE= takes DATA or KEY, not 'BOTH'"}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -246,6 +328,28 @@ TEST(PsbGen, WritesMemberAndPcbRecords) {
   EXPECT_EQ(parsed.target, "SHOPDB");
   EXPECT_EQ(parsed.keyLength, 22);
   EXPECT_EQ(parsed.pos, 'M');
+}
+
+TEST(PsbGen, WritesSenfldRecordsAfterTheirPcb) {
+  GenResult result = GeneratePsb(Build(R"(
+ PCB TYPE=DB,DBDNAME=EMPDB,KEYLEN=5,PROCSEQD=EMPIX
+ SENSEG NAME=EMPREC,PARENT=0
+ SENFLD NAME=EMPNAME,START=1,REPL=N
+ SENFLD NAME=EMPNO,START=21
+ PCB TYPE=DB,DBDNAME=STOCKDB,KEYLEN=6
+ SENSEG NAME=PART
+ PSBGEN PSBNAME=EMPPSB
+ END)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  const auto& objects = result.objects[0].objects;
+  ASSERT_EQ(objects.size(), 4u);
+  //                          psb     S  no            senseg  name    start R
+  ExpectRecord(objects[1], "EMPPSB  S00001        EMPREC  EMPNAME 00001N");
+  ExpectRecord(objects[2], "EMPPSB  S00001        EMPREC  EMPNO   00021Y");
+  EXPECT_FALSE(store::codec::IsPcbRecord(objects[1]));
+  EXPECT_TRUE(store::codec::IsPcbRecord(objects[3]));
+  EXPECT_EQ(ParsePcb(objects[0]).procseqd, "EMPIX");
+  EXPECT_FALSE(store::codec::ParseSenfld(objects[1]).replace);
 }
 
 class PsbChecks : public ::testing::TestWithParam<CheckCase> {};
@@ -309,7 +413,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: warning: LANG=FORTRAN"},
         CheckCase{"no PCB", kGen, 4, "warning: the PSB has no PCB of its own"},
         CheckCase{"PCB after PSBGEN", kPcb + " SENSEG NAME=A\n PSBGEN PSBNAME=P1\n PCB TYPE=TP,LTERM=X\n", 4,
-                  "line 4: warning: PCB after PSBGEN is ignored"}),
+                  "line 4: warning: PCB after PSBGEN is ignored"},
+        // IBM, PSBGEN: SENFLD and PROCSEQD.
+        CheckCase{"SENFLD before SENSEG", kPcb + " SENFLD NAME=F,START=1\n SENSEG NAME=A\n" + kGen, 8,
+                  "line 2: error: SENFLD before any SENSEG statement"},
+        CheckCase{"SENFLD START zero", kPcb + " SENSEG NAME=A\n SENFLD NAME=F,START=0\n" + kGen, 8,
+                  "line 3: error: SENFLD F: START must be 1 to 32767"},
+        CheckCase{"SENFLD REPL", kPcb + " SENSEG NAME=A\n SENFLD NAME=F,START=1,REPL=MAYBE\n" + kGen, 8,
+                  "line 3: error: SENFLD F: REPL= must be YES or NO"},
+        CheckCase{"PROCSEQ and PROCSEQD", " PCB TYPE=DB,DBDNAME=D,KEYLEN=6,PROCSEQ=IX1,PROCSEQD=IX2\n SENSEG NAME=A\n" + kGen,
+                  8, "line 1: error: PROCSEQ= and PROCSEQD= together"}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

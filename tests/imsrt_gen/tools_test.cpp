@@ -165,6 +165,62 @@ TEST_F(Tools, GenListAndShow) {
   EXPECT_NE(psb.out.find("TOOLPCB"), std::string::npos) << psb.out;
 }
 
+// Every kind of object record beyond segments, fields and PCBs goes into the catalog and
+// comes back through imscat show; PSBVERIFY reads them from the catalog.
+TEST_F(Tools, IndexLogicalAndSensitiveFieldRecordsRoundTrip) {
+  auto card = [](std::string text, bool continued) {
+    if (continued) text = text + std::string(71 - text.size(), ' ') + "X";
+    return text + "\n";
+  };
+  const std::string dbd = std::string(" DBD NAME=EDUC,ACCESS=HIDAM\n SEGM NAME=COURSE,PARENT=0,BYTES=40\n"
+                                      " FIELD NAME=(CRSNO,SEQ,U),BYTES=4,START=1\n FIELD NAME=TITLE,BYTES=30,START=5\n"
+                                      " LCHILD NAME=(XSEG,SINDX),PTR=INDX\n") +
+                          card(" XDFLD NAME=XSTUD,SEGMENT=STUDENT,SRCH=STNAME,SUBSEQ=/SX1,", true) +
+                          card("               NULLVAL=BLANK", false) +
+                          " SEGM NAME=STUDENT,PARENT=COURSE,BYTES=30\n FIELD NAME=(STNO,SEQ,U),BYTES=5,START=1\n"
+                          " FIELD NAME=STNAME,BYTES=20,START=6\n FIELD NAME=/SX1,BYTES=4,START=1\n" +
+                          card(" SEGM NAME=ENROL,BYTES=8,RULES=(PLV,LAST),", true) +
+                          card("               PARENT=((STUDENT,SNGL),(COURSE,VIRTUAL,EDUC))", false) +
+                          " DBDGEN\n END\n";
+  const std::string index = " DBD NAME=SINDX,ACCESS=INDEX\n SEGM NAME=XSEG,PARENT=0,BYTES=24\n"
+                            " FIELD NAME=(XKEY,SEQ,U),BYTES=24,START=1\n LCHILD NAME=(COURSE,EDUC),INDEX=XSTUD\n"
+                            " DBDGEN\n END\n";
+  const std::string psb = " PCB TYPE=DB,DBDNAME=EDUC,KEYLEN=29,PROCSEQ=SINDX\n SENSEG NAME=COURSE,PARENT=0\n"
+                          " SENFLD NAME=TITLE,START=1,REPL=NO\n SENSEG NAME=STUDENT,PARENT=COURSE\n"
+                          " PSBGEN PSBNAME=EDUCPSB\n END\n";
+  Outcome gen = Imscat({"gen", "--location", location_, scratch_.Write("educ.dbd", dbd),
+                        scratch_.Write("sindx.dbd", index), scratch_.Write("educ.psb", psb)});
+  ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+
+  Outcome show = Imscat({"show", "--location", location_, "dbd", "EDUC", "--format", "json"});
+  EXPECT_EQ(show.status, 0) << show.err;
+  for (const char* row : {
+           "{\"segment\": \"COURSE\", \"child\": \"XSEG\", \"child_dbd\": \"SINDX\", \"pointer\": \"INDX\", "
+           "\"pair\": \"\", \"index_field\": \"\", \"rules\": \"\"}",
+           "{\"segment\": \"COURSE\", \"name\": \"XSTUD\", \"source\": \"STUDENT\", \"index_dbd\": \"SINDX\", "
+           "\"srch\": \"STNAME\", \"subseq\": \"/SX1\", \"ddata\": \"\", \"nullval\": \"BLANK\", \"key_length\": 24}",
+           "{\"segment\": \"ENROL\", \"parent_pointer\": \"SNGL\", \"logical_parent\": \"COURSE\", "
+           "\"logical_key\": \"V\", \"logical_parent_dbd\": \"EDUC\", \"rules\": \"PLV\""})
+    EXPECT_NE(show.out.find(row), std::string::npos) << row << "\n" << show.out;
+  Outcome indexShow = Imscat({"show", "--location", location_, "dbd", "SINDX", "--format", "json"});
+  EXPECT_NE(indexShow.out.find("\"child\": \"COURSE\", \"child_dbd\": \"EDUC\", \"pointer\": \"\", \"pair\": \"\", "
+                               "\"index_field\": \"XSTUD\""),
+            std::string::npos)
+      << indexShow.out;
+  Outcome psbShow = Imscat({"show", "--location", location_, "psb", "EDUCPSB", "--format", "json"});
+  EXPECT_NE(psbShow.out.find("\"senfld_records\": [\n    {\"number\": 1, \"senseg\": \"COURSE\", \"name\": \"TITLE\", "
+                             "\"start\": 1, \"repl\": \"N\"}\n  ]"),
+            std::string::npos)
+      << psbShow.out;
+  // The PCB records stay those of the sensitive segments: the SENFLD is no PCB.
+  EXPECT_EQ(psbShow.out.find("\"senseg\": \"\""), std::string::npos) << psbShow.out;
+
+  // KEYLEN 29 holds the secondary structure's key (24 + STUDENT's 5), the SENFLD is COURSE's.
+  std::vector<std::string> env = {"IMSLIB=" + location_};
+  Outcome verify = Exec(PSBVERIFY_PATH, {"EDUCPSB", "IMSLIBNO(1)", "imsdev"}, env, scratch_);
+  EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+}
+
 TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {
   Outcome warn = Imscat({"gen", "--location", location_,
                      scratch_.Write("warn.dbd", " DBD NAME=W1,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=5\n DBDGEN\n")});
@@ -293,6 +349,35 @@ TEST_F(Tools, PutFillsEntriesAndTheSystemRecord) {
   EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 0);
   EXPECT_EQ(Imscat({"delete", "--location", location_, "printer", "PRT1"}).status, 8);
   EXPECT_EQ(Imscat({"reorg", "--location", location_}).status, 0);
+}
+
+// JSON is UTF-8 text: a name written in UTF-8 comes out as written, and a byte that is no
+// UTF-8 (a stray, an overlong form, a surrogate, a character cut short) as \u00XX, losing
+// none; the text form lines up by characters, not bytes.
+TEST_F(Tools, JsonAndTextShowUtf8AsWritten) {
+  struct Case {
+    const char* trace;
+    const char* json;
+  };
+  const Case kCases[] = {
+      {"TRACE.M\xc3\x9cLLER", "\"trace_file\": \"TRACE.M\xc3\x9cLLER\""},               // U+00DC
+      {"T.\xe2\x82\xac.\xf0\x9f\x93\x9c", "\"T.\xe2\x82\xac.\xf0\x9f\x93\x9c\""},           // 3 and 4 bytes
+      {"T.\xff", "\"T.\\u00ff\""},                                                     // stray byte
+      {"T.\xc0\xaf", "\"T.\\u00c0\\u00af\""},                                           // overlong '/'
+      {"T.\xed\xa0\x80", "\"T.\\u00ed\\u00a0\\u0080\""},                                // surrogate
+      {"T.\xc3", "\"T.\\u00c3\""},                                                     // cut short
+  };
+  for (const Case& c : kCases) {
+    ASSERT_EQ(Imscat({"put", "--location", location_, "system", "--trace-file", c.trace}).status, 0) << c.trace;
+    Outcome json = Imscat({"show", "--location", location_, "system", "--format", "json"});
+    EXPECT_NE(json.out.find(c.json), std::string::npos) << json.out;
+  }
+  ASSERT_EQ(Imscat({"put", "--location", location_, "system", "--trace-file", "TRACE.M\xc3\x9cLLER"}).status, 0);
+  Outcome text = Imscat({"show", "--location", location_, "system"});
+  EXPECT_NE(text.out.find("trace_file:               TRACE.M\xc3\x9cLLER\n"), std::string::npos) << text.out;
+  Outcome bad = Imscat({"put", "--location", location_, "printer", "M\xc3\x9cLLER", "M2"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("'M\xc3\x9cLLER'"), std::string::npos) << bad.err;
 }
 
 TEST_F(Tools, PutTakesTheDataCompressionRoutinesTheEntryPagesTake) {

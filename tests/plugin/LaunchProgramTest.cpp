@@ -90,6 +90,7 @@ struct LookupCase {
   const char* name;
   const char* program;
   bool found;
+  const char* shown;  // the program as the host's messages and output pane name it
 };
 class Lookup : public LaunchTest, public ::testing::WithParamInterface<LookupCase> {};
 
@@ -101,26 +102,28 @@ TEST_P(Lookup, FirstWordIsLookedUpOnPathWithoutItsExe) {
   if (!GetParam().found) {
     ASSERT_EQ(app.failed.size(), 1u);
     EXPECT_TRUE(app.started.empty());
-    std::string first = GetParam().program;
-    EXPECT_EQ(app.failed[0].commandLine, program);
+    std::string first = GetParam().shown;
+    EXPECT_EQ(app.failed[0].commandLine, first + " arg");
     // A name is looked for on the search path, and the message says where; a path is not.
     std::string where = first.find('/') == std::string::npos ? " (looked for in " + path + ")" : "";
     EXPECT_EQ(app.failed[0].reason, "program '" + first + "' not found" + where);
     return;
   }
   ASSERT_TRUE(app.failed.empty()) << app.failed[0].reason;
+  ASSERT_EQ(app.started.size(), 1u);
+  EXPECT_EQ(app.started[0].commandLine, std::string(GetParam().shown) + " arg") << "named as it is called here";
   auto probe = WaitForProbe();
   EXPECT_EQ(probe["argv[0]"], std::string("<") + GetParam().program + ">") << "the word stays as written";
   EXPECT_EQ(probe["argv[1]"], "<arg>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lookup,
-                         ::testing::Values(LookupCase{"Plain", "imsprobe", true},
-                                           LookupCase{"WithExe", "imsprobe.exe", true},
-                                           LookupCase{"WithUpperExe", "imsprobe.EXE", true},
-                                           LookupCase{"OtherCase", "IMSPROBE.EXE", false},
-                                           LookupCase{"NotThere", "zqims.exe", false},
-                                           LookupCase{"NoSuchPath", "/no/such/imsprobe", false}),
+                         ::testing::Values(LookupCase{"Plain", "imsprobe", true, "imsprobe"},
+                                           LookupCase{"WithExe", "imsprobe.exe", true, "imsprobe"},
+                                           LookupCase{"WithUpperExe", "imsprobe.EXE", true, "imsprobe"},
+                                           LookupCase{"OtherCase", "IMSPROBE.EXE", false, "IMSPROBE"},
+                                           LookupCase{"NotThere", "zqims.exe", false, "zqims"},
+                                           LookupCase{"NoSuchPath", "/no/such/imsprobe", false, "/no/such/imsprobe"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LaunchTest, FilesThatCannotRunAreNotStarted) {

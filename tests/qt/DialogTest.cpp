@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -284,6 +286,14 @@ TEST(Dialogs, ControlsFollowTheModelsRulesAndItsEnableRulesAtOnce) {
     QTest::keyClicks(name, "payroll");
     EXPECT_EQ(dialog.GetDlgItemText(901), "PAYRO");
     EXPECT_EQ(name->text(), QStringLiteral("PAYRO"));
+    // A longer name pasted over it is refused whole, with a word at the field, not cut to five.
+    QApplication::clipboard()->setText(QStringLiteral("ledgers"));
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(dialog.GetDlgItemText(901), "PAYRO");
+    EXPECT_EQ(name->text(), QStringLiteral("PAYRO"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("At most 5 characters"))) << QToolTip::text().toStdString();
 
     // The count edit follows "Counted" at once; it takes digits only, and the up-down
     // control steps it within its range.

@@ -140,13 +140,22 @@ TEST(KeysEverywhere, GoToLineOffersTheCurrentLineToTypeOver) {
   editor->setCursorPosition(1, 4);
   SpinEvents();
   QString offered;
-  WhenReady([&] { return !session.frontEnd.ModalWindows().empty(); }, [&] {
-    auto* field = session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back())->findChild<QLineEdit*>();
-    ASSERT_NE(field, nullptr);
-    offered = field->selectedText();
-    if (offered.isEmpty()) field->selectAll();  // so that a failure does not leave the dialog open
-    QTest::keyClicks(field, "3");
-    QTest::keyClick(field, Qt::Key_Return);
+  // The person types once the dialog is in front with its field focused.
+  auto field = [&]() -> QLineEdit* {
+    if (session.frontEnd.ModalWindows().empty()) return nullptr;
+    QWidget* top = session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back());
+    auto* edit = top && top->isActiveWindow() ? top->findChild<QLineEdit*>() : nullptr;
+    return edit && edit->hasFocus() ? edit : nullptr;
+  };
+  WhenReady([&] { return field() != nullptr; }, [&] {
+    QLineEdit* edit = field();
+    offered = edit->selectedText();
+    QTest::keyClicks(edit, "3");
+    QTest::keyClick(edit, Qt::Key_Return);
+    SpinEvents();
+    // A wrong line is refused with a message: the test ends the dialog rather than wait.
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+    if (CWnd* dialog = session.frontEnd.ModalWindows().back(); dialog->IsModalLoopRunning()) dialog->EndModalLoop(IDCANCEL);
   });
   QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
   ASSERT_TRUE(WaitFor([&] { return session.frontEnd.ModalWindows().empty(); }));

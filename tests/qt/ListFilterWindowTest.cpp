@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -140,4 +143,56 @@ TEST(ListFilterWindow, TheWindowsKeysWorkFromTheFilterBox) {
   ASSERT_TRUE(intoBox());
   QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
   EXPECT_TRUE(WaitFor([&] { return !session.window.isVisible(); })) << "Ctrl+Q";
+}
+
+// The box looks in the columns a person reads: a year typed finds no row by its Last Gen time;
+// the button beside the box narrows the search to one column, and another category starts
+// again with every column.
+TEST(ListFilterWindow, TheFilterLooksInTheColumnChosenAndNotInTheTimeStamps) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/filter-columns";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/trans.dat") << "MPP TRANA   PSBB    PGMA    00100008000005\n"
+                                       "MPP TRANB   PSBA    PGMB    00100008000005\n";
+  ASSERT_NE(RunImscat({"import-transactions", "--location", dir, dir + "/trans.dat"}), "");
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  DesktopSession session(app);
+  app.WriteProfileString("Ide", "IMS All Categories", "1");
+  QTreeView* view = session.OpenCategory(dir + ".imsl", "Transactions", 2);
+  ASSERT_NE(view, nullptr);
+  auto* header = dynamic_cast<ListFilterHeader*>(view->header());
+  ASSERT_NE(header, nullptr);
+  QLineEdit* box = header->Box();
+  QToolButton* column = header->ColumnButton();
+  ASSERT_TRUE(column->isVisible());
+  EXPECT_EQ(column->text(), QStringLiteral("All columns"));
+  EXPECT_LE(box->geometry().right(), column->geometry().left()) << "the button is beside the box";
+
+  const QString year = QString::number(QDate::currentDate().year());
+  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+  QTest::keyClicks(box, year);
+  EXPECT_TRUE(WaitFor([&] { return view->model()->rowCount() == 0; })) << "the time stamps are not searched";
+  box->clear();
+  QTest::keyClicks(box, "A");
+  EXPECT_TRUE(WaitFor([&] { return view->model()->rowCount() == 2; })) << "TRANA by its name, TRANB by its PSB";
+
+  // The person picks "PSB Name" from the button's menu: only TRANB's PSB holds an A.
+  WhenReady([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    for (QAction* action : menu->actions())
+      if (action->text() == QStringLiteral("PSB Name")) {
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        return;
+      }
+    menu->close();
+  });
+  QTest::mouseClick(column, Qt::LeftButton, {}, column->rect().center());
+  ASSERT_TRUE(WaitFor([&] { return column->text() == QStringLiteral("PSB Name"); }));
+  ASSERT_TRUE(WaitFor([&] { return view->model()->rowCount() == 1; }));
+  EXPECT_EQ(view->model()->data(view->model()->index(0, 1)).toString(), QStringLiteral("TRANB"));
+
+  // Another list starts with every column again.
+  ASSERT_NE(session.Choose("Printers/LTERMs", 0), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return column->text() == QStringLiteral("All columns"); }));
 }

@@ -2,6 +2,7 @@
 // images, the detail list with its columns, and what a person does in them.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "MainWindow.h"
@@ -269,4 +273,48 @@ TEST_F(LocationWindow, FillingTheListRowByRowIsOneChangeForTheView) {
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(listWidget->model()->rowCount(), 2000);
   EXPECT_EQ(listWidget->selectionModel()->selectedRows().size(), 2000);
+}
+
+// A location directory removed while the location is open is said at the next F5, once; the
+// other location's entries stay listed.
+TEST(LocationRefresh, F5SaysWhichDirectoryHasGone) {
+  const std::string first = TestDir() + "/gone-1", second = TestDir() + "/gone-2";
+  for (const std::string& dir : {first, second}) {
+    std::filesystem::create_directories(dir);
+    ASSERT_NE(RunImscat({"put", "--location", dir, "database", dir == first ? "DBONE" : "DBTWO"}), "");
+  }
+  const std::string imsl = TestDir() + "/gone.imsl";
+  std::ofstream(imsl) << first << "\n" << second << "\n";
+  DesktopSession session(TestHost());
+  QTreeView* list = session.OpenCategory(imsl, "DB Catalog", 2);
+  ASSERT_NE(list, nullptr);
+  std::filesystem::remove_all(second);
+
+  // What the boxes said; the watcher outlives the test by its time-out and must not answer
+  // another test's box.
+  auto seen = std::make_shared<QStringList>();
+  auto watching = std::make_shared<bool>(true);
+  auto answerNextBox = [seen, watching] {
+    WhenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, [seen, watching] {
+      if (!*watching) return;
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      *seen << box->text();
+      box->button(QMessageBox::Ok)->click();
+    }, 2000);
+  };
+  answerNextBox();
+  QTest::keyClick(list, Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return list->model()->rowCount() == 1; }));
+  ASSERT_EQ(seen->size(), 1);
+  const QString said = seen->front();
+  EXPECT_TRUE(said.contains(QStringLiteral("gone.imsl"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QString::fromStdString("location 2: " + second))) << said.toStdString();
+  EXPECT_FALSE(said.contains(QStringLiteral("location 1:"))) << said.toStdString();
+
+  // The next F5 says nothing more about it.
+  answerNextBox();
+  QTest::keyClick(list, Qt::Key_F5);
+  SpinEvents(300);
+  EXPECT_EQ(seen->size(), 1);
+  *watching = false;
 }

@@ -133,8 +133,8 @@ TEST(MainWindow, ADocumentWindowAppearsWhenALocationOpens) {
   SpinEvents();
   QList<QMdiSubWindow*> windows = window.DocumentArea()->subWindowList();
   ASSERT_EQ(windows.size(), 1);
-  EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("IMS Location - PAYROLL.IMSL"));
-  EXPECT_EQ(window.windowTitle(), QStringLiteral("PAYROLL.IMSL - imside"));
+  EXPECT_EQ(windows[0]->windowTitle(), QStringLiteral("IMS Location - payroll.imsl"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("payroll.imsl - imside"));
   window.Poll();
   EXPECT_EQ(window.StatusText(), QStringLiteral("IMS Location open"));
 
@@ -239,7 +239,7 @@ TEST(MainWindow, TheOutputPaneShowsStartedProgramsTheirLogsAndTheImsLog) {
   // program that did not start is the output pane's; the rest is not output.
   std::ofstream(imsLog, std::ios::app) << "IMS0002I 12 transactions\n";
   app.GetTranscript()->Line("location: open");
-  app.GetTranscript()->Line("title: IMS Location - PAYROLL.IMSL");
+  app.GetTranscript()->Line("title: IMS Location - payroll.imsl");
   app.OnProgramNotStarted("PSBVERIFY PAYPSB", "program 'PSBVERIFY' not found");
   window.Poll();
   EXPECT_TRUE(window.ImsLogText().contains(QStringLiteral("IMS0002I 12 transactions")));

@@ -414,3 +414,37 @@ TEST(QtFrontEnd, TheWaitCursorShowsWhileTheModelAsksForIt) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   AfxSetFrontEnd(nullptr);
 }
+
+// Help's viewer is started through xdg-open: one that ends at once with a failure (no viewer
+// set up) or is missing is no viewer, one that succeeds or keeps running is.
+TEST(QtFrontEnd, AViewerCountsOnlyWhenXdgOpenFindsOne) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* script;  // the fake xdg-open; null: none on PATH
+    bool opened;
+  } cases[] = {
+      {"no viewer", "#!/bin/sh\nexit 3\n", false},
+      {"a viewer", "#!/bin/sh\nexit 0\n", true},
+      {"a viewer that waits", "#!/bin/sh\nsleep 2\n", true},
+      {"no xdg-open", nullptr, false},
+  };
+  const char* path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  WindowMirror mirror;
+  QtFrontEnd frontEnd(&mirror, nullptr);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path bin = fs::path(TestDir()) / ("viewer-" + std::to_string(++n));
+    fs::create_directories(bin);
+    if (c.script) {
+      std::ofstream(bin / "xdg-open") << c.script;
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    }
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    if (!c.script) setenv("PATH", bin.c_str(), 1);
+    EXPECT_EQ(frontEnd.OpenInViewer((TestDir() + "/README.md").c_str()), c.opened);
+    setenv("PATH", saved.c_str(), 1);
+  }
+}

@@ -1,7 +1,8 @@
 // RunProgramTest.cpp - Tools > IMS > Run Program... in the desktop window: the PSB it opens
 // on, and each PSB picked in its list with the keys, propose the program module found for it
 // in the location (named after the PSB or after a transaction the catalog runs with it) and
-// the input messages next to that module; the fields the person typed into stay as they are.
+// the input messages next to that module, and the mode its transactions run in; the fields the
+// person typed into or chose stay as they are.
 #include <filesystem>
 #include <fstream>
 
@@ -18,7 +19,7 @@
 #include "QtTestSupport.h"
 
 namespace {
-constexpr UINT kPsb = 15050, kProgram = 15051, kInput = 15054;  // the dialog's fields
+constexpr UINT kPsb = 15050, kProgram = 15051, kMode = 15053, kInput = 15054;  // the dialog's fields
 
 QMenu* FindMenu(QWidget* in, const QString& title) {
   for (QAction* a : in->actions())
@@ -48,7 +49,7 @@ TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays)
   ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
 
   struct Shown {
-    std::string program, input, programModel, inputModel;
+    std::string program, input, programModel, inputModel, mode;
   };
   std::vector<Shown> shown;
   bool done = false;
@@ -58,13 +59,14 @@ TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays)
               auto* psb = qobject_cast<QComboBox*>(session.mirror.WidgetFor(dialog->GetDlgItem(kPsb)));
               auto* program = qobject_cast<QLineEdit*>(session.mirror.WidgetFor(dialog->GetDlgItem(kProgram)));
               auto* input = qobject_cast<QLineEdit*>(session.mirror.WidgetFor(dialog->GetDlgItem(kInput)));
-              ASSERT_TRUE(psb && program && input);
+              auto* mode = qobject_cast<QComboBox*>(session.mirror.WidgetFor(dialog->GetDlgItem(kMode)));
+              ASSERT_TRUE(psb && program && input && mode);
               ASSERT_EQ(psb->count(), 2);
               auto record = [&] {
                 SpinEvents();
                 shown.push_back({program->text().toStdString(), input->text().toStdString(),
                                  dialog->GetDlgItem(kProgram)->GetWindowTextValue().str(),
-                                 dialog->GetDlgItem(kInput)->GetWindowTextValue().str()});
+                                 dialog->GetDlgItem(kInput)->GetWindowTextValue().str(), mode->currentText().toStdString()});
               };
               // The list's next PSB, as the person steps through it with the arrow keys.
               auto step = [&](int key) {
@@ -83,6 +85,9 @@ TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays)
               step(Qt::Key_Up);  // CUSTPSB: the typed program stays
               type(input, "my.in");
               step(Qt::Key_Down);  // SHIPPSB: both typed fields stay
+              mode->setFocus();
+              QTest::keyClick(mode, Qt::Key_Up);  // the person runs it as a BMP
+              step(Qt::Key_Up);                   // CUSTPSB: the chosen mode stays
               for (QPushButton* b : session.mirror.TopLevelFor(dialog)->findChildren<QPushButton*>())
                 if (b->text() == QStringLiteral("Cancel")) b->click();
               done = true;
@@ -93,18 +98,24 @@ TEST(RunProgramWindow, APsbProposesItsProgramAndInputButWhatThePersonTypedStays)
     if (a->text() == QStringLiteral("R&un Program...")) a->trigger();
   ASSERT_TRUE(WaitFor([&] { return done && session.frontEnd.ModalWindows().empty(); }));
 
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {dir + "/CUSTPSB.so", dir + "/CUSTPSB.in"},
-      {dir + "/SHIPTRAN.so", ""},
-      {"/work/mine.so", ""},
-      {"/work/mine.so", "my.in"},
+  struct Expected {
+    std::string program, input, mode;
+  };
+  // CUSTPSB runs with no transaction (a batch program), SHIPPSB with an MPP transaction.
+  const std::vector<Expected> expected = {
+      {dir + "/CUSTPSB.so", dir + "/CUSTPSB.in", "Batch DL/I"},
+      {dir + "/SHIPTRAN.so", "", "MPP"},
+      {"/work/mine.so", "", "Batch DL/I"},
+      {"/work/mine.so", "my.in", "MPP"},
+      {"/work/mine.so", "my.in", "BMP"},
   };
   ASSERT_EQ(shown.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("pick " + std::to_string(i + 1));
-    EXPECT_EQ(shown[i].program, expected[i].first);
-    EXPECT_EQ(shown[i].input, expected[i].second);
-    EXPECT_EQ(shown[i].programModel, expected[i].first) << "the dialog's own field";
-    EXPECT_EQ(shown[i].inputModel, expected[i].second);
+    EXPECT_EQ(shown[i].program, expected[i].program);
+    EXPECT_EQ(shown[i].input, expected[i].input);
+    EXPECT_EQ(shown[i].programModel, expected[i].program) << "the dialog's own field";
+    EXPECT_EQ(shown[i].inputModel, expected[i].input);
+    EXPECT_EQ(shown[i].mode, expected[i].mode);
   }
 }

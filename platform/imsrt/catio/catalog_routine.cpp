@@ -145,6 +145,8 @@ const store::Record* MergedCursor::Next(Error* error) {
 }
 
 bool MergedCursor::Skipped(const store::Record& record) const {
+  // The field records are the run-time's (the database run-time's keys and search fields);
+  // the plug-in reads segments, PCBs, index and logical relationships and sensitive fields.
   return !members_ && file_ == File::DbdGens && store::codec::IsFieldRecord(record);
 }
 

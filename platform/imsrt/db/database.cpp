@@ -12,13 +12,13 @@
 #include <ctime>
 
 #include "platform/imsrt/db/hierarchy_key.h"
+#include "platform/imsrt/store/sqlite_busy.h"
 
 namespace imsrt::db {
 
 namespace {
 
 constexpr int kApplicationId = 0x494d5344;  // "IMSD"
-constexpr int kBusyMs = 10000;
 
 const char* const kSchema =
     "CREATE TABLE dbd(name TEXT NOT NULL, layout TEXT NOT NULL, zero_loaded TEXT NOT NULL);"
@@ -53,19 +53,22 @@ bool Exec(sqlite3* sql, const char* text, std::string* error) {
   return false;
 }
 
-// Switches a database out of WAL mode; false when another connection has it open.
+// Switches a database out of WAL mode; false when another connection has it open (waited
+// for two seconds at most: a zero load does not queue behind a running program).
 bool JournalModeDelete(sqlite3* sql) {
-  sqlite3_busy_timeout(sql, 2000);
+  sqlite::BusyWait busy(2000);
+  busy.Install(sql);
   sqlite3_stmt* s = nullptr;
   bool ok = sqlite3_prepare_v2(sql, "PRAGMA journal_mode=DELETE", -1, &s, nullptr) == SQLITE_OK &&
             sqlite3_step(s) == SQLITE_ROW &&
             std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "delete") == 0;
   sqlite3_finalize(s);
+  sqlite3_busy_handler(sql, nullptr, nullptr);  // `busy` ends here, the connection later
   return ok;
 }
 
-void Tune(sqlite3* sql) {
-  sqlite3_busy_timeout(sql, kBusyMs);
+void Tune(sqlite3* sql, sqlite::BusyWait& busy) {
+  busy.Install(sql);
   sqlite3_exec(sql, "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
 }
 
@@ -200,7 +203,7 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
              (db->m_sql ? sqlite3_errmsg(db->m_sql) : "out of memory");
     return nullptr;
   }
-  Tune(db->m_sql);
+  Tune(db->m_sql, db->m_busy);
   if (mode == Mode::Write) sqlite3_exec(db->m_sql, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   sqlite3_stmt* meta = nullptr;
   std::string layout, name8;

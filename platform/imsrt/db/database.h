@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/imsrt/db/database_description.h"
+#include "platform/imsrt/store/sqlite_busy.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -77,7 +78,6 @@ class Database {
   bool Begin(std::string* error);
   bool Commit(std::string* error);
   void Rollback();
-  bool InTransaction() const { return m_inTransaction; }
 
   // Segments in hierarchical sequence from the first whose hierarchy key is >= `from`
   // (or > `from` when `after`).
@@ -109,6 +109,7 @@ class Database {
   DatabaseDescription m_dbd;
   std::string m_path;
   sqlite3* m_sql = nullptr;
+  sqlite::BusyWait m_busy;  // waits on m_sql, which it outlives
   bool m_inTransaction = false;
   std::uint64_t m_nextTwin = 1, m_committedTwin = 1;
   sqlite3_stmt* m_statements[10] = {};

@@ -85,6 +85,7 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
       s.fields.push_back(std::move(f));
       continue;
     }
+    if (!store::codec::IsSegmentRecord(r)) continue;  // index and logical relationships
     const store::codec::Segment segment = store::codec::ParseSegment(r);
     SegmentDef s;
     s.name = segment.name;

@@ -30,25 +30,33 @@ std::string ShowKey(std::string_view key) { return QuoteSegmentData(key); }
 }  // namespace
 
 std::string QuoteSegmentData(std::string_view data) {
-  static const char digits[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(data.size() + 2);
-  out += '"';
-  for (char c : data) {
-    auto u = static_cast<unsigned char>(c);
+  AppendQuotedSegmentData(&out, data);
+  return out;
+}
+
+void AppendQuotedSegmentData(std::string* out, std::string_view data) {
+  static const char digits[] = "0123456789ABCDEF";
+  out->reserve(out->size() + data.size() + 2);
+  *out += '"';
+  // Runs of bytes shown as they are go in one piece: the call trace quotes a key every call.
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const char c = data[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u < 0x7f && c != '"' && c != '\\') continue;
+    out->append(data.data() + plain, i - plain);
+    plain = i + 1;
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u >= 0x20 && u < 0x7f) {
-      out += c;
+      *out += '\\';
+      *out += c;
     } else {
-      out += "\\x";
-      out += digits[u >> 4];
-      out += digits[u & 15];
+      const char hex[4] = {'\\', 'x', digits[u >> 4], digits[u & 15]};
+      out->append(hex, 4);
     }
   }
-  out += '"';
-  return out;
+  out->append(data.data() + plain, data.size() - plain);
+  *out += '"';
 }
 
 bool UnquoteSegmentData(std::string_view text, std::string* data, std::string* error) {

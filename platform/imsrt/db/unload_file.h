@@ -15,6 +15,8 @@ namespace imsrt::db {
 // The segment data as the unload file writes it: in double quotes, printable ASCII as it is,
 // '"' and '\' escaped with '\', every other byte as \xHH.
 std::string QuoteSegmentData(std::string_view data);
+// The same, appended to `out` (for the call trace, which writes one a call).
+void AppendQuotedSegmentData(std::string* out, std::string_view data);
 // The reverse of QuoteSegmentData for the text from the opening quote on. False with a
 // message when the text is no such quoted string (or anything but blanks follows it).
 bool UnquoteSegmentData(std::string_view text, std::string* data, std::string* error);

@@ -29,15 +29,21 @@ struct DatabasePcb::Search {
   std::vector<std::string> fixed;
   int deepest = -1;
   std::string deepestKey;
+  std::string examined;  // the furthest point the search looked at: a failed call goes on after it
   bool failed = false;
 
   Search(const SearchPlan& p, std::size_t levels) : plan(p), depth(levels), fixed(levels) {}
+  void Examined(const std::string& key) {
+    if (key > examined) examined = key;
+  }
 };
 
-DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask)
+DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask,
+                         bool batch)
     : m_definition(definition),
       m_shared(database),
       m_mask(mask),
+      m_batch(batch),
       m_position(database->dbd, definition.multiplePositioning) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   m_sensitive.assign(dbd.Segments().size(), false);
@@ -49,6 +55,7 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
     m_procopt[static_cast<std::size_t>(index)] = s.procopt.empty() ? definition.procopt : s.procopt;
   }
   m_pathOption = definition.procopt.find('P') != std::string::npos;
+  m_load = definition.procopt.find('L') != std::string::npos;
   std::memset(m_mask, ' ', MaskSize());
   pcb::PutText(m_mask, pcb::database::kDbdName, 8, definition.target);
   pcb::PutText(m_mask, pcb::database::kLevel, 2, "00");
@@ -114,7 +121,7 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     at += static_cast<std::size_t>(db::KeyPartLength(s));
     ++level;
   }
-  if (written < room) std::memset(area + written, ' ', room - written);
+  // The bytes past the length keep what they held (IBM, key feedback area).
   char digits[3] = {static_cast<char>('0' + level / 10 % 10), static_cast<char>('0' + level % 10), 0};
   pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);
   pcb::PutText(m_mask, pcb::database::kSegmentName, 8, segment >= 0 ? dbd.Segment(segment).name : std::string());
@@ -125,7 +132,6 @@ void DatabasePcb::NoFeedback() {
   pcb::PutText(m_mask, pcb::database::kLevel, 2, "00");
   pcb::PutText(m_mask, pcb::database::kSegmentName, 8, "");
   pcb::PutFullword(m_mask, pcb::database::kKeyLength, 0);
-  std::memset(m_mask + pcb::database::kKeyFeedback, ' ', static_cast<std::size_t>(m_definition.keyLength));
 }
 
 std::string DatabasePcb::Finish(const std::string& status) {
@@ -136,6 +142,7 @@ std::string DatabasePcb::Finish(const std::string& status) {
 std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
                               const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
   const bool wasHolding = m_hold.active;
+  const bool replaced = m_hold.replaced;
   m_hold.Release();
   m_readSsas = false;
   if (!IsDatabaseCall(function)) return Finish("AD");
@@ -149,13 +156,17 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
       char digits[3] = {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10), 0};
       pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);  // the SSA in error
     }
+    // IBM, status codes for load programs, LE: a load's SSAs out of hierarchic order.
+    if (m_load && function == Function::ISRT && plan.status == "AC" && plan.failedSsa == 0) return Finish("LE");
     return Finish(plan.status);
   }
   if (IsGet(function)) return Finish(Get(function, ioArea, plan));
-  if (function == Function::ISRT) return Finish(Insert(ioArea, plan));
+  if (function == Function::ISRT) return Finish(m_load ? Load(ioArea, plan) : Insert(ioArea, plan));
   m_hold.active = wasHolding;
+  m_hold.replaced = replaced;
   const std::string status = function == Function::REPL ? Replace(ioArea, plan) : Delete(ioArea, plan);
-  m_hold.Release();
+  // The hold stays only after a REPL that went well, for a DLET of the same segments.
+  if (function != Function::REPL || status != "  ") m_hold.Release();
   return Finish(status);
 }
 
@@ -228,6 +239,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
       search.failed = !error.empty();
       return false;
     }
+    search.Examined(c.hkey);
     if (!satisfies(c)) return false;
     note(c);
     // A segment before the bound with nothing of the bound under it has nothing to offer.
@@ -263,6 +275,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
     if (onKey->relation == Relation::Equal || onKey->relation == Relation::GreaterEqual) seek = keyFrom;
     else if (onKey->relation == Relation::Greater) seek = db::PrefixEnd(keyFrom);
     if (!seek.empty() && seek > from) from = seek;
+    search.Examined(keyFrom);  // a failed search stands where the key would be
   }
   db::StoredSegment c, lastMatch;
   bool haveLast = false;
@@ -274,6 +287,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
       if ((onKey->relation == Relation::Equal || onKey->relation == Relation::LessEqual) && order > 0) break;
       if (onKey->relation == Relation::Less && order >= 0) break;
     }
+    search.Examined(c.hkey);
     if (satisfies(c)) {
       note(c);
       if (plan.last[level]) {
@@ -318,11 +332,41 @@ void DatabasePcb::StayAtPosition(Search& search, std::size_t above) const {
       search.fixed[l] = std::string(m_position.At(l, search.plan.path[l]));
 }
 
+// IBM, "Current position after unsuccessful calls" and GB: after GB the next call starts
+// before the first root and there is no parentage. After GE the levels that were satisfied
+// stay established (their segment is the level, name and key feedback), and a GN goes on
+// after the furthest point the search looked at; a failed GNP leaves the parentage and
+// stands after the parent's last dependent. A failed GU or GN ends the parentage unless the
+// level with P was satisfied: then it is that level's segment.
+void DatabasePcb::NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search) {
+  CloseReads();  // the next sequential read starts from the new position
+  if (std::strcmp(status, "GB") == 0) {
+    m_position.Set({});
+    m_position.CancelParentage();
+    NoFeedback();
+    return;
+  }
+  std::string path = search && search->deepest >= 0 ? search->deepestKey : std::string();
+  if (kind == Function::GNP) {
+    const std::string& parent = m_position.Parentage();
+    if (path.size() < parent.size()) path = parent;
+    // No dependent key has this many 0xFF bytes after its parent's: the end of its dependents.
+    m_position.SetAfterFailure(path, parent + std::string(8, '\xFF'));
+  } else {
+    m_position.SetAfterFailure(path, search ? std::max(search->examined, path) : path);
+    const int p = plan.parentageLevel;
+    if (p > 0 && search && search->deepest >= p - 1) m_position.SetParentageAtLevel(p);
+    else m_position.CancelParentage();
+  }
+  if (path.empty()) NoFeedback();
+  else Feedback(path);
+}
+
 std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const Function kind = WithoutHold(function);
   const bool hold = IsHold(function);
-  if (m_definition.procopt.find('L') != std::string::npos) return "AM";  // a load PCB only inserts
+  if (m_load) return "AM";  // a load PCB only inserts
   if (plan.pathCall && !m_pathOption) return "AM";
   if (kind == Function::GNP && !m_position.HasParentage()) return "GP";
   for (const Ssa& s : plan.ssas)
@@ -347,7 +391,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       outcome.after = segment;
       const char* status = GetStatus(dbd, outcome);
       std::memcpy(io, data.data(), data.size());
-      m_position.Set(hkey);
+      m_position.Set(hkey, segment);
       m_cursorAt.clear();
       m_cursorAtPosition = true;
       if (kind != Function::GNP) m_position.SetParentage(hkey);
@@ -362,8 +406,15 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
     }
   } else {
     Search& search = searched.emplace(plan, plan.path.size());
-    StayAtPosition(search, 0);
+    // IBM, SSAs: a level a GU leaves out above its first SSA is taken from the position there
+    // (unqualified where there is none); a concatenated key (C) names every level itself.
+    const Ssa& top = plan.ssas.front();
+    const std::size_t above = kind == Function::GU && !top.keyed ? static_cast<std::size_t>(dbd.Segment(top.segment).level - 1) : 0;
+    StayAtPosition(search, above);
     const std::string* bound = nullptr;
+    // POS=M: a qualified GN or GNP goes on from the position of the type it asks for.
+    const std::string_view own = m_position.OfType(plan.path.back());
+    std::string ownBound;
     if (kind == Function::GNP) {
       // Under the parentage segment only: its path is fixed, the search goes on below it.
       std::vector<db::KeyLevel> parentLevels;
@@ -374,26 +425,21 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
         search.fixed[l] = m_position.Parentage().substr(0, parentLevels[l].end);
       }
       bound = &m_position.WithinParentage();
+      if (!own.empty() && StartsWith(own, m_position.Parentage()) && own.size() > m_position.Parentage().size())
+        bound = &ownBound.assign(own);
     } else if (kind == Function::GN && m_position.Positioned()) {
-      bound = &m_position.Current();
+      bound = own.empty() ? &m_position.Current() : &ownBound.assign(own);
     }
     outcome.found = Find(search, 0, "", bound, &found);
     if (search.failed) error = "read failed";
   }
   outcome.failed = !error.empty();
+  outcome.maximumKey = plan.maximumKey;
   if (outcome.found) outcome.after = found.segment;
   const char* status = GetStatus(dbd, outcome);
   if (outcome.failed) return status;
   if (!outcome.found) {
-    if (std::strcmp(status, "GB") == 0) {
-      m_position.Set({});  // after the end of the database a GN starts at its beginning
-      m_cursorAtPosition = false;
-      NoFeedback();
-    } else if (searched && searched->deepest >= 0) {
-      Feedback(searched->deepestKey);
-    } else {
-      NoFeedback();
-    }
+    NotFound(kind, status, plan, searched ? &*searched : nullptr);
     return status;
   }
 
@@ -435,50 +481,158 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
   return status;
 }
 
+std::size_t DatabasePcb::FirstToInsert(const SearchPlan& plan) {
+  for (std::size_t i = 0; i < plan.ssas.size(); ++i)
+    if (plan.ssas[i].Has('D')) return i;
+  return plan.ssas.size() - 1;
+}
+
+std::string DatabasePcb::SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first,
+                                          const char* gap, std::vector<std::string>* data) const {
+  const std::vector<Ssa>& ssas = plan.ssas;
+  const db::DatabaseDescription& dbd = m_shared->dbd;
+  // Each segment to insert is named, not looked for, and is a child of the one before it.
+  std::size_t at = 0;
+  for (std::size_t i = first; i < ssas.size(); ++i) {
+    const Ssa& s = ssas[i];
+    if (s.Qualified()) return "AJ";
+    if (i > first && dbd.Segment(s.segment).parent != ssas[i - 1].segment) return gap;
+    if (!Allows(s.segment, 'I')) return "AM";
+    const std::size_t length = SegmentLength(s.segment, io + at);
+    if (length == 0) return "V1";
+    data->emplace_back(reinterpret_cast<const char*>(io + at), length);
+    at += length;
+  }
+  return {};
+}
+
+std::vector<std::string> DatabasePcb::PathKeys(const std::string& parentKey, const SearchPlan& plan, std::size_t first,
+                                               const std::vector<std::string>& data) const {
+  std::vector<std::string> keys;
+  for (std::size_t i = first; i < plan.ssas.size(); ++i) {
+    const db::SegmentDef& seg = m_shared->dbd.Segment(plan.ssas[i].segment);
+    const std::string& under = keys.empty() ? parentKey : keys.back();
+    keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : m_shared->db->NextTwin()));
+  }
+  return keys;
+}
+
+std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const SearchPlan& plan, std::size_t first,
+                                   const std::vector<std::string>& data) {
+  std::string error;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (!m_shared->db->Insert(keys[i], plan.ssas[first + i].segment, data[i], &error)) return "AO";
+  ++m_shared->writes;
+  m_position.Set(keys.back());
+  m_cursorAtPosition = false;
+  Feedback(keys.back());
+  return "  ";
+}
+
+// IBM, "Status codes for load programs" and "Loading a HIDAM, HDAM, HISAM database": a load
+// ISRT puts each segment under the last one loaded of its parent's type, in hierarchic
+// sequence. LB a keyed segment that exists; LC a key out of sequence (the roots of HIDAM and
+// HISAM come in ascending key order, HDAM roots in any order); LD no parent on the path loaded
+// so far, or a segment type after a later one under the same parent; LE SSAs out of
+// hierarchic order; V1 a bad length. A path of segments (D) loads as ISRT inserts it. LF (a
+// logical child) cannot arise: there are no logical relationships here.
+std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
+  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const std::vector<Ssa>& ssas = plan.ssas;
+  if (ssas.empty()) return "AH";
+  const std::size_t first = FirstToInsert(plan);
+  std::vector<std::string> data;
+  if (std::string status = SegmentsToInsert(io, plan, first, "LE", &data); !status.empty()) return status;
+  std::string error;
+  db::Database& database = *m_shared->db;
+  // The SSAs above the first to insert name segments of the path loaded so far.
+  for (std::size_t i = 0; i < first; ++i) {
+    const std::size_t level = static_cast<std::size_t>(dbd.Segment(ssas[i].segment).level - 1);
+    const std::string_view key = m_position.At(level, ssas[i].segment);
+    if (key.empty()) return "LD";
+    db::StoredSegment parent;
+    if (ssas[i].Qualified() && !(database.Get(key, &parent, &error) && ssas[i].Matches(parent.data)))
+      return error.empty() ? "LD" : "AO";
+  }
+  const db::SegmentDef& top = dbd.Segment(ssas[first].segment);
+  std::string parentKey;
+  if (top.parent >= 0) {
+    parentKey = m_position.At(static_cast<std::size_t>(top.level - 2), top.parent);
+    if (parentKey.empty()) return "LD";
+  }
+  const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
+  db::StoredSegment existing;
+  if (top.Keyed() && top.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "LB";
+  if (!error.empty()) return "AO";
+  const std::string& last = m_position.Current();
+  if (!last.empty() && keys.front() < last) {
+    if (top.parent < 0) {
+      const bool anyOrder = dbd.Access() == "HDAM" || dbd.Access() == "PHDAM";
+      if (!anyOrder) return "LC";
+    } else {
+      // Where the new key leaves the path loaded last: the same type there is a key out of
+      // sequence, another type a segment type out of order.
+      std::vector<db::KeyLevel> was, now;
+      db::SplitKey(dbd, last, &was);
+      db::SplitKey(dbd, keys.front(), &now);
+      std::size_t l = 0;
+      while (l < was.size() && l < now.size() && was[l].end == now[l].end &&
+             last.compare(0, was[l].end, keys.front(), 0, now[l].end) == 0)
+        ++l;
+      if (l < was.size() && l < now.size()) return was[l].segment == now[l].segment ? "LC" : "LD";
+    }
+  }
+  return WritePath(keys, plan, first, data);
+}
+
+// IBM, ISRT call and D command code: without D the last SSA names the one segment to insert;
+// with D on an SSA that segment and every one the SSAs after it name are inserted, a path
+// top down, their data one after the other in the I/O area, and position ends on the lowest.
+// The SSAs above the first to insert find the parent (levels above them stay where the PCB
+// is); without them the parent is the PCB's position. IBM, AM: a path insert needs PROCOPT P
+// outside a batch region; a batch program inserts paths without it.
 std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
-  const Ssa& last = ssas.back();
-  if (last.Qualified()) return "AJ";  // the segment to insert is named, not looked for
-  if (!Allows(last.segment, 'I')) return "AM";
-  const db::SegmentDef& seg = dbd.Segment(last.segment);
-  const std::size_t length = SegmentLength(last.segment, io);
-  if (length == 0) return "V1";
-  const std::string data(reinterpret_cast<const char*>(io), length);
+  const std::size_t first = FirstToInsert(plan);
+  if (first + 1 < ssas.size() && !m_batch && !m_pathOption) return "AM";
+  std::vector<std::string> data;
+  if (std::string status = SegmentsToInsert(io, plan, first, "AJ", &data); !status.empty()) return status;
 
+  const int top = ssas[first].segment;
+  const db::SegmentDef& topSeg = dbd.Segment(top);
   std::string parentKey;
-  if (seg.parent >= 0) {
-    if (ssas.size() > 1) {
-      // The parent: the SSAs but the last; levels above the first SSA stay where the PCB is.
-      Search search(plan, plan.path.size() - 1);
+  if (topSeg.parent >= 0) {
+    const std::size_t depth = static_cast<std::size_t>(topSeg.level - 1);
+    if (first > 0) {
+      Search search(plan, depth);
       StayAtPosition(search, static_cast<std::size_t>(dbd.Segment(ssas.front().segment).level - 1));
       db::StoredSegment parent;
       if (!Find(search, 0, "", nullptr, &parent)) return search.failed ? "AO" : (NoFeedback(), "GE");
       parentKey = parent.hkey;
     } else {
-      const std::size_t parentLevel = static_cast<std::size_t>(dbd.Segment(seg.parent).level - 1);
-      parentKey = m_position.At(parentLevel, seg.parent);
+      parentKey = m_position.At(depth - 1, topSeg.parent);
       if (parentKey.empty()) return NoFeedback(), "GE";
     }
   }
   std::string error;
   db::Database& database = *m_shared->db;
-  const std::string hkey = parentKey + db::KeyPart(seg, data, seg.UniqueKey() ? 0 : database.NextTwin());
+  const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
+  // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;
-  if (seg.UniqueKey() && database.Get(hkey, &existing, &error)) return "II";
+  if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
   if (!error.empty()) return "AO";
-  if (!database.Insert(hkey, last.segment, data, &error)) return "AO";
-  ++m_shared->writes;
-  m_position.Set(hkey);
-  m_cursorAtPosition = false;
-  Feedback(hkey);
-  return "  ";
+  return WritePath(keys, plan, first, data);
 }
 
+// IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every
+// segment it returned but those whose SSA has N. IBM, AM: a segment the PCB may not replace
+// answers AM only when its data in the I/O area differs from what was retrieved. IBM, DJ: a
+// second REPL needs another get hold; a DLET may follow the REPL on the same hold.
 std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
   const std::vector<Ssa>& ssas = plan.ssas;
-  if (!m_hold.active) return "DJ";
+  if (!m_hold.active || m_hold.replaced) return "DJ";
   for (const Ssa& s : ssas)
     if (s.Qualified()) return "AJ";
   auto excluded = [&](int segment) {
@@ -497,18 +651,22 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     std::string data(reinterpret_cast<const char*>(io + at), length);
     at += length;
     if (excluded(h.segment)) continue;
-    if (!Allows(h.segment, 'R')) return "AM";
+    if (!Allows(h.segment, 'R')) {
+      if (data != h.data) return "AM";
+      continue;  // unchanged: nothing to replace
+    }
     const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, h.data)) return "DA";
     replacement[i] = std::move(data);
   }
   std::string error;
   for (std::size_t i = 0; i < held.size(); ++i) {
-    if (excluded(held[i].segment)) continue;
+    if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
     if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return "AO";
     held[i].data = replacement[i];
   }
   ++m_shared->writes;
+  m_hold.replaced = true;
   return "  ";
 }
 

@@ -26,8 +26,9 @@ struct SharedDatabase {
 
 class DatabasePcb {
  public:
-  // `mask` is the PCB mask the program is given: 36 bytes and the key feedback area.
-  DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask);
+  // `mask` is the PCB mask the program is given: 36 bytes and the key feedback area; `batch`
+  // says whether the program runs in a batch region (DLI) rather than a BMP or MPP.
+  DatabasePcb(const PcbDefinition& definition, SharedDatabase* database, unsigned char* mask, bool batch = true);
 
   // A call on this PCB: `ssas` the SSA addresses given, each readable up to `ssaLimit` bytes.
   // Answers the status it put in the mask.
@@ -52,7 +53,22 @@ class DatabasePcb {
   struct Search;
 
   std::string Get(Function function, unsigned char* io, const SearchPlan& plan);
+  // The position, parentage and feedback after a get call found nothing.
+  void NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search);
   std::string Insert(unsigned char* io, const SearchPlan& plan);
+  std::string Load(unsigned char* io, const SearchPlan& plan);
+  // The SSA of the first segment an ISRT inserts: the one with D, else the last.
+  static std::size_t FirstToInsert(const SearchPlan& plan);
+  // The data of each segment an ISRT inserts from `first` on, one after the other in `io`;
+  // "" when they can be inserted, else the status (`gap` for a level left out between them).
+  // The hierarchy keys of the segments an ISRT inserts from `first` on, under `parentKey`.
+  std::vector<std::string> PathKeys(const std::string& parentKey, const SearchPlan& plan, std::size_t first,
+                                    const std::vector<std::string>& data) const;
+  // Inserts them; the PCB then stands on the lowest.
+  std::string WritePath(const std::vector<std::string>& keys, const SearchPlan& plan, std::size_t first,
+                        const std::vector<std::string>& data);
+  std::string SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first, const char* gap,
+                               std::vector<std::string>* data) const;
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);
 
@@ -83,6 +99,8 @@ class DatabasePcb {
   std::vector<bool> m_sensitive;
   std::vector<std::string> m_procopt;  // per segment type
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
+  bool m_batch;
+  bool m_load = false;                 // PROCOPT L: a load PCB
 
   Position m_position;
   Hold m_hold;

@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "platform/imsrt/db/unload_file.h"
+#include "private_file.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 #include "platform/imsrt/store/location_directories.h"
 #include "platform/imsrt/store/record_codec.h"
@@ -62,7 +65,8 @@ const char* RunModeName(RunMode mode) {
 DliSession* DliSession::Current() { return g_current; }
 void DliSession::SetCurrent(DliSession* session) { g_current = session; }
 
-DliSession::DliSession() {
+// The buffer is not cleared: only what Add writes is ever read.
+DliSession::DliSession() : m_ownTrace(new TraceBuffer), m_traceBuffer(m_ownTrace.get()) {
   onAbend = [this](const std::string& reason) { Trace("ABEND " + reason); };
 }
 
@@ -71,6 +75,7 @@ DliSession::~DliSession() {
   for (auto& [name, shared] : m_databases)
     if (shared->db) shared->db->Rollback();
   if (m_ownOutput && m_output) std::fclose(m_output);
+  FlushTrace();
   if (m_traceFd >= 0) close(m_traceFd);
   if (g_current == this) g_current = nullptr;
 }
@@ -105,6 +110,16 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     return false;
   }
 
+  // IBM, PSBGEN PROCOPT L and LS: a load program runs in a batch region.
+  if (options.mode != RunMode::Batch)
+    for (const PcbDefinition& p : m_psb.pcbs)
+      if (p.kind == store::layout::psb_pcb::kDatabase && p.procopt.find('L') != std::string::npos) {
+        *error = "PCB " + std::to_string(p.number) + " of PSB " + m_psb.name + " loads database " + p.target +
+                 " (PROCOPT=" + p.procopt + "), which a program does in a batch region (DLI) only, not as " +
+                 RunModeName(options.mode);
+        return false;
+      }
+
   // Each DBD of a database PCB from the first location that has it, its database beside it.
   for (const PcbDefinition& p : m_psb.pcbs) {
     if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
@@ -137,7 +152,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     m_databases[p.target] = std::move(shared);
   }
 
-  if (!options.inputFile.empty() && !ReadInputMessages(options.inputFile, &m_input, error)) return false;
+  if (!options.inputFile.empty() && !ReadInputMessages(options.inputFile, options.inputFormat, &m_input, error)) return false;
   if (options.mode == RunMode::Mpp && options.inputFile.empty()) warnings->push_back("no input messages: GU on the I/O PCB answers QC");
   if (!options.outputFile.empty()) {
     m_output = std::fopen(options.outputFile.c_str(), "w");
@@ -161,9 +176,17 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       }
   }
   if (!m_tracePath.empty()) {
-    m_traceFd = open(m_tracePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A trace file is the user's own, never written through a link (a device such as
+    // /dev/stdout is written as it is).
+    std::string reason;
+    if (m_tracePath.rfind("/dev/", 0) == 0) {
+      m_traceFd = open(m_tracePath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (m_traceFd < 0) reason = std::strerror(errno);
+    } else {
+      m_traceFd = fileio::OpenOwnFileForAppend(m_tracePath, &reason);
+    }
     if (m_traceFd >= 0) m_traceStart = static_cast<long>(lseek(m_traceFd, 0, SEEK_END));
-    if (m_traceFd < 0) warnings->push_back("the trace file " + m_tracePath + " cannot be written: " + std::strerror(errno));
+    if (m_traceFd < 0) warnings->push_back("the trace file " + m_tracePath + " cannot be written: " + reason);
   }
 
   // The PCBs, in the order the program receives them.
@@ -191,7 +214,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       m_messagePcbs.push_back(std::move(alt));
     } else if (p.kind == store::layout::psb_pcb::kDatabase) {
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
-      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask));
+      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
     }
   }
   std::size_t nextMessage = 0, nextDb = 0;
@@ -233,27 +256,54 @@ std::string DliSession::LastCall() const {
 }
 
 void DliSession::Trace(const std::string& line) {
-  if (m_traceFd < 0) return;
-  const std::string text = line + "\n";
-  ssize_t written = write(m_traceFd, text.data(), text.size());
-  (void)written;
+  if (m_traceFd >= 0) m_traceBuffer->Add(m_traceFd, line);
 }
 
-std::string DliSession::TraceLine(const std::string& function, const std::string& pcbName, const std::string& status,
-                                  const std::vector<const unsigned char*>& ssas, const DatabasePcb* dbPcb) {
-  std::string line = "CALL " + std::to_string(m_calls) + " " + function + " PCB=" + pcbName;
+void DliSession::FlushTrace() {
+  if (m_traceFd >= 0) m_traceBuffer->Flush(m_traceFd);
+}
+
+void DliSession::UseTraceBuffer(TraceBuffer* shared) { m_traceBuffer = shared ? shared : m_ownTrace.get(); }
+
+const std::string& DliSession::TraceLine(const std::string& function, const unsigned char* pcbAddress,
+                                         const std::string& status, const std::vector<const unsigned char*>& ssas,
+                                         const DatabasePcb* dbPcb) {
+  // One line a call: built in place in a buffer kept from call to call, with the PCB's name
+  // made once for a run of calls on the same PCB.
+  if (pcbAddress != m_tracedPcb) {
+    m_tracedPcb = pcbAddress;
+    m_tracedPcbName = PcbName(pcbAddress);
+  }
+  std::string& line = m_traceLine;
+  line.assign("CALL ");
+  char number[24];
+  line.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, m_calls).ptr - number));
+  line += ' ';
+  line += function;
+  line += " PCB=";
+  line += m_tracedPcbName;
   for (std::size_t i = 0; i < ssas.size(); ++i) {
     // As much of each SSA as its syntax took; nine bytes of one that could not be read.
     std::size_t length = 9;
     if (dbPcb && i < dbPcb->SsaLengths().size() && dbPcb->SsaLengths()[i] > 0) length = dbPcb->SsaLengths()[i];
-    line += " SSA=\"" + ShowSsa(ssas[i], length) + "\"";
+    line += " SSA=\"";
+    AppendShownSsa(&line, ssas[i], length);
+    line += '"';
   }
-  line += " STATUS=\"" + status + "\"";
+  line += " STATUS=\"";
+  line += status;
+  line += '"';
   if (dbPcb) {
-    const unsigned char* mask = dbPcb->Mask();
-    line += " LEVEL=" + std::string(reinterpret_cast<const char*>(mask + pcb::database::kLevel), 2) + " SEGMENT=" +
-            std::string(reinterpret_cast<const char*>(mask + pcb::database::kSegmentName), 8) +
-            " KEYFB=" + db::QuoteSegmentData(dbPcb->KeyFeedback());
+    const char* mask = reinterpret_cast<const char*>(dbPcb->Mask());
+    line += " LEVEL=";
+    line.append(mask + pcb::database::kLevel, 2);
+    line += " SEGMENT=";
+    line.append(mask + pcb::database::kSegmentName, 8);
+    line += " KEYFB=";
+    // The key feedback as KeyFeedback() gives it, read in place.
+    std::size_t keyLength = pcb::Fullword(dbPcb->Mask() + pcb::database::kKeyLength);
+    keyLength = std::min(keyLength, static_cast<std::size_t>(std::max(dbPcb->Definition().keyLength, 0)));
+    db::AppendQuotedSegmentData(&line, std::string_view(mask + pcb::database::kKeyFeedback, keyLength));
   }
   return line;
 }
@@ -293,7 +343,7 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     status = db.Call(f, io, ssas, kSsaLimit);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
-    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, ssas, &db));
+    if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, ssas, &db));
   } else {
     MessagePcb& mp = m_messagePcbs[it->second.second];
     // A message call takes at most four parameters (the fourth a MOD name); CHKP and CHNG
@@ -303,7 +353,7 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     pcb::PutStatus(mp.mask, status);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
-    if (m_traceFd >= 0) Trace(TraceLine(code, PcbName(m_lastPcb), status, {}, nullptr));
+    if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, {}, nullptr));
   }
   if (Unrecoverable(status))
     m_unrecoverable = "status " + status + " on " + (it->second.first == 'D'
@@ -395,7 +445,8 @@ void DliSession::CompleteMessages() {
 }
 
 bool DliSession::CommitPoint(std::string* error) {
-  for (auto& p : m_dbPcbs) p->CloseReads();
+  // IBM, CHKP and SYNC: a commit point cancels every database position and hold.
+  for (auto& p : m_dbPcbs) p->Reset();
   // A test run keeps its changes only until its end.
   for (auto& [name, shared] : m_databases) {
     if (!shared->db || m_options.testRun) continue;
@@ -408,6 +459,7 @@ bool DliSession::CommitPoint(std::string* error) {
   ++m_commits;
   m_lastCommitCall = m_calls;
   Trace("COMMIT " + std::to_string(m_commits) + " AT CALL " + std::to_string(m_calls));
+  FlushTrace();
   return true;
 }
 
@@ -424,6 +476,7 @@ void DliSession::RollBack() {
   for (MessagePcb& mp : m_messagePcbs) mp.current.clear();
   m_pending.clear();
   Trace("ROLLBACK TO COMMIT " + std::to_string(m_commits) + " (CALL " + std::to_string(m_lastCommitCall) + ")");
+  FlushTrace();
 }
 
 bool DliSession::Finish(std::string* error) {
@@ -434,6 +487,7 @@ bool DliSession::Finish(std::string* error) {
     Trace("TEST RUN: EVERY CHANGE ROLLED BACK");
   }
   Trace("END CALLS=" + std::to_string(m_calls) + " COMMITS=" + std::to_string(m_commits));
+  FlushTrace();
   return true;
 }
 

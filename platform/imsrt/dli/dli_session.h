@@ -15,6 +15,7 @@
 #include "platform/imsrt/dli/database_pcb.h"
 #include "platform/imsrt/dli/message_queue.h"
 #include "platform/imsrt/dli/psb_definition.h"
+#include "platform/imsrt/dli/trace_buffer.h"
 
 namespace imsrt::dli {
 
@@ -27,6 +28,7 @@ struct RunOptions {
   std::string psb;
   int location = 0;          // the location of the PSB; 0 for the first that has it
   std::string inputFile;     // input messages (MPP, message-driven BMP)
+  MessageFormat inputFormat = MessageFormat::Lines;
   std::string outputFile;    // output messages; empty: standard output
   std::string lterm = "LTERM1";  // the terminal the input messages come from
   std::string tracePath;     // empty: the trace file of location 1's IMS system record, if any
@@ -51,6 +53,13 @@ class DliSession {
   // PCBs in PSB order.
   const std::vector<unsigned char*>& ProgramPcbs() const { return m_programPcbs; }
   const PsbDefinition& Psb() const { return m_psb; }
+  // Whether ProgramPcbs() starts with the I/O PCB.
+  bool HasIoPcb() const { return !m_messagePcbs.empty() && m_messagePcbs[0].io; }
+  // The DBD of a database PCB's database, or null.
+  const db::DatabaseDescription* Dbd(const std::string& name) const {
+    auto it = m_databases.find(name);
+    return it == m_databases.end() ? nullptr : &it->second->dbd;
+  }
 
   // A DL/I call: the function, the PCB address, the I/O area and the SSAs given. Answers the
   // status; an address that is no PCB of the run ends the run (the abend handler).
@@ -83,8 +92,13 @@ class DliSession {
   const std::string& TracePath() const { return m_tracePath; }
   // Where this run's lines start in the trace file.
   long TraceStart() const { return m_traceStart; }
-  // Appends a line to the call trace (when there is one).
+  // Appends a line to the call trace (when there is one). Lines are buffered; each commit
+  // point, roll back and the end write them out.
   void Trace(const std::string& line);
+  void FlushTrace();
+  // The trace buffer to use from now on (memory a runner shares, say); nullptr: the session's own.
+  void UseTraceBuffer(TraceBuffer* shared);
+  int TraceDescriptor() const { return m_traceFd; }
 
   // The session of the running program, for the call interface.
   static DliSession* Current();
@@ -100,8 +114,8 @@ class DliSession {
   };
 
   std::string MessageCall(MessagePcb& pcb, Function function, unsigned char* io);
-  std::string TraceLine(const std::string& function, const std::string& pcbName, const std::string& status,
-                        const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
+  const std::string& TraceLine(const std::string& function, const unsigned char* pcbAddress, const std::string& status,
+                               const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
   void CompleteMessages();
 
   RunOptions m_options;
@@ -123,6 +137,11 @@ class DliSession {
   std::FILE* m_output = nullptr;
   bool m_ownOutput = false;
 
+  std::unique_ptr<TraceBuffer> m_ownTrace;
+  std::string m_traceLine;
+  const unsigned char* m_tracedPcb = nullptr;
+  std::string m_tracedPcbName;
+  TraceBuffer* m_traceBuffer;
   int m_traceFd = -1;
   long m_traceStart = 0;
   std::string m_tracePath;

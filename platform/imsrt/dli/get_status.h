@@ -11,14 +11,16 @@ struct GetOutcome {
   Function function = Function::GU;  // GU, GN or GNP (hold forms alike)
   bool qualified = false;            // the call had SSAs
   bool stays = false;                // an SSA had U or V
+  bool maximumKey = false;           // the root's key has an upper bound (=, <, <=, or C)
   bool found = false;
   bool failed = false;               // the database could not be read
   int before = -1;                   // the segment type the PCB stood on (-1 none)
   int after = -1;                    // the segment type retrieved
 };
 
-// IBM, DL/I status codes: AO the database could not be read; GB a GN ran off the end of the
-// database; GE nothing satisfies the call (GU, GNP, and a GN held under a parent by U or V);
+// IBM, DL/I status codes: AO the database could not be read; GB an unqualified GN, or a
+// qualified one without a maximum key, ran off the end of the database; GE nothing satisfies
+// the call (GU, GNP, a GN with a maximum key on the root, a GN held under a parent by U or V);
 // GA an unqualified GN or GNP moved to a higher level, GK to another segment type at the same
 // level; blank otherwise.
 const char* GetStatus(const db::DatabaseDescription& dbd, const GetOutcome& outcome);

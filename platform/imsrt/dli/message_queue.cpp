@@ -1,28 +1,88 @@
 // message_queue.cpp - input and output message files.
 #include "platform/imsrt/dli/message_queue.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include "file_read.h"
 
 namespace imsrt::dli {
 
-bool ReadInputMessages(const std::string& path, std::vector<InputMessage>* messages, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "the input message file " + path + " cannot be read: " + std::strerror(errno);
-    return false;
-  }
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+namespace {
+
+std::string TooLong(std::size_t text) {
+  return "a segment of " + std::to_string(text) + " bytes; a message segment holds at most " +
+         std::to_string(kMaxSegmentText) + " (LL at most 32767)";
+}
+
+bool ParseLines(std::string_view data, const std::string& name, std::vector<InputMessage>* messages,
+                std::string* error) {
+  std::size_t lineNumber = 0;
+  while (!data.empty()) {
+    ++lineNumber;
+    const std::size_t end = data.find('\n');
+    std::string_view line = data.substr(0, end);
+    data = end == std::string_view::npos ? std::string_view() : data.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    if (line[0] == '+' && !messages->empty()) {
-      messages->back().segments.push_back(line.substr(1));
-      continue;
+    const bool further = line[0] == '+' && !messages->empty();
+    if (further) line.remove_prefix(1);
+    if (line.size() > kMaxSegmentText) {
+      *error = name + ":" + std::to_string(lineNumber) + ": " + TooLong(line.size());
+      return false;
     }
-    messages->push_back({{line}});
+    if (further) messages->back().segments.emplace_back(line);
+    else messages->push_back({{std::string(line)}});
   }
   return true;
+}
+
+bool ParseLlzz(std::string_view data, const std::string& name, std::vector<InputMessage>* messages,
+               std::string* error) {
+  bool open = false;  // a message has segments and is not ended yet
+  std::size_t at = 0;
+  auto fail = [&](const std::string& what) {
+    *error = name + ": byte " + std::to_string(at) + ": " + what;
+    return false;
+  };
+  while (at < data.size()) {
+    if (data.size() - at < 2) return fail("the file ends inside an LL");
+    const std::size_t ll = static_cast<unsigned char>(data[at]) << 8 | static_cast<unsigned char>(data[at + 1]);
+    if (ll == 0) {
+      open = false;
+      at += 2;
+      continue;
+    }
+    if (ll < 4) return fail("LL " + std::to_string(ll) + " is shorter than LL and ZZ themselves");
+    if (ll > 32767) return fail(TooLong(ll - 4));
+    if (data.size() - at < ll) return fail("the file ends inside a segment of LL " + std::to_string(ll));
+    std::string text(data.substr(at + 4, ll - 4));
+    if (open) messages->back().segments.push_back(std::move(text));
+    else messages->push_back({{std::move(text)}});
+    open = true;
+    at += ll;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseInputMessages(std::string_view data, MessageFormat format, const std::string& name,
+                        std::vector<InputMessage>* messages, std::string* error) {
+  std::vector<InputMessage> parsed;
+  const bool ok = format == MessageFormat::Llzz ? ParseLlzz(data, name, &parsed, error)
+                                                : ParseLines(data, name, &parsed, error);
+  if (ok) *messages = std::move(parsed);
+  return ok;
+}
+
+bool ReadInputMessages(const std::string& path, MessageFormat format, std::vector<InputMessage>* messages,
+                       std::string* error) {
+  // Every failure of the read is one, so that a file that cannot be read never passes for a
+  // file without messages.
+  std::string data, reason;
+  if (!fileio::ReadWholeFile(path, &data, &reason)) {
+    *error = "the input message file " + path + " cannot be read: " + reason;
+    return false;
+  }
+  return ParseInputMessages(data, format, path, messages, error);
 }
 
 void WriteOutputMessages(std::FILE* out, const std::vector<OutputMessage>& messages) {

@@ -1,9 +1,14 @@
 // message_queue.h - the messages of a message-driven run: input messages read from a file,
 // output messages written to a file at each commit point.
 //
-// Input file: one message a line, the line being its first segment (transaction code and
-// text, as the terminal sent it); a line that starts with '+' is a further segment of the
-// message before it (the '+' is not part of the segment). Empty lines are skipped.
+// Input file, in one of two formats:
+// - lines: one message a line, the line being its first segment (transaction code and text,
+//   as the terminal sent it); a line that starts with '+' is a further segment of the message
+//   before it (the '+' is not part of the segment). Empty lines are skipped.
+// - LLZZ: segments as a program receives them, so that they may hold any byte: LL (2 bytes,
+//   high byte first: the segment's length with LL and ZZ, 4 to 32,767), ZZ (2 bytes,
+//   ignored), the text. Two zero bytes (LL 0) end a message, as does the end of the file.
+// A segment holds at most 32,763 bytes of text (its LL at most 32,767) in both formats.
 // Output file: one segment a line: the destination (8 characters, padded), then a blank for
 // the first segment of a message or '+' for a further one, then the text. Bytes that are not
 // printable ASCII are written \xHH, a backslash \\.
@@ -11,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace imsrt::dli {
@@ -24,8 +30,20 @@ struct OutputMessage {
   std::vector<std::string> segments;
 };
 
-// Reads an input message file; false with a message naming the file when it cannot be read.
-bool ReadInputMessages(const std::string& path, std::vector<InputMessage>* messages, std::string* error);
+enum class MessageFormat { Lines, Llzz };
+
+// The longest text of a message segment: LL is a halfword of at most 32,767 with itself and ZZ.
+constexpr std::size_t kMaxSegmentText = 32767 - 4;
+
+// Parses the contents of an input message file; false with "NAME:LINE: ..." (lines) or "NAME:
+// byte N: ..." (LLZZ) at the first thing wrong, and no messages.
+bool ParseInputMessages(std::string_view data, MessageFormat format, const std::string& name,
+                        std::vector<InputMessage>* messages, std::string* error);
+
+// Reads and parses an input message file; false with a message naming the file when it
+// cannot be read whole or is not in the format.
+bool ReadInputMessages(const std::string& path, MessageFormat format, std::vector<InputMessage>* messages,
+                       std::string* error);
 
 // Writes messages in the output file format.
 void WriteOutputMessages(std::FILE* out, const std::vector<OutputMessage>& messages);

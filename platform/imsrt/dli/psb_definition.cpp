@@ -23,6 +23,7 @@ PsbDefinition PsbDefinition::FromRecords(const store::Record& member, const std:
   psb.language = m.language;
   psb.cmpat = m.cmpat;
   for (const store::Record& r : records) {
+    if (!store::codec::IsPcbRecord(r)) continue;
     const store::codec::Pcb record = store::codec::ParsePcb(r);
     if (psb.pcbs.empty() || psb.pcbs.back().number != record.number) {
       PcbDefinition pcb;

@@ -59,7 +59,7 @@ void SearchPlans::Build(const db::DatabaseDescription& dbd) {
   plan.last.assign(n, false);
   plan.stay.assign(n, false);
   plan.into.assign(n, false);
-  plan.pathCall = plan.stays = false;
+  plan.pathCall = plan.stays = plan.maximumKey = false;
   plan.parentageLevel = 0;
   for (const Ssa& s : plan.ssas) {
     const std::size_t level = static_cast<std::size_t>(dbd.Segment(s.segment).level - 1);
@@ -74,6 +74,19 @@ void SearchPlans::Build(const db::DatabaseDescription& dbd) {
       for (std::size_t l = s.Has('V') ? 0 : level; l <= level; ++l) plan.stay[l] = true;
     }
     if (s.Has('P')) plan.parentageLevel = static_cast<int>(level) + 1;
+    // IBM, GB and GE: a search whose root key cannot go past a value ends there (GE), one
+    // without such a maximum key runs to the end of the database (GB). A concatenated key
+    // fixes the root's key; an OR leaves the search open.
+    if (s.keyed) plan.maximumKey = true;
+    if (level == 0) {
+      bool open = false, bounded = false;
+      for (const Qualification& q : s.qualifications) {
+        open = open || q.orNext;
+        bounded = bounded || (q.sequenceField && (q.relation == Relation::Equal || q.relation == Relation::Less ||
+                                                  q.relation == Relation::LessEqual));
+      }
+      if (bounded && !open) plan.maximumKey = true;
+    }
   }
 }
 

@@ -30,6 +30,7 @@ struct SearchPlan {
   bool pathCall = false;                // some SSA has D
   bool stays = false;                   // some SSA has U or V: a GN ends under that parent
   int parentageLevel = 0;               // the level with P (1 for the root), 0 for none
+  bool maximumKey = false;              // the root's key is bounded from above: =, <, <= or C
 
   bool Qualified() const { return !ssas.empty(); }
   // The SSA for the segment at `level` (0 for the root), or null.

@@ -135,10 +135,8 @@ std::string ParseSsa(const unsigned char* bytes, std::size_t limit, const db::Da
   }
 }
 
-std::string ShowSsa(const unsigned char* bytes, std::size_t length) {
-  std::string s;
-  for (std::size_t i = 0; i < length; ++i) s += bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
-  return s;
+void AppendShownSsa(std::string* out, const unsigned char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) *out += bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '.';
 }
 
 }  // namespace imsrt::dli

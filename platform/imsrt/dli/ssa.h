@@ -49,7 +49,7 @@ struct Ssa {
 std::string ParseSsa(const unsigned char* bytes, std::size_t limit, const db::DatabaseDescription& dbd,
                      const std::vector<bool>& sensitive, Ssa* ssa);
 
-// The SSA as the call trace shows it: printable bytes as they are, others as '.'.
-std::string ShowSsa(const unsigned char* bytes, std::size_t length);
+// The SSA as the call trace shows it, appended to `out`: printable bytes as they are, others as '.'.
+void AppendShownSsa(std::string* out, const unsigned char* bytes, std::size_t length);
 
 }  // namespace imsrt::dli

@@ -25,23 +25,67 @@ struct Field {
   int line = 0;
 };
 
+// An LCHILD or XDFLD statement of a segment, in source order.
+struct Lchild {
+  std::string child, childDbd, pointer, pair, index, rules;
+};
+struct Xdfld {
+  std::string name, source, indexDbd, nullval;
+  std::vector<std::string> search, subseq, ddata;
+  int line = 0;
+  long keyLength = 0;  // worked out when the source segment's fields are known
+};
+struct Extra {
+  char kind;  // dbd_object::kLchild or kXdfld
+  std::size_t index;
+};
+
+// A segment's logical relationship (PARENT= with a logical parent, SOURCE=).
+struct Relation {
+  std::string parentPointer, logicalParent, logicalParentDbd, rules;
+  char logicalKey = ' ';
+  struct Source {
+    std::string segment, dbd;
+    char data = 'D';
+  };
+  std::vector<Source> sources;
+  bool Present() const { return !logicalParent.empty() || !sources.empty(); }
+};
+
 struct Seg {
   std::string name, parent;
   long bytes = 0, minBytes = 0;
   int level = 1, line = 0;
   std::vector<Field> fields;
   std::vector<std::size_t> children;
+  Relation relation;
+  std::vector<Lchild> lchilds;
+  std::vector<Xdfld> xdflds;
+  std::vector<Extra> extras;  // the LCHILDs and XDFLDs in source order
 };
 
-// The field limits of a DBD.
+// The field limits of a DBD: FIELD and XDFLD statements together. IBM, DBDGEN: XDFLD
+// statement (up to 32 XDFLDs a segment; XDFLD and FIELD together at most 255 a segment and
+// 1000 a DBD); LCHILD statement (up to 255 a DBD); XDFLD SRCH=, SUBSEQ=, DDATA= (up to 5 fields).
 constexpr std::size_t kMaxFieldsPerSegment = 255;
 constexpr std::size_t kMaxFieldsPerDbd = 1000;
+constexpr std::size_t kMaxXdfldsPerSegment = 32;
+constexpr std::size_t kMaxLchilds = 255;
+constexpr std::size_t kMaxXdfldFields = 5;
+
+// The items of an operand value: a list's, or the value itself.
+std::vector<const macro::Value*> Items(const macro::Value& value) {
+  std::vector<const macro::Value*> items;
+  if (!value.isList) items.push_back(&value);
+  else
+    for (const auto& item : value.items) items.push_back(&item);
+  return items;
+}
 
 // Statements that a DBD source may hold and that generation passes over.
 bool IsAccepted(const std::string& op) {
-  static const char* const kOps[] = {"DATASET", "AREA",  "LCHILD", "XDFLD", "DFSMARSH",
-                                     "DFSMAP",  "DFSCASE", "TITLE", "PRINT", "SPACE",
-                                     "EJECT",   "FINISH"};
+  static const char* const kOps[] = {"DATASET", "AREA", "DFSMARSH", "DFSMAP", "DFSCASE",
+                                     "TITLE",   "PRINT", "SPACE",   "EJECT",  "FINISH"};
   return std::any_of(std::begin(kOps), std::end(kOps), [&](const char* k) { return op == k; });
 }
 
@@ -59,6 +103,8 @@ class DbdGenerator {
       if (s.op == "DBD") Dbd(s);
       else if (s.op == "SEGM") Segm(s);
       else if (s.op == "FIELD") FieldStatement(s);
+      else if (s.op == "LCHILD") LchildStatement(s);
+      else if (s.op == "XDFLD") XdfldStatement(s);
       else if (s.op == "DBDGEN") dbdgen_ = true;
       else if (s.op == "END") ended = true;
       else if (!IsAccepted(s.op)) report_.UndefinedOperation(s);
@@ -174,6 +220,11 @@ class DbdGenerator {
         seg.minBytes = *min;
       }
     }
+    if (!LogicalRelationship(s, parent, &seg)) {
+      rejected_.insert(seg.name);
+      inRejected_ = true;
+      return;
+    }
     if (static_cast<int>(segs_.size()) == kMaxSegments) {
       report_.Error(s, "more than 255 segment types");
       return;
@@ -190,6 +241,268 @@ class DbdGenerator {
     path_.push_back(segs_.back().name);
   }
 
+  // PARENT=((pp[,SNGL|DBLE]),(lp[,PHYSICAL|VIRTUAL],dbd)), SOURCE=((seg[,DATA|KEY],dbd)[,...])
+  // and RULES=(idr[,FIRST|LAST|HERE]) of a SEGM. IBM, DBDGEN: SEGM statement (PARENT=: the
+  // physical parent with its child pointer, then the logical parent, whether its concatenated
+  // key is stored in the logical child (PHYSICAL) or not (VIRTUAL), and its DBD; SOURCE=: one
+  // or two source segments of a logical DBD or a virtual logical child; RULES=: insert, delete
+  // and replace rules P, L or V, delete also B, then the position of a non-unique segment).
+  bool LogicalRelationship(const Statement& s, const macro::Operand* parent, Seg* seg) {
+    Relation& r = seg->relation;
+    if (parent && parent->value.isList) {
+      auto items = Items(parent->value);
+      auto first = Items(*items[0]);
+      if (first.size() > 1 && !first[1]->isList) {
+        r.parentPointer = FirstWord(*first[1]);  // (pp,) leaves IBM's default
+        if (!r.parentPointer.empty() && r.parentPointer != "SNGL" && r.parentPointer != "DBLE") {
+          report_.Error(s, "SEGM " + seg->name + ": the physical parent's pointer must be SNGL or DBLE, not '" +
+                               r.parentPointer + "'");
+          return false;
+        }
+      }
+      if (items.size() > 2) {
+        report_.Error(s, "SEGM " + seg->name + ": PARENT= names a physical and a logical parent, no more");
+        return false;
+      }
+      if (items.size() == 2) {
+        auto logical = Items(*items[1]);
+        r.logicalParent = FirstWord(*logical[0]);
+        std::string key = logical.size() > 1 ? FirstWord(*logical[1]) : "";
+        if (logical.size() == 2) {  // (lp,dbd): the key's storage left to IBM's default
+          r.logicalParentDbd = key;
+          key.clear();
+        } else if (logical.size() > 2) {
+          r.logicalParentDbd = FirstWord(*logical[2]);
+        }
+        if (key == "PHYSICAL" || key == "P") r.logicalKey = 'P';
+        else if (key == "VIRTUAL" || key == "V") r.logicalKey = 'V';
+        else if (!key.empty()) {
+          report_.Error(s, "SEGM " + seg->name + ": the logical parent's key must be PHYSICAL or VIRTUAL, not '" +
+                               key + "'");
+          return false;
+        }
+        if (!IsValidName(r.logicalParent) || !IsValidName(r.logicalParentDbd)) {
+          report_.Error(s, "SEGM " + seg->name + ": the logical parent needs a segment name and its DBD name");
+          return false;
+        }
+      }
+    }
+    if (const auto* source = Keyword(s, "SOURCE")) {
+      auto items = Items(source->value);
+      // SOURCE=(seg,DATA,dbd) for one source, else a list of such lists.
+      std::vector<std::vector<const macro::Value*>> sources;
+      if (!items.empty() && !items[0]->isList) sources.push_back(items);
+      else
+        for (const auto* item : items) sources.push_back(Items(*item));
+      if (sources.empty() || sources.size() > 2) {
+        report_.Error(s, "SEGM " + seg->name + ": SOURCE= names one or two source segments");
+        return false;
+      }
+      for (const auto& words : sources) {
+        Relation::Source src;
+        src.segment = FirstWord(*words[0]);
+        std::string data = words.size() > 2 ? FirstWord(*words[1]) : "DATA";
+        src.dbd = words.size() > 2 ? FirstWord(*words[2]) : words.size() == 2 ? FirstWord(*words[1]) : "";
+        if (data == "KEY" || data == "K") src.data = 'K';
+        else if (data != "DATA" && data != "D") {
+          report_.Error(s, "SEGM " + seg->name + ": SOURCE= takes DATA or KEY, not '" + data + "'");
+          return false;
+        }
+        if (!IsValidName(src.segment) || !IsValidName(src.dbd)) {
+          report_.Error(s, "SEGM " + seg->name + ": each SOURCE= segment needs its name and its DBD name");
+          return false;
+        }
+        r.sources.push_back(std::move(src));
+      }
+    }
+    if (const auto* rules = Keyword(s, "RULES")) {
+      auto items = Items(rules->value);
+      const std::string letters = items.empty() ? "" : FirstWord(*items[0]);
+      const std::string position = items.size() > 1 ? FirstWord(*items[1]) : "";
+      bool ok = letters.size() <= 3;
+      for (std::size_t i = 0; ok && i < letters.size(); ++i)
+        ok = letters[i] == 'P' || letters[i] == 'L' || letters[i] == 'V' || (i == 1 && letters[i] == 'B');
+      if (!ok || items.size() > 2 ||
+          !(position.empty() || position == "FIRST" || position == "LAST" || position == "HERE")) {
+        report_.Error(s, "SEGM " + seg->name + ": RULES= must be (insert delete replace rules of P, L, V "
+                             "(delete also B), FIRST|LAST|HERE)");
+        return false;
+      }
+      r.rules = letters;
+    }
+    return true;
+  }
+
+  // IBM, DBDGEN: LCHILD statement. It follows the SEGM (or its FIELD and XDFLD statements)
+  // of the segment it belongs to; NAME=(segment,dbd); PTR= (or POINTER=) SNGL, DBLE, NONE,
+  // INDX or SYMB; PAIR= the paired segment; INDEX= the indexed field (in an index DBD);
+  // RULES= FIRST, LAST or HERE.
+  void LchildStatement(const Statement& s) {
+    if (inRejected_) return;
+    if (segs_.empty()) {
+      report_.Error(s, "LCHILD before any SEGM statement");
+      return;
+    }
+    if (lchildCount_ == kMaxLchilds) {
+      report_.Error(s, "the DBD has more than " + std::to_string(kMaxLchilds) + " LCHILD statements");
+      return;
+    }
+    Seg& seg = segs_.back();
+    Lchild l;
+    const auto* name = Keyword(s, "NAME");
+    auto words = name ? Items(name->value) : std::vector<const macro::Value*>{};
+    if (words.size() != 2 || words[0]->isList || words[1]->isList || !IsValidName(FirstWord(*words[0])) ||
+        !IsValidName(FirstWord(*words[1]))) {
+      report_.Error(s, "LCHILD NAME= must be (segment,dbd)");
+      return;
+    }
+    l.child = FirstWord(*words[0]);
+    l.childDbd = FirstWord(*words[1]);
+    if (const auto* ptr = Keyword(s, {"PTR", "POINTER"})) {
+      l.pointer = FirstWord(ptr->value);
+      static const char* const kPointers[] = {"SNGL", "DBLE", "NONE", "INDX", "SYMB"};
+      if (ptr->value.isList ||
+          std::none_of(std::begin(kPointers), std::end(kPointers), [&](const char* p) { return l.pointer == p; })) {
+        report_.Error(s, "LCHILD PTR= must be SNGL, DBLE, NONE, INDX or SYMB");
+        return;
+      }
+    }
+    if (const auto* pair = Keyword(s, "PAIR")) {
+      l.pair = FirstWord(pair->value);
+      if (pair->value.isList || !IsValidName(l.pair)) {
+        report_.Error(s, "LCHILD PAIR= must name a segment");
+        return;
+      }
+    }
+    if (const auto* index = Keyword(s, "INDEX")) {
+      l.index = FirstWord(index->value);
+      if (index->value.isList || !IsValidName(l.index)) {
+        report_.Error(s, "LCHILD INDEX= must name a field");
+        return;
+      }
+    }
+    if (const auto* rules = Keyword(s, "RULES")) {
+      l.rules = FirstWord(rules->value);
+      if (rules->value.isList || (l.rules != "FIRST" && l.rules != "LAST" && l.rules != "HERE")) {
+        report_.Error(s, "LCHILD RULES= must be FIRST, LAST or HERE");
+        return;
+      }
+    }
+    seg.extras.push_back({store::layout::dbd_object::kLchild, seg.lchilds.size()});
+    seg.lchilds.push_back(std::move(l));
+    ++lchildCount_;
+  }
+
+  // IBM, DBDGEN: XDFLD statement. It follows the LCHILD of its secondary index under the
+  // target segment; NAME= (required) the indexed field's name; SEGMENT= the source segment
+  // (the target or one of its dependents; the target when left out); SRCH= (required),
+  // SUBSEQ= and DDATA= up to 5 fields of the source segment; NULLVAL= a value that suppresses
+  // the index entry. The source's fields are checked when the DBD is complete.
+  void XdfldStatement(const Statement& s) {
+    if (inRejected_) return;
+    if (segs_.empty() || segs_.back().lchilds.empty()) {
+      report_.Error(s, "XDFLD must follow the LCHILD statement of its secondary index");
+      return;
+    }
+    Seg& seg = segs_.back();
+    if (seg.xdflds.size() == kMaxXdfldsPerSegment) {
+      report_.Error(s, "segment " + seg.name + " has more than " + std::to_string(kMaxXdfldsPerSegment) +
+                           " XDFLD statements");
+      return;
+    }
+    if (seg.fields.size() + seg.xdflds.size() == kMaxFieldsPerSegment || fieldCount_ == kMaxFieldsPerDbd) {
+      report_.Error(s, "segment " + seg.name + " has more FIELD and XDFLD statements than IBM allows");
+      return;
+    }
+    Xdfld x;
+    x.line = s.line;
+    x.indexDbd = seg.lchilds.back().childDbd;
+    const auto* name = Keyword(s, "NAME");
+    x.name = name ? FirstWord(name->value) : "";
+    if (!name || name->value.isList || !IsValidName(x.name)) {
+      report_.Error(s, "XDFLD NAME= must name the indexed field");
+      return;
+    }
+    for (const auto& other : seg.xdflds)
+      if (other.name == x.name) {
+        report_.Error(s, "XDFLD " + x.name + " is defined twice in segment " + seg.name);
+        return;
+      }
+    x.source = seg.name;
+    if (const auto* segment = Keyword(s, "SEGMENT")) {
+      x.source = FirstWord(segment->value);
+      if (segment->value.isList || !IsValidName(x.source)) {
+        report_.Error(s, "XDFLD " + x.name + ": SEGMENT= must name the source segment");
+        return;
+      }
+    }
+    struct List {
+      const char* keyword;
+      std::vector<std::string>* into;
+      bool required;
+    };
+    for (const List& list : {List{"SRCH", &x.search, true}, List{"SUBSEQ", &x.subseq, false},
+                             List{"DDATA", &x.ddata, false}}) {
+      const auto* operand = Keyword(s, list.keyword);
+      if (!operand) {
+        if (list.required) {
+          report_.Error(s, "XDFLD " + x.name + ": SRCH= is missing");
+          return;
+        }
+        continue;
+      }
+      for (const auto* item : Items(operand->value)) {
+        const std::string field = item->isList ? "" : Upper(item->text);
+        if (field.empty() || (field[0] != '/' && !IsValidName(field))) {
+          report_.Error(s, "XDFLD " + x.name + ": " + list.keyword + "= must list field names");
+          return;
+        }
+        list.into->push_back(field);
+      }
+      if (list.into->size() > kMaxXdfldFields) {
+        report_.Error(s, "XDFLD " + x.name + ": " + list.keyword + "= lists more than 5 fields");
+        return;
+      }
+    }
+    if (const auto* nullval = Keyword(s, "NULLVAL")) x.nullval = nullval->value.isList ? "" : nullval->value.text;
+    seg.extras.push_back({store::layout::dbd_object::kXdfld, seg.xdflds.size()});
+    seg.xdflds.push_back(std::move(x));
+    ++fieldCount_;
+  }
+
+  // Each XDFLD's source segment is the target or one of its dependents, and its SRCH= and
+  // SUBSEQ= fields are FIELDs of the source; their bytes make the index key.
+  void CheckXdflds() {
+    for (Seg& target : segs_)
+      for (Xdfld& x : target.xdflds) {
+        auto it = index_.find(x.source);
+        bool below = false;
+        for (auto at = it; at != index_.end();) {
+          if (at->first == target.name) below = true;
+          const std::string& up = segs_[at->second].parent;
+          at = up.empty() ? index_.end() : index_.find(up);
+        }
+        if (it == index_.end() || !below) {
+          report_.Add(x.line, Severity::Error, "XDFLD " + x.name + ": source segment " + x.source +
+                                                   " is not " + target.name + " or one of its dependents");
+          continue;
+        }
+        const Seg& source = segs_[it->second];
+        x.keyLength = 0;
+        for (const auto* list : {&x.search, &x.subseq, &x.ddata})
+          for (const std::string& name : *list) {
+            auto f = std::find_if(source.fields.begin(), source.fields.end(),
+                                  [&](const Field& field) { return field.name == name; });
+            if (f == source.fields.end()) {
+              report_.Add(x.line, Severity::Error, "XDFLD " + x.name + ": " + name + " is not a field of segment " +
+                                                       source.name);
+              continue;
+            }
+            if (list != &x.ddata) x.keyLength += f->bytes;
+          }
+      }
+  }
+
   bool OnCurrentPath(const std::string& name) const {
     return std::find(path_.begin(), path_.end(), name) != path_.end();
   }
@@ -201,7 +514,7 @@ class DbdGenerator {
       return;
     }
     Seg& seg = segs_.back();
-    if (seg.fields.size() == kMaxFieldsPerSegment) {
+    if (seg.fields.size() + seg.xdflds.size() == kMaxFieldsPerSegment) {
       report_.Error(s, "segment " + seg.name + " has more than " +
                            std::to_string(kMaxFieldsPerSegment) + " fields");
       return;
@@ -309,6 +622,7 @@ class DbdGenerator {
     if (!dbdgen_) report_.Add(lastLine, Severity::Error, "DBDGEN statement is missing");
     if (segs_.empty() && access_ != "GSAM" && !report_.HasErrors())
       report_.Add(lastLine, Severity::Error, "DBD " + name_ + " has no segments");
+    CheckXdflds();
     if (report_.HasErrors()) return;
 
     GeneratedObject object;
@@ -379,7 +693,73 @@ class DbdGenerator {
         object.objects.push_back(f);
       }
     }
+    // After the hierarchy, so that a reader of segments and their fields reads on as before.
+    number = 0;
+    for (std::size_t i : order) PutRelations(segs_[i], ++number, &object.objects);
     result_->objects.push_back(std::move(object));
+  }
+
+  // The segment's logical relationship, then its LCHILDs and XDFLDs in source order.
+  void PutRelations(const Seg& seg, int number, std::vector<Record>* objects) const {
+    namespace object = store::layout::dbd_object;
+    using store::layout::SetLetter;
+    auto start = [&](Record& r, char kind, store::layout::Field segment, store::layout::Field segmentNumber) {
+      PutText(r, store::layout::dbd_object::kName, name_);
+      SetLetter(r, object::kKind, kind);
+      PutText(r, segment, seg.name);
+      PutNumber(r, segmentNumber, number);
+    };
+    if (seg.relation.Present()) {
+      namespace f = store::layout::dbd_relation;
+      const Relation& x = seg.relation;
+      Record r = Blank();
+      start(r, object::kRelation, f::kSegmentName, f::kSegmentNumber);
+      PutText(r, f::kParentPointer, x.parentPointer);
+      PutText(r, f::kLogicalParent, x.logicalParent);
+      SetLetter(r, f::kLogicalKey, x.logicalKey);
+      PutText(r, f::kLogicalParentDbd, x.logicalParentDbd);
+      PutText(r, f::kRules, x.rules);
+      const store::layout::Field sources[2][3] = {{f::kSource1, f::kSource1Data, f::kSource1Dbd},
+                                                  {f::kSource2, f::kSource2Data, f::kSource2Dbd}};
+      for (std::size_t i = 0; i < x.sources.size() && i < 2; ++i) {
+        PutText(r, sources[i][0], x.sources[i].segment);
+        SetLetter(r, sources[i][1], x.sources[i].data);
+        PutText(r, sources[i][2], x.sources[i].dbd);
+      }
+      objects->push_back(r);
+    }
+    auto joined = [](const std::vector<std::string>& names) {
+      std::string text;
+      for (const auto& n : names) text += (text.empty() ? "" : ",") + n;
+      return text;
+    };
+    for (const Extra& extra : seg.extras) {
+      Record r = Blank();
+      if (extra.kind == object::kLchild) {
+        namespace f = store::layout::dbd_lchild;
+        const Lchild& l = seg.lchilds[extra.index];
+        start(r, object::kLchild, f::kSegmentName, f::kSegmentNumber);
+        PutText(r, f::kChild, l.child);
+        PutText(r, f::kChildDbd, l.childDbd);
+        PutText(r, f::kPointer, l.pointer);
+        PutText(r, f::kPair, l.pair);
+        PutText(r, f::kIndex, l.index);
+        PutText(r, f::kRules, l.rules);
+      } else {
+        namespace f = store::layout::dbd_xdfld;
+        const Xdfld& x = seg.xdflds[extra.index];
+        start(r, object::kXdfld, f::kSegmentName, f::kSegmentNumber);
+        PutText(r, f::kFieldName, x.name);
+        PutText(r, f::kSource, x.source);
+        PutText(r, f::kIndexDbd, x.indexDbd);
+        PutText(r, f::kSearch, joined(x.search));
+        PutText(r, f::kSubseq, joined(x.subseq));
+        PutText(r, f::kDdata, joined(x.ddata));
+        PutText(r, f::kNullval, x.nullval);
+        PutNumber(r, f::kKeyLength, x.keyLength);
+      }
+      objects->push_back(r);
+    }
   }
 
   GenResult* result_;
@@ -387,7 +767,7 @@ class DbdGenerator {
   bool haveDbd_ = false, dbdgen_ = false, rootSeen_ = false, reportedNoDbd_ = false;
   bool inRejected_ = false;         // the latest SEGM was reported: its FIELDs are left out
   std::set<std::string> rejected_;  // segments reported, whose children are left out too
-  std::size_t fieldCount_ = 0;
+  std::size_t fieldCount_ = 0, lchildCount_ = 0;
   std::string name_, access_, organisation_;
   std::vector<Seg> segs_;
   std::map<std::string, std::size_t> index_;

@@ -13,13 +13,24 @@ namespace {
 
 constexpr int kMaxSensegLevels = 15;
 
+struct Senfld {
+  std::string name;
+  long start = 1;
+  bool replace = true;
+};
+
 struct Senseg {
   std::string name, parent, procopt;
+  std::vector<Senfld> fields;
 };
+
+// IBM, PSBGEN: SENFLD statement (up to 255 a segment, 10000 a PSB).
+constexpr std::size_t kMaxSenfldsPerSegment = 255;
+constexpr std::size_t kMaxSenfldsPerPsb = 10000;
 
 struct PcbDef {
   char kind = 'D';
-  std::string name, target, procopt, procseq;
+  std::string name, target, procopt, procseq, procseqd;
   long keylen = 0;
   bool modify = false, express = false;
   char pos = ' ';
@@ -53,10 +64,8 @@ class PsbGenerator {
       else if (s.op == "SENSEG") Sen(s);
       else if (s.op == "PSBGEN") Psbgen(s);
       else if (s.op == "END") ended = true;
-      else if (s.op == "SENFLD" || s.op == "TITLE" || s.op == "PRINT" || s.op == "SPACE" ||
-               s.op == "EJECT") {
-        if (s.op == "SENFLD" && (pcbs_.empty() || pcbs_.back().sensegs.empty()))
-          report_.Error(s, "SENFLD before any SENSEG statement");
+      else if (s.op == "SENFLD") Senfld(s);
+      else if (s.op == "TITLE" || s.op == "PRINT" || s.op == "SPACE" || s.op == "EJECT") {
       } else {
         report_.UndefinedOperation(s);
       }
@@ -142,6 +151,15 @@ class PsbGenerator {
           if (!IsValidName(pcb.procseq))
             report_.Error(s, "PROCSEQ '" + pcb.procseq + "' is not a valid name");
         }
+        // IBM, PSBGEN: PCB statement; PROCSEQD= names a DEDB's secondary index, and a PCB
+        // has one processing sequence (PSBVERIFY checks that the DBD is a DEDB, DFS2199E).
+        if (const auto* procseqd = Keyword(s, "PROCSEQD")) {
+          pcb.procseqd = FirstWord(procseqd->value);
+          if (!IsValidName(pcb.procseqd))
+            report_.Error(s, "PROCSEQD '" + pcb.procseqd + "' is not a valid name");
+          else if (!pcb.procseq.empty())
+            report_.Error(s, "PROCSEQ= and PROCSEQD= together; a PCB has one processing sequence");
+        }
         if (const auto* pos = Keyword(s, "POS")) {
           std::string p = FirstWord(pos->value);
           if (p == "S" || p == "SINGLE") pcb.pos = 'S';
@@ -222,6 +240,47 @@ class PsbGenerator {
     pcb.levels.push_back(level);
   }
 
+  // IBM, PSBGEN: SENFLD statement. It follows the SENSEG whose field it names; NAME= a FIELD of
+  // that segment (PSBVERIFY checks it against the DBD), START= its position in the I/O area
+  // (1 to 32767), REPL=YES (the default) or NO.
+  void Senfld(const Statement& s) {
+    if (pcbs_.empty() || pcbs_.back().kind != 'D' || pcbs_.back().sensegs.empty()) {
+      report_.Error(s, "SENFLD before any SENSEG statement");
+      return;
+    }
+    Senseg& seg = pcbs_.back().sensegs.back();
+    if (seg.fields.size() == kMaxSenfldsPerSegment || senfldCount_ == kMaxSenfldsPerPsb) {
+      report_.Error(s, "more SENFLD statements than IBM allows (255 a segment, 10000 a PSB)");
+      return;
+    }
+    struct Senfld f;
+    const auto* name = Keyword(s, "NAME");
+    if (!name && Positional(s, 0)) name = Positional(s, 0);
+    f.name = name ? FirstWord(name->value) : "";
+    if (!name || name->value.isList || !IsValidName(f.name)) {
+      report_.Error(s, "SENFLD NAME= must name a field of SENSEG " + seg.name);
+      return;
+    }
+    if (const auto* start = Keyword(s, "START")) {
+      auto n = start->value.isList ? std::nullopt : Number(FirstWord(start->value), 32767);
+      if (!n || *n == 0) {
+        report_.Error(s, "SENFLD " + f.name + ": START must be 1 to 32767");
+        return;
+      }
+      f.start = *n;
+    }
+    if (const auto* repl = Keyword(s, "REPL")) {
+      const std::string word = FirstWord(repl->value);
+      if (word != "YES" && word != "Y" && word != "NO" && word != "N") {
+        report_.Error(s, "SENFLD " + f.name + ": REPL= must be YES or NO");
+        return;
+      }
+      f.replace = word[0] == 'Y';
+    }
+    seg.fields.push_back(std::move(f));
+    ++senfldCount_;
+  }
+
   void Psbgen(const Statement& s) {
     CloseCurrent();
     psbgen_ = true;
@@ -288,9 +347,24 @@ class PsbGenerator {
         PutText(r, f::kParent, seg.parent);
         PutText(r, f::kProcopt, seg.procopt.empty() ? pcb.procopt : seg.procopt);
         PutText(r, f::kProcseq, pcb.procseq);
+        PutText(r, f::kProcseqd, pcb.procseqd);
         PutNumber(r, f::kKeyLength, pcb.keylen);
         object.objects.push_back(r);
       }
+      // The sensitive fields after the PCB's records.
+      namespace sf = store::layout::psb_senfld;
+      for (const auto& seg : pcb.sensegs)
+        for (const auto& field : seg.fields) {
+          Record r = Blank();
+          PutText(r, sf::kName, name_);
+          SetLetter(r, store::layout::dbd_object::kKind, store::layout::dbd_object::kSenfld);
+          PutNumber(r, sf::kNumber, number);
+          PutText(r, sf::kSenseg, seg.name);
+          PutText(r, sf::kFieldName, field.name);
+          PutNumber(r, sf::kStart, field.start);
+          SetLetter(r, sf::kReplace, field.replace ? 'Y' : 'N');
+          object.objects.push_back(r);
+        }
     }
     result_->objects.push_back(std::move(object));
   }
@@ -301,6 +375,7 @@ class PsbGenerator {
   std::string name_, lang_;
   std::vector<PcbDef> pcbs_;
   std::set<std::string> names_;
+  std::size_t senfldCount_ = 0;
 };
 
 }  // namespace

@@ -528,7 +528,40 @@ int Show(int argc, char** argv) {
     Table fields({ff::kSegmentName.column, ff::kFieldNumber.column, ff::kFieldName.column, ff::kStart.column,
                   ff::kLength.column, ff::kType.column, ff::kSequence.column},
                  {ff::kFieldNumber.column, ff::kStart.column, ff::kLength.column});
+    namespace lf = layout::dbd_lchild;
+    namespace xf = layout::dbd_xdfld;
+    namespace rf = layout::dbd_relation;
+    Table lchilds({lf::kSegmentName.column, lf::kChild.column, lf::kChildDbd.column, lf::kPointer.column,
+                   lf::kPair.column, lf::kIndex.column, lf::kRules.column});
+    Table xdflds({xf::kSegmentName.column, xf::kFieldName.column, xf::kSource.column, xf::kIndexDbd.column,
+                  xf::kSearch.column, xf::kSubseq.column, xf::kDdata.column, xf::kNullval.column,
+                  xf::kKeyLength.column},
+                 {xf::kKeyLength.column});
+    Table relations({rf::kSegmentName.column, rf::kParentPointer.column, rf::kLogicalParent.column,
+                     rf::kLogicalKey.column, rf::kLogicalParentDbd.column, rf::kRules.column, rf::kSource1.column,
+                     rf::kSource1Data.column, rf::kSource1Dbd.column, rf::kSource2.column, rf::kSource2Data.column,
+                     rf::kSource2Dbd.column});
+    auto letter = [](char c) { return c == ' ' ? std::string() : std::string(1, c); };
     for (const auto& r : objects) {
+      const char kind = codec::ObjectKind(r);
+      if (kind == layout::dbd_object::kLchild) {
+        auto l = codec::ParseLchild(r);
+        lchilds.Add({l.segment, l.child, l.childDbd, l.pointer, l.pair, l.index, l.rules});
+        continue;
+      }
+      if (kind == layout::dbd_object::kXdfld) {
+        auto x = codec::ParseXdfld(r);
+        xdflds.Add({x.segment, x.name, x.source, x.indexDbd, x.search, x.subseq, x.ddata, x.nullval,
+                    std::to_string(x.keyLength)});
+        continue;
+      }
+      if (kind == layout::dbd_object::kRelation) {
+        auto x = codec::ParseRelation(r);
+        relations.Add({x.segment, x.parentPointer, x.logicalParent, letter(x.logicalKey), x.logicalParentDbd,
+                       x.rules, x.sources[0].segment, letter(x.sources[0].data), x.sources[0].dbd,
+                       x.sources[1].segment, letter(x.sources[1].data), x.sources[1].dbd});
+        continue;
+      }
       if (codec::IsFieldRecord(r)) {
         auto f = codec::ParseField(r);
         const char* sequence = f.sequence == ff::kUnique ? "unique" : f.sequence == ff::kMultiple ? "multiple" : "";
@@ -543,6 +576,9 @@ int Show(int argc, char** argv) {
     }
     report.Rows("segment_records", std::move(segments));
     report.Rows("field_records", std::move(fields));
+    report.Rows("relation_records", std::move(relations));
+    report.Rows("lchild_records", std::move(lchilds));
+    report.Rows("xdfld_records", std::move(xdflds));
   } else {
     namespace mf = layout::psb_member;
     namespace pf = layout::psb_pcb;
@@ -554,9 +590,19 @@ int Show(int argc, char** argv) {
     report.Field(mf::kGenDate.column, codec::StampText(*member, mf::kGenDate));
     Table pcbs({pf::kNumber.column, pf::kKind.column, pf::kPcbName.column, pf::kSenseg.column, pf::kParent.column,
                 pf::kProcopt.column, pf::kProcseq.column, pf::kKeyLength.column, pf::kTarget.column,
-                pf::kModify.column, pf::kExpress.column, pf::kPos.column, pf::kPcbProcopt.column},
+                pf::kModify.column, pf::kExpress.column, pf::kPos.column, pf::kPcbProcopt.column,
+                pf::kProcseqd.column},
                {pf::kNumber.column, pf::kKeyLength.column});
+    namespace ff = layout::psb_senfld;
+    Table senflds({ff::kNumber.column, ff::kSenseg.column, ff::kFieldName.column, ff::kStart.column,
+                   ff::kReplace.column},
+                  {ff::kNumber.column, ff::kStart.column});
     for (const auto& r : objects) {
+      if (!codec::IsPcbRecord(r)) {
+        auto f = codec::ParseSenfld(r);
+        senflds.Add({std::to_string(f.number), f.senseg, f.name, std::to_string(f.start), YesNo(f.replace)});
+        continue;
+      }
       auto p = codec::ParsePcb(r);
       std::string kind = p.kind == pf::kDatabase ? "DB"
                          : p.kind == pf::kTerminal ? "TP"
@@ -564,9 +610,10 @@ int Show(int argc, char** argv) {
                                                    : std::string(1, p.kind);
       pcbs.Add({std::to_string(p.number), kind, p.pcbName, p.senseg, p.parent, p.procopt, p.procseq,
                 p.kind == pf::kDatabase ? std::to_string(p.keyLength) : "", p.target, YesNo(p.modify),
-                YesNo(p.express), p.pos == ' ' ? "" : std::string(1, p.pos), p.pcbProcopt});
+                YesNo(p.express), p.pos == ' ' ? "" : std::string(1, p.pos), p.pcbProcopt, p.procseqd});
     }
     report.Rows("pcb_records", std::move(pcbs));
+    report.Rows("senfld_records", std::move(senflds));
   }
   std::fputs(report.Render(*format).c_str(), stdout);
   return 0;

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "csv_writer.h"
+#include "utf8_text.h"
+
 namespace imsrt::imscat {
 
 std::optional<Format> ParseFormat(const std::string& text, bool allowCsv) {
@@ -14,16 +17,22 @@ std::optional<Format> ParseFormat(const std::string& text, bool allowCsv) {
   return std::nullopt;
 }
 
+// JSON text is UTF-8: a UTF-8 character is written as it is; a control character, and a byte
+// that starts no UTF-8 character, as \u00XX (the byte read as Latin-1, so that none is lost).
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20 || c >= 0x7f) {
+        if (const std::size_t n = c >= 0x80 ? Utf8CharacterLength(text, i) : 0) {
+          out.append(text, i, n);
+          i += n - 1;
+        } else if (c < 0x20 || c >= 0x7f) {
           char hex[8];
           std::snprintf(hex, sizeof hex, "\\u%04x", c);
           out += hex;
@@ -36,13 +45,6 @@ std::string JsonString(const std::string& text) {
 }
 
 namespace {
-
-std::string Csv(const std::string& field) {
-  if (field.find_first_of(",\"\n\r") == std::string::npos) return field;
-  std::string out = "\"";
-  for (char c : field) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 
 const std::string& Cell(const std::vector<std::string>& row, std::size_t i) {
   static const std::string kEmpty;
@@ -92,25 +94,25 @@ std::string Table::Render(Format format) const {
   std::string out;
   if (format == Format::Json) return RenderJson(0) + "\n";
   if (format == Format::Csv) {
-    for (std::size_t c = 0; c < columns_.size(); ++c) out += (c ? "," : "") + Csv(columns_[c]);
-    out += "\n";
+    out = csv::Record(columns_, "\n");
     for (const auto& row : rows_) {
-      for (std::size_t c = 0; c < columns_.size(); ++c) out += (c ? "," : "") + Csv(Cell(row, c));
-      out += "\n";
+      std::vector<std::string> cells;
+      for (std::size_t c = 0; c < columns_.size(); ++c) cells.push_back(Cell(row, c));
+      out += csv::Record(cells, "\n");
     }
     return out;
   }
   std::vector<std::size_t> width(columns_.size());
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    width[c] = columns_[c].size();
-    for (const auto& row : rows_) width[c] = std::max(width[c], Cell(row, c).size());
+    width[c] = Utf8Columns(columns_[c]);
+    for (const auto& row : rows_) width[c] = std::max(width[c], Utf8Columns(Cell(row, c)));
   }
   auto line = [&](auto cell) {
     std::string text;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
       std::string v = cell(c);
       text += v;
-      if (c + 1 < columns_.size()) text += std::string(width[c] - v.size() + 2, ' ');
+      if (c + 1 < columns_.size()) text += std::string(width[c] - Utf8Columns(v) + 2, ' ');
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text + "\n";
@@ -142,8 +144,8 @@ std::string Report::Render(Format format) const {
     return out + "\n}\n";
   }
   std::size_t w = 0;
-  for (const auto& f : fields_) w = std::max(w, f.name.size());
-  for (const auto& f : fields_) out += f.name + ":" + std::string(w - f.name.size() + 1, ' ') + f.value + "\n";
+  for (const auto& f : fields_) w = std::max(w, Utf8Columns(f.name));
+  for (const auto& f : fields_) out += f.name + ":" + std::string(w - Utf8Columns(f.name) + 1, ' ') + f.value + "\n";
   for (const auto& [name, table] : tables_) out += "\n" + table.Render(Format::Text);
   return out;
 }

@@ -1,15 +1,20 @@
 // imsrun_main.cpp - imsrun: runs an IMS program against the local databases, as batch DL/I,
 // a BMP or an MPP, with the PCBs of its generated PSB.
 //
-//   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]
-//          [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]
-//          [IMSLIBNO(n)] PROGRAM
+//   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]
+//          [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME] [--trace FILE]
+//          [--print-trace] [--test] [--dd NAME=FILE ...] [IMSLIBNO(n)] PROGRAM
 //
 // The program runs in a process of its own: whatever it does, even when it is killed by a
 // signal, imsrun reports where it ended, and its databases are as at its last commit point.
+// The process does not outlive imsrun: a signal that ends imsrun is passed on to it, and
+// when imsrun is killed outright the program's process is ended by the kernel and says so
+// in the trace.
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -20,8 +25,10 @@
 #include <vector>
 
 #include "platform/imsrt/dli/dli_session.h"
+#include "platform/imsrt/dlitest/test_program.h"
 #include "platform/imsrt/imsrun/program_module.h"
 #include "platform/imsrt/store/location_directories.h"
+#include "private_file.h"
 #include "command_line.h"
 
 using namespace imsrt;
@@ -29,22 +36,31 @@ using namespace imsrt;
 namespace {
 
 const char* const kUsage =
-    "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--output FILE] [--lterm NAME]\n"
-    "              [--language COBOL|C] [--entry NAME] [--trace FILE] [--print-trace] [--test]\n"
-    "              [IMSLIBNO(n)] PROGRAM\n"
+    "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]\n"
+    "              [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME]\n"
+    "              [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...] [IMSLIBNO(n)]\n"
+    "              PROGRAM\n"
     "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
     "its input messages from --input and writes its output messages to --output (else to\n"
-    "standard output; '-' for a file is standard input or output). The entry is DLITCBL, else\n"
-    "the module's name; the language is the PSB's LANG= unless given. Each call is written to\n"
-    "the trace file of the IMS system record (or --trace). A commit point (CHKP, the next GU\n"
+    "standard output; '-' for a file is standard input or output). Input messages are one a\n"
+    "line ('+' starts a further segment), or with --input-format LLZZ segments as the program\n"
+    "gets them (LL, ZZ, text; LL 0 ends a message); a segment has at most 32,763 bytes. The\n"
+    "entry is the module's name, else DLITCBL; a GnuCOBOL module is called as COBOL, any other\n"
+    "as C, whatever the PSB's LANG= (--language only warns when it differs). Each call is\n"
+    "written to the trace file of the IMS system record (or --trace). Ending imsrun (a signal,\n"
+    "the terminal closing) ends the program too. A commit point (CHKP, the next GU\n"
     "on the I/O PCB, the program's end) commits; an abend (a signal, a return code other than\n"
     "0, going on after an I/O or open error AO or AI, an address that is no PCB) rolls back to\n"
     "the last one. Exit 0 when the program ended normally, 8 when it did not or could not\n"
     "start, 2 for a wrong command line.\n"
     "--print-trace prints the run's trace lines at its end; --test keeps nothing: every change\n"
-    "is rolled back at the end (the output messages are still written).\n";
+    "is rolled back at the end (the output messages are still written).\n"
+    "--dd NAME=FILE names the data set of DD NAME (the program sees it as DD_NAME).\n"
+    "PROGRAM ZQDLTST0 is the DL/I test program: it reads control statements from DD SYSIN,\n"
+    "makes their calls and prints its listing to DD PRINTDD (else standard output); exit 4\n"
+    "when a comparison was unequal.\n";
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -57,14 +73,67 @@ struct Report {
   int phase = kStarting;
   int returnCode = 0;
   long calls = 0, commits = 0, lastCommitCall = 0, messagesRead = 0, messagesWritten = 0;
+  long unequal = -1;  // the test program's unequal comparisons; -1 for other programs
   char lastCall[64] = {};
   char reason[1024] = {};
   char trace[1024] = {};
   long traceStart = 0;
 };
 
+// The report and the trace's buffer, in memory the program's process and imsrun share, so
+// that imsrun writes out the trace lines of a program that was killed before it could.
+struct Shared {
+  Report report;
+  dli::TraceBuffer trace;
+};
+
 Report* g_report = nullptr;
+Shared* g_shared = nullptr;
 dli::DliSession* g_session = nullptr;
+pid_t g_runner = 0;                     // imsrun, as the program's process knows it
+volatile sig_atomic_t g_child = 0;      // the program's process, as imsrun knows it
+volatile sig_atomic_t g_passedOn = 0;   // the signal imsrun passed on to it
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// How long a program may take to end after imsrun passed a signal on, before it is killed.
+constexpr unsigned kEndSeconds = 5;
+
+void WriteText(int fd, const char* text) {
+  for (std::size_t size = std::strlen(text); size > 0;) {
+    const ssize_t n = write(fd, text, size);
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// In the program's process: a signal that ends it. With imsrun gone (the kernel sends
+// SIGTERM then), the trace says so itself; either way the trace is written out first and the
+// process ends by the signal. The databases roll back to the last commit point as the
+// process ends: an open transaction never commits.
+void OnProgramSignal(int signal) {
+  if (g_session && g_session->TraceDescriptor() >= 0) {
+    const int fd = g_session->TraceDescriptor();
+    g_shared->trace.Flush(fd);
+    if (getppid() != g_runner)
+      WriteText(fd, "ABEND imsrun, the program's runner, ended: the program is ended with it; changes after the "
+                    "last commit point are rolled back\n");
+  }
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// In imsrun: a signal that ends it is passed on to the program, which is killed when it
+// does not end soon.
+void OnRunnerSignal(int signal) {
+  if (signal == SIGALRM) {
+    if (g_child > 0) kill(g_child, SIGKILL);
+    return;
+  }
+  if (g_passedOn == 0) g_passedOn = signal;
+  if (g_child > 0) kill(g_child, signal);
+  alarm(kEndSeconds);
+}
 
 void Copy(char* to, std::size_t size, const std::string& from) {
   std::snprintf(to, size, "%s", from.c_str());
@@ -103,10 +172,11 @@ void End(int returnCode) {
 // A program that ends the process itself (COBOL STOP RUN) ends here.
 void OnExit(int status, void*) { End(status); }
 
-// `language` as given (COBOL, C), else empty: the PSB's LANG= decides, COBOL or C.
+// `language`: what the command line said (empty: nothing); the module's kind decides.
 int RunProgram(const dli::RunOptions& options, const std::string& program, const std::string& language,
                const std::string& entry) {
   auto* session = new dli::DliSession();  // lives until the process ends
+  session->UseTraceBuffer(&g_shared->trace);
   g_session = session;
   std::string error;
   std::vector<std::string> warnings;
@@ -118,13 +188,17 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, const
   Copy(g_report->trace, sizeof g_report->trace, session->TracePath());
   g_report->traceStart = session->TraceStart();
   for (const std::string& w : warnings) std::fprintf(stderr, "imsrun: warning: %s\n", w.c_str());
-  const std::string lang = language.empty() ? Upper(session->Psb().language) : language;
   imsrun::ProgramModule module;
-  if (!module.Load(program, lang == "COBOL" ? imsrun::Language::Cobol : imsrun::Language::C, entry, &error)) {
+  const bool testProgram = program == dlitest::kProgramName;
+  if (!testProgram && !module.Load(program, entry, &error)) {
     Copy(g_report->reason, sizeof g_report->reason, error);
     g_report->phase = Report::kFailed;
     return 8;
   }
+  const char* kind = module.Kind() == imsrun::Language::Cobol ? "COBOL" : "C";
+  if (!testProgram && !language.empty() && language != kind)
+    std::fprintf(stderr, "imsrun: warning: %s is a %s module and is called as one, not as %s\n", program.c_str(), kind,
+                 language.c_str());
   if (session->ProgramPcbs().size() > imsrun::ProgramModule::kMaxPcbs) {
     Copy(g_report->reason, sizeof g_report->reason, "PSB " + options.psb + " has more PCBs than a program can take here");
     g_report->phase = Report::kFailed;
@@ -144,10 +218,25 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, const
   // A program killed by a fault ends by its signal, so that imsrun can say so (run-times such
   // as COBOL's and the sanitizers would turn it into an exit of their own).
   for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(fault, SIG_DFL);
+  // Set after the module's run-time set its own, so that the trace is written out first.
+  for (int ending : kEndingSignals) signal(ending, OnProgramSignal);
   std::fflush(stdout);
   g_report->phase = Report::kRunning;
   on_exit(OnExit, nullptr);
-  const int rc = module.Run(session->ProgramPcbs());
+  int rc = 0;
+  if (testProgram) {
+    dlitest::Totals totals;
+    if (!dlitest::RunTestProgram(*session, &totals, &error)) {
+      // Nothing was called: the run did not start.
+      g_report->phase = Report::kFailed;
+      Copy(g_report->reason, sizeof g_report->reason, error);
+      std::fflush(stdout);
+      _exit(8);
+    }
+    g_report->unequal = totals.unequal;
+  } else {
+    rc = module.Run(session->ProgramPcbs());
+  }
   End(rc);
   std::fflush(stdout);
   return g_report->phase == Report::kEnded ? 0 : 8;
@@ -163,8 +252,8 @@ std::string SignalName(int signal) {
 int main(int argc, char** argv) {
   imside::CommandLine line("imsrun", kUsage,
                            {{"mode", 0, true}, {"psb", 0, true}, {"input", 0, true}, {"output", 0, true},
-                            {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true}, {"trace", 0, true},
-                            {"print-trace", 0, false}, {"test", 0, false}});
+                            {"input-format", 0, true}, {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true},
+                            {"trace", 0, true}, {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   auto Usage = [&](const std::string& message) { return line.Error(message); };
   dli::RunOptions options;
@@ -185,6 +274,11 @@ int main(int argc, char** argv) {
       // '-': the messages come from standard input, which the program's process inherits.
       if ((options.inputFile = imside::IsStandardStream(value) ? "/dev/stdin" : value).empty())
         return Usage("--input needs a file");
+    } else if (name == "input-format") {
+      const std::string format = Upper(value);
+      if (format == "LINES") options.inputFormat = dli::MessageFormat::Lines;
+      else if (format == "LLZZ") options.inputFormat = dli::MessageFormat::Llzz;
+      else return Usage("--input-format takes LINES or LLZZ");
     } else if (name == "output") {
       if (value.empty()) return Usage("--output needs a file");
       options.outputFile = imside::IsStandardStream(value) ? "" : value;
@@ -193,6 +287,14 @@ int main(int argc, char** argv) {
     } else if (name == "language") {
       language = Upper(value);
       if (language != "COBOL" && language != "C") return Usage("--language takes COBOL or C");
+    } else if (name == "dd") {
+      const std::size_t eq = value.find('=');
+      const std::string dd = Upper(value.substr(0, eq));
+      bool good = eq != std::string::npos && eq > 0 && eq <= 8 && eq + 1 < value.size();
+      for (char c : dd) good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '@' || c == '#' || c == '$');
+      if (!good) return Usage("--dd needs NAME=FILE, NAME 1 to 8 letters or digits");
+      // The program finds the data set as GnuCOBOL finds an ASSIGN name.
+      setenv(("DD_" + dd).c_str(), value.substr(eq + 1).c_str(), 1);
     } else if (name == "entry") {
       if ((entry = value).empty()) return Usage("--entry needs a name");
     } else if (name == "trace") {
@@ -215,36 +317,66 @@ int main(int argc, char** argv) {
   }
   if (options.psb.empty()) return Usage("the PSB is missing (--psb NAME)");
   if (program.empty()) return Usage("the program is missing");
-  if (access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
+  const bool testProgram = Upper(program) == dlitest::kProgramName && access(program.c_str(), R_OK) != 0;
+  if (testProgram) program = dlitest::kProgramName;
+  if (!testProgram && access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
     // A bare name is also looked for in location 1, where the catalog keeps the programs.
     const auto dirs = imsrt::LocationDirectories();
     if (!dirs.empty() && access((dirs[0] + "/" + program).c_str(), R_OK) == 0) program = dirs[0] + "/" + program;
   }
-  if (access(program.c_str(), R_OK) != 0) {
+  if (!testProgram && access(program.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "imsrun: the program %s cannot be read\n", program.c_str());
     return 8;
   }
-  if (program.find('/') == std::string::npos) program = "./" + program;
+  if (!testProgram && program.find('/') == std::string::npos) program = "./" + program;
   options.program = program;
 
-  void* shared = mmap(nullptr, sizeof(Report), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* shared = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) {
     std::fprintf(stderr, "imsrun: cannot set up the run: %s\n", std::strerror(errno));
     return 8;
   }
-  g_report = new (shared) Report();
+  g_shared = new (shared) Shared();
+  g_report = &g_shared->report;
   std::fflush(stdout);
   std::fflush(stderr);
+  // The ending signals wait until imsrun knows its program's process, so that none is lost.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int signal : kEndingSignals) sigaddset(&ending, signal);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  g_runner = getpid();
   const pid_t child = fork();
   if (child < 0) {
     std::fprintf(stderr, "imsrun: cannot start the program: %s\n", std::strerror(errno));
     return 8;
   }
   if (child == 0) {
+    // The kernel ends this process when imsrun ends, however it ends; one that ended before
+    // this was asked has left already.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != g_runner) _exit(8);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     _exit(RunProgram(options, program, language, entry));
   }
+  if (child > 0) g_child = child;
+  struct sigaction passOn {};
+  passOn.sa_handler = OnRunnerSignal;
+  sigemptyset(&passOn.sa_mask);
+  for (int signal : kEndingSignals) sigaction(signal, &passOn, nullptr);
+  sigaction(SIGALRM, &passOn, nullptr);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  alarm(0);
+  // What the program's process had not written of the trace when it ended.
+  int traceFd = -1;
+  if (g_report->trace[0]) {
+    std::string reason;
+    traceFd = std::strncmp(g_report->trace, "/dev/", 5) == 0 ? open(g_report->trace, O_WRONLY | O_APPEND | O_CLOEXEC)
+                                                              : fileio::OpenOwnFileForAppend(g_report->trace, &reason);
+    if (traceFd >= 0) g_shared->trace.Flush(traceFd);
   }
   const Report& r = *g_report;
   const std::string where = "after call " + std::to_string(r.calls) + (r.lastCall[0] ? std::string(" (") + r.lastCall + ")" : "") +
@@ -255,24 +387,26 @@ int main(int argc, char** argv) {
   if (r.phase == Report::kFailed) {
     result = "imsrun: " + std::string(r.reason);
   } else if (WIFSIGNALED(status) || r.phase == Report::kRunning || r.phase == Report::kStarting) {
-    const std::string why = WIFSIGNALED(status) ? "the program was ended by " + SignalName(WTERMSIG(status))
-                                                : "the program ended its process with status " + std::to_string(WEXITSTATUS(status));
+    std::string why = WIFSIGNALED(status) ? "the program was ended by " + SignalName(WTERMSIG(status))
+                                          : "the program ended its process with status " + std::to_string(WEXITSTATUS(status));
+    if (g_passedOn != 0) why = "imsrun was ended by " + SignalName(g_passedOn) + ", and " + why;
     result = "imsrun: ABEND: " + why + " " + where;
     // The program's process could not say so itself.
-    if (r.trace[0])
-      if (std::FILE* trace = std::fopen(r.trace, "a")) {
-        std::fprintf(trace, "ABEND %s %s\n", why.c_str(), where.c_str());
-        std::fclose(trace);
-      }
+    if (traceFd >= 0) {
+      const std::string line = "ABEND " + why + " " + where + "\n";
+      WriteText(traceFd, line.c_str());
+    }
   } else if (r.phase == Report::kAbended) {
     result = "imsrun: ABEND: " + std::string(r.reason) + " " + where;
   } else {
     result = "imsrun: " + program + " ended normally: PSB " + options.psb + ", " + std::to_string(r.calls) +
              " call(s), " + std::to_string(r.commits) + " commit point(s), " + std::to_string(r.messagesRead) +
              " input and " + std::to_string(r.messagesWritten) + " output message(s)" +
-             (options.testRun ? "; a test run: every change rolled back" : "");
-    exitCode = 0;
+             (options.testRun ? "; a test run: every change rolled back" : "") +
+             (r.unequal > 0 ? "; " + std::to_string(r.unequal) + " unequal comparison(s)" : "");
+    exitCode = r.unequal > 0 ? 4 : 0;
   }
+  if (traceFd >= 0) close(traceFd);
   std::fflush(stdout);
   // A trace written to standard output has been shown already.
   if (printTrace && r.trace[0] && options.tracePath != "/dev/stdout") {
@@ -284,7 +418,8 @@ int main(int argc, char** argv) {
       std::fclose(trace);
     }
   }
-  // The end of a run that did not end normally is an error message.
-  std::fprintf(exitCode == 0 ? stdout : stderr, "%s\n", result.c_str());
+  // The end of a run that did not end normally is an error message; a normal end (also the
+  // test program's exit 4 for unequal comparisons) is not.
+  std::fprintf(r.phase == Report::kEnded ? stdout : stderr, "%s\n", result.c_str());
   return exitCode;
 }

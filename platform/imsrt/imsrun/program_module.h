@@ -13,10 +13,12 @@ class ProgramModule {
  public:
   ~ProgramModule();
 
-  // Loads the module and finds its entry: `entry`, else DLITCBL, else the module's name in
-  // upper case (a COBOL PROGRAM-ID). False with a message when the file cannot be loaded or
-  // has none of these entries.
-  bool Load(const std::string& path, Language language, const std::string& entry, std::string* error);
+  // Loads the module and finds its entry: `entry`, else the module's name in upper case (a
+  // COBOL PROGRAM-ID), else DLITCBL. The module decides how it is called: one made by
+  // GnuCOBOL (it needs COBOL's run-time) is called as COBOL, any other as C, whatever the PSB's
+  // LANG= says. False with a message when the file cannot be loaded or has none of these entries.
+  bool Load(const std::string& path, const std::string& entry, std::string* error);
+  Language Kind() const { return m_language; }
   const std::string& Entry() const { return m_entry; }
 
   // Calls the entry with one PCB address per parameter; answers the program's return code.

@@ -42,10 +42,6 @@ class SourceReader {
   // The end of the source.
   void Finish();
 
-  // What the input was recognised as, once known.
-  Encoding InputEncoding() const { return encoding_; }
-  bool CardImages() const { return mode_ != Mode::Lines; }
-
  private:
   enum class Mode { Detecting, Lines, Records };
   enum class OperandMode { Operands, Remarks };

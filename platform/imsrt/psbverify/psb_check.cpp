@@ -10,8 +10,31 @@ using gen::Severity;
 
 namespace {
 
-void CheckDatabasePcb(const std::vector<gen::Pcb>& sensegs, const DbdLookup& lookup,
-                      std::vector<Finding>* findings) {
+// The key of the secondary structure a PROCSEQ gives: the index key (the XDFLD's SRCH= and
+// SUBSEQ= fields) in place of the target's physical concatenated key, then the keys of the
+// sensitive segments below the target. 0 when the DBD has no XDFLD for that index.
+int SecondaryKeyLength(const DbdInfo& dbd, const std::string& indexDbd, const std::vector<gen::Pcb>& sensegs) {
+  const store::codec::Xdfld* xdfld = nullptr;
+  for (const auto& x : dbd.xdflds)
+    if (x.indexDbd == indexDbd) xdfld = &x;
+  if (!xdfld) return 0;
+  std::map<std::string, const gen::Segment*> byName;
+  for (const auto& seg : dbd.segments) byName[seg.name] = &seg;
+  std::map<std::string, int> keyTo;
+  keyTo[xdfld->segment] = xdfld->keyLength;
+  int longest = xdfld->keyLength;
+  for (const auto& s : sensegs) {
+    auto parent = keyTo.find(s.parent);
+    auto seg = byName.find(s.senseg);
+    if (parent == keyTo.end() || seg == byName.end() || keyTo.count(s.senseg)) continue;
+    keyTo[s.senseg] = parent->second + seg->second->keyLength;
+    longest = std::max(longest, keyTo[s.senseg]);
+  }
+  return longest;
+}
+
+void CheckDatabasePcb(const std::vector<gen::Pcb>& sensegs, const std::vector<store::codec::Senfld>& senflds,
+                      const DbdLookup& lookup, std::vector<Finding>* findings) {
   const gen::Pcb& head = sensegs.front();
   auto add = [&](Severity severity, std::string message) {
     findings->push_back({severity, head.number, std::move(message)});
@@ -72,9 +95,40 @@ void CheckDatabasePcb(const std::vector<gen::Pcb>& sensegs, const DbdLookup& loo
       longestName = seg.name;
     }
   }
+  // IBM, PSBVERIFY rules taken from ACBGEN: a processing sequence names a generated index
+  // DBD (DFS2431I: a DBD used as an index must be ACCESS=INDEX or PSINDEX), PROCSEQD only for
+  // a DEDB (DFS2199E), and KEYLEN is the longer of the physical concatenated key and the key
+  // of the secondary structure (DFS0919I).
+  const std::string sequence = !head.procseq.empty() ? head.procseq : head.procseqd;
+  if (!sequence.empty()) {
+    auto index = lookup(sequence);
+    if (!index)
+      add(Severity::Error, "processing sequence " + sequence + " names a DBD that is not generated in this location");
+    else if (index->member.access != "INDEX" && index->member.access != "PSINDEX")
+      add(Severity::Error, "processing sequence " + sequence + " is a DBD of ACCESS " + index->member.access +
+                               ", not an index (DFS2431I)");
+    if (!head.procseqd.empty() && dbd->member.access != "DEDB")
+      add(Severity::Error, "PROCSEQD is only for a DEDB; DBD " + head.target + " is " + dbd->member.access +
+                               ": use PROCSEQ (DFS2199E)");
+    const int secondary = SecondaryKeyLength(*dbd, sequence, sensegs);
+    if (secondary > longest) {
+      longest = secondary;
+      longestName = "the secondary structure of " + sequence;
+    }
+  }
+  // IBM, PSBGEN: SENFLD statement: the field is one a FIELD statement of the segment defines.
+  for (const auto& f : senflds) {
+    const bool known = std::any_of(dbd->fields.begin(), dbd->fields.end(), [&](const gen::DbdField& field) {
+      return field.segment == f.senseg && field.name == f.name;
+    });
+    if (!known)
+      add(Severity::Error, "SENFLD " + f.name + " of sensitive segment " + f.senseg + " is not a field of " +
+                               f.senseg + " in DBD " + head.target);
+  }
   if (head.keyLength < longest)
     add(Severity::Error, "KEYLEN " + std::to_string(head.keyLength) + " is shorter than the concatenated key of " +
-                             longestName + " (" + std::to_string(longest) + " bytes)");
+                             longestName + " (" + std::to_string(longest) + " bytes" +
+                             (sequence.empty() ? ")" : "; DFS0919I: KEYLEN should be " + std::to_string(longest) + ")"));
   else if (head.keyLength > longest && longest > 0)
     add(Severity::Info, "KEYLEN " + std::to_string(head.keyLength) + " is more than the longest concatenated key (" +
                             std::to_string(longest) + " bytes, " + longestName + ")");
@@ -92,12 +146,31 @@ void CheckGsamPcb(const gen::Pcb& pcb, const DbdLookup& lookup, std::vector<Find
 
 }  // namespace
 
-std::vector<Finding> CheckPsb(const std::vector<gen::Record>& pcbRecords, const DbdLookup& lookup,
+DbdInfo DbdInfoOf(const store::Record& member, const std::vector<store::Record>& objects) {
+  DbdInfo info{gen::ParseDbdMember(member), gen::SegmentsOf(objects), {}, {}};
+  for (const auto& r : objects) {
+    if (store::codec::IsFieldRecord(r)) info.fields.push_back(store::codec::ParseField(r));
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kXdfld)
+      info.xdflds.push_back(store::codec::ParseXdfld(r));
+  }
+  return info;
+}
+
+std::vector<Finding> CheckPsb(const std::vector<gen::Record>& objectRecords, const DbdLookup& lookup,
                               const LtermLookup& lterms) {
   std::vector<Finding> findings;
+  std::vector<gen::Record> pcbRecords;
+  std::map<int, std::vector<store::codec::Senfld>> senflds;  // by PCB number
+  for (const auto& record : objectRecords) {
+    if (store::codec::IsPcbRecord(record)) pcbRecords.push_back(record);
+    else {
+      auto f = store::codec::ParseSenfld(record);
+      senflds[f.number].push_back(f);
+    }
+  }
   std::vector<gen::Pcb> run;
   auto flush = [&] {
-    if (!run.empty()) CheckDatabasePcb(run, lookup, &findings);
+    if (!run.empty()) CheckDatabasePcb(run, senflds[run.front().number], lookup, &findings);
     run.clear();
   };
   for (const auto& record : pcbRecords) {

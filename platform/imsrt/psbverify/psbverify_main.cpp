@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
     }
     auto segments = location->Objects(store::File::DbdGens, gen::CatalogKey(dbd), &e);
     if (failed(e)) return std::nullopt;
-    psbverify::DbdInfo info{gen::ParseDbdMember(*member), gen::SegmentsOf(segments)};
-    return info;
+    return psbverify::DbdInfoOf(*member, segments);
   };
   psbverify::LtermLookup lterms;
   store::Error printersError;

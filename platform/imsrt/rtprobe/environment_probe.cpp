@@ -1,5 +1,8 @@
 // environment_probe.cpp - the checks of RTPROBE.
 #include "platform/imsrt/rtprobe/environment_probe.h"
+#include "platform/imsrt/rtprobe/program_test.h"
+
+#include "path_search.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +17,7 @@
 #include <map>
 #include <sstream>
 
+#include "file_read.h"
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
@@ -44,16 +48,7 @@ bool IsFile(const std::string& path) {
 // The first executable `name` on $PATH, empty when none.
 std::string OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && IsExecutable(dir + "/" + name)) return dir + "/" + name;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return {};
+  return pathsearch::FindProgram(name, path ? path : "");
 }
 
 }  // namespace
@@ -211,23 +206,18 @@ void EnvironmentProbe::CheckTests() {
 
 void EnvironmentProbe::RunTest(const std::string& location, const std::string& file) {
   const std::string name = file.substr(0, file.size() - 8);
-  std::ifstream in(location + "/" + file);
+  // A test that cannot be read is an error, not a test without settings.
   std::map<std::string, std::string> settings;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) {
-      Add(Severity::Error, 1, "test " + name + ": '" + line + "' is no setting (NAME=value)");
-      return;
-    }
-    settings[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  auto path = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : location + "/" + p; };
-  if (settings["PSB"].empty() || settings["PROGRAM"].empty()) {
-    Add(Severity::Error, 1, "test " + name + ": PSB= and PROGRAM= are needed");
+  std::string text, error;
+  if (!fileio::ReadWholeFile(location + "/" + file, &text, &error)) {
+    Add(Severity::Error, 1, "test " + name + ": " + file + " cannot be read: " + error);
     return;
   }
+  if (!ParseProgramTest(text, &settings, &error)) {
+    Add(Severity::Error, 1, "test " + name + ": " + error);
+    return;
+  }
+  auto path = [&](const std::string& p) { return p.empty() || p[0] == '/' ? p : location + "/" + p; };
   char outputPattern[] = "/tmp/rtprobe-output-XXXXXX";
   char logPattern[] = "/tmp/rtprobe-log-XXXXXX";
   // Close-on-exec: only the run they belong to gets them (as its standard output).
@@ -240,6 +230,7 @@ void EnvironmentProbe::RunTest(const std::string& location, const std::string& f
   std::vector<std::string> args = {m_settings.programDir + "/imsrun", "--test", "--psb", settings["PSB"], "--output", outputPattern};
   if (!settings["MODE"].empty()) args.insert(args.end(), {"--mode", settings["MODE"]});
   if (!settings["INPUT"].empty()) args.insert(args.end(), {"--input", path(settings["INPUT"])});
+  if (!settings["INPUTFORMAT"].empty()) args.insert(args.end(), {"--input-format", settings["INPUTFORMAT"]});
   if (!settings["LANGUAGE"].empty()) args.insert(args.end(), {"--language", settings["LANGUAGE"]});
   if (!settings["ENTRY"].empty()) args.insert(args.end(), {"--entry", settings["ENTRY"]});
   args.push_back(path(settings["PROGRAM"]));

@@ -5,7 +5,8 @@
 //
 // A program test is a file NAME.imstest in location 1, one setting a line (# starts a
 // comment): PSB=, PROGRAM= (a module, taken in location 1 when relative), MODE=DLI|BMP|MPP,
-// INPUT= (input messages), EXPECT= (the output messages it must give), LANGUAGE=, ENTRY=.
+// INPUT= (input messages), INPUTFORMAT=LINES|LLZZ, EXPECT= (the output messages it must
+// give), LANGUAGE=, ENTRY=.
 // The test runs the program with imsrun as a test run, which keeps no change: it passes when
 // the program ends normally and, with EXPECT=, writes exactly those output messages.
 #pragma once

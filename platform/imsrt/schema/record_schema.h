@@ -35,7 +35,7 @@ inline constexpr std::size_t kStampWidth = 16;
 constexpr Field Stamp(Field date) { return Field{date.offset, kStampWidth}; }
 
 // The fields of each record kind: dbd_segment::kLevel, ...
-#define IMS_RECORD(kind, file, table, object, view)
+#define IMS_RECORD(kind, file, table, letters, view)
 #define IMS_FIELD(kind, constant, offset, width, form, column) \
   namespace kind {                                             \
   inline constexpr Field constant{offset, width, Form::form, column}; \
@@ -45,14 +45,14 @@ constexpr Field Stamp(Field date) { return Field{date.offset, kStampWidth}; }
 #undef IMS_FIELD
 
 struct RecordKind {
-  const char* name;  // the namespace of its fields
+  const char* name;     // the namespace of its fields
   FileId file;
   Table table;
-  char object;       // the letter at dbd_object::kKind, 0 when any
+  const char* letters;  // the letters at dbd_object::kKind of its object records
   const char* view;
 };
 inline constexpr RecordKind kRecordKinds[] = {
-#define IMS_RECORD(kind, file, table, object, view) {#kind, FileId::file, Table::table, object, view},
+#define IMS_RECORD(kind, file, table, letters, view) {#kind, FileId::file, Table::table, letters, view},
 #define IMS_FIELD(kind, constant, offset, width, form, column)
 #include "record_schema.def"
 #undef IMS_RECORD
@@ -65,19 +65,24 @@ struct SchemaField {
   Field field;
 };
 inline constexpr SchemaField kFields[] = {
-#define IMS_RECORD(kind, file, table, object, view)
+#define IMS_RECORD(kind, file, table, letters, view)
 #define IMS_FIELD(kind, constant, offset, width, form, column) {#kind, #constant, kind::constant},
 #include "record_schema.def"
 #undef IMS_RECORD
 #undef IMS_FIELD
 };
 
-// What every object record of a DBD starts with: the DBD's name and a letter for its kind.
+// What every object record starts with: its member's name and a letter for its kind (a PCB
+// record's letter is the PCB's kind).
 namespace dbd_object {
 inline constexpr Field kName = dbd_segment::kName;
 inline constexpr Field kKind{8, 1};
 inline constexpr char kSegment = ' ';
 inline constexpr char kField = 'F';
+inline constexpr char kLchild = 'L';
+inline constexpr char kXdfld = 'X';
+inline constexpr char kRelation = 'R';
+inline constexpr char kSenfld = 'S';  // of a PSB
 }  // namespace dbd_object
 
 namespace dbd_field {

@@ -67,7 +67,9 @@ std::vector<CatalogView> MakeViews() {
       sql += " FROM entries WHERE file = " + file + " ORDER BY key";
     } else {
       sql += " FROM objects WHERE file = " + file;
-      if (kind.object) sql += " AND " + Chars(layout::dbd_object::kKind) + " = '" + kind.object + "'";
+      std::string letters;
+      for (const char* c = kind.letters; *c; ++c) letters += std::string(letters.empty() ? "" : ", ") + "'" + *c + "'";
+      sql += " AND " + Chars(layout::dbd_object::kKind) + " IN (" + letters + ")";
       sql += " ORDER BY member, seq";
     }
     views.push_back({kind.view, sql});

@@ -57,15 +57,63 @@ DbdField ParseField(const Record& r) {
   return field;
 }
 
-bool IsFieldRecord(const Record& record) {
-  return Letter(record, layout::dbd_object::kKind) == layout::dbd_object::kField;
-}
+char ObjectKind(const Record& record) { return Letter(record, layout::dbd_object::kKind); }
+bool IsFieldRecord(const Record& record) { return ObjectKind(record) == layout::dbd_object::kField; }
+bool IsSegmentRecord(const Record& record) { return ObjectKind(record) == layout::dbd_object::kSegment; }
 
 std::vector<Segment> SegmentsOf(const std::vector<Record>& objects) {
   std::vector<Segment> segments;
   for (const Record& record : objects)
-    if (!IsFieldRecord(record)) segments.push_back(ParseSegment(record));
+    if (IsSegmentRecord(record)) segments.push_back(ParseSegment(record));
   return segments;
+}
+
+Lchild ParseLchild(const Record& r) {
+  namespace f = layout::dbd_lchild;
+  Lchild l;
+  l.dbd = Text(r, f::kName);
+  l.segment = Text(r, f::kSegmentName);
+  l.segmentNumber = Int(r, f::kSegmentNumber);
+  l.child = Text(r, f::kChild);
+  l.childDbd = Text(r, f::kChildDbd);
+  l.pointer = Text(r, f::kPointer);
+  l.pair = Text(r, f::kPair);
+  l.index = Text(r, f::kIndex);
+  l.rules = Text(r, f::kRules);
+  return l;
+}
+
+Xdfld ParseXdfld(const Record& r) {
+  namespace f = layout::dbd_xdfld;
+  Xdfld x;
+  x.dbd = Text(r, f::kName);
+  x.segment = Text(r, f::kSegmentName);
+  x.segmentNumber = Int(r, f::kSegmentNumber);
+  x.name = Text(r, f::kFieldName);
+  x.source = Text(r, f::kSource);
+  x.indexDbd = Text(r, f::kIndexDbd);
+  x.search = Text(r, f::kSearch);
+  x.subseq = Text(r, f::kSubseq);
+  x.ddata = Text(r, f::kDdata);
+  x.nullval = Text(r, f::kNullval);
+  x.keyLength = Int(r, f::kKeyLength);
+  return x;
+}
+
+Relation ParseRelation(const Record& r) {
+  namespace f = layout::dbd_relation;
+  Relation x;
+  x.dbd = Text(r, f::kName);
+  x.segment = Text(r, f::kSegmentName);
+  x.segmentNumber = Int(r, f::kSegmentNumber);
+  x.parentPointer = Text(r, f::kParentPointer);
+  x.logicalParent = Text(r, f::kLogicalParent);
+  x.logicalKey = Letter(r, f::kLogicalKey);
+  x.logicalParentDbd = Text(r, f::kLogicalParentDbd);
+  x.rules = Text(r, f::kRules);
+  x.sources[0] = {Text(r, f::kSource1), Text(r, f::kSource1Dbd), Letter(r, f::kSource1Data)};
+  x.sources[1] = {Text(r, f::kSource2), Text(r, f::kSource2Dbd), Letter(r, f::kSource2Data)};
+  return x;
 }
 
 PsbMember ParsePsbMember(const Record& r) {
@@ -97,7 +145,22 @@ Pcb ParsePcb(const Record& r) {
   p.express = Yes(r, f::kExpress);
   p.pos = Letter(r, f::kPos);
   p.pcbProcopt = Text(r, f::kPcbProcopt);
+  p.procseqd = Text(r, f::kProcseqd);
   return p;
+}
+
+bool IsPcbRecord(const Record& record) { return ObjectKind(record) != layout::dbd_object::kSenfld; }
+
+Senfld ParseSenfld(const Record& r) {
+  namespace f = layout::psb_senfld;
+  Senfld x;
+  x.psb = Text(r, f::kName);
+  x.number = Int(r, f::kNumber);
+  x.senseg = Text(r, f::kSenseg);
+  x.name = Text(r, f::kFieldName);
+  x.start = Int(r, f::kStart);
+  x.replace = Letter(r, f::kReplace) != 'N';
+  return x;
 }
 
 MfsMember ParseMfsMember(const Record& r) {

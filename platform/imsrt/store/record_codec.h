@@ -34,10 +34,42 @@ struct DbdField {
   char sequence = layout::dbd_field::kSearch;  // kUnique, kMultiple or kSearch
 };
 DbdField ParseField(const Record& record);
-// True for a field record among a DBD's object records (the others are segment records).
+// The letter at byte 8 that tells an object record's kind (dbd_object::kSegment, kField, ...;
+// a PCB record's is the PCB's kind).
+char ObjectKind(const Record& record);
+// True for a field record among a DBD's object records.
 bool IsFieldRecord(const Record& record);
+// True for a segment record among a DBD's object records.
+bool IsSegmentRecord(const Record& record);
 // The segment records among a DBD's object records, read back.
 std::vector<Segment> SegmentsOf(const std::vector<Record>& objects);
+
+// An LCHILD record.
+struct Lchild {
+  std::string dbd, segment, child, childDbd, pointer, pair, index, rules;
+  int segmentNumber = 0;
+};
+Lchild ParseLchild(const Record& record);
+
+// An XDFLD record.
+struct Xdfld {
+  std::string dbd, segment, name, source, indexDbd, search, subseq, ddata, nullval;
+  int segmentNumber = 0, keyLength = 0;
+};
+Xdfld ParseXdfld(const Record& record);
+
+// A segment's logical relationship record.
+struct Relation {
+  std::string dbd, segment, parentPointer, logicalParent, logicalParentDbd, rules;
+  char logicalKey = ' ';  // P physical (stored in the child), V virtual, blank: none given
+  struct Source {
+    std::string segment, dbd;
+    char data = ' ';  // D DATA, K KEY
+  };
+  Source sources[2];
+  int segmentNumber = 0;
+};
+Relation ParseRelation(const Record& record);
 
 // A PSB's member record.
 struct PsbMember {
@@ -54,11 +86,22 @@ struct Pcb {
   int number = 0;
   std::string pcbName, senseg, parent, procopt, procseq, target;  // target: DBD or LTERM
   std::string pcbProcopt;  // the PCB's own PROCOPT=; blank in catalogs written before it was kept
+  std::string procseqd;    // PROCSEQD=
   int keyLength = 0;
   bool modify = false, express = false;
   char pos = ' ';
 };
 Pcb ParsePcb(const Record& record);
+// True for a PCB record among a PSB's object records (the others are SENFLD records).
+bool IsPcbRecord(const Record& record);
+
+// A SENFLD record.
+struct Senfld {
+  std::string psb, senseg, name;
+  int number = 0, start = 0;  // number: the PCB's
+  bool replace = true;
+};
+Senfld ParseSenfld(const Record& record);
 
 // An MFS gens member (one per MOD).
 struct MfsMember {

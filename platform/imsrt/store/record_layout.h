@@ -11,14 +11,16 @@
 //   DBD gens [4]   a member per generated DBD (dbd_member), then its object records in
 //                  generated order: a segment record (dbd_segment) per segment in
 //                  hierarchical order, each followed by a field record (dbd_field) per FIELD
-//                  statement of that segment in source order. Byte 8 of an object record
-//                  tells the two apart: blank for a segment (catalogs written before field
-//                  records existed hold only these), 'F' for a field. IMSCATIO hands out
-//                  segment records only (the plug-in's DBD details list segments); the local
-//                  database run-time reads the field records through the store to learn each
-//                  segment's key (the sequence field) and its search fields.
+//                  statement of that segment in source order; then, segment by segment, its
+//                  logical relationship (dbd_relation) and its LCHILD and XDFLD statements
+//                  (dbd_lchild, dbd_xdfld). Byte 8 of an object record tells them apart:
+//                  blank for a segment (catalogs written before field records existed hold
+//                  only these), 'F' field, 'R', 'L', 'X'. IMSCATIO hands out all but the
+//                  field records, which the local database run-time reads through the store
+//                  (record_codec.h).
 //   PSB gens [5]   a member per PSB (psb_member), then a PCB record per PCB, a database PCB
-//                  one per sensitive segment (psb_pcb).
+//                  one per sensitive segment (psb_pcb, byte 8 the PCB's kind), each PCB's
+//                  records followed by its SENFLD records (psb_senfld, byte 8 'S').
 //   MFS gens [6]   a member per MOD (mfs_member); no object records.
 //   transactions [1], printers/LTERMs [2], databases [7]: one entry record each
 //                  (transaction, printer, database).

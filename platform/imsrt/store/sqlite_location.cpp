@@ -14,6 +14,8 @@
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
 #include "catalog_store.h"
 #include "catalog_views.h"
+#include "sqlite_busy.h"
+#include "utf8_text.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -36,7 +38,6 @@ namespace {
 
 constexpr int kApplicationId = 0x494d5343;  // "IMSC"
 constexpr int kSchemaVersion = 1;
-constexpr int kDefaultBusyMs = 10000;
 
 const char* const kSchema =
     "CREATE TABLE catalog_files(file INTEGER PRIMARY KEY);"
@@ -44,15 +45,6 @@ const char* const kSchema =
     " PRIMARY KEY(file, key)) WITHOUT ROWID;"
     "CREATE TABLE objects(file INTEGER NOT NULL, member BLOB NOT NULL, seq INTEGER NOT NULL,"
     " record BLOB NOT NULL, PRIMARY KEY(file, member, seq)) WITHOUT ROWID;";
-
-int BusyTimeoutMs() {
-  const char* text = std::getenv("IMSCAT_BUSY_TIMEOUT_MS");
-  if (text == nullptr || *text == '\0') return kDefaultBusyMs;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 0 || value > 600000) return kDefaultBusyMs;
-  return static_cast<int>(value);
-}
 
 bool SetError(Error* error, const char* status, std::string message) {
   if (error != nullptr) {
@@ -62,21 +54,9 @@ bool SetError(Error* error, const char* status, std::string message) {
   return false;
 }
 
-// Printable form of a key for messages: trailing blanks dropped, odd bytes as \xNN.
+// Printable form of a key for messages (ShowBytes), "(blank)" for a blank one.
 std::string ShowKey(const std::string& key) {
-  std::string text;
-  std::size_t end = key.size();
-  while (end > 0 && key[end - 1] == ' ') --end;
-  for (std::size_t i = 0; i < end; ++i) {
-    unsigned char c = static_cast<unsigned char>(key[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      text += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    }
-  }
+  const std::string text = ShowBytes(key);
   return text.empty() ? std::string("(blank)") : text;
 }
 
@@ -194,9 +174,22 @@ class SqliteLocation final : public Location {
     statements_.clear();
     if (db_ != nullptr) {
       if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      CheckpointWhenQuiet();
       sqlite3_close_v2(db_);
       db_ = nullptr;
     }
+  }
+
+  // Closing never checkpoints (that takes the database file's exclusive lock, and every other
+  // program's reader, sqlite3 without a timeout among them, would fail with "database is
+  // locked" meanwhile). A connection that wrote copies the log into the database here
+  // instead, without waiting for anyone: a checkpoint locks no reader out, and when no reader
+  // is in the log it is emptied, so that the next program to open the catalog has no log to
+  // recover.
+  void CheckpointWhenQuiet() {
+    if (readOnly_ || sqlite3_total_changes(db_) == 0) return;
+    sqlite3_busy_handler(db_, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   }
 
   static std::unique_ptr<Location> OpenDatabase(const std::string& directory, Mode mode,
@@ -755,8 +748,6 @@ class SqliteLocation final : public Location {
   bool Connect(bool create, Error* error);
   bool CheckSchema(bool create, Error* error);
   bool UseWriteAheadLog(Error* error);
-  int WaitBusy(int count);
-  static int BusyHandler(void* self, int count) { return static_cast<SqliteLocation*>(self)->WaitBusy(count); }
 
   std::string directory_;
   std::string path_;
@@ -771,8 +762,7 @@ class SqliteLocation final : public Location {
   int holders_ = 0;                    // cursors reading in it
   std::uint64_t writes_ = 0;
   std::vector<RowCursor*> cursors_;
-  std::chrono::steady_clock::time_point busySince_;
-  std::uint64_t busyJitter_ = 0;
+  sqlite::BusyWait busy_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
@@ -908,22 +898,6 @@ std::unique_ptr<Cursor> SqliteLocation::Members(File file, const std::string& fr
   return std::make_unique<RowCursor>(*this, file, false, start);
 }
 
-int SqliteLocation::WaitBusy(int count) {
-  using namespace std::chrono;
-  const auto now = steady_clock::now();
-  if (count == 0) busySince_ = now;
-  const auto waited = now - busySince_;
-  const auto limit = milliseconds(BusyTimeoutMs());
-  if (waited >= limit) return 0;
-  // A quarter of a millisecond at first, doubling up to 4 ms, each a random part of that
-  // long, so that waiting writers do not wake in step and one is soon at the free lock.
-  busyJitter_ = busyJitter_ * 6364136223846793005ull + 1442695040888963407ull;
-  const long longest = 250L << std::min(count, 4);
-  const long sleep = longest / 2 + static_cast<long>((busyJitter_ >> 33) % static_cast<unsigned long>(longest / 2 + 1));
-  std::this_thread::sleep_for(std::min<nanoseconds>(microseconds(sleep), limit - waited));
-  return 1;
-}
-
 bool SqliteLocation::Connect(bool createFile, Error* error) {
   int flags = SQLITE_OPEN_NOMUTEX;
   std::string name = path_;
@@ -949,9 +923,8 @@ bool SqliteLocation::Connect(bool createFile, Error* error) {
     return SetError(error, status::kIoError, "the catalog cannot be opened (" + detail + "): " + path_);
   }
   sqlite3_extended_result_codes(db_, 1);
-  busyJitter_ = reinterpret_cast<std::uintptr_t>(this) ^ static_cast<std::uint64_t>(getpid()) ^
-                static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  sqlite3_busy_handler(db_, &SqliteLocation::BusyHandler, this);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);  // see CheckpointWhenQuiet
+  busy_.Install(db_);
   struct stat info{};
   if (stat(path_.c_str(), &info) == 0) {
     device_ = info.st_dev;

@@ -1,7 +1,9 @@
 /* dlitest_c.c - C programs for imsrun's tests, one entry each, on PSB SHOPPSB (SHOPDB). */
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "platform/imsrt/dli/imsdli.h"
 
@@ -83,6 +85,26 @@ int AFTERAI(ims_db_pcb* shop) {
   if (memcmp(shop->status, "AI", 2) != 0) return 8;
   CTDLI("GN  ", shop, area, (void*)0);
   return 0;
+}
+
+/* A BMP that is never done: commits one customer, writes its process id to the file
+ * $DLITEST_PIDFILE, inserts another and goes on reading until it is ended. */
+int FOREVER(ims_io_pcb* io, ims_db_pcb* shop) {
+  Customer("C00020", "COMMITTED BEFORE THE END");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  CTDLI("CHKP", io, "CHKP0001", (void*)0);
+  Customer("C00021", "NOT COMMITTED");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  const char* file = getenv("DLITEST_PIDFILE");
+  FILE* f = file ? fopen(file, "w") : NULL;
+  if (!f) return 8;
+  fprintf(f, "%d\n", (int)getpid());
+  fclose(f);
+  char area[41];
+  for (;;) {
+    CTDLI("GU  ", shop, area, "CUSTOMER ", (void*)0);
+    usleep(1000);
+  }
 }
 
 /* The program's usual entry: the MPP above. */
