@@ -60,7 +60,7 @@ class ListBenchHost {
     AfxSetFrontEnd(&m_frontEnd);
     m_app->SetImsStatus(0);
     m_app->StartPlugins();
-    if (!m_app->OpenDocumentFile(imsl.c_str()) || !g_pImsTreeView || !g_pImsDetailView) {
+    if (!m_app->OpenDocumentFile(imsl.c_str()) || !ImsTreeView() || !ImsDetailView()) {
       std::fprintf(stderr, "cannot open %s\n", imsl.c_str());
       return false;
     }

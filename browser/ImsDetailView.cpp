@@ -13,7 +13,6 @@
 #include "QvImsFrg.h"
 #include "resource.h"
 
-CImsDetailView* g_pImsDetailView = nullptr;
 
 const CRuntimeClass CImsDetailView::classCImsDetailView =
     MakeRuntimeClass<CImsDetailView>("CImsDetailView", &CView::classCView, true);
@@ -56,9 +55,7 @@ CImsDetailView::CImsDetailView() {
   m_strBuilding.LoadString(IDS_BUILDING);
 }
 
-CImsDetailView::~CImsDetailView() {
-  if (g_pImsDetailView == this) g_pImsDetailView = nullptr;
-}
+CImsDetailView::~CImsDetailView() = default;
 
 int CImsDetailView::OnCreate(CREATESTRUCT* cs) {
   CView::OnCreate(cs);
@@ -94,7 +91,6 @@ void CImsDetailView::OnSetFocus(CWnd*) {
 }
 
 void CImsDetailView::OnInitialUpdate() {
-  g_pImsDetailView = this;
   CView::OnInitialUpdate();
 }
 
@@ -144,7 +140,9 @@ const CString& CImsDetailView::CurrentText() const {
 
 // ---- category change and reload ----
 
-void CImsDetailView::OnUpdate(CView*, LPARAM, CObject*) {
+void CImsDetailView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
+  if (hint == kHintCategoryChosen)
+    if (auto* choice = dynamic_cast<CategoryChoice*>(hintObject)) SetRequestedCategory(choice->category);
   CQvImsFrg& frg = ImsFrg();
   if (!frg.m_bImsUsable) m_nCategory = IMS_CAT_SYSTEM;
   CWaitCursor wait;
@@ -381,7 +379,8 @@ void CImsDetailView::OnHostRefresh(NMHDR* header, LRESULT* result) {
 }
 
 void CImsDetailView::OnNextPane() {
-  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(g_pImsTreeView);
+  CImsDoc* doc = GetImsDoc();
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(doc ? doc->TreeView() : nullptr);
 }
 
 CMenu& CImsDetailView::MenuOf(UINT resource) {

@@ -161,8 +161,9 @@ Entry* CImsDetailView::GetEntryAs(int row) {
   return ImsCategoryTraits<Entry>::kCategory == m_nCategory ? static_cast<Entry*>(GetEntry(row)) : nullptr;
 }
 
-// The one live detail view, or null.
-extern CImsDetailView* g_pImsDetailView;
 
 // The column table of a list category (null and 0 for others).
 const ImsColumnDesc* ImsColumnTable(UINT category, int* count);
+
+// The detail view of the open IMS Location's document, null while none is open.
+CImsDetailView* ImsDetailView();

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ImsDetailView.h"
+#include "ImsView.h"
 #include "QvImsFrg.h"
 #include "resource.h"
 
@@ -72,6 +74,28 @@ bool IsDirectory(const char* path) {
 }  // namespace
 
 CString CImsDoc::TitleName(const char* path) { return ShownName(path); }
+
+namespace {
+template <class View>
+View* ViewOf(const CDocument& doc) {
+  for (int i = 0; i < doc.GetViewCount(); ++i)
+    if (auto* view = dynamic_cast<View*>(doc.GetView(i))) return view;
+  return nullptr;
+}
+}  // namespace
+
+CImsView* CImsDoc::TreeView() const { return ViewOf<CImsView>(*this); }
+CImsDetailView* CImsDoc::DetailView() const { return ViewOf<CImsDetailView>(*this); }
+
+CImsView* ImsTreeView() {
+  CImsDoc* doc = ImsFrg().g_pLocationDoc;
+  return doc ? doc->TreeView() : nullptr;
+}
+
+CImsDetailView* ImsDetailView() {
+  CImsDoc* doc = ImsFrg().g_pLocationDoc;
+  return doc ? doc->DetailView() : nullptr;
+}
 
 bool CImsDoc::OnOpenDocument(const char* path) {
   m_location.Clear();

@@ -1,8 +1,19 @@
-// ImsDoc.h - CImsDoc, the IMS Location document: the catalog directories of an ".imsl" file.
+// ImsDoc.h - CImsDoc, the IMS Location document: the catalog directories of an ".imsl" file,
+// and its two views.
 #pragma once
 
 #include "afx_doc.h"
 #include "ims_location.h"
+
+class CImsView;
+class CImsDetailView;
+
+// What the location's views tell each other through UpdateAllViews; 0 reloads everything.
+inline constexpr LPARAM kHintCategoryChosen = 1;  // the tree chose a category: a CategoryChoice
+struct CategoryChoice : CObject {
+  explicit CategoryChoice(UINT chosen) : category(chosen) {}
+  UINT category;
+};
 
 class CImsDoc : public CDocument {
  public:
@@ -25,6 +36,10 @@ class CImsDoc : public CDocument {
   // The open location: its entries in file order; entry i is location number i + 1. Whatever
   // needs the location is handed this, not the environment.
   const imsloc::Location& Location() const { return m_location; }
+  // The document's tree and detail views (null before its window has them).
+  CImsView* TreeView() const;
+  CImsDetailView* DetailView() const;
+
   // Drops the entries (a document that names no location any more).
   void ForgetLocation() { m_location.Clear(); }
 

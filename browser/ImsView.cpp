@@ -3,10 +3,10 @@
 #include "ImsView.h"
 
 #include "ImsDetailView.h"
+#include "ImsDoc.h"
 #include "QvImsFrg.h"
 #include "resource.h"
 
-CImsView* g_pImsTreeView = nullptr;
 
 const CRuntimeClass CImsView::classCImsView = MakeRuntimeClass<CImsView>("CImsView", &CView::classCView, true);
 static RuntimeClassRegistration s_regImsView(&CImsView::classCImsView);
@@ -30,8 +30,11 @@ const MessageMap* CImsView::GetMessageMap() const {
 
 CImsView::CImsView() = default;
 
-CImsView::~CImsView() {
-  if (g_pImsTreeView == this) g_pImsTreeView = nullptr;
+CImsView::~CImsView() = default;
+
+CImsDetailView* CImsView::Detail() const {
+  auto* doc = dynamic_cast<CImsDoc*>(GetDocument());
+  return doc ? doc->DetailView() : nullptr;
 }
 
 int CImsView::OnCreate(CREATESTRUCT* cs) {
@@ -57,7 +60,6 @@ void CImsView::OnSetFocus(CWnd*) {
 }
 
 void CImsView::OnInitialUpdate() {
-  g_pImsTreeView = this;
   m_nTreeCategory = 0;
   CView::OnInitialUpdate();
 }
@@ -112,10 +114,8 @@ void CImsView::OnSelChangedTree(NMHDR*, LRESULT* result) {
     category = IMS_CAT_SYSTEM;
   }
   m_nTreeCategory = static_cast<int>(category);
-  if (g_pImsDetailView) {
-    g_pImsDetailView->SetRequestedCategory(category);
-    g_pImsDetailView->OnUpdate(this, 0, nullptr);
-  }
+  CategoryChoice choice(category);
+  if (CDocument* doc = GetDocument()) doc->UpdateAllViews(this, kHintCategoryChosen, &choice);
 }
 
 namespace {
@@ -156,19 +156,23 @@ void CImsView::OnContextMenu(CWnd*, CPoint point) {
 }
 
 void CImsView::OnNextPane() {
-  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(g_pImsDetailView);
+  if (CFrameWnd* frame = GetParentFrame()) frame->SetActiveView(Detail());
 }
 
 void CImsView::OnAddNew() {
-  if (g_pImsDetailView) g_pImsDetailView->SendMessage(WM_COMMAND, MAKEWPARAM(ID_IMS_ADD_NEW, 0), 0);
+  if (CImsDetailView* detail = Detail()) detail->SendMessage(WM_COMMAND, MAKEWPARAM(ID_IMS_ADD_NEW, 0), 0);
 }
 
-void CImsView::OnUpdateAddNew(CCmdUI* cmdUI) { cmdUI->Enable(g_pImsDetailView && g_pImsDetailView->CanAddEntry()); }
+void CImsView::OnUpdateAddNew(CCmdUI* cmdUI) {
+  CImsDetailView* detail = Detail();
+  cmdUI->Enable(detail && detail->CanAddEntry());
+}
 
 void CImsView::OnRootProperties() {
-  if (g_pImsDetailView) g_pImsDetailView->EditSystemEntry();
+  if (CImsDetailView* detail = Detail()) detail->EditSystemEntry();
 }
 
 void CImsView::OnUpdateRootProperties(CCmdUI* cmdUI) {
-  cmdUI->Enable(g_pImsDetailView && g_pImsDetailView->CanEditSystemEntry());
+  CImsDetailView* detail = Detail();
+  cmdUI->Enable(detail && detail->CanEditSystemEntry());
 }

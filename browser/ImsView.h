@@ -6,6 +6,8 @@
 #include "afx_frame.h"
 #include "afx_menu.h"
 
+class CImsDetailView;
+
 class CImsView : public CView {
  public:
   CImsView();
@@ -33,6 +35,8 @@ class CImsView : public CView {
 
   CTreeCtrl& GetTree() { return m_tree; }
   int GetTreeCategory() const { return m_nTreeCategory; }
+  // The detail view beside it (its document's).
+  CImsDetailView* Detail() const;
 
   const MessageMap* GetMessageMap() const override;
   static const CRuntimeClass classCImsView;
@@ -52,5 +56,5 @@ class CImsView : public CView {
   HTREEITEM m_hPrinters = nullptr;
 };
 
-// The one live tree view, or null.
-extern CImsView* g_pImsTreeView;
+// The tree view of the open IMS Location's document, null while none is open.
+CImsView* ImsTreeView();

@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
   bench_location::ListBenchHost host;
   if (!host.Open("browser-list", entries)) return 1;
-  CTreeCtrl& tree = g_pImsTreeView->GetTree();
-  CImsDetailView& view = *g_pImsDetailView;
+  CTreeCtrl& tree = ImsTreeView()->GetTree();
+  CImsDetailView& view = *ImsDetailView();
   CIdeListCtrl& list = view.GetList();
   HTREEITEM transactions = ItemNamed(tree, "Transactions");
   HTREEITEM root = ItemNamed(tree, "IMS System");

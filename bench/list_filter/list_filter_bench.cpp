@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
   const long entries = argc > 1 ? std::max(1L, std::atol(argv[1])) : 1000000;
   bench_location::ListBenchHost host;
   if (!host.Open("list-filter", entries)) return 1;
-  CTreeCtrl& tree = g_pImsTreeView->GetTree();
-  CIdeListCtrl& list = g_pImsDetailView->GetList();
+  CTreeCtrl& tree = ImsTreeView()->GetTree();
+  CIdeListCtrl& list = ImsDetailView()->GetList();
   HTREEITEM transactions = ItemNamed(tree, "Transactions");
   if (!transactions) return 1;
   tree.UserClick(transactions);

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     AfxSetFrontEnd(&frontEnd);
     window.resize(1100, 750);
     window.show();
-    if (!app.OpenDocumentFile(imsl.c_str()) || !g_pImsDetailView) {
+    if (!app.OpenDocumentFile(imsl.c_str()) || !ImsDetailView()) {
       std::fprintf(stderr, "cannot open %s\n", imsl.c_str());
       return 1;
     }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
       }
       shows.push_back(std::chrono::duration<double>(Clock::now() - start).count());
       auto loadStart = Clock::now();
-      g_pImsDetailView->LoadCategory();
+      ImsDetailView()->LoadCategory();
       loads.push_back(std::chrono::duration<double>(Clock::now() - loadStart).count());
       // Leave the category: the next choice shows it afresh.
       tree->setCurrentItem(root);

@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,48 +14,11 @@
 #include <ctime>
 #include <vector>
 
+#include "private_file.h"
+
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
-
-// Makes every missing directory of `path` (mode 0700); links and existing directories on
-// the way are the user's own choice and are followed.
-void MakeParents(const std::string& path) {
-  for (std::size_t at = 1; at < path.size(); ++at) {
-    if (path[at] != '/') continue;
-    ::mkdir(path.substr(0, at).c_str(), 0700);
-  }
-  ::mkdir(path.c_str(), 0700);
-}
-
-// Opens the directory `name` under `parentFd` (making it first when missing), refusing a link
-// or a file in its place and a directory of another user; a directory of the user's own that
-// others may read or enter is made private.
-int OpenOwnDirectory(int parentFd, const char* name, const std::string& shown, std::string* error) {
-  if (::mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST) {
-    *error = "the logs directory " + shown + " cannot be made: " + Reason();
-    return -1;
-  }
-  const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    *error = errno == ELOOP || errno == ENOTDIR
-                 ? "the logs directory " + shown + " is a link or a file, not a directory"
-                 : "the logs directory " + shown + " cannot be opened: " + Reason();
-    return -1;
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-    ::close(fd);
-    *error = "the logs directory " + shown + " belongs to another user";
-    return -1;
-  }
-  if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
-    ::close(fd);
-    *error = "the logs directory " + shown + " cannot be made private: " + Reason();
-    return -1;
-  }
-  return fd;
-}
 
 // "20261225-110454-4321" and "20261225-110454-4321-2": the directories of host runs.
 bool IsRunName(const std::string& name) {
@@ -112,15 +74,7 @@ ProgramLogs::ProgramLogs(std::string base) : m_base(base.empty() ? DefaultBase()
 
 ProgramLogs::~ProgramLogs() = default;
 
-std::string ProgramLogs::DefaultBase() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') return std::string(state) + "/imside/logs";
-  const char* home = std::getenv("HOME");
-  std::string dir = home && home[0] == '/' ? home : "";
-  if (dir.empty())
-    if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) dir = user->pw_dir;
-  return dir + "/.local/state/imside/logs";
-}
+std::string ProgramLogs::DefaultBase() { return fileio::StateDirectory() + "/logs"; }
 
 std::string ProgramLogs::NewLogPath(const std::string& program, std::string* error) {
   if (m_runDir.empty() && !PrepareRun(error)) return {};
@@ -132,20 +86,20 @@ bool ProgramLogs::PrepareRun(std::string* error) {
     *error = m_failure;
     return false;
   }
-  const std::size_t slash = m_base.find_last_of('/');
-  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : m_base.substr(0, slash);
-  const std::string name = slash == std::string::npos ? m_base : m_base.substr(slash + 1);
-  MakeParents(parent);
-  const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parentFd < 0) {
-    m_failure = "the directory " + parent + " for the logs cannot be opened: " + Reason();
+  // The directory and each one above it are checked as they are reached: no link another
+  // user planted, no directory of another user; the directory itself is made private.
+  std::string reason;
+  const int logsFd = fileio::OpenOwnDirectoryPath(m_base, &reason);
+  if (logsFd < 0) {
+    m_failure = "the logs directory " + m_base + " cannot be used: " + reason;
     *error = m_failure;
     return false;
   }
-  const int logsFd = OpenOwnDirectory(parentFd, name.c_str(), m_base, &m_failure);
-  ::close(parentFd);
-  if (logsFd < 0) {
+  struct stat info {};
+  if (::fstat(logsFd, &info) == 0 && (info.st_mode & 077) != 0 && ::fchmod(logsFd, 0700) != 0) {
+    m_failure = "the logs directory " + m_base + " cannot be made private: " + Reason();
     *error = m_failure;
+    ::close(logsFd);
     return false;
   }
   char stamp[32];

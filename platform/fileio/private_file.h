@@ -1,5 +1,5 @@
-// private_file.h - opens a log or trace file that only its user writes: never through a link,
-// never a file of another user.
+// private_file.h - opens a log or trace file, or the directory for them, that only its user
+// writes: never through a link another user planted, never a file of another user.
 #pragma once
 
 #include <string>
@@ -10,5 +10,15 @@ namespace fileio {
 // a symbolic link, not a regular file, or another user's. A new file is made 0600, or 0660
 // in a directory whose setgid bit shares it with a team (less the umask in both cases).
 int OpenOwnFileForAppend(const std::string& path, std::string* reason);
+
+// A descriptor of the directory `path`, each missing directory on the way made (0700). The
+// directory itself must be the user's own and no link; each one above it must belong to the
+// user or root, be written by no one else unless it is sticky (as /tmp), and be reached
+// through links of the user's own or root's only. -1 with the reason, naming the directory.
+int OpenOwnDirectoryPath(const std::string& path, std::string* reason);
+
+// The user's directory for the product's state: $XDG_STATE_HOME/imside, else
+// ~/.local/state/imside.
+std::string StateDirectory();
 
 }  // namespace fileio

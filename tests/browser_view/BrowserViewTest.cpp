@@ -153,14 +153,14 @@ class BrowserTest : public ::testing::Test {
     m_app->StartPlugins();
     m_app->AddFragment(&m_recorder);
     ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
-    ASSERT_NE(g_pImsTreeView, nullptr);
-    ASSERT_NE(g_pImsDetailView, nullptr);
+    ASSERT_NE(ImsTreeView(), nullptr);
+    ASSERT_NE(ImsDetailView(), nullptr);
   }
 
-  CTreeCtrl& Tree() { return g_pImsTreeView->GetTree(); }
-  CImsDetailView& Detail() { return *g_pImsDetailView; }
-  CIdeListCtrl& List() { return g_pImsDetailView->GetList(); }
-  CFrameWnd* Frame() { return g_pImsTreeView->GetParentFrame(); }
+  CTreeCtrl& Tree() { return ImsTreeView()->GetTree(); }
+  CImsDetailView& Detail() { return *ImsDetailView(); }
+  CIdeListCtrl& List() { return ImsDetailView()->GetList(); }
+  CFrameWnd* Frame() { return ImsTreeView()->GetParentFrame(); }
 
   HTREEITEM Item(const std::string& text) {
     for (HTREEITEM item : Tree().VisibleItems())
@@ -314,9 +314,9 @@ TEST_F(BrowserTest, RightClickOnEachTreeItem) {
     }
     // The item holds its format again for the next menu.
     CString text;
-    g_pImsTreeView->m_menu.GetSubMenu(0)->GetMenuString(ID_IMS_ADD_NEW, text, MF_BYCOMMAND);
+    ImsTreeView()->m_menu.GetSubMenu(0)->GetMenuString(ID_IMS_ADD_NEW, text, MF_BYCOMMAND);
     EXPECT_EQ(text, "Add &New %s...");
-    g_pImsTreeView->m_menu.GetSubMenu(2)->GetMenuString(ID_IMS_ADD_NEW, text, MF_BYCOMMAND);
+    ImsTreeView()->m_menu.GetSubMenu(2)->GetMenuString(ID_IMS_ADD_NEW, text, MF_BYCOMMAND);
     EXPECT_EQ(text, "Add &New %s...");
   }
 }
@@ -354,7 +354,7 @@ TEST_F(BrowserTest, RightClickOnEmptySpaceOrFromTheKeyboardKeepsTheSelection) {
   Key(VK_F10, true);
   ASSERT_EQ(m_frontEnd.popups.size(), 2u);
   CRect rect;
-  g_pImsTreeView->GetWindowRect(&rect);
+  ImsTreeView()->GetWindowRect(&rect);
   EXPECT_EQ(m_frontEnd.popupPoints[1], rect.TopLeft());
   EXPECT_EQ(Tree().GetItemText(Tree().GetSelectedItem()), "DB Catalog");
 
@@ -370,7 +370,7 @@ TEST_F(BrowserTest, DuringABuildTheSelectionGoesBackToTheRoot) {
   m_app->SetBuilding(true);
   Select("PSB Gens");
   EXPECT_EQ(Tree().GetSelectedItem(), Tree().GetRootItem());
-  EXPECT_EQ(g_pImsTreeView->GetTreeCategory(), 12006);
+  EXPECT_EQ(ImsTreeView()->GetTreeCategory(), 12006);
   EXPECT_EQ(Detail().GetCategory(), 12006u);
   EXPECT_FALSE(List().IsVisibleFlag());
   CString building;
@@ -386,7 +386,7 @@ TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   Open();
   Select("DB Catalog");
   ImsFrg().m_bImsUsable = 0;
-  g_pImsTreeView->OnUpdate(nullptr, 0, nullptr);
+  ImsTreeView()->OnUpdate(nullptr, 0, nullptr);
   EXPECT_EQ(Tree().GetCount(), 0);
   // The columns are rebuilt on every update, and nothing is saved for the category left.
   List().SetColumnWidth(0, 33);
@@ -399,19 +399,19 @@ TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   EXPECT_EQ(DrawnTexts(), std::vector<std::string>{"The current project does not use IMS."});
   // F1 is answered by the view itself whatever it shows.
   LRESULT answer = 0;
-  EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), g_pImsDetailView);
+  EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), ImsDetailView());
   ImsFrg().m_bImsUsable = 1;
 }
 
 TEST_F(BrowserTest, TabMovesBetweenThePanes) {
   Open();
-  EXPECT_EQ(Frame()->GetActiveView(), g_pImsTreeView);
+  EXPECT_EQ(Frame()->GetActiveView(), ImsTreeView());
   EXPECT_TRUE(Tree().HasFocus());
   Key(VK_TAB);
-  EXPECT_EQ(Frame()->GetActiveView(), g_pImsDetailView);
+  EXPECT_EQ(Frame()->GetActiveView(), ImsDetailView());
   EXPECT_TRUE(List().HasFocus());
   Key(VK_TAB);
-  EXPECT_EQ(Frame()->GetActiveView(), g_pImsTreeView);
+  EXPECT_EQ(Frame()->GetActiveView(), ImsTreeView());
   EXPECT_TRUE(Tree().HasFocus());
 }
 
@@ -593,18 +593,18 @@ TEST_F(BrowserTest, ReselectingACategoryReloadsRowsAndKeepsTheLayout) {
   List().SetColumnWidth(0, 55);
   Detail().m_dbdGens.Add(Named<DbdGenEntry>("DBD2", 2));
   // A rebuild of the tree reselects the category: the detail view reloads it.
-  g_pImsTreeView->OnUpdate(nullptr, 0, nullptr);
+  ImsTreeView()->OnUpdate(nullptr, 0, nullptr);
   EXPECT_EQ(Tree().GetItemText(Tree().GetSelectedItem()), "DBD Gens");
   EXPECT_EQ(List().GetItemCount(), 2);
   EXPECT_EQ(List().GetColumnWidth(0), 55);
   EXPECT_EQ(Row(1), (std::vector<std::string>{"DBD2", "", Loc(2)}));
   // A rebuild never selects the root.
   Select("IMS System");
-  g_pImsTreeView->OnUpdate(nullptr, 0, nullptr);
+  ImsTreeView()->OnUpdate(nullptr, 0, nullptr);
   EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
   // A nonzero hint changes nothing.
   HTREEITEM root = Tree().GetRootItem();
-  g_pImsTreeView->OnUpdate(nullptr, 1, nullptr);
+  ImsTreeView()->OnUpdate(nullptr, 1, nullptr);
   EXPECT_EQ(Tree().GetRootItem(), root);
 }
 
@@ -658,7 +658,7 @@ TEST_F(BrowserTest, DoubleClickRunsTheCategorysCommand) {
     List().UserClick(0, CListCtrl::Click::Double);
     EXPECT_EQ(m_recorder.commands, c.commands) << c.item;
     EXPECT_EQ(m_frontEnd.modals, c.sheets) << c.item;
-    EXPECT_EQ(Frame()->GetActiveView(), g_pImsDetailView);
+    EXPECT_EQ(Frame()->GetActiveView(), ImsDetailView());
     EXPECT_EQ(List().GetNextItem(-1, LVNI_SELECTED | LVNI_FOCUSED), 0);
   }
 }
@@ -667,8 +667,8 @@ TEST_F(BrowserTest, HelpOverTheTextIsTheViewsAndOverTheListTheFrames) {
   Open();
   LRESULT answer = 0;
   // No category: the text is shown.
-  EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), g_pImsDetailView);
-  EXPECT_EQ(AfxQueryHelp(&List(), WM_HELPHITTEST, &answer), g_pImsDetailView);
+  EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), ImsDetailView());
+  EXPECT_EQ(AfxQueryHelp(&List(), WM_HELPHITTEST, &answer), ImsDetailView());
   EXPECT_EQ(answer, 0x2027D);
   Select("DBD Gens");
   EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), nullptr);

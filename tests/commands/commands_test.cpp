@@ -123,10 +123,10 @@ class CommandsTest : public ::testing::Test {
   void OpenLocation() {
     m_app->SetImsStatus(-1);
     ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
-    ASSERT_NE(g_pImsDetailView, nullptr);
+    ASSERT_NE(ImsDetailView(), nullptr);
   }
   void Select(const char* category) {
-    CTreeCtrl& tree = g_pImsTreeView->GetTree();
+    CTreeCtrl& tree = ImsTreeView()->GetTree();
     for (HTREEITEM item : tree.VisibleItems())
       if (tree.GetItemText(item).str() == category) tree.UserClick(item);
   }
@@ -169,7 +169,7 @@ DbdGenEntry Dbd(const char* name, LONG location, LONG writable) {
 TEST_F(CommandsTest, ReorganizeTellsWhenTheCatalogRefusesAndIsSilentOtherwise) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("CUSTDB", 2, 1));
   view.OnUpdate(nullptr, 0, nullptr);
   view.GetList().UserSelect({0});
@@ -193,7 +193,7 @@ TEST_F(CommandsTest, ReorganizeTellsWhenTheCatalogRefusesAndIsSilentOtherwise) {
 TEST_F(CommandsTest, ReorganizeNeedsAFocusedSelectedWritableGensRow) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("A", 1, 1));
   view.m_dbdGens.Add(Dbd("B", 2, 0));
   view.OnUpdate(nullptr, 0, nullptr);
@@ -259,7 +259,7 @@ TEST_F(CommandsTest, DbdMapHandsBackTextsEjectIndexAndSelections) {
 TEST_F(CommandsTest, DbdMapRemembersOnlyConfirmedSelections) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("CUSTDB", 1, 1));
   view.OnUpdate(nullptr, 0, nullptr);
   view.GetList().UserSelect({0});
@@ -472,7 +472,7 @@ TEST_F(CommandsTest, PropertiesSheetPagesFollowTheKindAndTheCatalog) {
 TEST_F(CommandsTest, KeysAndMenusRunACommandOnlyWhenItsRuleEnablesIt) {
   OpenLocation();
   Select("DBD Gens");
-  CImsDetailView& view = *g_pImsDetailView;
+  CImsDetailView& view = *ImsDetailView();
   view.m_dbdGens.Add(Dbd("CUSTDB", 1, 1));
   view.m_dbdGens.Add(Dbd("OTHERDB", 2, 0));
   view.OnUpdate(nullptr, 0, nullptr);

@@ -145,15 +145,15 @@ class EditorsTest : public ::testing::Test {
     m_app->WriteProfileInt("Ide", "IMS All Categories", 1);
     m_app->StartPlugins();
     ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
-    ASSERT_NE(g_pImsDetailView, nullptr);
+    ASSERT_NE(ImsDetailView(), nullptr);
   }
   void Select(const std::string& text) {
-    CTreeCtrl& tree = g_pImsTreeView->GetTree();
+    CTreeCtrl& tree = ImsTreeView()->GetTree();
     for (HTREEITEM item : tree.VisibleItems())
       if (tree.GetItemText(item).str() == text) return tree.UserClick(item);
     FAIL() << "no tree item " << text;
   }
-  CImsDetailView& Detail() { return *g_pImsDetailView; }
+  CImsDetailView& Detail() { return *ImsDetailView(); }
   CIdeListCtrl& List() { return Detail().GetList(); }
   // The row whose first cell is `name` (and, with `location`, whose location column says it).
   int Row(const std::string& name, int location = 0) {
@@ -166,13 +166,13 @@ class EditorsTest : public ::testing::Test {
     return -1;
   }
   void Command(UINT id) {
-    CFrameWnd* frame = g_pImsTreeView->GetParentFrame();
+    CFrameWnd* frame = ImsTreeView()->GetParentFrame();
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
   }
   bool Enabled(UINT id) {
     CCmdUI ui;
     ui.m_nID = id;
-    ui.DoUpdate(g_pImsTreeView->GetParentFrame(), true);
+    ui.DoUpdate(ImsTreeView()->GetParentFrame(), true);
     return ui.m_bEnabled;
   }
   void TraceOn() {
@@ -841,7 +841,7 @@ TEST_F(EditorsTest, TheSystemRecordIsEditedInLocationOneAndNewDatabasesStartFrom
     EXPECT_EQ(trace[1], Req("CFIL", '3', "        ", 1, "00"));
     EXPECT_EQ(trace[2], Req("ISRT", '3', "        ", 1, "00"));
   });
-  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  ImsTreeView()->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
   const std::string system = Stored(1, store::File::System, "");
   ASSERT_EQ(system.size(), 256u);
   EXPECT_EQ(system.substr(5, 44), "IMS.TRACE.INPUT                             ");
@@ -870,7 +870,7 @@ TEST_F(EditorsTest, TheSystemRecordIsEditedInLocationOneAndNewDatabasesStartFrom
     EXPECT_EQ(Trace()[1], Req("REPL", '3', "        ", 1, "00"));
   }};
   m_fe.captions.clear();
-  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  ImsTreeView()->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
   EXPECT_EQ(Stored(1, store::File::System, "").substr(150, 5), "Y000N");
 
   Select("DB Catalog");
@@ -897,8 +897,8 @@ TEST_F(EditorsTest, TheSystemRecordOfAReadOnlyLocationShowsButIsNotChanged) {
                     PressOK(sheet);
                     EXPECT_TRUE(sheet.IsModalLoopRunning());
                   }};
-  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
-  g_pImsTreeView->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  ImsTreeView()->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
+  ImsTreeView()->SendMessage(WM_COMMAND, ID_IMS_ROOT_PROPERTIES);
   EXPECT_EQ(m_fe.stillOpen, (std::vector<bool>{false, true}));
   EXPECT_EQ(m_fe.messages,
             std::vector<std::string>{"The IMS system record could not be saved: the catalog of location 1 can only be read."});

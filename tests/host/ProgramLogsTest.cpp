@@ -95,6 +95,25 @@ TEST_F(ProgramLogsTest, APlantedLinkOrAForeignDirectoryIsRefused) {
     EXPECT_TRUE(fs::is_empty(dir / "theirs"));
   }
 
+  // The directories above it are checked too: one that others may write (not sticky, as
+  // /tmp is) or a link another user planted on the way is refused, and nothing is made there.
+  fs::create_directories(dir / "shared");
+  chmod((dir / "shared").c_str(), 0777);
+  std::vector<Case> parents = {{"shared/logs", "shared can be written by other users"}};
+  if (geteuid() == 0) {
+    fs::create_symlink(dir / "elsewhere", dir / "planted");
+    ASSERT_EQ(lchown((dir / "planted").c_str(), 65534, 65534), 0);
+    parents.push_back({"planted/logs", "planted is a link of another user"});
+  }
+  for (const Case& c : parents) {
+    ProgramLogs logs((dir / c.name).string());
+    std::string error;
+    EXPECT_EQ(logs.NewLogPath("DBDMAP", &error), "") << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "shared"));
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+
   // A directory of the user's own that others could enter is made private.
   fs::create_directories(dir / "open");
   chmod((dir / "open").c_str(), 0777);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,45 @@ TEST_F(ImsrunTest, TheModuleDecidesHowItIsCalled) {
   EXPECT_NE(r.out.find("ABEND: the program ended with return code 4"), std::string::npos) << r.out;
 }
 
+// The trace file as a second user would plant it in a shared directory: a link, a file of
+// theirs, a FIFO. Each is refused with a warning, nothing is written to it, and the run goes on.
+TEST_F(ImsrunTest, TheTraceIsNeverWrittenThroughWhatAnotherUserPlanted) {
+  ZeroLoad(true);
+  const std::string shared = temp.path() + "/shared";
+  std::filesystem::create_directories(shared);
+  std::ofstream(temp.path() + "/victim") << "precious\n";
+  std::filesystem::create_symlink(temp.path() + "/victim", shared + "/link.trace");
+  std::ofstream(shared + "/theirs.trace") << "theirs\n";
+  ASSERT_EQ(mkfifo((shared + "/fifo.trace").c_str(), 0600), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((shared + "/theirs.trace").c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    const char* file;
+    const char* refusal;
+  };
+  for (const Case& c : {Case{"link.trace", "it is a symbolic link"}, Case{"theirs.trace", "it belongs to another user"},
+                        Case{"fifo.trace", "it is not a regular file"}}) {
+    if (!root && std::string(c.file) == "theirs.trace") {
+      std::cout << "skipped: " << c.file << " (a file of another user needs root to make)\n";
+      continue;
+    }
+    Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", "--entry", "RETURN4", "--trace", shared + "/" + c.file, C_PROGRAMS});
+    EXPECT_NE(r.out.find("warning: the trace file " + shared + "/" + c.file + " cannot be written: " + c.refusal),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("ABEND: the program ended with return code 4"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
+  EXPECT_EQ(Slurp(shared + "/theirs.trace"), "theirs\n");
+  // A new trace is private.
+  Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", "--entry", "RETURN4", "--trace", shared + "/new.trace", C_PROGRAMS});
+  EXPECT_EQ(std::filesystem::status(shared + "/new.trace").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_NE(Slurp(shared + "/new.trace").find("ABEND the program ended with return code 4"), std::string::npos);
+}
+
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {
   ZeroLoad(true);
   std::ofstream(temp.path() + "/in.txt") << "SHOW C00002\n";
@@ -532,6 +572,42 @@ TEST_F(TestProgramTest, AnAbendLeavesTheDatabaseAsAtTheLastCommitPoint) {
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(Customers(), "C00001 C00002") << c.message;
   }
+}
+
+// A real MPP of the friendly bank that asks INQY ENVIRON through AIBTDLI before it reads its
+// messages, compiled with cobc as its sources are (without the IBM CBL card).
+TEST_F(ImsrunTest, TheFriendlyBankInquiryProgramGetsItsEnvironmentThroughTheAib) {
+  const std::string bank = std::string(SHARED_FIXTURES) + "/ims-programs/friendly-bank/COBOL/IBGCUDAT.cbl";
+  const std::string sources = std::string(SHARED_FIXTURES) + "/ims-sources/friendly-bank";
+  if (access(bank.c_str(), R_OK) != 0) GTEST_SKIP() << "no fixtures folder (../shared/fixtures/ims-programs)";
+  if (std::string(COBC).find("NOTFOUND") != std::string::npos || std::string(COBC).empty())
+    GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  std::string source = Slurp(bank);
+  std::ofstream(temp.path() + "/IBGCUDAT.cbl") << source.substr(source.find('\n') + 1) << "\n";
+  Outcome compiled = Run(COBC, {"-m", "-o", temp.path() + "/IBGCUDAT.so", temp.path() + "/IBGCUDAT.cbl"});
+  ASSERT_EQ(compiled.status, 0) << compiled.out;
+  imsrt::store::Error error;
+  auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+  ASSERT_TRUE(loc) << error.message;
+  for (const char* name : {"CUSTOMER.asm", "IBGCUDAT.asm"}) {
+    auto result = imsrt::gen::GenerateFile(sources + "/" + name, {});
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+  }
+  std::string message;
+  auto customers = imsrt::db::DatabaseDescription::FromCatalog(*loc, "CUSTOMER", &message);
+  ASSERT_TRUE(customers) << message;
+  ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, *customers, true, &message)) << message;
+  std::ofstream(temp.path() + "/in.txt") << "IBGCUDAT000000001\n";
+  const std::string output = temp.path() + "/replies.txt";
+  Outcome r = Run(IMSRUN, {"--mode", "MPP", "--psb", "IBGCUDAT", "--input", temp.path() + "/in.txt", "--output", output,
+                           temp.path() + "/IBGCUDAT.so"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("ERROR ON GET IMS PARM INQY"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::string("INQY-ENV  =IMSLOCAL\x00\x00\x15\x10" "DB/DC   MPP     \x00\x00\x00\x01" "IBGCUDATIBGCUDAT", 59)),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("AIB  =DFSAIB  "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 input and 1 output message(s)"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(output).substr(0, 32), "LTERM1   CUSTOMER DOES NOT EXIST") << "the empty database has no customer 1";
 }
 
 }  // namespace

@@ -163,6 +163,40 @@ TEST_F(ImsDev, AnUnwritableImsLogIsAnError) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("tx.dat")));
 }
 
+// The IMS log is the user's own: without IMSLOG it goes to the user's state directory, not
+// the current one (where a link another user planted may wait); a link or another user's
+// file given as IMSLOG stops the job with its reason.
+TEST_F(ImsDev, TheImsLogIsNeverWrittenThroughALink) {
+  WriteFile(dir_.File("deck.asm"), " APPLCTN PSB=P1\n TRANSACT CODE=T1\n");
+  WriteFile(dir_.File("victim"), "precious\n");
+  const std::string shared = dir_.File("shared");
+  std::filesystem::create_directories(shared);
+  std::filesystem::create_symlink(dir_.File("victim"), shared + "/ims.log");
+  const char* savedState = std::getenv("XDG_STATE_HOME");
+  const std::string saved = savedState ? savedState : "";
+  setenv("XDG_STATE_HOME", dir_.File("state").c_str(), 1);
+  unsetenv("IMSLOG");
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(shared);
+  auto extract = Request(1, dir_.File("deck.asm"), dir_.File("tx.dat"));
+  EXPECT_TRUE(Call(extract));
+  std::filesystem::current_path(cwd);
+  EXPECT_NE(ReadFile(dir_.File("state") + "/imside/ims.log").find("IMSDEV"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(dir_.File("state") + "/imside/ims.log").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  setenv("IMSLOG", (shared + "/ims.log").c_str(), 1);
+  auto again = Request(1, dir_.File("deck.asm"), dir_.File("tx2.dat"));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Call(again));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ims.log: it is a symbolic link; the job was not run"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(dir_.File("victim")), "precious\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("tx2.dat")));
+  if (savedState) setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_STATE_HOME");
+}
+
 // Parentheses nested hundreds of thousands deep are an error of their statement, not a
 // crash of the process that called the entry.
 TEST_F(ImsDev, AnyDepthOfParenthesesIsAnErrorOfItsStatement) {

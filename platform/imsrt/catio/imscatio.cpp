@@ -12,6 +12,7 @@
 #include <string>
 
 #include "catalog_routine.h"
+#include "private_file.h"
 #include "request_block.h"
 
 namespace {
@@ -58,7 +59,8 @@ void Trace(const imsrt::catio::RequestBlock& block) {
                            Quoted(std::string(1, block.Selector())) + " key=" +
                            Quoted(block.Key()) + " number=" + std::to_string(block.Number()) +
                            " status=" + Quoted(block.Status()) + "\n";
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  std::string reason;
+  const int fd = fileio::OpenOwnFileForAppend(path, &reason);
   if (fd < 0) return;
   ssize_t written = write(fd, line.data(), line.size());
   (void)written;

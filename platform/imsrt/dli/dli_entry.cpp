@@ -1,5 +1,6 @@
 // dli_entry.cpp - the exported call interface of libimsdli.so: CBLTDLI and CEETDLI with the
-// COBOL conventions (every argument by reference, an optional leading count) and CTDLI for C.
+// COBOL conventions (every argument by reference, an optional leading count), AIBTDLI the
+// same with an AIB in the PCB's place, and CTDLI for C.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +33,7 @@ int NoSession(const char* entry) {
 // The arguments of a COBOL call: a leading count when the first argument is one (a binary
 // fullword, as COBOL holds it, rather than a function code), else as many as the caller
 // passed.
-int CobolCall(const char* entry, void* const* argv) {
+int CobolCall(const char* entry, void* const* argv, bool aib = false) {
   DliSession* session = DliSession::Current();
   if (!session) return NoSession(entry);
   const auto* first = static_cast<const unsigned char*>(argv[0]);
@@ -59,7 +60,8 @@ int CobolCall(const char* entry, void* const* argv) {
   std::vector<const unsigned char*> ssas;
   for (int i = start + 3; i < count; ++i) ssas.push_back(static_cast<const unsigned char*>(argv[i]));
   void* io = count - start >= 3 ? argv[start + 2] : nullptr;
-  session->Call(static_cast<const unsigned char*>(argv[start]), argv[start + 1], io, ssas);
+  if (aib) session->CallAib(static_cast<const unsigned char*>(argv[start]), argv[start + 1], io, ssas);
+  else session->Call(static_cast<const unsigned char*>(argv[start]), argv[start + 1], io, ssas);
   return 0;
 }
 
@@ -80,6 +82,11 @@ extern "C" __attribute__((visibility("default"))) int CBLTDLI(IMSDLI_PARAMETERS)
 extern "C" __attribute__((visibility("default"))) int CEETDLI(IMSDLI_PARAMETERS) {
   void* const argv[kMaxArguments] = IMSDLI_ARGUMENTS;
   return CobolCall("CEETDLI", argv);
+}
+
+extern "C" __attribute__((visibility("default"))) int AIBTDLI(IMSDLI_PARAMETERS) {
+  void* const argv[kMaxArguments] = IMSDLI_ARGUMENTS;
+  return CobolCall("AIBTDLI", argv, true);
 }
 
 extern "C" __attribute__((visibility("default"))) int CTDLI(const char* function, void* pcb, void* io, ...) {

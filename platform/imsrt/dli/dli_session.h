@@ -34,6 +34,8 @@ struct RunOptions {
   std::string tracePath;     // empty: the trace file of location 1's IMS system record, if any
   std::string program;       // for the trace
   bool testRun = false;      // nothing is kept: every change is rolled back at the end
+  std::string checkpointId;  // CKPTID=: the checkpoint (ID or time stamp) XRST restarts from, whatever the program asks
+  std::string parameter;     // the application parameter string INQY ENVIRON shows
 };
 
 class DliSession {
@@ -64,6 +66,10 @@ class DliSession {
   // A DL/I call: the function, the PCB address, the I/O area and the SSAs given. Answers the
   // status; an address that is no PCB of the run ends the run (the abend handler).
   std::string Call(const unsigned char* function, void* pcb, void* ioArea, const std::vector<const unsigned char*>& ssas);
+  // A call through the AIB interface (AIBTDLI): the PCB is the one AIBRSNM1 names (IOPCB for
+  // the I/O PCB), its address goes to AIBRSA1, and the AIB gets the return and reason codes.
+  // An AIB without its eye-catcher or shorter than IBM's smallest ends the run (U0476).
+  std::string CallAib(const unsigned char* function, void* aib, void* ioArea, const std::vector<const unsigned char*>& arguments);
 
   // A commit point: every database change since the last one is made durable and the output
   // messages completed since then are written. False with a message when a commit fails.
@@ -114,6 +120,17 @@ class DliSession {
   };
 
   std::string MessageCall(MessagePcb& pcb, Function function, unsigned char* io);
+  // The system service calls on the I/O PCB (dli_system_calls.cpp): CHKP, XRST, SYNC, LOG,
+  // ROLS, ROLL, INIT, INQY; `arguments` are those after the I/O area.
+  bool SystemCall(Function function) const;
+  std::string ServiceCall(MessagePcb& pcb, Function function, unsigned char* io, const std::vector<const unsigned char*>& arguments);
+  std::string Inquiry(unsigned char* io);
+  std::string Initialize(const unsigned char* io);
+  std::string SymbolicCheckpoint(const unsigned char* id, const std::vector<const unsigned char*>& areas);
+  std::string RestartFrom(unsigned char* id, const std::vector<const unsigned char*>& areas);
+  unsigned char* PcbNamed(const std::string& name) const;
+  // The data of every database as a program can see it: ' ' available, else not ('NA').
+  void MarkAvailability();
   const std::string& TraceLine(const std::string& function, const unsigned char* pcbAddress, const std::string& status,
                                const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
   void CompleteMessages();
@@ -151,6 +168,12 @@ class DliSession {
   char m_lastFunction[4] = {' ', ' ', ' ', ' '};
   const unsigned char* m_lastPcb = nullptr;
   std::string m_unrecoverable;
+
+  unsigned char* m_aib = nullptr;     // the AIB of the call being made, when it came through AIBTDLI
+  bool m_restarted = false;           // XRST was called: CHKP takes the symbolic form
+  char m_statusGroup = ' ';           // INIT STATUS GROUPA / GROUPB: unavailable data answers BA
+  std::string m_checkpointPath;       // the PSB's checkpoints, in the location of the PSB
+  long m_checkpoints = 0;
 };
 
 }  // namespace imsrt::dli

@@ -3,6 +3,8 @@
  * COBOL:  CALL 'CBLTDLI' USING [count,] function, pcb, io-area [, ssa ...]
  *         (CEETDLI is the same call); the optional count is a binary fullword giving the
  *         number of the arguments after it.
+ *         CALL 'AIBTDLI' USING [count,] function, aib, io-area [, ...]: the AIB (DFSAIB) names
+ *         the PCB by its name (IOPCB for the I/O PCB); its resource addresses are pointers.
  * C:      CTDLI("GU  ", pcb, io_area, ssa1, ..., (void*)0): the SSAs end with a null pointer.
  *
  * A program's entry is DLITCBL (or the name given to imsrun); it receives one PCB address

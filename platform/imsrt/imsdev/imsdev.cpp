@@ -112,7 +112,7 @@ extern "C" __attribute__((visibility("default"))) void IMSDEV(const char* functi
     // failure, not success, and one that cannot even open it is not run.
     if (!log.IsOpen()) {
       std::fprintf(stderr, "IMSDEV: cannot open the IMS log %s: %s; the job was not run\n",
-                   log.Path().c_str(), std::strerror(log.OpenError()));
+                   log.Path().c_str(), log.OpenError().c_str());
       SetResult(request, kJobFailed);
       return;
     }

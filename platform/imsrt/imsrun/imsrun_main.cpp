@@ -3,7 +3,8 @@
 //
 //   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]
 //          [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME] [--trace FILE]
-//          [--print-trace] [--test] [--dd NAME=FILE ...] [IMSLIBNO(n)] PROGRAM
+//          [--print-trace] [--test] [--dd NAME=FILE ...] [--ckptid ID]
+//          [IMSLIBNO(n)] PROGRAM
 //
 // The program runs in a process of its own: whatever it does, even when it is killed by a
 // signal, imsrun reports where it ended, and its databases are as at its last commit point.
@@ -38,8 +39,8 @@ namespace {
 const char* const kUsage =
     "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]\n"
     "              [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME]\n"
-    "              [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...] [IMSLIBNO(n)]\n"
-    "              PROGRAM\n"
+    "              [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...] [--ckptid ID]\n"
+    "              [IMSLIBNO(n)] PROGRAM\n"
     "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
@@ -58,6 +59,7 @@ const char* const kUsage =
     "--print-trace prints the run's trace lines at its end; --test keeps nothing: every change\n"
     "is rolled back at the end (the output messages are still written).\n"
     "--dd NAME=FILE names the data set of DD NAME (the program sees it as DD_NAME).\n"
+    "--ckptid ID restarts from a checkpoint (its ID or time stamp) at the program's XRST.\n"
     "PROGRAM ZQDLTST0 is the DL/I test program: it reads control statements from DD SYSIN,\n"
     "makes their calls and prints its listing to DD PRINTDD (else standard output); exit 4\n"
     "when a comparison was unequal.\n";
@@ -253,7 +255,7 @@ int main(int argc, char** argv) {
   imside::CommandLine line("imsrun", kUsage,
                            {{"mode", 0, true}, {"psb", 0, true}, {"input", 0, true}, {"output", 0, true},
                             {"input-format", 0, true}, {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true},
-                            {"trace", 0, true}, {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}});
+                            {"trace", 0, true}, {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}, {"ckptid", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   auto Usage = [&](const std::string& message) { return line.Error(message); };
   dli::RunOptions options;
@@ -287,6 +289,10 @@ int main(int argc, char** argv) {
     } else if (name == "language") {
       language = Upper(value);
       if (language != "COBOL" && language != "C") return Usage("--language takes COBOL or C");
+    } else if (name == "ckptid") {
+      // CKPTID=: the checkpoint XRST restarts from, an 8-byte ID or a 14-byte time stamp.
+      if (value.empty() || value.size() > 14) return Usage("--ckptid needs a checkpoint ID (1 to 8) or time stamp (14)");
+      options.checkpointId = value.size() > 8 ? value : value + std::string(8 - value.size(), ' ');
     } else if (name == "dd") {
       const std::size_t eq = value.find('=');
       const std::string dd = Upper(value.substr(0, eq));

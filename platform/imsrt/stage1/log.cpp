@@ -7,15 +7,14 @@
 #include <ctime>
 
 #include "location_directories.h"
+#include "private_file.h"
 #include "stage1.h"
 #include "stage1_internal.h"
 
 namespace imsrt::stage1 {
 
-FileLog::FileLog(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd_ < 0) openErrno_ = errno;
-}
+// The log is the user's own: never written through a link, never another user's file.
+FileLog::FileLog(const std::string& path) : path_(path) { fd_ = fileio::OpenOwnFileForAppend(path, &openError_); }
 
 FileLog::~FileLog() {
   if (fd_ >= 0) ::close(fd_);
@@ -43,7 +42,10 @@ void FileLog::Write(const std::string& line) {
 std::string ImsLogPath() {
   const char* path = std::getenv("IMSLOG");
   if (path && *path) return path;
-  return "ims.log";
+  const std::string dir = fileio::StateDirectory();
+  std::string reason;
+  if (const int fd = fileio::OpenOwnDirectoryPath(dir, &reason); fd >= 0) ::close(fd);
+  return dir + "/ims.log";
 }
 
 // The same directory the catalog routine and the utilities take, exactly as written: a

@@ -50,8 +50,8 @@ class FileLog : public Log {
   FileLog& operator=(const FileLog&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
-  // Why the file did not open (an errno value), 0 when it did.
-  int OpenError() const { return openErrno_; }
+  // Why the file did not open (a link, another user's file, a system error), empty when it did.
+  const std::string& OpenError() const { return openError_; }
   // True when a line could not be written (the log is not open, or a write failed).
   bool Failed() const { return failed_; }
   const std::string& Path() const { return path_; }
@@ -60,7 +60,7 @@ class FileLog : public Log {
  private:
   std::string path_;
   int fd_ = -1;
-  int openErrno_ = 0;
+  std::string openError_;
   bool failed_ = false;
 };
 
@@ -74,7 +74,8 @@ class MemoryLog : public Log {
 // Writes the first line of a job's log entry: the local date and time, "IMSDEV", the job.
 void LogHeading(Log& log, const std::string& job);
 
-// The IMS log file: $IMSLOG, else "ims.log" in the current directory.
+// The IMS log file: $IMSLOG, else ims.log in the user's state directory (made when missing),
+// never the current directory, which may be a shared one.
 std::string ImsLogPath();
 // Location 1 of the open IMS location, as every part of the run-time finds it
 // (imsrt::LocationDirectory); empty when there is none.
