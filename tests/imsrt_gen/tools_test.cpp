@@ -153,7 +153,7 @@ TEST_F(Tools, GenListAndShow) {
             std::string::npos)
       << show.out;
   EXPECT_NE(show.out.find("{\"segment\": \"KID\", \"number\": 1, \"name\": \"KIDKEY\", \"start\": 1, "
-                          "\"length\": 2, \"type\": \"C\", \"sequence\": \"unique\"}"),
+                          "\"length\": 2, \"type\": \"C\", \"sequence\": \"unique\", \"external_name\": \"\"}"),
             std::string::npos)
       << show.out;
   Outcome pcbs = Imscat({"show", "--location", location_, "psb", "TOOLPSB", "--format", "json"});
