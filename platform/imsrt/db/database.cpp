@@ -247,15 +247,14 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
     layout = reinterpret_cast<const char*>(sqlite3_column_text(meta, 1));
     db->m_nextTwin = db->m_committedTwin = static_cast<std::uint64_t>(sqlite3_column_int64(meta, 2));
   }
-  const int rc = sqlite3_errcode(db->m_sql);
+  const int code = sqlite3_errcode(db->m_sql) & 0xff;
   sqlite3_finalize(meta);
   if (!ok) {
     // A full disk or a failed read is said as such: only a file that holds no database of
     // ours is called damaged.
-    if (rc == SQLITE_FULL || sqlite3_system_errno(db->m_sql) == ENOSPC)
+    if (code == SQLITE_FULL || sqlite3_system_errno(db->m_sql) == ENOSPC)
       *error = "database " + dbd.Name() + " (" + path + ") cannot be opened: the disk is full";
-    else if (rc == SQLITE_IOERR || (rc & 0xff) == SQLITE_IOERR || rc == SQLITE_CANTOPEN || rc == SQLITE_BUSY ||
-             rc == SQLITE_LOCKED || rc == SQLITE_NOMEM || rc == SQLITE_READONLY || (rc & 0xff) == SQLITE_READONLY)
+    else if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_NOMEM || code == SQLITE_READONLY)
       *error = "database " + dbd.Name() + " (" + path + ") cannot be opened: " + sqlite3_errmsg(db->m_sql);
     else *error = "the file " + path + " is no database of this run-time, or it is damaged";
     return nullptr;
