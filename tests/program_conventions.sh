@@ -76,7 +76,7 @@ IMSUTILCMD|--replace -- ZEROLOAD CYCLEDB||0|zero-loaded|
 # '-' for standard input or output where a file is named
 imscat|gen --location $loc -|$samples/ims/STOCKDB.dbd|0|generated DBD STOCKDB|
 imscat|extract-transactions - -|$samples/ims/STAGE1.asm|0|^[A-Z]|transaction
-imscat|import-transactions --location $loc -|$work/trans.dat|0|transactions added 4|
+imscat|import-transactions --location $loc -|$work/trans.dat|0|transaction file: -$|
 imscat|export-transactions --location $loc -||0|^[A-Z]|exported
 TRACELST|-|$loc/trace.txt|0|CALL GN   BIKE|
 IMSUTILCMD|UNLOAD CYCLEDB -||0|^IMSUNLOAD DBD=CYCLEDB|

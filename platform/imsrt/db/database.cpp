@@ -67,6 +67,15 @@ bool JournalModeDelete(sqlite3* sql) {
   return ok;
 }
 
+// After a lock wait that ran out, what it was: a program that cannot have its database says
+// that another program holds it and how long it waited.
+std::string Busy(sqlite3* sql) {
+  const int code = sqlite3_errcode(sql) & 0xFF;
+  if (code != SQLITE_BUSY && code != SQLITE_LOCKED) return {};
+  return "; another program holds it (a load or an update not yet committed), and the wait ran out after " +
+         std::to_string(sqlite::BusyTimeoutMs()) + " ms (IMSCAT_BUSY_TIMEOUT_MS)";
+}
+
 void Tune(sqlite3* sql, sqlite::BusyWait& busy) {
   busy.Install(sql);
   sqlite3_exec(sql, "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
@@ -189,8 +198,12 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
   // A connection is used by one thread only: SQLite need not lock it for every call.
   int flags = (mode == Mode::Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   std::string name = path;
-  // A database in a directory that cannot be written is read as it stands.
-  if (mode == Mode::Read && !Writable(directory)) {
+  // A database in a directory that cannot be written is read as it stands, but for changes
+  // still in its write-ahead log (a writer's last close that was not the last connection):
+  // those are read through the log, which SQLite can do read-only when the log is there.
+  struct stat wal {};
+  const bool pendingLog = stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  if (mode == Mode::Read && !Writable(directory) && !pendingLog) {
     flags |= SQLITE_OPEN_URI;
     name = "file:" + path + "?immutable=1";
   }
@@ -207,9 +220,14 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
   if (mode == Mode::Write) sqlite3_exec(db->m_sql, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   sqlite3_stmt* meta = nullptr;
   std::string layout, name8;
-  bool ok = sqlite3_prepare_v2(db->m_sql, "SELECT name, layout, (SELECT next FROM twin) FROM dbd", -1, &meta, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(meta) == SQLITE_ROW;
+  int rc = sqlite3_prepare_v2(db->m_sql, "SELECT name, layout, (SELECT next FROM twin) FROM dbd", -1, &meta, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(meta);
+  const bool ok = rc == SQLITE_ROW;
+  if (!ok && !Busy(db->m_sql).empty()) {
+    sqlite3_finalize(meta);
+    *error = "cannot open database " + dbd.Name() + " (" + path + ")" + Busy(db->m_sql);
+    return nullptr;
+  }
   if (ok) {
     name8 = reinterpret_cast<const char*>(sqlite3_column_text(meta, 0));
     layout = reinterpret_cast<const char*>(sqlite3_column_text(meta, 1));
@@ -235,7 +253,7 @@ Database::~Database() {
 }
 
 bool Database::Fail(std::string* error, const std::string& what) {
-  *error = what + " " + m_dbd.Name() + " (" + m_path + "): " + sqlite3_errmsg(m_sql);
+  *error = what + " " + m_dbd.Name() + " (" + m_path + "): " + sqlite3_errmsg(m_sql) + Busy(m_sql);
   return false;
 }
 

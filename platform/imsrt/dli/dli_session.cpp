@@ -37,6 +37,19 @@ std::string Key8(const std::string& name) {
 // not be read or written. A program may still roll back (ROLB); anything else it does ends it.
 bool Unrecoverable(const std::string& status) { return status == "AI" || status == "AO"; }
 
+// Whether a PCB of `psb` on DBD `dbd` has an option that changes it (IBM, PSBGEN PROCOPT: I,
+// R, D, A, L), on the PCB or one of its SENSEGs.
+bool MayUpdate(const PsbDefinition& psb, const std::string& dbd) {
+  auto changes = [](const std::string& options) { return options.find_first_of("IRDAL") != std::string::npos; };
+  for (const PcbDefinition& p : psb.pcbs) {
+    if (p.kind != store::layout::psb_pcb::kDatabase || p.target != dbd) continue;
+    if (changes(p.procopt)) return true;
+    for (const SensitiveSegment& s : p.sensegs)
+      if (changes(s.procopt)) return true;
+  }
+  return false;
+}
+
 void PackedDateTime(unsigned char* pcb) {
   std::time_t now = std::time(nullptr);
   std::tm t{};
@@ -138,12 +151,12 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       }
       shared->dbd = std::move(*dbd);
       haveDbd = true;
-      shared->db = db::Database::Open(dir, shared->dbd, db::Database::Mode::Write, &message);
+      // A database no PCB of the PSB may change is only read: no lock, and a location that
+      // cannot be written serves.
+      shared->readOnly = !MayUpdate(m_psb, p.target);
+      shared->db = db::Database::Open(dir, shared->dbd, shared->readOnly ? db::Database::Mode::Read : db::Database::Mode::Write,
+                                      &message);
       if (!shared->db) warnings->push_back("PCB " + std::to_string(p.number) + ": " + message + "; its calls answer AI");
-      else if (!shared->db->Begin(&message)) {
-        *error = message;
-        return false;
-      }
       break;
     }
     if (!haveDbd) {
@@ -216,6 +229,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     } else if (p.kind == store::layout::psb_pcb::kDatabase) {
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
       m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
+      m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
     }
   }
   std::size_t nextMessage = 0, nextDb = 0;
@@ -362,10 +376,17 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
     if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, {}, nullptr));
   }
-  if (Unrecoverable(status))
-    m_unrecoverable = "status " + status + " on " + (it->second.first == 'D'
-                                                         ? "PCB " + std::to_string(m_dbPcbs[it->second.second]->Definition().number)
-                                                         : std::string("a message PCB"));
+  if (Unrecoverable(status)) {
+    m_unrecoverable = "status " + status + " on ";
+    if (it->second.first == 'D') {
+      const DatabasePcb& db = *m_dbPcbs[it->second.second];
+      m_unrecoverable += "PCB " + std::to_string(db.Definition().number);
+      if (!db.LastError().empty()) m_unrecoverable += " (" + db.LastError() + ")";
+    } else {
+      m_unrecoverable += "a message PCB";
+    }
+    Trace("ERROR " + m_unrecoverable);
+  }
   if (onCall) onCall();
   return status;
 }
@@ -448,10 +469,18 @@ void DliSession::CompleteMessages() {
 bool DliSession::CommitPoint(std::string* error) {
   // IBM, CHKP and SYNC: a commit point cancels every database position and hold.
   for (auto& p : m_dbPcbs) p->Reset();
-  // A test run keeps its changes only until its end.
+  // A test run keeps its changes only until its end. The databases changed since the last
+  // commit point commit one after the other; one that fails after another went through is
+  // named with those that did.
+  std::string committed;
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db || m_options.testRun) continue;
-    if (!shared->db->Commit(error) || !shared->db->Begin(error)) return false;
+    if (!shared->db || !shared->updating || m_options.testRun) continue;
+    if (!shared->db->Commit(error)) {
+      if (!committed.empty()) *error += " (committed before it at this commit point: " + committed + ")";
+      return false;
+    }
+    shared->updating = false;
+    committed += (committed.empty() ? "" : ", ") + name;
   }
   CompleteMessages();
   WriteOutputMessages(m_output, m_pending);
@@ -467,12 +496,11 @@ bool DliSession::CommitPoint(std::string* error) {
 void DliSession::RollBack() {
   m_unrecoverable.clear();
   for (auto& p : m_dbPcbs) p->Reset();
-  std::string error;
   for (auto& [name, shared] : m_databases) {
     if (!shared->db) continue;
     shared->db->Rollback();
+    shared->updating = false;
     ++shared->writes;
-    shared->db->Begin(&error);
   }
   for (MessagePcb& mp : m_messagePcbs) mp.current.clear();
   m_pending.clear();
