@@ -108,6 +108,11 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     looked += (looked.empty() ? "" : ", ") + std::to_string(n + 1) + " (" + dirs[n] + ")";
     store::Error storeError;
     auto location = store::Location::Open(dirs[n], store::Location::Mode::Read, false, &storeError);
+    // A catalog that is there but cannot be read is said so, not taken for one without the PSB.
+    if (!location && storeError.status != store::status::kNoFile) {
+      *error = "the catalog of location " + std::to_string(n + 1) + " cannot be read: " + storeError.message;
+      return false;
+    }
     if (!location || !location->Get(store::File::PsbGens, Key8(options.psb), &storeError)) continue;
     std::string message;
     auto psb = PsbDefinition::FromCatalog(*location, options.psb, &message);
