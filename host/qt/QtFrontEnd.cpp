@@ -2,13 +2,20 @@
 // in Qt.
 #include "QtFrontEnd.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -269,18 +276,21 @@ bool QtFrontEnd::OpenInViewer(const char* path) {
   if (!path || !*path) return false;
   // xdg-open is run here rather than through QDesktopServices, which calls it a success as
   // soon as it starts: without a viewer it ends at once with a failure, and the person must
-  // hear of it. No parent: a viewer still open when the host ends is not killed with it.
-  auto* opener = new QProcess;
-  QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-  opener->setProcessChannelMode(QProcess::ForwardedChannels);
-  opener->start(QStringLiteral("xdg-open"), {QString::fromUtf8(path)});
-  if (!opener->waitForStarted(3000)) {
-    delete opener;
-    return false;
+  // hear of it. It is not a child the host waits for: a viewer still open when the host ends
+  // is not killed with it, and a thread of its own reaps it whenever it ends.
+  char opener[] = "xdg-open";
+  std::string file(path);
+  char* argv[] = {opener, file.data(), nullptr};
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
+  for (int waited = 0; waited < 1500; waited += 10) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // One that is still running has found its viewer (some wait until the viewer ends).
-  if (!opener->waitForFinished(1500)) return true;
-  return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
 }
 
 void QtFrontEnd::SetWaitCursor(bool on) {

@@ -2,6 +2,8 @@
 // a call, the status, level, segment name, key feedback and I/O area it must give.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "db_fixture.h"
@@ -541,6 +543,70 @@ TEST_F(CallsTest, ALoadGoesInHierarchicSequence) {
   EXPECT_NE(error.find("loads database LOADDB (PROCOPT=L), which a program does in a batch region (DLI) only"),
             std::string::npos)
       << error;
+}
+
+// Programs share a database: one that only reads (PROCOPT G) takes no lock and runs on a
+// location it cannot write; an updater holds the lock from its first change to its commit
+// point; one that meets the lock waits no longer than the busy limit and says so.
+TEST_F(CallsTest, ProgramsShareTheDatabaseAsTheirOptionsAllow) {
+  Store("         PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=4\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         PSBGEN PSBNAME=READPSB,LANG=C\n"
+        "         END\n");
+  setenv("IMSCAT_BUSY_TIMEOUT_MS", "300", 1);
+  auto open = [](const std::string& psb) {
+    auto s = std::make_unique<DliSession>();
+    imsrt::dli::RunOptions options;
+    options.psb = psb;
+    std::string error;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(s->Start(options, &error, &warnings)) << error;
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    return s;
+  };
+  auto call = [](DliSession& s, const char* function, std::string io, std::vector<std::string> ssas) {
+    io.resize(64, ' ');
+    std::vector<const unsigned char*> addresses;
+    for (const std::string& t : ssas) addresses.push_back(reinterpret_cast<const unsigned char*>(t.c_str()));
+    return s.Call(reinterpret_cast<const unsigned char*>(function), s.ProgramPcbs()[0], io.data(), addresses);
+  };
+  // This session has only read so far: another program's update goes through.
+  EXPECT_EQ(call(*session, "GU  ", "", {kC001}), "  ");
+  auto writer = open("TESTPSB");
+  EXPECT_EQ(call(*writer, "ISRT", "C004Dora    ", {"CUSTOMER "}), "  ");
+  // Two readers at once, neither waiting for the uncommitted insert.
+  auto reader1 = open("READPSB"), reader2 = open("READPSB");
+  EXPECT_EQ(call(*reader1, "GU  ", "", {"CUSTOMER(CUSTNO   =C004)"}), "GE");
+  EXPECT_EQ(call(*reader2, "GU  ", "", {kC001}), "  ");
+  // A second updater meets the lock: AO after the busy limit, and the reason says so.
+  EXPECT_EQ(call(*session, "ISRT", "C005Eve     ", {"CUSTOMER "}), "AO");
+  EXPECT_EQ(call(*session, "GU  ", "", {kC001}), "AD");
+  ASSERT_EQ(abends.size(), 1u);
+  EXPECT_NE(abends[0].find("another program holds it"), std::string::npos) << abends[0];
+  EXPECT_NE(abends[0].find("300 ms"), std::string::npos) << abends[0];
+  // At its commit point the writer lets go.
+  std::string error;
+  ASSERT_TRUE(writer->CommitPoint(&error)) << error;
+  Begin();
+  EXPECT_EQ(call(*session, "ISRT", "C005Eve     ", {"CUSTOMER "}), "  ");
+  EXPECT_EQ(call(*reader1, "GU  ", "", {"CUSTOMER(CUSTNO   =C004)"}), "  ");
+  unsetenv("IMSCAT_BUSY_TIMEOUT_MS");
+  session.reset();
+  writer.reset();
+  reader1.reset();
+  reader2.reset();
+  // A location that cannot be written: a reader runs, an updater's database answers AI.
+  ASSERT_EQ(chmod(location.c_str(), 0555), 0);
+  auto reader = open("READPSB");
+  EXPECT_EQ(call(*reader, "GU  ", "", {"CUSTOMER(CUSTNO   =C004)"}), "  ");
+  auto updater = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "TESTPSB";
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(updater->Start(options, &error, &warnings)) << error;
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_NE(warnings[0].find("can only be read; its calls answer AI"), std::string::npos) << warnings[0];
+  ASSERT_EQ(chmod(location.c_str(), 0755), 0);
 }
 
 // A message call takes the function, the PCB, the I/O area and at most a MOD name: a fifth

@@ -159,6 +159,30 @@ TEST(DbdGen, KeepsLogicalRelationshipsAndLchilds) {
   EXPECT_EQ(lchilds[0].rules, "LAST");
 }
 
+// A FIELD with EXTERNALNAME= only has no DL/I name, and a RELSTART= under it by its external
+// name starts within it; /SX needs no BYTES= (IBM, DBDGEN: FIELD statement).
+TEST(DbdGen, ExternalNameOnlyFieldsAndSystemFields) {
+  GenResult result = GenerateDbd(Build(R"(
+ DBD NAME=DEMODB,ACCESS=HDAM
+ SEGM NAME=CUST,PARENT=0,BYTES=100
+ FIELD NAME=(CUSTNO,SEQ,U),BYTES=6,START=1
+ FIELD EXTERNALNAME=ADDRESS,BYTES=40,START=61
+ FIELD NAME=CITY,BYTES=10,RELSTART=31,PARENT=ADDRESS
+ FIELD NAME=/SX1
+ DBDGEN
+ END)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  std::vector<DbdField> fields;
+  for (const Record& r : result.objects[0].objects)
+    if (IsFieldRecord(r)) fields.push_back(ParseField(r));
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[1].name, "");
+  EXPECT_EQ(fields[1].externalName, "ADDRESS");
+  EXPECT_EQ(fields[2].start, 91);
+  EXPECT_EQ(fields[3].name, "/SX1");
+  EXPECT_EQ(fields[3].length, 4);
+}
+
 std::string Chain(int levels) {
   std::string source = " DBD NAME=DEEP\n SEGM NAME=S1,PARENT=0,BYTES=10\n";
   for (int i = 2; i <= levels; ++i)
@@ -284,7 +308,17 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"rules only the position", kHead + " SEGM NAME=LC,BYTES=5,PARENT=ROOT,RULES=(,HERE)\n DBDGEN\n END\n",
                   0, ""},
         CheckCase{"source data or key", kHead + " SEGM NAME=LC,PARENT=ROOT,SOURCE=((CHILD,BOTH,CDB))\n", 8,
-                  "line 3: error: SEGM LC: SOURCE= takes DATA or KEY, not 'BOTH'"}),
+                  "line 3: error: SEGM LC: SOURCE= takes DATA or KEY, not 'BOTH'"},
+        // IBM, DBDGEN: where its accept and reject rules differ from a lenient reading.
+        CheckCase{"sequence field not first", kHead + " FIELD NAME=F,BYTES=2,START=3\n"
+                  " FIELD NAME=(K,SEQ,U),BYTES=2,START=1\n", 8,
+                  "line 4: error: sequence field K must be the first FIELD of segment ROOT"},
+        CheckCase{"operand nested too deep", kHead + " FIELD NAME=F,BYTES=((((20)))),START=1\n", 8,
+                  "line 3: error: FIELD BYTES= is nested deeper than the macro allows (a single value)"},
+        CheckCase{"a single value in parentheses", kHead + " FIELD NAME=F,BYTES=(20),START=1\n DBDGEN\n END\n", 0, ""},
+        CheckCase{"segment lengths as a list of lists", " DBD NAME=D1\n SEGM NAME=A,PARENT=0,BYTES=((10,20))\n", 8,
+                  "line 2: error: SEGM BYTES= is nested deeper than the macro allows (a list of values)"},
+        CheckCase{"/SX without BYTES", kHead + " FIELD NAME=/SX1\n DBDGEN\n END\n", 0, ""}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -421,6 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: error: SENFLD F: START must be 1 to 32767"},
         CheckCase{"SENFLD REPL", kPcb + " SENSEG NAME=A\n SENFLD NAME=F,START=1,REPL=MAYBE\n" + kGen, 8,
                   "line 3: error: SENFLD F: REPL= must be YES or NO"},
+        CheckCase{"modifiable alternate PCB with a first destination",
+                  " PCB TYPE=TP,NAME=ORDSHIP,MODIFY=YES\n PCB TYPE=TP,LTERM=PRT1,MODIFY=YES\n" + kGen, 0, ""},
+        CheckCase{"KEYLEN as two values", " PCB TYPE=DB,DBDNAME=D,KEYLEN=(4,5)\n SENSEG NAME=A\n" + kGen, 8,
+                  "line 1: error: PCB KEYLEN= is nested deeper than the macro allows (a single value)"},
         CheckCase{"PROCSEQ and PROCSEQD", " PCB TYPE=DB,DBDNAME=D,KEYLEN=6,PROCSEQ=IX1,PROCSEQD=IX2\n SENSEG NAME=A\n" + kGen,
                   8, "line 1: error: PROCSEQ= and PROCSEQD= together"}),
     [](const auto& info) {

@@ -153,7 +153,7 @@ TEST_F(Tools, GenListAndShow) {
             std::string::npos)
       << show.out;
   EXPECT_NE(show.out.find("{\"segment\": \"KID\", \"number\": 1, \"name\": \"KIDKEY\", \"start\": 1, "
-                          "\"length\": 2, \"type\": \"C\", \"sequence\": \"unique\"}"),
+                          "\"length\": 2, \"type\": \"C\", \"sequence\": \"unique\", \"external_name\": \"\"}"),
             std::string::npos)
       << show.out;
   Outcome pcbs = Imscat({"show", "--location", location_, "psb", "TOOLPSB", "--format", "json"});
@@ -483,6 +483,41 @@ TEST_F(Tools, ReadOnlyLocationRefusesWrites) {
   EXPECT_EQ(gen.status, 8);
   EXPECT_NE(gen.err.find("read-only"), std::string::npos) << gen.err;
   EXPECT_EQ(Imscat({"list", "--location", location_, "psbgens"}).status, 0);
+}
+
+// A catalog cut short (to nothing, or inside its first page) is damage under every command
+// that reads or writes it: none of them makes a new empty catalog over it or exits 0.
+TEST_F(Tools, ATruncatedCatalogIsDamageUnderEveryWriter) {
+  Generate();
+  const std::string catalog = location_ + "/imscat.db";
+  const std::string full = Slurp(catalog);
+  const std::string stage1 = scratch_.Write("stage1.asm", "         APPLCTN PSB=TOOLPSB,PGMTYPE=TP\n"
+                                                          "         TRANSACT CODE=TOOLTRN\n");
+  const std::string transactions = scratch_.path() + "/trans.txt";
+  ASSERT_EQ(Imscat({"extract-transactions", stage1, transactions}).status, 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"gen", "--location", location_, scratch_.Write("again.dbd", kDbd)},
+      {"put", "--location", location_, "printer", "PRT1", "P2"},
+      {"put", "--location", location_, "database", "TOOLDB"},
+      {"put", "--location", location_, "system", "--trace-file", "T.TRACE"},
+      {"delete", "--location", location_, "dbd", "TOOLDB"},
+      {"import-transactions", "--location", location_, transactions},
+      {"reorg", "--location", location_},
+      {"list", "--location", location_, "dbdgens"},
+  };
+  for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{1000}}) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command[0] + " " + command.back() + " on a catalog of " + std::to_string(size) + " bytes");
+      {
+        std::ofstream out(catalog, std::ios::binary | std::ios::trunc);
+        out << full.substr(0, size);
+      }
+      Outcome r = Imscat(command);
+      EXPECT_NE(r.status, 0) << r.out << r.err;
+      EXPECT_NE((r.out + r.err).find("damaged"), std::string::npos) << r.out << r.err;
+      EXPECT_EQ(fs::file_size(catalog), size) << "the damaged catalog is left as it is";
+    }
+  }
 }
 
 TEST_F(Tools, TransactionsRoundTrip) {

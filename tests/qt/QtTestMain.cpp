@@ -73,15 +73,15 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 void WhenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs) {
-  auto* poll = new QTimer;
-  auto* waited = new QElapsedTimer;
-  waited->start();
-  QObject::connect(poll, &QTimer::timeout, [poll, waited, ready = std::move(ready), act = std::move(act), timeoutMs] {
+  // Owned by the application, so that a watcher whose test ended first goes with it.
+  auto* poll = new QTimer(qApp);
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, waited, ready = std::move(ready), act = std::move(act), timeoutMs] {
     bool now = ready();
-    if (!now && waited->elapsed() < timeoutMs) return;
+    if (!now && waited.elapsed() < timeoutMs) return;
     poll->stop();
     poll->deleteLater();
-    delete waited;
     if (now) act();
   });
   poll->start(10);

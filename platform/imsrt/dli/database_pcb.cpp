@@ -31,6 +31,7 @@ struct DatabasePcb::Search {
   std::string deepestKey;
   std::string examined;  // the furthest point the search looked at: a failed call goes on after it
   bool failed = false;
+  std::string error;     // what failed
 
   Search(const SearchPlan& p, std::size_t levels) : plan(p), depth(levels), fixed(levels) {}
   void Examined(const std::string& key) {
@@ -81,6 +82,21 @@ void DatabasePcb::RestorePosition(const std::string& hkey) {
 const std::vector<std::size_t>& DatabasePcb::SsaLengths() const {
   static const std::vector<std::size_t> none;
   return m_readSsas ? m_plans.Last().lengths : none;
+}
+
+std::string DatabasePcb::Failed(const std::string& error) {
+  m_lastError = error.empty() ? "the database could not be read or written" : error;
+  return "AO";
+}
+
+std::string DatabasePcb::BeginUpdate() {
+  if (m_shared->updating) return {};
+  // An open read would keep the snapshot it started with; the lock needs the latest.
+  for (DatabasePcb* p : m_shared->users) p->CloseReads();
+  std::string error;
+  if (!m_shared->db->Begin(&error)) return Failed(error);
+  m_shared->updating = true;
+  return {};
 }
 
 void DatabasePcb::CloseReads() {
@@ -152,6 +168,7 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
   const bool replaced = m_hold.replaced;
   m_hold.Release();
   m_readSsas = false;
+  m_lastError.clear();
   if (!IsDatabaseCall(function)) return Finish("AD");
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
   if (!ioArea) return Finish("AB");
@@ -244,6 +261,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
     db::StoredSegment c;
     if (!database.Get(search.fixed[level], &c, &error)) {
       search.failed = !error.empty();
+      search.error = error;
       return false;
     }
     search.Examined(c.hkey);
@@ -314,6 +332,7 @@ bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& par
   }
   if (!error.empty()) {
     search.failed = true;
+    search.error = error;
     return false;
   }
   if (!haveLast) return false;
@@ -438,13 +457,16 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       bound = own.empty() ? &m_position.Current() : &ownBound.assign(own);
     }
     outcome.found = Find(search, 0, "", bound, &found);
-    if (search.failed) error = "read failed";
+    if (search.failed) error = search.error;
   }
   outcome.failed = !error.empty();
   outcome.maximumKey = plan.maximumKey;
   if (outcome.found) outcome.after = found.segment;
   const char* status = GetStatus(dbd, outcome);
-  if (outcome.failed) return status;
+  if (outcome.failed) {
+    Failed(error);
+    return status;
+  }
   if (!outcome.found) {
     NotFound(kind, status, plan, searched ? &*searched : nullptr);
     return status;
@@ -470,7 +492,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       if (l + 1 < levels.size() && !plan.into[l]) continue;
       db::StoredSegment s;
       if (l + 1 == levels.size()) s = found;
-      else if (!m_shared->db->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return "AO";
+      else if (!m_shared->db->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return Failed(error);
       retrieved.push_back(std::move(s));
     }
   }
@@ -526,9 +548,10 @@ std::vector<std::string> DatabasePcb::PathKeys(const std::string& parentKey, con
 
 std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const SearchPlan& plan, std::size_t first,
                                    const std::vector<std::string>& data) {
+  if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::string error;
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!m_shared->db->Insert(keys[i], plan.ssas[first + i].segment, data[i], &error)) return "AO";
+    if (!m_shared->db->Insert(keys[i], plan.ssas[first + i].segment, data[i], &error)) return Failed(error);
   ++m_shared->writes;
   m_position.Set(keys.back());
   m_cursorAtPosition = false;
@@ -559,7 +582,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
     if (key.empty()) return "LD";
     db::StoredSegment parent;
     if (ssas[i].Qualified() && !(database.Get(key, &parent, &error) && ssas[i].Matches(parent.data)))
-      return error.empty() ? "LD" : "AO";
+      return error.empty() ? "LD" : Failed(error);
   }
   const db::SegmentDef& top = dbd.Segment(ssas[first].segment);
   std::string parentKey;
@@ -570,7 +593,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
   const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
   db::StoredSegment existing;
   if (top.Keyed() && top.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "LB";
-  if (!error.empty()) return "AO";
+  if (!error.empty()) return Failed(error);
   const std::string& last = m_position.Current();
   if (!last.empty() && keys.front() < last) {
     if (top.parent < 0) {
@@ -616,7 +639,7 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
       Search search(plan, depth);
       StayAtPosition(search, static_cast<std::size_t>(dbd.Segment(ssas.front().segment).level - 1));
       db::StoredSegment parent;
-      if (!Find(search, 0, "", nullptr, &parent)) return search.failed ? "AO" : (NoFeedback(), "GE");
+      if (!Find(search, 0, "", nullptr, &parent)) return search.failed ? Failed(search.error) : (NoFeedback(), "GE");
       parentKey = parent.hkey;
     } else {
       parentKey = m_position.At(depth - 1, topSeg.parent);
@@ -629,7 +652,7 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;
   if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
-  if (!error.empty()) return "AO";
+  if (!error.empty()) return Failed(error);
   return WritePath(keys, plan, first, data);
 }
 
@@ -666,10 +689,11 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, h.data)) return "DA";
     replacement[i] = std::move(data);
   }
+  if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::string error;
   for (std::size_t i = 0; i < held.size(); ++i) {
     if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
-    if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return "AO";
+    if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return Failed(error);
     held[i].data = replacement[i];
   }
   ++m_shared->writes;
@@ -698,8 +722,9 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
     if (seg.Keyed() && (data.size() < static_cast<std::size_t>(seg.KeyStart() + seg.KeyLength() - 1) ||
                         db::SequenceField(seg, data) != db::SequenceField(seg, h.data)))
       return "DA";
+    if (std::string status = BeginUpdate(); !status.empty()) return status;
     std::string error;
-    if (m_shared->db->DeleteTree(h.hkey, &error) < 0) return "AO";
+    if (m_shared->db->DeleteTree(h.hkey, &error) < 0) return Failed(error);
     ++m_shared->writes;
     return "  ";
   }

@@ -17,11 +17,17 @@
 
 namespace imsrt::dli {
 
-// One database of a run, shared by the PCBs that name its DBD.
+class DatabasePcb;
+
+// One database of a run, shared by the PCBs that name its DBD. It holds a write lock (a
+// transaction) only from the first update of a unit of work to its commit point.
 struct SharedDatabase {
   db::DatabaseDescription dbd;
   std::unique_ptr<db::Database> db;  // null when the database has not been zero-loaded
+  bool readOnly = false;             // no PCB of the PSB may update it: opened for reading
+  bool updating = false;             // the unit of work has changed it: it holds the write lock
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
+  std::vector<DatabasePcb*> users;   // the PCBs on it
 };
 
 class DatabasePcb {
@@ -37,8 +43,10 @@ class DatabasePcb {
 
   // Forgets position, parentage and hold (after a roll back) and closes open reads.
   void Reset();
-  // Closes open reads (before a commit point).
+  // Closes open reads (before a commit point, and before the write lock is taken).
   void CloseReads();
+  // What the last AO was about ("" when the last call went well).
+  const std::string& LastError() const { return m_lastError; }
 
   const PcbDefinition& Definition() const { return m_definition; }
   unsigned char* Mask() const { return m_mask; }
@@ -59,6 +67,10 @@ class DatabasePcb {
   void NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search);
   std::string Insert(unsigned char* io, const SearchPlan& plan);
   std::string Load(unsigned char* io, const SearchPlan& plan);
+  // Before the first change of a unit of work: the database's write lock. "" or "AO".
+  std::string BeginUpdate();
+  // "AO", keeping what went wrong for LastError.
+  std::string Failed(const std::string& error);
   // The SSA of the first segment an ISRT inserts: the one with D, else the last.
   static std::size_t FirstToInsert(const SearchPlan& plan);
   // The data of each segment an ISRT inserts from `first` on, one after the other in `io`;
@@ -108,6 +120,7 @@ class DatabasePcb {
   Hold m_hold;
   SearchPlans m_plans;
   bool m_readSsas = false;  // the last call read its SSAs (for SsaLengths)
+  std::string m_lastError;
 
   db::StoredSegment m_found;
   std::unique_ptr<db::SegmentCursor> m_cursor;  // sequential reads

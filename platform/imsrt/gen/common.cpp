@@ -42,6 +42,13 @@ std::string FirstWord(const macro::Value& value) {
   return v->isList ? std::string() : Upper(v->text);
 }
 
+int Depth(const macro::Value& value) {
+  if (!value.isList) return 0;
+  int deepest = 0;
+  for (const auto& item : value.items) deepest = std::max(deepest, Depth(item));
+  return deepest + 1;
+}
+
 std::vector<std::string> Words(const macro::Value& value) {
   std::vector<std::string> words;
   if (!value.isList) {

@@ -18,6 +18,7 @@ constexpr long kMaxSegmentBytes = 32767;
 
 struct Field {
   std::string name;  // empty for a FIELD without NAME
+  std::string externalName;  // EXTERNALNAME=
   long start = 1, bytes = 0;
   bool seq = false;
   bool unique = true;  // a sequence field's values are unique (SEQ,U)
@@ -100,11 +101,13 @@ class DbdGenerator {
         report_.Warning(s, "statement after END is ignored");
         continue;
       }
+      CheckShapes(s);
       if (s.op == "DBD") Dbd(s);
       else if (s.op == "SEGM") Segm(s);
       else if (s.op == "FIELD") FieldStatement(s);
       else if (s.op == "LCHILD") LchildStatement(s);
       else if (s.op == "XDFLD") XdfldStatement(s);
+      else if (s.op == "DATASET") Dataset(s);
       else if (s.op == "DBDGEN") dbdgen_ = true;
       else if (s.op == "END") ended = true;
       else if (!IsAccepted(s.op)) report_.UndefinedOperation(s);
@@ -119,6 +122,24 @@ class DbdGenerator {
   }
 
  private:
+  // IBM, DBDGEN: the operand forms of DBD, SEGM, FIELD, LCHILD and XDFLD: a name, a number or
+  // a keyword, a list of them (ACCESS=(HDAM,OSAM), BYTES=(max,min), NAME=(name,SEQ,U),
+  // SRCH=(f1,f2)), and lists of lists only in SEGM PARENT= and SOURCE=.
+  void CheckShapes(const Statement& s) {
+    if (s.op == "DBD")
+      report_.Shapes(s, {{"NAME", 0}, {"ACCESS", 1}, {"RMNAME", 1}, {"PASSWD", 0}, {"VERSION", 0}});
+    else if (s.op == "SEGM")
+      report_.Shapes(s, {{"NAME", 0}, {"BYTES", 1}, {"PARENT", 2}, {"SOURCE", 2}, {"RULES", 1}, {"PTR", 1},
+                         {"POINTER", 1}, {"FREQ", 0}, {"EXTERNALNAME", 0}});
+    else if (s.op == "FIELD")
+      report_.Shapes(s, {{"NAME", 1}, {"BYTES", 0}, {"START", 0}, {"TYPE", 0}, {"RELSTART", 0}, {"PARENT", 0},
+                         {"EXTERNALNAME", 0}, {"DATATYPE", 0}});
+    else if (s.op == "LCHILD")
+      report_.Shapes(s, {{"NAME", 1}, {"PTR", 0}, {"POINTER", 0}, {"PAIR", 0}, {"INDEX", 0}, {"RULES", 0}});
+    else if (s.op == "XDFLD")
+      report_.Shapes(s, {{"NAME", 0}, {"SEGMENT", 0}, {"SRCH", 1}, {"SUBSEQ", 1}, {"DDATA", 1}, {"NULLVAL", 0}});
+  }
+
   void Dbd(const Statement& s) {
     if (haveDbd_) {
       report_.Error(s, "a second DBD statement; one source generates one DBD");
@@ -143,6 +164,39 @@ class DbdGenerator {
     if (!access_.empty() &&
         std::none_of(std::begin(kAccess), std::end(kAccess), [&](const char* a) { return access_ == a; }))
       report_.Warning(s, "ACCESS=" + access_ + " is not a known access method");
+  }
+
+  // DATASET: kept for GSAM, whose data sets are files named by DD (IBM, "DBD statements:
+  // DATASET statement": DD1= the input, DD2= the output DD, RECFM= F, FB, V, VB or U, RECORD=
+  // the longest record and, for V, the shortest).
+  void Dataset(const Statement& s) {
+    if (access_ != "GSAM") return;
+    if (haveDataset_) {
+      report_.Error(s, "a second DATASET statement; a GSAM DBD has one");
+      return;
+    }
+    haveDataset_ = true;
+    const auto* dd1 = Keyword(s, "DD1");
+    dd1_ = dd1 ? FirstWord(dd1->value) : "";
+    if (dd1_.empty() || dd1_.size() > 8) report_.Error(s, "DATASET DD1= (the input DD name, 1 to 8 characters) is missing");
+    if (const auto* dd2 = Keyword(s, "DD2")) dd2_ = FirstWord(dd2->value);
+    if (dd2_.size() > 8) report_.Error(s, "DATASET DD2= is longer than 8 characters");
+    const auto* recfm = Keyword(s, "RECFM");
+    const std::string format = recfm ? FirstWord(recfm->value) : "V";
+    if (format != "F" && format != "FB" && format != "V" && format != "VB" && format != "U")
+      report_.Error(s, "DATASET RECFM= takes F, FB, V, VB or U");
+    recfm_ = format.substr(0, 1);
+    if (const auto* record = Keyword(s, "RECORD")) {
+      auto words = Words(record->value);
+      const long max = words.empty() ? 0 : Number(words[0], 32760).value_or(0);
+      const long min = words.size() > 1 ? Number(words[1], 32760).value_or(0) : recfm_ == "F" ? max : 1;
+      if (max == 0 || min == 0 || min > max) report_.Error(s, "DATASET RECORD= must be 1 to 32760 (and the shortest no longer)");
+      else record_ = max, recordMin_ = min;
+    } else if (recfm_ == "F") {
+      report_.Error(s, "DATASET RECORD= (the record length) is missing; fixed records need it");
+    } else {
+      record_ = 32760, recordMin_ = 1;  // variable and undefined records up to the longest BSAM allows
+    }
   }
 
   void Segm(const Statement& s) {
@@ -554,14 +608,22 @@ class DbdGenerator {
           return;
         }
     }
+    // IBM, DBDGEN: FIELD statement: a field with EXTERNALNAME= only is metadata (NAME= is
+    // required for a sequence, SSA, SENFLD or XDFLD field), known by that name alone.
+    if (const auto* external = Keyword(s, "EXTERNALNAME")) field.externalName = FirstWord(external->value);
+    // IBM, DBDGEN: FIELD statement: /SX is the 4-byte RBA of the segment (8 in a HALDB, its
+    // ILK), so it needs no BYTES= and no START=.
+    const bool sx = field.name.rfind("/SX", 0) == 0;
     const auto* bytes = Keyword(s, "BYTES");
     auto n = bytes ? Number(FirstWord(bytes->value), 32767) : std::nullopt;
+    if (!bytes && sx) n = access_ == "PHDAM" || access_ == "PHIDAM" ? 8 : 4;
     if (!n || *n == 0) {
       report_.Error(s, "field " + Label(field) + ": BYTES must be 1 to 32767");
       return;
     }
     field.bytes = *n;
-    if (const auto* start = Keyword(s, "START")) {
+    if (sx && !Keyword(s, "START")) {
+    } else if (const auto* start = Keyword(s, "START")) {
       auto v = Number(FirstWord(start->value), 32767);
       if (!v || *v == 0) {
         report_.Error(s, "field " + Label(field) + ": START must be 1 to 32767");
@@ -578,8 +640,10 @@ class DbdGenerator {
       field.start = *v;
       if (const auto* parentField = Keyword(s, "PARENT")) {
         const std::string parentName = FirstWord(parentField->value);
+        // The structure may be a field with EXTERNALNAME= only.
         for (const auto& other : seg.fields)
-          if (other.name == parentName) field.start = other.start + *v - 1;
+          if (other.name == parentName || (other.name.empty() && other.externalName == parentName))
+            field.start = other.start + *v - 1;
       }
     } else {
       report_.Warning(s, "field " + Label(field) + ": START= is missing; 1 is used");
@@ -604,13 +668,20 @@ class DbdGenerator {
                                " (the first is " + other.name + ")");
           return;
         }
+      // IBM, DBDGEN: FIELD statement: a sequence field, if one is defined, is always the
+      // first FIELD of its segment.
+      if (!seg.fields.empty()) {
+        report_.Error(s, "sequence field " + field.name + " must be the first FIELD of segment " + seg.name);
+        return;
+      }
     }
     seg.fields.push_back(std::move(field));
     ++fieldCount_;
   }
 
   static std::string Label(const Field& field) {
-    return field.name.empty() ? std::string("without name") : field.name;
+    if (!field.name.empty()) return field.name;
+    return field.externalName.empty() ? std::string("without name") : field.externalName;
   }
 
   void Finish(const std::vector<Statement>& statements) {
@@ -637,6 +708,13 @@ class DbdGenerator {
     int maxLevel = 0;
     for (const auto& seg : segs_) maxLevel = std::max(maxLevel, seg.level);
     PutNumber(object.member, member::kMaxLevel, maxLevel);
+    if (haveDataset_) {
+      PutText(object.member, member::kDataset1, dd1_);
+      PutText(object.member, member::kDataset2, dd2_);
+      PutText(object.member, member::kRecordFormat, recfm_);
+      PutNumber(object.member, member::kRecordLength, record_);
+      PutNumber(object.member, member::kRecordMinimum, recordMin_);
+    }
     Stamp(object.member, member::kGenDate);
 
     // Top-down, left to right: each root followed by its subtrees in source order.
@@ -690,6 +768,7 @@ class DbdGenerator {
         store::layout::SetLetter(f, fr::kSequence, !field.seq     ? fr::kSearch
                                                    : field.unique ? fr::kUnique
                                                                   : fr::kMultiple);
+        PutText(f, fr::kExternalName, field.externalName);
         object.objects.push_back(f);
       }
     }
@@ -769,6 +848,9 @@ class DbdGenerator {
   std::set<std::string> rejected_;  // segments reported, whose children are left out too
   std::size_t fieldCount_ = 0, lchildCount_ = 0;
   std::string name_, access_, organisation_;
+  bool haveDataset_ = false;
+  std::string dd1_, dd2_, recfm_;
+  long record_ = 0, recordMin_ = 0;
   std::vector<Seg> segs_;
   std::map<std::string, std::size_t> index_;
   std::vector<std::string> path_;  // names from the root to the latest segment

@@ -27,6 +27,20 @@ std::vector<std::string> Words(const macro::Value& value);
 std::optional<long> Number(std::string_view text, long limit = 99999999);
 std::string Upper(std::string_view text);
 
+// How deep an operand's value may nest: 0 a single value (also written (X)), 1 a list of
+// values, 2 a list of lists.
+struct OperandShape {
+  const char* keyword;
+  int depth;
+};
+// The depth of a value (a word 0, (A,B) 1, ((A)) 2, ...).
+int Depth(const macro::Value& value);
+// True when the value has the shape: no deeper than `depth`, and a single value at depth 0.
+inline bool Fits(const macro::Value& value, int depth) {
+  if (depth == 0 && value.isList) return value.items.size() <= 1 && (value.items.empty() || !value.items[0].isList);
+  return Depth(value) <= depth;
+}
+
 // Collects diagnostics and the return code of one generation.
 class Reporter {
  public:
@@ -40,6 +54,21 @@ class Reporter {
   // source without its END statement (ASMA140W, a warning).
   void UndefinedOperation(const Statement& s) {
     Error(s, "undefined operation " + s.op + " (ASMA057E)");
+  }
+  // Each operand of `shapes` nested deeper than its macro allows (BYTES=((20)) where a number
+  // or a list of numbers is taken) is an error of its statement; true when all are fine.
+  bool Shapes(const Statement& s, std::initializer_list<OperandShape> shapes) {
+    bool ok = true;
+    for (const auto& operand : s.operands)
+      for (const OperandShape& shape : shapes)
+        if (operand.keyword == shape.keyword && !Fits(operand.value, shape.depth)) {
+          Error(s, s.op + " " + operand.keyword + "= is nested deeper than the macro allows (" +
+                       (shape.depth == 0 ? "a single value" : shape.depth == 1 ? "a list of values"
+                                                                               : "a list of lists") +
+                       ")");
+          ok = false;
+        }
+    return ok;
   }
   void MissingEnd(const std::vector<Statement>& statements) {
     Add(statements.empty() ? 0 : statements.back().line, Severity::Warning,

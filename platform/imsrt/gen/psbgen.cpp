@@ -60,6 +60,18 @@ class PsbGenerator {
         report_.Warning(s, s.op + " after PSBGEN is ignored");
         continue;
       }
+      // IBM, PSBGEN: the operands of PCB, SENSEG, SENFLD and PSBGEN are single values or
+      // lists of them (PROCOPT, SSPTR= lists of lists aside).
+      if (s.op == "PCB")
+        report_.Shapes(s, {{"TYPE", 0}, {"DBDNAME", 0}, {"NAME", 0}, {"PCBNAME", 0}, {"LTERM", 0}, {"PROCOPT", 0},
+                           {"KEYLEN", 0}, {"PROCSEQ", 0}, {"PROCSEQD", 0}, {"POS", 0}, {"MODIFY", 0}, {"EXPRESS", 0},
+                           {"LIST", 0}, {"SB", 0}});
+      else if (s.op == "SENSEG")
+        report_.Shapes(s, {{"NAME", 0}, {"PARENT", 0}, {"PROCOPT", 0}, {"INDICES", 1}});
+      else if (s.op == "SENFLD")
+        report_.Shapes(s, {{"NAME", 0}, {"START", 0}, {"REPL", 0}});
+      else if (s.op == "PSBGEN")
+        report_.Shapes(s, {{"PSBNAME", 0}, {"LANG", 0}, {"CMPAT", 0}, {"MAXQ", 0}, {"IOASIZE", 0}, {"SSASIZE", 0}});
       if (s.op == "PCB") Pcb(s);
       else if (s.op == "SENSEG") Sen(s);
       else if (s.op == "PSBGEN") Psbgen(s);
@@ -121,10 +133,10 @@ class PsbGenerator {
       if (const auto* express = Keyword(s, "EXPRESS")) pcb.express = IsYes(express->value);
       if (!pcb.target.empty() && !IsValidName(pcb.target))
         report_.Error(s, "destination name '" + pcb.target + "' is not a valid name");
+      // IBM, PSBGEN: PCB statement for an alternate PCB: the destination (NAME= or LTERM=) is
+      // required with MODIFY=NO; with MODIFY=YES it may be given too.
       if (pcb.target.empty() && !pcb.modify)
         report_.Error(s, "TP PCB needs LTERM=, NAME= or MODIFY=YES");
-      if (!pcb.target.empty() && pcb.modify)
-        report_.Warning(s, "TP PCB with MODIFY=YES: " + pcb.target + " is only the first destination");
     } else {
       const auto* dbd = Keyword(s, {"DBDNAME", "NAME"});
       if (!dbd && Positional(s, 0)) dbd = Positional(s, 0);

@@ -54,6 +54,7 @@ DbdField ParseField(const Record& r) {
   field.type = Letter(r, f::kType);
   if (field.type == ' ') field.type = 'C';
   field.sequence = Letter(r, f::kSequence);
+  field.externalName = Text(r, f::kExternalName);
   return field;
 }
 

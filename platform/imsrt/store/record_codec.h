@@ -29,6 +29,7 @@ Segment ParseSegment(const Record& record);
 // A field record.
 struct DbdField {
   std::string dbd, segment, name;
+  std::string externalName;  // EXTERNALNAME=; a field with only this has no DL/I name
   int segmentNumber = 0, number = 0, start = 0, length = 0;
   char type = 'C';  // C when the record leaves it blank
   char sequence = layout::dbd_field::kSearch;  // kUnique, kMultiple or kSearch

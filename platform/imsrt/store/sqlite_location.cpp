@@ -16,6 +16,7 @@
 #include "catalog_views.h"
 #include "sqlite_busy.h"
 #include "utf8_text.h"
+#include "file_replace.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -741,12 +742,15 @@ class SqliteLocation final : public Location {
       case SQLITE_READONLY:
         return SetError(error, status::kReadOnly, std::string(detail) + ": read-only location " + directory_);
       default:
+        // SQLite says "disk I/O error" where growing its index file found the disk full.
+        if ((rc & 0xff) == SQLITE_FULL || (db_ != nullptr && sqlite3_system_errno(db_) == ENOSPC))
+          detail = "the disk is full";
         return SetError(error, status::kIoError, std::string(detail) + ": catalog " + path_);
     }
   }
 
   bool Connect(bool create, Error* error);
-  bool CheckSchema(bool create, Error* error);
+  bool CheckSchema(Error* error);
   bool UseWriteAheadLog(Error* error);
 
   std::string directory_;
@@ -957,7 +961,7 @@ bool SqliteLocation::UseWriteAheadLog(Error* error) {
   return mode("PRAGMA journal_mode=WAL", current);
 }
 
-bool SqliteLocation::CheckSchema(bool create, Error* error) {
+bool SqliteLocation::CheckSchema(Error* error) {
   auto scalar = [&](const char* sql, std::int64_t& value) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
@@ -976,24 +980,13 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
       !scalar("SELECT count(*) FROM sqlite_master", tables))
     return false;
   if (applicationId == 0 && tables == 0) {
-    // A new, empty database file: make it a catalog with no files in it.
-    if (!create || readOnly_ || mode_ == Mode::Read)
-      return SetError(error, status::kNoFile, "there is no catalog in " + directory_);
-    if (!Exec("BEGIN IMMEDIATE", error)) return false;
-    bool ok = scalar("PRAGMA application_id", applicationId) &&
-              scalar("SELECT count(*) FROM sqlite_master", tables);
-    if (ok && applicationId == 0 && tables == 0) {
-      const std::string setup = std::string(kSchema) + "PRAGMA application_id=" +
-                                std::to_string(kApplicationId) + ";PRAGMA user_version=" +
-                                std::to_string(kSchemaVersion) + ";";
-      ok = Exec(setup.c_str(), error);
-      applicationId = kApplicationId;
-    }
-    if (ok) ok = Exec("COMMIT", error);
-    if (!ok) {
-      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
+    // A new catalog never stands under its name empty (CreateCatalogFile): an empty one is
+    // a catalog that lost its contents, truncated say, and is never made anew over them.
+    struct stat info {};
+    const long long size = stat(path_.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+    return SetError(error, status::kDamaged,
+                    "the catalog is damaged: the file is empty (" + std::to_string(size) +
+                        " bytes), truncated or overwritten; restore it from a copy: " + path_);
   }
   if (applicationId != kApplicationId)
     return SetError(error, status::kDamaged, "not a catalog database: " + path_);
@@ -1009,6 +1002,34 @@ bool SqliteLocation::CheckSchema(bool create, Error* error) {
                         ", which this program does not know: " + path_);
   if (known != 3)
     return SetError(error, status::kDamaged, "the catalog is damaged, tables are missing: " + path_);
+  return true;
+}
+
+// Makes a new catalog with no files in it whole in a file of its own, then puts it under its
+// name unless another program made one meanwhile (then that one is used).
+bool CreateCatalogFile(const std::string& directory, const std::string& path, Error* error) {
+  fileio::ReplacementFile file;
+  fileio::ReplaceOptions options;
+  options.createOnly = true;
+  std::string reason;
+  if (!file.Open(path, options, &reason))
+    return SetError(error, status::kIoError, "the catalog cannot be created in " + directory + ": " + reason);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(file.TempPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+  const std::string setup = "BEGIN;" + std::string(kSchema) + "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                            ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+  char* message = nullptr;
+  ok = ok && sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &message) == SQLITE_OK;
+  std::string detail = message ? message : db ? sqlite3_errmsg(db) : "out of memory";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  if (ok && !file.Commit(&reason)) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) return true;
+    ok = false;
+    detail = reason;
+  }
+  if (!ok) return SetError(error, status::kIoError, "the catalog cannot be created in " + directory + ": " + detail);
   return true;
 }
 
@@ -1055,9 +1076,10 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
       SetError(error, status::kReadOnly, "the catalog cannot be created: read-only location " + directory);
       return nullptr;
     }
+    if (!CreateCatalogFile(directory, path, error)) return nullptr;
   }
   auto location = std::make_unique<SqliteLocation>(directory, path, readOnly, mode);
-  if (!location->Connect(!exists, error) || !location->CheckSchema(create, error) ||
+  if (!location->Connect(false, error) || !location->CheckSchema(error) ||
       !location->UseWriteAheadLog(error))
     return nullptr;
   // The views are for readers outside the run-time: the catalog works without them, so one
