@@ -64,6 +64,7 @@ while IFS='|' read -r program args input want out err; do
 done <<EOF
 # --opt=value and -- where the program has options and operands
 imscat|list --location=$loc dbdgens --format=csv||0|^CYCLEDB,|
+imscat|gen --location $loc -weird.dbd||2||unknown option '-weird.dbd' \(a file of that name: put -- before it\)
 imscat|show --location $loc -- dbd CYCLEDB||0|CYCLEDB|
 imscat|list --location|| 2||--location' needs a value
 imscat|list --location $loc --format=csv=x dbdgens||2||--format must be
