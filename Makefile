@@ -8,7 +8,7 @@ DESTDIR ?=
 # Debian packages the build, the tests and the demo need.
 PACKAGES = build-essential cmake pkg-config libsqlite3-dev googletest libgtest-dev libgmock-dev \
            libbenchmark-dev qt6-base-dev libqscintilla2-qt6-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
-           xvfb xauth dpkg-dev file groff-base sqlite3 gnucobol3
+           xvfb xauth dpkg-dev file groff-base sqlite3 shared-mime-info desktop-file-utils gnucobol3
 
 .PHONY: deps configure build product demo check install package clean
 
@@ -42,7 +42,8 @@ check: build
 	@cd $(BUILD) && status=0 && { ctest --output-on-failure -j $(JOBS) || status=$$?; } && \
 	  awk -f $(CURDIR)/tests/skipped.awk Testing/Temporary/LastTest.log && exit $$status
 
-# Installs under PREFIX (default /usr/local; DESTDIR for a staging root).
+# Installs under PREFIX (default /usr/local; DESTDIR for a staging root), and brings PREFIX's
+# MIME and desktop databases up to date (not those of a staging root).
 install: product
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
@@ -51,5 +52,8 @@ package: product
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/*.deb
 
+# The demo's read-only location gets its write permission back first, so that a user who is
+# not root can remove it.
 clean:
-	rm -rf $(BUILD)
+	@if [ -d "$(BUILD)" ]; then chmod -R u+w "$(BUILD)"; fi
+	rm -rf "$(BUILD)"

@@ -55,4 +55,19 @@ function(imside_finish_install)
   add_custom_target(imside_product)
   add_dependencies(imside_product ${shipped} ${extras})
   include(${CMAKE_SOURCE_DIR}/cmake/ImsidePackage.cmake)
+  # Last of all: an installation under a prefix (/usr/local, PREFIX=DIR) brings the prefix's
+  # MIME and desktop databases up to date, so that the desktop opens .imsl files in imside
+  # there too. A staged one (DESTDIR, and the package, which CPack stages so) leaves them to
+  # the system, whose triggers do it when the package is installed.
+  install(CODE "
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+      find_program(_imside_update_mime update-mime-database)
+      if(_imside_update_mime)
+        execute_process(COMMAND \${_imside_update_mime} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/mime\")
+      endif()
+      find_program(_imside_update_desktop update-desktop-database)
+      if(_imside_update_desktop)
+        execute_process(COMMAND \${_imside_update_desktop} -q \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/applications\")
+      endif()
+    endif()")
 endfunction()

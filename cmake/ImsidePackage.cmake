@@ -5,6 +5,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the imside developers")
 set(CPACK_PACKAGE_CONTACT "imside developers <imside-devel@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Staged through DESTDIR under /usr, as `make install DESTDIR=...` is (the install rules tell
+# the two from an installation under a prefix by it).
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "IDE for IBM IMS application development")
 # The long description below the summary line; CPack indents it and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -29,4 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, hicol
 # COBOL programs that imsrun runs are compiled with GnuCOBOL.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnucobol3")
 set(CPACK_STRIP_FILES ON)
+# The shared libraries live in /usr/lib/imside, found through each file's run path, never
+# through the linker's cache: the package has no maintainer scripts, so none runs ldconfig.
+# (CPack writes its ldconfig scripts unless the package names scripts of its own; these
+# names are never made, so there are none.)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_BINARY_DIR}/no-maintainer-scripts/postinst;${CMAKE_BINARY_DIR}/no-maintainer-scripts/postrm")
 include(CPack)

@@ -64,6 +64,7 @@ while IFS='|' read -r program args input want out err; do
 done <<EOF
 # --opt=value and -- where the program has options and operands
 imscat|list --location=$loc dbdgens --format=csv||0|^CYCLEDB,|
+imscat|gen --location $loc -weird.dbd||2||unknown option '-weird.dbd' \(a file of that name: put -- before it\)
 imscat|show --location $loc -- dbd CYCLEDB||0|CYCLEDB|
 imscat|list --location|| 2||--location' needs a value
 imscat|list --location $loc --format=csv=x dbdgens||2||--format must be
@@ -76,7 +77,7 @@ IMSUTILCMD|--replace -- ZEROLOAD CYCLEDB||0|zero-loaded|
 # '-' for standard input or output where a file is named
 imscat|gen --location $loc -|$samples/ims/STOCKDB.dbd|0|generated DBD STOCKDB|
 imscat|extract-transactions - -|$samples/ims/STAGE1.asm|0|^[A-Z]|transaction
-imscat|import-transactions --location $loc -|$work/trans.dat|0|transactions added 4|
+imscat|import-transactions --location $loc -|$work/trans.dat|0|transaction file: -$|
 imscat|export-transactions --location $loc -||0|^[A-Z]|exported
 TRACELST|-|$loc/trace.txt|0|CALL GN   BIKE|
 IMSUTILCMD|UNLOAD CYCLEDB -||0|^IMSUNLOAD DBD=CYCLEDB|

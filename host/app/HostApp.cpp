@@ -415,7 +415,8 @@ std::string MainWindowTitle(CMDIChildWnd* active) {
       strcasecmp(title.c_str() + title.size() - name.size(), name.c_str()) == 0)
     name = title.substr(title.size() - name.size());
   if (name.empty()) name = title.empty() ? active->GetWindowTextValue().str() : title;
-  return name.empty() ? "imside" : name + " - imside";
+  if (name.empty()) return "imside";
+  return name + (doc->IsModified() ? " *" : "") + " - imside";
 }
 }  // namespace
 

@@ -9,9 +9,8 @@
 #include "ide_app.h"
 
 std::string HelpFilePath() {
-  for (const std::string& path : {ExecutableDir() + "/../share/doc/imside/README.md", std::string(IMSIDE_SOURCE_README)})
-    if (FileExists(path)) return path;
-  return {};
+  const std::string path = ExecutableDir() + "/../share/doc/imside/README.md";
+  return FileExists(path) ? path : std::string();
 }
 
 void ShowHelpContents() {

@@ -43,6 +43,7 @@ const AcceleratorEntry* FindAccelerator(CWnd* from, UINT vk, LPARAM flags) {
 SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(parent), m_view(view) {
   // Keys the main window would take for the model (Tab, Delete, Enter) are the editor's own.
   setProperty("imsideOwnKeys", true);
+  setProperty("imsideOwnAccelerators", true);  // it sends the model's keys itself
   setUtf8(true);
   SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);  // undo is the model's: one history for menus, keys and scripts
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

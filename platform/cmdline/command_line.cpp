@@ -62,7 +62,8 @@ int CommandLine::Parse(int argc, char** argv, int first) {
     } else {
       if (arg[1] == 'h' && arg.size() == 2 && !Find('h')) return Help();
       spec = Find(arg[1]);
-      if (!spec) return Error("unknown option '" + arg.substr(0, 2) + "'");
+      // Letters are not bundled: "-weird.dbd" is named whole (a file after "--" would be one).
+      if (!spec) return Error("unknown option '" + arg + "'" + (arg.size() > 2 ? " (a file of that name: put -- before it)" : ""));
       name = spec->name;
       if (arg.size() > 2) {
         if (!spec->takesValue) return Error("option '" + arg.substr(0, 2) + "' takes no value");

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -347,6 +348,82 @@ TEST_F(ImsrunTest, TheTraceIsNeverWrittenThroughWhatAnotherUserPlanted) {
   EXPECT_EQ(std::filesystem::status(shared + "/new.trace").permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_NE(Slurp(shared + "/new.trace").find("ABEND the program ended with return code 4"), std::string::npos);
+}
+
+// A database damaged on disk, as a crash, a full disk or a bad sector leave one: Remote
+// Test, LIST and CHECK each call it unreadable and end with 8, never "0 segment(s)".
+TEST_F(ImsrunTest, ADamagedDatabaseIsReportedAsDamaged) {
+  const std::string file = imsrt::db::Database::PathFor(location, "SHOPDB");
+  struct Case {
+    const char* damage;
+    std::function<void(std::string&)> apply;
+  };
+  const std::vector<Case> cases = {
+      {"cut to nothing", [](std::string& bytes) { bytes.clear(); }},
+      {"cut in half", [](std::string& bytes) { bytes.resize(bytes.size() / 8192 * 4096); }},
+      {"its last page's header overwritten",
+       [](std::string& bytes) { std::fill(bytes.end() - 4096, bytes.end() - 4000, '\xff'); }},
+      {"its file header overwritten", [](std::string& bytes) { std::fill(bytes.begin(), bytes.begin() + 100, 'x'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ZeroLoad(true);
+    std::string bytes = Slurp(file);
+    ASSERT_GE(bytes.size(), 8192u);
+    c.apply(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    Outcome probe = Run(RTPROBE, {"IMSDEV"});
+    EXPECT_EQ(probe.status, 8) << probe.out;
+    EXPECT_NE(probe.out.find("ERROR database SHOPDB: "), std::string::npos) << probe.out;
+    EXPECT_EQ(probe.out.find("segment(s)"), std::string::npos) << probe.out;
+    Outcome list = Run(IMSUTILCMD, {"LIST"});
+    EXPECT_EQ(list.status, 8) << list.out;
+    EXPECT_NE(list.out.find("unreadable"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("IMSUTIL: database SHOPDB of location 1 cannot be read: "), std::string::npos) << list.out;
+    Outcome check = Run(IMSUTILCMD, {"CHECK", "SHOPDB"});
+    EXPECT_EQ(check.status, 8) << check.out;
+  }
+}
+
+// A full disk is said to be one, by the runner, the load and the zero load, and the
+// database stays as it was. The disk is a small file system of its own (mounting it needs root).
+TEST_F(ImsrunTest, AFullDiskIsSaidToBeAFullDisk) {
+  const std::string disk = temp.path() + "/disk";
+  std::filesystem::create_directories(disk);
+  if (geteuid() != 0 || system(("mount -t tmpfs -o size=400k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "a small file system to fill cannot be mounted here (needs root and mount)";
+  const std::string loc = disk + "/loc";
+  std::filesystem::create_directories(loc);
+  std::filesystem::copy(location + "/imscat.db", loc + "/imscat.db");
+  std::string error;
+  ASSERT_TRUE(imsrt::db::Database::ZeroLoad(loc, dbd, true, &error)) << error;
+  {
+    auto db = imsrt::db::Database::Open(loc, dbd, imsrt::db::Database::Mode::Write, &error);
+    std::ifstream in(std::string(FIXTURES) + "/shop.unl");
+    imsrt::db::LoadResult result;
+    ASSERT_TRUE(imsrt::db::Load(*db, in, false, &result, &error)) << error;
+  }
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::string saved = location;
+  location = loc;
+  Outcome run = Run(IMSRUN, {"--psb", "SHOPPSB", "--mode", "BMP", "--entry", "BMPCRASH", C_PROGRAMS});
+  Outcome load = Run(IMSUTILCMD, {"LOAD", "SHOPDB", std::string(FIXTURES) + "/shop.unl", "REPLACE"});
+  Outcome zero = Run(IMSUTILCMD, {"ZEROLOAD", "SHOPDB", "REPLACE"});
+  std::filesystem::remove(disk + "/filler");
+  const std::string customers = Customers();
+  location = saved;
+  for (const Outcome* r : {&run, &load, &zero}) {
+    EXPECT_EQ(r->status, 8) << r->out;
+    EXPECT_TRUE(r->out.find("disk is full") != std::string::npos) << r->out;
+    EXPECT_EQ(r->out.find("damaged"), std::string::npos) << r->out;
+  }
+  EXPECT_EQ(customers, "C00001 C00002");
+  EXPECT_EQ(system(("umount '" + disk + "'").c_str()), 0);
 }
 
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "record_codec.h"
+#include "utf8_text.h"
 
 namespace imsrt::catio {
 namespace {
@@ -37,24 +38,9 @@ Answer Fail(const std::string& code, std::string message) {
 }
 Answer Fail(const Error& error) { return Answer{error.status, error.message, nullptr}; }
 
-// A key or code as it can be shown in a message: odd bytes as \xNN, trailing blanks dropped.
-std::string Printable(const std::string& text) {
-  std::string shown;
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  for (std::size_t i = 0; i < end; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      shown += static_cast<char>(c);
-    } else {
-      static const char digits[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += digits[c >> 4];
-      shown += digits[c & 15];
-    }
-  }
-  return shown;
-}
+// A key or code as it can be shown in the request's message field, which holds ASCII: odd
+// bytes as \xNN, trailing blanks dropped.
+std::string Printable(const std::string& text) { return ShowBytes(text, false); }
 
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 

@@ -843,10 +843,11 @@ const char* const kExportHelp =
     "Writes every transaction of the catalog to a transaction file ('-': standard output).\n";
 
 // The stage 1 run-time's messages: on standard output, or on standard error when standard
-// output carries a transaction file; a temporary file standing in for '-' is named '-'.
+// output carries a transaction file; the file standing in for '-' (a temporary file,
+// /dev/stdin) is named '-', as the person wrote it.
 class StreamLog : public stage1::Log {
  public:
-  explicit StreamLog(std::FILE* out, std::string temp = {}) : m_out(out), m_temp(std::move(temp)) {}
+  explicit StreamLog(std::FILE* out, std::string standsForDash = {}) : m_out(out), m_temp(std::move(standsForDash)) {}
   void Write(const std::string& line) override {
     std::string text = line;
     if (!m_temp.empty())
@@ -902,7 +903,8 @@ int Transactions(int argc, char** argv, bool import) {
   std::string directory;
   if (int rc = FirstLocation(args, &directory)) return rc;
   if (import) {
-    StreamLog log(stdout);
+    // Standard input is read through /dev/stdin; the log names it '-', as it was given.
+    StreamLog log(stdout, imside::IsStandardStream(args.words[0]) ? "/dev/stdin" : "");
     stage1::ImportOptions options;
     options.replaceExisting = args.Flag("--replace");
     options.deleteExisting = args.Flag("--delete-existing");

@@ -35,13 +35,14 @@ inline std::size_t Utf8Columns(const std::string& text) {
 
 // A key, a code or a name as a message shows it: trailing blanks dropped, UTF-8 characters as
 // written (a person's MÜLLER reads MÜLLER), any other byte that is no printable ASCII as \xNN.
-inline std::string ShowBytes(const std::string& text) {
+// `keepUtf8` false: every byte past ASCII as \xNN, for a message field that holds ASCII only.
+inline std::string ShowBytes(const std::string& text, bool keepUtf8 = true) {
   std::string shown;
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   for (std::size_t i = 0; i < end; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = c >= 0x80 ? Utf8CharacterLength(text, i) : 0;
+    const std::size_t n = c >= 0x80 && keepUtf8 ? Utf8CharacterLength(text, i) : 0;
     if (c >= 0x20 && c < 0x7f) {
       shown += static_cast<char>(c);
     } else if (n && i + n <= end) {
