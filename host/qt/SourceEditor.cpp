@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "CardColumns.h"
 #include "CardLexer.h"
 #include "FindBar.h"
 #include "QtText.h"
@@ -281,7 +282,35 @@ void SourceEditor::Command(unsigned id) {
   target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 1), 0);
 }
 
+bool SourceEditor::MoveToCardField(const QKeyEvent& event) {
+  if (!m_lexer || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+  const bool back = event.key() == Qt::Key_Backtab || (event.key() == Qt::Key_Tab && (event.modifiers() & Qt::ShiftModifier));
+  if (!back && event.key() != Qt::Key_Tab) return false;
+  int line = 0, column = 0;
+  getCursorPosition(&line, &column);
+  const int stop = back ? PreviousCardStop(column) : NextCardStop(column);
+  // Past column 72 there is no field to go to: the key does nothing rather than push text on.
+  if (stop < 0) return true;
+  QString text = this->text(line);
+  while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  const int length = static_cast<int>(text.size());
+  if (stop > length && !isReadOnly()) {
+    // A short line is filled with blanks up to the field, as a card would be.
+    insertAt(QString(stop - length, QLatin1Char(' ')), line, length);
+  }
+  setCursorPosition(line, std::min(stop, isReadOnly() ? length : stop));
+  return true;
+}
+
 bool SourceEditor::event(QEvent* event) {
+  // Tab is the card's, not the focus chain's.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && MoveToCardField(*key)) {
+      event->accept();
+      return true;
+    }
+  }
   // A menu's shortcut for a key the source window has a command for goes to the window.
   if (event->type() == QEvent::ShortcutOverride && ModelTakesKey(*static_cast<QKeyEvent*>(event), false)) {
     event->accept();

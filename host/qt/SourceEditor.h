@@ -7,6 +7,7 @@
 
 class CardLexer;
 class FindBar;
+class QKeyEvent;
 class QFileSystemWatcher;
 class SourceView;
 
@@ -47,6 +48,9 @@ class SourceEditor : public QsciScintilla {
   // The model's keys (its source window's accelerators) for a key event; 0 for none.
   bool ModelTakesKey(const QKeyEvent& event, bool send);
   void Command(unsigned id);
+  // Tab and Shift+Tab in a card source: to the next or previous card field; false for any
+  // other key (and in a report).
+  bool MoveToCardField(const QKeyEvent& event);
   // Watches the source's file (and its directory, which sees a replace) for changes made
   // outside; the document decides what they mean.
   void SyncWatch();
