@@ -426,6 +426,54 @@ TEST_F(ImsrunTest, AFullDiskIsSaidToBeAFullDisk) {
   EXPECT_EQ(system(("umount '" + disk + "'").c_str()), 0);
 }
 
+// A team's location: a setgid directory of the team's group and a umask that shares with
+// the group. The catalog, a zero-loaded database and an unload file made there get the
+// group and the umask's mode; an unload written over a file keeps that file's mode; what a
+// killed zero load left there goes with the next one. (Another group needs root to make.)
+TEST_F(ImsrunTest, ATeamDirectorySharesWhatIsMadeInIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "a directory of another group needs root to make";
+  const std::string team = temp.path() + "/team";
+  std::filesystem::create_directories(team);
+  ASSERT_EQ(chown(team.c_str(), static_cast<uid_t>(-1), 65534), 0);
+  ASSERT_EQ(chmod(team.c_str(), 02775), 0);
+  const mode_t mask = umask(002);
+  {
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(team, imsrt::store::Location::Mode::Write, true, &error);
+    ASSERT_TRUE(loc) << error.message;
+    for (const char* source : {"SHOPDB.dbd", "SHOPPSB.psb"}) {
+      auto result = imsrt::gen::GenerateFile(std::string(FIXTURES) + "/" + source, {});
+      ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+    }
+  }
+  const std::string saved = location;
+  location = team;
+  std::ofstream(team + "/.SHOPDB.imsdb.imside-tmp-AAAAAAAA") << "left by a killed zero load";
+  std::ofstream(team + "/.SHOPDB.imsdb.imside-tmp-AAAAAAAA-journal") << "and its journal";
+  Outcome zero = Run(IMSUTILCMD, {"ZEROLOAD", "SHOPDB"});
+  std::ofstream(team + "/kept.unl") << "old";
+  chmod((team + "/kept.unl").c_str(), 0640);
+  Outcome unload = Run(IMSUTILCMD, {"UNLOAD", "SHOPDB", team + "/kept.unl"});
+  Outcome fresh = Run(IMSUTILCMD, {"UNLOAD", "SHOPDB", team + "/new.unl"});
+  location = saved;
+  umask(mask);
+  EXPECT_EQ(zero.status, 0) << zero.out;
+  EXPECT_EQ(unload.status, 0) << unload.out;
+  EXPECT_EQ(fresh.status, 0) << fresh.out;
+  struct Case {
+    const char* file;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"imscat.db", 0664}, Case{"SHOPDB.imsdb", 0664}, Case{"kept.unl", 0640}, Case{"new.unl", 0664}}) {
+    struct stat st {};
+    ASSERT_EQ(stat((team + "/" + c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.file;
+    EXPECT_EQ(st.st_gid, 65534u) << c.file;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(team))
+    EXPECT_EQ(entry.path().filename().string().find("imside-tmp"), std::string::npos) << entry.path();
+}
+
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {
   ZeroLoad(true);
   std::ofstream(temp.path() + "/in.txt") << "SHOW C00002\n";
