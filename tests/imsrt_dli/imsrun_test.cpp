@@ -624,9 +624,31 @@ TEST_F(TestProgramTest, ItMakesTheScriptsCallsComparesAndPrintsTheListing) {
   EXPECT_EQ(Customers(), "C00001 C00002 C00003") << "an unequal comparison is no abend: the insert is committed";
 }
 
+TEST_F(TestProgramTest, APcbNamedByItsPcbNameIsCalledThroughTheAibThatCompareAibChecks) {
+  Outcome r = RunScript(Card({{1, "S 111 1 1 1"}, {15, "1"}, {16, "READPCB"}}) +
+                        Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO   =C00002)"}}) +
+                        Card({{1, "E"}, {4, "AIB"}, {8, "0000"}, {13, "0000"}}) +
+                        Card({{1, "E"}, {4, "AIB"}, {8, "0100"}, {13, "000C"}}) +
+                        // INQY goes through the AIB whatever names the PCB; its subfunction in 16-23.
+                        Card({{1, "S 111 1 1 1"}, {15, "2"}, {16, "SHOPDB"}}) +
+                        Card({{1, "L"}, {10, "INQY"}, {16, "PROGRAM"}}) + Card({{1, "E"}, {8, "6"}, {10, "DATA"}, {16, "ZQDLTST"}}) +
+                        Card({{1, "L"}, {10, "GN"}}) + Card({{1, "E"}, {4, "AIB"}, {8, "0000"}, {13, "0000"}}));
+  EXPECT_EQ(r.status, 4) << r.out;
+  for (const char* line : {"        CALL 0001  GU    PCB 2 (READPCB)",
+                           "        AIB   RETURN 0000  REASON 0000  AIBOAUSE 0\n",
+                           "     3  E  AIB 0000 0000\n     4  E  AIB 0100 000C\n        COMPARE AIB   EQUAL\n"
+                           "        COMPARE AIB   UNEQUAL: RETURN 0000 REASON 0000 IS NOT 0100 000C",
+                           "        CALL 0002  INQY  PCB 1 (SHOPPCB)",
+                           "        AIB   RETURN 0000  REASON 0000  AIBOAUSE 8\n        DATA  LENGTH 00008  \"ZQDLTST0\"",
+                           "        COMPARE AIB   UNEQUAL: the call was not made through an AIB",
+                           "ZQDLTST0 END: 3 CALL(S), 4 COMPARISON(S), 2 UNEQUAL"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
 TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
   struct Case {
     std::string card, message;
+    int line = 4;
   };
   const std::vector<Case> cases = {
       {Card({{1, "X"}}), "unknown statement type 'X' in column 1"},
@@ -643,6 +665,8 @@ TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
       {Card({{1, "S"}, {15, "3"}, {16, "3"}}), "PSB TSTPSB has no PCB with relative database PCB 3"},
       {Card({{1, "O ABORT=5,BOGUS=1"}}), "OPTION keyword BOGUS=1 is not one of"},
       {Card({{1, "CTL"}, {10, "PUNC"}, {16, "OTHER"}}), "PUNCH CTL needs the PUNCHDD data set"},
+      {Card({{1, "L"}, {10, "GU"}}) + Card({{1, "E"}, {4, "AIB"}, {8, "01X0"}, {13, "0000"}}),
+       "COMPARE AIB columns 8-11 take 4 hexadecimal digits", 5},
       {"L        GU\tCUSTOMER\n", "a tab character"},
       {std::string(81, 'U') + "\n", "longer than 80 columns"},
   };
@@ -651,7 +675,7 @@ TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
     Outcome r = RunScript(Card({{1, "L"}, {10, "ISRT"}, {16, "CUSTOMER"}}) + Card({{1, "L"}, {10, "DATA"}, {16, "C00004Dan"}}) +
                           Card({{1, "U"}}) + c.card);
     EXPECT_EQ(r.status, 8) << c.card << r.out;
-    EXPECT_NE(r.out.find("t.dli:4: " + c.message), std::string::npos) << c.card << r.out;
+    EXPECT_NE(r.out.find("t.dli:" + std::to_string(c.line) + ": " + c.message), std::string::npos) << c.card << r.out;
     EXPECT_NE(r.out.find("imsrun: the control statements of " + temp.path() + "/t.dli have 1 error(s); no call was made"),
               std::string::npos) << c.card << r.out;
   }
