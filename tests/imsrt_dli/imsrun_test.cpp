@@ -645,6 +645,37 @@ TEST_F(TestProgramTest, APcbNamedByItsPcbNameIsCalledThroughTheAibThatCompareAib
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
+TEST_F(TestProgramTest, ItWritesAndReadsGsamRecordsByDd) {
+  std::ofstream(temp.path() + "/NOTES.dbd") << " DBD NAME=NOTES,ACCESS=(GSAM,BSAM)\n"
+                                               " DATASET DD1=NOTEIN,DD2=NOTEOUT,RECFM=U,RECORD=12\n DBDGEN\n FINISH\n END\n";
+  imsrt::store::Error error;
+  auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+  ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, imsrt::gen::GenerateFile(temp.path() + "/NOTES.dbd", {}), &error)) << error.message;
+  loc.reset();
+  GeneratePsb("GSTPSB",
+              "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
+              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+              "OUTPCB   PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=LS\n"
+              "INPCB    PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=GS\n"
+              "         PSBGEN PSBNAME=GSTPSB,LANG=ASSEM\n"
+              "         END\n");
+  const std::string notes = temp.path() + "/notes.dat";
+  std::ofstream(temp.path() + "/g.dli") << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "2"}})
+                                        << Card({{1, "L"}, {10, "ISRT"}}) << Card({{1, "L"}, {4, "U"}, {5, "   5"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "CLSE"}})
+                                        << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "3"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {8, "GB"}});
+  Outcome r = Run(IMSRUN, {"--psb", "GSTPSB", "--dd", "SYSIN=" + temp.path() + "/g.dli", "--dd", "NOTEOUT=" + notes,
+                           "--dd", "NOTEIN=" + notes, "ZQDLTST0"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0001  ISRT  PCB 2 (OUTPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0003  GN    PCB 3 (INPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        DATA  LENGTH 00005  \"HELLO\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZQDLTST0 END: 4 CALL(S), 2 COMPARISON(S), 0 UNEQUAL"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(notes), std::string("\0\0\0\5HELLO", 9));
+}
+
 TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
   struct Case {
     std::string card, message;
