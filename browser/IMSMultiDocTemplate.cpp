@@ -42,11 +42,10 @@ CDocument* CIMSMultiDocTemplate::OpenDocumentFile(const char* path, bool makeVis
     return nullptr;
   }
   CQvImsFrg& frg = ImsFrg();
-  // One location at a time: the open one comes to the front when it is asked for again.
-  if (frg.g_pLocationDoc && !SameFile(frg.g_pLocationDoc->GetPathName(), path)) {
-    Tell(IDS_OPEN_SECOND, CImsDoc::TitleName(path), CImsDoc::TitleName(frg.g_pLocationDoc->GetPathName()));
-    return nullptr;
-  }
+  // One location at a time: the open one comes to the front, its tree focused, when it or
+  // another one is asked for.
+  bool other = frg.g_pLocationDoc && !SameFile(frg.g_pLocationDoc->GetPathName(), path);
+  if (other) Tell(IDS_OPEN_SECOND, CImsDoc::TitleName(path), CImsDoc::TitleName(frg.g_pLocationDoc->GetPathName()));
   if (!frg.g_pLocationDoc) {
     frg.g_pLocationDoc = static_cast<CImsDoc*>(CIdeMultiDocTemplate::OpenDocumentFile(path, makeVisible));
     if (!frg.g_pLocationDoc) return nullptr;
@@ -57,5 +56,5 @@ CDocument* CIMSMultiDocTemplate::OpenDocumentFile(const char* path, bool makeVis
     if (CFrameWnd* frame = first->GetParentFrame()) frame->ActivateFrame();
     first->SetFocus();
   }
-  return doc;
+  return other ? nullptr : doc;
 }

@@ -111,40 +111,15 @@ void CQvImsFrg::OnDatabaseUtility() { LaunchProgram("zqims.exe IMSUTIL", nullptr
 
 void CQvImsFrg::OnRemoteTest() { LaunchProgram("zqimsw.exe RTPROBE IMSDEV", nullptr); }
 
-HRESULT CQvImsFrg::FileDetailsPart::QueryInterface(REFIID iid, void** object) {
+HRESULT CQvImsFrg::PartQueryInterface(REFIID iid, void** object) {
   CModuleSwitch module(ImsModule());
   return ImsFrg().ExternalQueryInterface(&iid, object);
 }
-std::uint32_t CQvImsFrg::FileDetailsPart::AddRef() {
+std::uint32_t CQvImsFrg::PartAddRef() {
   CModuleSwitch module(ImsModule());
   return ImsFrg().ExternalAddRef();
 }
-std::uint32_t CQvImsFrg::FileDetailsPart::Release() {
-  CModuleSwitch module(ImsModule());
-  return ImsFrg().ExternalRelease();
-}
-
-HRESULT CQvImsFrg::CatalogAccessPart::QueryInterface(REFIID iid, void** object) {
-  CModuleSwitch module(ImsModule());
-  return ImsFrg().ExternalQueryInterface(&iid, object);
-}
-std::uint32_t CQvImsFrg::CatalogAccessPart::AddRef() {
-  CModuleSwitch module(ImsModule());
-  return ImsFrg().ExternalAddRef();
-}
-std::uint32_t CQvImsFrg::CatalogAccessPart::Release() {
-  CModuleSwitch module(ImsModule());
-  return ImsFrg().ExternalRelease();
-}
-HRESULT CQvImsFrg::HierarchyPart::QueryInterface(REFIID iid, void** object) {
-  CModuleSwitch module(ImsModule());
-  return ImsFrg().ExternalQueryInterface(&iid, object);
-}
-std::uint32_t CQvImsFrg::HierarchyPart::AddRef() {
-  CModuleSwitch module(ImsModule());
-  return ImsFrg().ExternalAddRef();
-}
-std::uint32_t CQvImsFrg::HierarchyPart::Release() {
+std::uint32_t CQvImsFrg::PartRelease() {
   CModuleSwitch module(ImsModule());
   return ImsFrg().ExternalRelease();
 }

@@ -72,16 +72,19 @@ class CQvImsFrg : public CIdeFragment {
  public:
 
   // The interfaces of the object; query, add-reference and release go to the object.
-  struct FileDetailsPart : IIMSFileDetails {
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
+  static HRESULT PartQueryInterface(REFIID iid, void** object);
+  static std::uint32_t PartAddRef();
+  static std::uint32_t PartRelease();
+  template <class Interface>
+  struct Part : Interface {
+    HRESULT QueryInterface(REFIID iid, void** object) override { return PartQueryInterface(iid, object); }
+    std::uint32_t AddRef() override { return PartAddRef(); }
+    std::uint32_t Release() override { return PartRelease(); }
+  };
+  struct FileDetailsPart : Part<IIMSFileDetails> {
     std::int32_t ShowFileDetails(const char* path) override;
   } m_xFileDetails;
-  struct CatalogAccessPart : IImsCatalogAccess {
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
+  struct CatalogAccessPart : Part<IImsCatalogAccess> {
     std::int32_t OpenForRead(CatalogRequest* request, std::int32_t fileType) override;
     std::int32_t OpenForUpdate(CatalogRequest* request, std::int32_t fileType) override;
     std::int32_t GetUnique(CatalogRequest* request, std::int32_t fileType, const char* key) override;
@@ -95,10 +98,7 @@ class CQvImsFrg : public CIdeFragment {
     std::int32_t ReplaceRecord(CatalogRequest* request, std::int32_t fileType, const char* key) override;
     std::int32_t CloseFile(CatalogRequest* request, std::int32_t fileType) override;
   } m_xCatalogAccess;
-  struct HierarchyPart : IImsHierarchy {
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
+  struct HierarchyPart : Part<IImsHierarchy> {
     std::int32_t ObjectOfWindow(CWnd* window, char* name, std::int32_t* location) override;
     std::int32_t GetDbdSegments(const char* dbd, std::int32_t location, ImsSegmentInfo* segments, std::int32_t capacity,
                                 std::int32_t* foundIn) override;

@@ -19,6 +19,9 @@ const std::vector<AcceleratorEntry>& HostAccelerators() {
       Key('W', ID_FILE_CLOSE, true),
       Key('Q', ID_APP_EXIT, true),
       Key(VK_F5, ID_HOST_FILE_REFRESH, false),
+      Key('C', ID_EDIT_COPY, true),
+      Key('B', ID_HOST_BUILD, true),
+      Key(VK_F1 + 5, ID_HOST_WINDOW_NEXT, true),  // Ctrl+F6, the next document window
   };
   return keys;
 }

@@ -21,9 +21,13 @@ bool PsbDiagram(HierarchySource& source, const std::string& psb, int location, D
   }
   std::vector<PcbTree> trees;
   for (const ImsPcbInfo& pcb : pcbs) {
-    if (pcb.type != IMS_PCB_DATABASE) continue;
     PcbTree tree;
-    tree.title = PcbTitle(pcb.number, pcb.pcbName, pcb.target);
+    tree.title = PcbTitle(pcb.number, pcb.pcbName, pcb.target, static_cast<ImsPcbType>(pcb.type), pcb.procopt);
+    // A terminal or GSAM PCB has no segments: its title says what it is.
+    if (pcb.type != IMS_PCB_DATABASE) {
+      trees.push_back(std::move(tree));
+      continue;
+    }
     std::vector<ImsSensitiveSegmentInfo> sensegs;
     source.SensitiveSegments(psb, home, pcb.number, &sensegs);
     std::map<std::string, std::string> procopts;
@@ -50,7 +54,7 @@ bool PsbDiagram(HierarchySource& source, const std::string& psb, int location, D
     trees.push_back(std::move(tree));
   }
   if (trees.empty()) {
-    *error = "the PSB " + psb + " has no database PCB";
+    *error = "the PSB " + psb + " has no PCB";
     return false;
   }
   *layout = LayOutPsb(psb, trees);
@@ -58,9 +62,16 @@ bool PsbDiagram(HierarchySource& source, const std::string& psb, int location, D
 }
 }  // namespace
 
-std::string PcbTitle(int number, const std::string& pcbName, const std::string& dbd) {
-  std::string name = Trimmed(pcbName);
-  return "PCB " + std::to_string(number) + (name.empty() ? "" : " " + name) + ": DBD " + dbd;
+std::string PcbTitle(int number, const std::string& pcbName, const std::string& target, ImsPcbType type,
+                     const std::string& procopt) {
+  const std::string name = Trimmed(pcbName);
+  std::string what;
+  switch (type) {
+    case IMS_PCB_TERMINAL: what = Trimmed(target).empty() ? "TP" : "TP, LTERM " + Trimmed(target); break;
+    case IMS_PCB_GSAM: what = "GSAM, DBD " + target + (Trimmed(procopt).empty() ? "" : ", PROCOPT " + Trimmed(procopt)); break;
+    default: what = "DBD " + target; break;
+  }
+  return "PCB " + std::to_string(number) + (name.empty() ? "" : " " + name) + ": " + what;
 }
 
 DetailsKind DetailsKindOf(const CWnd* window, std::string* name) {

@@ -59,6 +59,7 @@ inline constexpr int kColumnGap = 18;
 inline constexpr int kLevelGap = 34;
 inline constexpr int kMargin = 12;
 inline constexpr int kTitleHeight = 22;
+inline constexpr int kTitleCharWidth = 8;
 
 // Lays out the segments of one DBD, given in hierarchical sequence (a parent before its
 // children). A segment whose parent is not among those before it becomes a root of its own.
@@ -70,6 +71,15 @@ struct PcbTree {
   std::vector<HierarchyNode> segments;  // the DBD's, with `sensitive` set for the PCB's
 };
 DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs);
+
+// A part of the picture that goes on one printed page, in the picture's units.
+struct DiagramPage {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Cuts the picture into parts of at most `pageWidth` x `pageHeight`, left to right, then top
+// to bottom, each cut in a gap between boxes where one lies in the page's second half (a box
+// wider or taller than a page is cut where it must be). One part when the picture fits.
+std::vector<DiagramPage> PagesOf(const DiagramLayout& layout, int pageWidth, int pageHeight);
 
 // The layout as text, one line per box and link, for scripts and tests.
 std::string DescribeLayout(const DiagramLayout& layout);

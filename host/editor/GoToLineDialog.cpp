@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "afx_ctrl_edit.h"
 #include "afx_ddx.h"
 
 namespace {
@@ -27,6 +28,12 @@ const DialogTemplate* GoToLineDialog::FindTemplate() const { return &Template();
 BOOL GoToLineDialog::OnInitDialog() {
   CDialog::OnInitDialog();
   SetDlgItemText(IDC_GOTO_LABEL, ("&Line number (1 - " + std::to_string(m_lines) + "):").c_str());
+  // The current line, selected: the person types the new one over it.
+  if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_GOTO_LINE))) {
+    GotoDlgCtrl(edit);
+    edit->SetSel(0, -1);
+    return FALSE;
+  }
   return TRUE;
 }
 

@@ -27,6 +27,8 @@ const std::vector<AcceleratorEntry>& Keys() {
       Key('S', ID_FILE_SAVE),     Key('Z', ID_EDIT_UNDO),      Key('Y', ID_EDIT_REDO),
       Key('Z', ID_EDIT_REDO, true, true), Key('F', ID_EDIT_FIND), Key('H', ID_EDIT_REPLACE),
       Key(VK_F1 + 2, ID_EDIT_REPEAT, false), Key('G', ID_HOST_EDIT_GOTO),
+      Key('X', ID_EDIT_CUT),      Key('C', ID_EDIT_COPY),      Key('V', ID_EDIT_PASTE),
+      Key('A', ID_EDIT_SELECT_ALL),
   };
   return keys;
 }

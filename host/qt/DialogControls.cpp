@@ -56,6 +56,7 @@ class EditWidget : public QLineEdit {
     if (edit->HasStyleWord("password")) setEchoMode(QLineEdit::Password);
     SyncRules();
     SyncText();
+    SyncSelection();  // a dialog may start with the text selected (Go to Line's current line)
     connect(this, &QLineEdit::textEdited, this, [this](const QString& value) { Typed(value); });
     connect(this, &QLineEdit::selectionChanged, this, [this] { Selected(); });
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { Selected(); });

@@ -21,6 +21,7 @@
 #include "IdePanes.h"
 #include "QtFrontEnd.h"
 #include "QtText.h"
+#include "SourceEditor.h"
 #include "WindowLayout.h"
 #include "WindowMirror.h"
 
@@ -78,8 +79,13 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   resizeDocks({dock}, {150}, Qt::Vertical);
   AttachIdePanes(this, dock, m_app, m_live);
 
+  m_caret = new QLabel(this);
+  m_caret->setObjectName(QStringLiteral("caret"));
+  statusBar()->addPermanentWidget(m_caret);
   m_status = new QLabel(this);
   statusBar()->addPermanentWidget(m_status);
+  connect(m_area, &QMdiArea::subWindowActivated, this, [this] { TrackCaret(); });
+  connect(qApp, &QApplication::focusChanged, this, [this] { TrackCaret(); });
 
   qApp->installEventFilter(this);
   AfxAddWindowObserver(this);
@@ -262,6 +268,20 @@ void MainWindow::OnWindowDestroyed(CWnd* window) {
 }
 
 QString MainWindow::StatusText() const { return m_status->text(); }
+QString MainWindow::CaretText() const { return m_caret->text(); }
+
+void MainWindow::TrackCaret() {
+  QMdiSubWindow* sub = m_area->activeSubWindow();
+  auto* editor = sub ? sub->findChild<SourceEditor*>() : nullptr;
+  disconnect(m_caretWatch);
+  m_caret->clear();
+  if (!editor) return;
+  auto show = [this](int line, int index) { m_caret->setText(QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(index + 1)); };
+  m_caretWatch = connect(editor, &QsciScintilla::cursorPositionChanged, m_caret, show);
+  int line = 0, index = 0;
+  editor->getCursorPosition(&line, &index);
+  show(line, index);
+}
 QString MainWindow::OutputText() const { return m_output->toPlainText(); }
 QString MainWindow::ImsLogText() const { return m_imsLog->toPlainText(); }
 

@@ -34,6 +34,8 @@ class MainWindow : public QMainWindow, private IWindowObserver {
 
   QMdiArea* DocumentArea() const { return m_area; }
   QString StatusText() const;
+  // "Ln 12, Col 16" of the caret of the active source window; empty for other windows.
+  QString CaretText() const;
   QString OutputText() const;
   QString ImsLogText() const;
   // The document window of a model frame, or null.
@@ -54,6 +56,8 @@ class MainWindow : public QMainWindow, private IWindowObserver {
     long long offset = 0;
   };
   void CloseIfExitRequested();
+  // Follows the caret of the source editor of the active document window, if it has one.
+  void TrackCaret();
   void FillMenu(QMenu* menu, const CMenu& model);
   void Command(UINT id);
   void AddDocumentWindow(CWnd* frame);
@@ -72,6 +76,8 @@ class MainWindow : public QMainWindow, private IWindowObserver {
   OutputView* m_output = nullptr;
   OutputView* m_imsLog = nullptr;
   QLabel* m_status = nullptr;
+  QLabel* m_caret = nullptr;
+  QMetaObject::Connection m_caretWatch;
   QTimer* m_poll = nullptr;
   std::map<CWnd*, QPointer<QMdiSubWindow>> m_documents;
   std::map<int, Tail> m_programLogs;  // by process id

@@ -82,6 +82,24 @@ bool SendKeyToModel(UINT vk, LPARAM modifiers, CWnd* fallback) {
   return false;
 }
 
+namespace {
+bool IsTextField(QWidget* widget) {
+  auto* combo = qobject_cast<QComboBox*>(widget);
+  return qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget) || (combo && combo->isEditable());
+}
+
+// The keys a text field edits with: select all, cut, copy, paste, undo, redo, Delete.
+bool IsEditingKey(UINT vk, LPARAM modifiers) {
+  if (vk == VK_DELETE) return true;
+  bool control = (modifiers & 2) != 0, alt = (modifiers & 4) != 0;
+  if (!control || alt) return false;
+  switch (vk) {
+    case 'A': case 'C': case 'V': case 'X': case 'Z': case 'Y': return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 ModelKeyFilter::ModelKeyFilter(WindowMirror& mirror, QWidget* main, std::function<CWnd*()> fallback)
     : m_mirror(mirror), m_main(main), m_fallback(std::move(fallback)) {}
 
@@ -106,16 +124,17 @@ bool ModelKeyFilter::eventFilter(QObject* object, QEvent* event) {
     CWnd* from = CWnd::GetFocus() ? CWnd::GetFocus() : fallback;
     // A modal window has no accelerators of its own: the main window's wait for it.
     if (top != m_main || !vk || !command || !AfxFindAccelerator(from, vk, modifiers)) return false;
-    if (focus && focus->property("imsideOwnKeys").toBool()) return false;  // the editor asks the model itself
+    // The source editor asks the model itself; a text field keeps its editing keys and lets
+    // the window's other keys through (F5, Ctrl+O, Ctrl+W, Ctrl+Q from the filter box).
+    if (focus && focus->property("imsideOwnAccelerators").toBool()) return false;
+    if (IsTextField(focus) && IsEditingKey(vk, modifiers)) return false;
     SendKeyToModel(vk, modifiers, fallback);
     return true;
   }
   if (vk == VK_F10 && !shift) return false;
   // An editor keeps its own keys (Tab, Delete, Enter); only help goes to the model.
   if (focus && focus->property("imsideOwnKeys").toBool() && vk != VK_F1) return false;
-  auto* combo = qobject_cast<QComboBox*>(focus);
-  bool textField = qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || (combo && combo->isEditable());
-  if (vk == VK_DELETE && textField) return false;  // the field deletes its own characters
+  if (vk == VK_DELETE && IsTextField(focus)) return false;  // the field deletes its own characters
   bool menuKey = (shift && vk == VK_F10) || vk == VK_APPS;
   // A context menu asked for from the keyboard opens at the focused row.
   std::optional<PopupAnchor> anchor;

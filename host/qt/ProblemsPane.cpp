@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTabWidget>
@@ -13,6 +15,7 @@
 #include "HostApp.h"
 #include "OutputView.h"
 #include "QtText.h"
+#include "SourceEditor.h"
 
 namespace {
 QString BaseName(const std::string& path) {
@@ -94,5 +97,12 @@ void ProblemsPane::Refresh() {
 
 void ProblemsPane::Open(QTreeWidgetItem* item) {
   if (!item) return;
-  m_app.Builds().OpenProblem(static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong()));
+  if (!m_app.Builds().OpenProblem(static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong()))) return;
+  // The keys go to the source at the line, also once the rest of the double-click (its
+  // release) has reached the list.
+  QTimer::singleShot(0, this, [this] {
+    auto* area = window() ? window()->findChild<QMdiArea*>() : nullptr;
+    QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+    if (auto* editor = sub ? sub->findChild<SourceEditor*>() : nullptr) editor->setFocus(Qt::OtherFocusReason);
+  });
 }

@@ -27,7 +27,6 @@ class CArray {
     m_items.clear();
     m_items.shrink_to_fit();
   }
-  void RemoveAt(int i, int count = 1) { m_items.erase(m_items.begin() + i, m_items.begin() + i + count); }
   void InsertAt(int i, const T& item) {
     Grow(m_items.size() + 1);
     m_items.insert(m_items.begin() + i, item);
@@ -37,8 +36,6 @@ class CArray {
   void SetAt(int i, const T& item) { m_items[static_cast<std::size_t>(i)] = item; }
   const T& operator[](int i) const { return GetAt(i); }
   T& operator[](int i) { return ElementAt(i); }
-  const T* GetData() const { return m_items.data(); }
-  T* GetData() { return m_items.data(); }
   auto begin() { return m_items.begin(); }
   auto end() { return m_items.end(); }
   auto begin() const { return m_items.begin(); }

@@ -78,9 +78,6 @@ std::uint32_t CCmdTarget::ExternalRelease() {
   return m_dwRef;
 }
 
-void CCmdTarget::BeginWaitCursor() { AfxGetFrontEnd()->SetWaitCursor(true); }
-void CCmdTarget::EndWaitCursor() { AfxGetFrontEnd()->SetWaitCursor(false); }
-
 CWaitCursor::CWaitCursor() { AfxGetFrontEnd()->SetWaitCursor(true); }
 CWaitCursor::~CWaitCursor() { AfxGetFrontEnd()->SetWaitCursor(false); }
 

@@ -157,10 +157,6 @@ class CCmdTarget : public CObject {
   // owned by whoever created them).
   virtual void OnFinalRelease() {}
 
-  // The wait cursor (asked of the front end).
-  void BeginWaitCursor();
-  void EndWaitCursor();
-
  protected:
   std::uint32_t m_dwRef = 1;
 };

@@ -13,7 +13,6 @@ class CButton : public CWnd {
   bool IsPushButton() const { return m_strKind == "button" || m_strKind == "defbutton"; }
   bool IsCheckBox() const { return m_strKind == "checkbox"; }
   bool IsRadio() const { return m_strKind == "radio"; }
-  bool IsDefault() const { return m_strKind == "defbutton"; }
   // Check boxes and radio buttons toggle themselves when clicked unless the template marks
   // them "manual" (the dialog's handler then sets the state).
   bool IsAutomatic() const { return (IsCheckBox() || IsRadio()) && !HasStyleWord("manual"); }

@@ -29,32 +29,6 @@ int CComboBox::AddString(const char* text) {
   return index;
 }
 
-int CComboBox::InsertString(int index, const char* text) {
-  if (index < 0 || index > GetCount()) index = GetCount();
-  CString t(text);
-  if (IsUpperCase()) t.MakeUpper();
-  m_items.insert(m_items.begin() + index, Item{t, 0});
-  if (m_nCurSel >= index) ++m_nCurSel;
-  AfxNotifyWindowChanged(this, WindowChange::Content);
-  return index;
-}
-
-int CComboBox::DeleteString(int index) {
-  if (!Valid(index)) return CB_ERR;
-  m_items.erase(m_items.begin() + index);
-  if (m_nCurSel == index) m_nCurSel = -1;
-  else if (m_nCurSel > index) --m_nCurSel;
-  AfxNotifyWindowChanged(this, WindowChange::Content);
-  return GetCount();
-}
-
-void CComboBox::ResetContent() {
-  m_items.clear();
-  m_nCurSel = -1;
-  if (HasEdit()) m_strText.Empty();
-  AfxNotifyWindowChanged(this, WindowChange::Content);
-}
-
 int CComboBox::GetLBText(int index, CString& text) const {
   if (!Valid(index)) return CB_ERR;
   text = m_items[static_cast<std::size_t>(index)].text;
@@ -65,10 +39,6 @@ CString CComboBox::GetLBText(int index) const {
   CString text;
   GetLBText(index, text);
   return text;
-}
-
-int CComboBox::GetLBTextLen(int index) const {
-  return Valid(index) ? m_items[static_cast<std::size_t>(index)].text.GetLength() : CB_ERR;
 }
 
 DWORD CComboBox::GetItemData(int index) const {
@@ -91,12 +61,6 @@ int CComboBox::FindStringExact(int start, const char* text) const {
   for (int i = std::max(start + 1, 0); i < GetCount(); ++i)
     if (m_items[static_cast<std::size_t>(i)].text.CompareNoCase(text ? text : "") == 0) return i;
   return CB_ERR;
-}
-
-int CComboBox::SelectString(int start, const char* prefix) {
-  int index = FindString(start, prefix);
-  if (index != CB_ERR) SetCurSel(index);
-  return index;
 }
 
 int CComboBox::SetCurSel(int index) {

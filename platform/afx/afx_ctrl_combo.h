@@ -21,12 +21,8 @@ class CComboBox : public CWnd {
   // Adds an item: at its place by case-insensitive order in a sorted box, else at the end.
   // Returns its index.
   int AddString(const char* text);
-  int InsertString(int index, const char* text);  // -1: at the end
-  int DeleteString(int index);                    // the count left, or CB_ERR
-  void ResetContent();
   int GetLBText(int index, CString& text) const;  // the length, or CB_ERR
   CString GetLBText(int index) const;
-  int GetLBTextLen(int index) const;
   DWORD GetItemData(int index) const;
   int SetItemData(int index, DWORD data);
   // The first item from after `start` (-1: from the beginning) whose text begins with
@@ -34,8 +30,6 @@ class CComboBox : public CWnd {
   int FindString(int start, const char* prefix) const;
   // The same for the whole text.
   int FindStringExact(int start, const char* text) const;
-  // Selects FindString's answer (the edit shows its text); returns it.
-  int SelectString(int start, const char* prefix);
 
   int GetCurSel() const { return m_nCurSel; }
   // Selects item `index` (-1 clears the selection); the edit field shows the item's text.

@@ -29,13 +29,6 @@ bool CImageList::Create(UINT bitmapId, int cx, int, COLORREF mask) {
   return true;
 }
 
-bool CImageList::DeleteImageList() {
-  bool was = m_created;
-  m_images.clear();
-  m_created = false;
-  return was;
-}
-
 const CImageList::Image* CImageList::GetImage(int index) const {
   if (index < 0 || index >= GetImageCount()) return nullptr;
   return &m_images[static_cast<std::size_t>(index)];

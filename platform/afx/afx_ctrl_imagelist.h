@@ -26,7 +26,6 @@ class CImageList {
   // pixels wide; pixels of colour `mask` become transparent. `grow` is accepted for the
   // caller's sake: the list holds what the bitmap holds.
   bool Create(UINT bitmapId, int cx, int grow, COLORREF mask);
-  bool DeleteImageList();
   bool IsCreated() const { return m_created; }
 
   int GetImageCount() const { return static_cast<int>(m_images.size()); }

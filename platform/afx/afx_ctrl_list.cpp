@@ -159,17 +159,6 @@ bool CListCtrl::DeleteColumn(int index) {
   return true;
 }
 
-bool CListCtrl::GetColumn(int index, LVCOLUMN* column) const {
-  if (!column || index < 0 || index >= GetColumnCount()) return false;
-  const Column& c = m_columns[static_cast<std::size_t>(index)];
-  column->fmt = c.format;
-  column->cx = c.width;
-  column->iSubItem = c.subItem;
-  column->pszText = c.title.c_str();
-  column->cchTextMax = c.textMax;
-  return true;
-}
-
 CString CListCtrl::GetColumnTitle(int index) const {
   return index >= 0 && index < GetColumnCount() ? m_columns[static_cast<std::size_t>(index)].title : CString();
 }
@@ -206,11 +195,6 @@ bool CListCtrl::SetColumnOrder(const std::vector<int>& order) {
 const CListCtrl::Row* CListCtrl::RowAt(int row) const {
   if (row < 0 || row >= GetItemCount()) return nullptr;
   return &m_rows[static_cast<std::size_t>(row)];
-}
-
-bool CListCtrl::HasItemTexts(int row) const {
-  const Row* r = RowAt(row);
-  return r && r->texts != 0;
 }
 
 void CListCtrl::SetRedraw(bool redraw) {
@@ -515,28 +499,11 @@ int CListCtrl::GetVisiblePosition(int row) {
   return m_filter->PositionOf(row);
 }
 
-bool CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM data) {
-  if (!compare) return false;
-  std::vector<int> order(m_rows.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return compare(m_rows[static_cast<std::size_t>(a)].data, m_rows[static_cast<std::size_t>(b)].data, data) < 0;
-  });
-  ReorderRows(order);
-  return true;
-}
-
 CRect CListCtrl::GetRowRect(int row) const {
   CRect client;
   GetClientRect(&client);
   int top = s_headerHeight + row * s_rowHeight;
   return CRect(0, top, std::max(client.Width(), 1), top + s_rowHeight);
-}
-
-int CListCtrl::HitTestRow(CPoint point) const {
-  if (point.y < s_headerHeight || point.x < 0) return -1;
-  int row = (point.y - s_headerHeight) / s_rowHeight;
-  return row < GetItemCount() ? row : -1;
 }
 
 CString CListCtrl::DescribeState() const {

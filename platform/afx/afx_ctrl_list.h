@@ -82,7 +82,6 @@ class CListCtrl : public CWnd {
   int InsertColumn(int index, const char* heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
   bool DeleteColumn(int index);
   int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
-  bool GetColumn(int index, LVCOLUMN* column) const;
   CString GetColumnTitle(int index) const;
   int GetColumnFormat(int index) const;
   int GetColumnSubItem(int index) const;
@@ -118,16 +117,11 @@ class CListCtrl : public CWnd {
   // The next row after `start` (-1: from the top) with all of `flags` (LVNI_SELECTED,
   // LVNI_FOCUSED); -1 when there is none.
   int GetNextItem(int start, int flags) const;
-  bool EnsureVisible(int, bool) { return true; }
-
-  // Sorts the rows by `compare` over their item data (states and texts move with the rows).
-  bool SortItems(PFNLVCOMPARE compare, LPARAM data);
 
   // A row's rectangle and the row under a client point (for front ends and scripts).
   static int s_headerHeight;
   static int s_rowHeight;
   CRect GetRowRect(int row) const;
-  int HitTestRow(CPoint point) const;
 
   // What a person does, for front ends and scripts. Each activates the view first.
   // Selects exactly `rows` (none: clears the selection); the last one gets the focus.
@@ -208,8 +202,6 @@ class CListCtrl : public CWnd {
   // Puts the rows in `order` (element i is the old position of the new row i).
   void ReorderRows(const std::vector<int>& order);
   const Row* RowAt(int row) const;
-  // Whether cell texts were set on the row (it is not a callback row).
-  bool HasItemTexts(int row) const;
   // The observers hear that the rows or their selection changed (later, while redrawing is off).
   void ContentChanged();
   void SelectionChanged();

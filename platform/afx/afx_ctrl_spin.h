@@ -18,7 +18,6 @@ class CSpinButtonCtrl : public CWnd {
   // The range as given: `lower` is the value at the bottom arrow, `upper` at the top; either
   // order is allowed (the up arrow then counts down).
   void SetRange(int lower, int upper);
-  void SetRange32(int lower, int upper) { SetRange(lower, upper); }
   void GetRange(int& lower, int& upper) const {
     lower = m_nLower;
     upper = m_nUpper;

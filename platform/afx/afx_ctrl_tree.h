@@ -83,7 +83,6 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetRootItem() const;
   HTREEITEM GetChildItem(HTREEITEM item) const;
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
-  HTREEITEM GetParentItem(HTREEITEM item) const { return item ? item->parent : nullptr; }
   bool ItemHasChildren(HTREEITEM item) const { return item && !item->children.empty(); }
   int GetCount() const;
 

@@ -298,20 +298,6 @@ CString CDialog::GetDlgItemText(UINT id) const {
   return w ? w->GetWindowTextValue() : CString();
 }
 
-void CDialog::SetDlgItemInt(UINT id, int value) {
-  CString text;
-  text.Format("%d", value);
-  SetDlgItemText(id, text);
-}
-
-int CDialog::GetDlgItemInt(UINT id, bool* translated) const {
-  CString text = GetDlgItemText(id);
-  long value = 0;
-  bool ok = AfxParseInteger(text, &value);
-  if (translated) *translated = ok;
-  return ok ? static_cast<int>(value) : 0;
-}
-
 void CDialog::CheckDlgButton(UINT id, int check) {
   if (auto* b = dynamic_cast<CButton*>(GetDlgItem(id))) b->SetCheck(check);
 }
@@ -321,12 +307,3 @@ int CDialog::IsDlgButtonChecked(UINT id) const {
   return b ? b->GetCheck() : 0;
 }
 
-void CDialog::CheckRadioButton(UINT first, UINT last, UINT checked) {
-  for (UINT id = first; id <= last; ++id) CheckDlgButton(id, id == checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
-UINT CDialog::GetCheckedRadioButton(UINT first, UINT last) const {
-  for (UINT id = first; id <= last; ++id)
-    if (IsDlgButtonChecked(id) == BST_CHECKED) return id;
-  return 0;
-}

@@ -57,7 +57,6 @@ class CDialog : public CWnd {
 
   // The template the dialog is built from, looked up in the resources when it is created.
   virtual const DialogTemplate* FindTemplate() const;
-  UINT GetTemplateId() const { return m_nIDTemplate; }
 
   // Focus and tab order: the controls with WS_TABSTOP that are visible and enabled.
   void GotoDlgCtrl(CWnd* control);
@@ -75,12 +74,8 @@ class CDialog : public CWnd {
   // Control helpers.
   void SetDlgItemText(UINT id, const char* text);
   CString GetDlgItemText(UINT id) const;
-  void SetDlgItemInt(UINT id, int value);
-  int GetDlgItemInt(UINT id, bool* translated = nullptr) const;
   void CheckDlgButton(UINT id, int check);
   int IsDlgButtonChecked(UINT id) const;
-  void CheckRadioButton(UINT first, UINT last, UINT checked);
-  UINT GetCheckedRadioButton(UINT first, UINT last) const;
 
   bool DestroyWindow() override;
   bool OnCommand(WPARAM wParam, LPARAM lParam) override;

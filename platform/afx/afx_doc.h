@@ -64,7 +64,6 @@ class CDocTemplate : public CCmdTarget {
                const CRuntimeClass* viewClass);
   ~CDocTemplate() override;
 
-  UINT GetResourceId() const { return m_nIDResource; }
   // One of the seven parts of the document string (separated by '\n').
   bool GetDocString(CString& text, DocStringIndex index) const;
   // True when `path` ends with this template's filter extension (case ignored).

@@ -63,7 +63,6 @@ class CMenu {
   bool InsertPopup(UINT pos, std::unique_ptr<CMenu> popup, const char* text);
   bool ModifyMenu(UINT item, UINT flags, UINT newId = 0, const char* text = nullptr);
   bool RemoveMenu(UINT item, UINT flags);
-  bool DeleteMenu(UINT item, UINT flags) { return RemoveMenu(item, flags); }
   UINT EnableMenuItem(UINT item, UINT enable);
   UINT CheckMenuItem(UINT item, UINT check);
   // Takes the popup at `pos` out of this menu.

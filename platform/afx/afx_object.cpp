@@ -20,8 +20,6 @@ const CRuntimeClass CObject::classCObject{"CObject", nullptr, nullptr};
 
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
 
-bool CObject::IsKindOf(const CRuntimeClass* rc) const { return GetRuntimeClass()->IsDerivedFrom(rc); }
-
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
   for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
     if (c == base) return true;
@@ -33,8 +31,3 @@ void CRuntimeClass::Register(const CRuntimeClass* rc) {
   Registry()[rc->m_lpszClassName] = rc;
 }
 
-const CRuntimeClass* CRuntimeClass::FromName(const char* name) {
-  std::lock_guard lock(RegistryMutex());
-  auto it = Registry().find(name ? name : "");
-  return it == Registry().end() ? nullptr : it->second;
-}

@@ -14,8 +14,6 @@ struct CRuntimeClass {
 
   CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
   bool IsDerivedFrom(const CRuntimeClass* base) const;
-  // A registered class by name, or nullptr.
-  static const CRuntimeClass* FromName(const char* name);
   static void Register(const CRuntimeClass* rc);
 };
 
@@ -23,7 +21,6 @@ class CObject {
  public:
   virtual ~CObject() = default;
   virtual const CRuntimeClass* GetRuntimeClass() const;
-  bool IsKindOf(const CRuntimeClass* rc) const;
   static const CRuntimeClass classCObject;
 };
 

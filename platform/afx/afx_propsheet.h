@@ -34,7 +34,6 @@ class CPropertyPage : public CDialog {
   // The tab's text: the caption string when one was given, else the template's caption.
   CString GetPageCaption() const;
   CPropertySheet* GetSheet() const { return m_pSheet; }
-  bool IsInitialised() const { return m_bCreated; }
 
   virtual BOOL OnSetActive();
   // Default: reads and validates the page (UpdateData(TRUE)).

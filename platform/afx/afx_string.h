@@ -77,7 +77,6 @@ class CStringArray {
   bool IsEmpty() const { return m_items.empty(); }
   int Add(const CString& s) { m_items.push_back(s); return GetSize() - 1; }
   void RemoveAll() { m_items.clear(); }
-  void RemoveAt(int i) { m_items.erase(m_items.begin() + i); }
   const CString& GetAt(int i) const { return m_items[static_cast<std::size_t>(i)]; }
   CString& ElementAt(int i) { return m_items[static_cast<std::size_t>(i)]; }
   const CString& operator[](int i) const { return GetAt(i); }

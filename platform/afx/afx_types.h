@@ -45,7 +45,6 @@ struct CRect {
   int Height() const { return bottom - top; }
   CPoint TopLeft() const { return {left, top}; }
   bool IsRectEmpty() const { return right <= left || bottom <= top; }
-  bool PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
   void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
   bool operator==(const CRect&) const = default;
 };

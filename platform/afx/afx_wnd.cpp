@@ -120,21 +120,10 @@ CFrameWnd* CWnd::GetParentFrame() const {
   return nullptr;
 }
 
-CWnd* CWnd::GetTopLevelParent() {
-  CWnd* w = this;
-  while (w->m_pParent) w = w->m_pParent;
-  return w;
-}
-
 bool CWnd::IsChild(const CWnd* window) const {
   for (const CWnd* w = window ? window->m_pParent : nullptr; w; w = w->m_pParent)
     if (w == this) return true;
   return false;
-}
-
-void CWnd::ModifyStyle(DWORD remove, DWORD add) {
-  m_dwStyle = (m_dwStyle & ~remove) | add;
-  AfxNotifyWindowChanged(this, WindowChange::Style);
 }
 
 bool CWnd::HasStyleWord(const char* word) const {
@@ -218,14 +207,7 @@ void CWnd::ScreenToClient(CPoint* point) const {
 }
 
 void CWnd::Invalidate(bool) { AfxNotifyWindowChanged(this, WindowChange::Paint); }
-void CWnd::UpdateWindow() { AfxNotifyWindowChanged(this, WindowChange::Paint); }
-
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
-
-bool CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  SendMessage(message, wParam, lParam);
-  return true;
-}
 
 LRESULT CWnd::NotifyParent(int code, NMHDR* header) {
   NMHDR local;
@@ -344,8 +326,6 @@ void CWnd::OnDestroy() { Default(); }
 void CWnd::OnSize(UINT, int, int) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
-void CWnd::OnKillFocus(CWnd*) { Default(); }
-
 bool CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
   if (!parent) return false;
   CWnd* old = nullptr;

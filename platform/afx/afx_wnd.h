@@ -66,29 +66,22 @@ class CWnd : public CCmdTarget {
   virtual void PostNcDestroy() {}
 
   bool IsCreated() const { return m_bCreated; }
-  CWnd* GetSafeHwnd() { return m_bCreated ? this : nullptr; }
   const CString& GetKind() const { return m_strKind; }
   // The kind as the framework knows it, named once when the window was made.
   WindowKind GetWindowKind() const { return m_kind; }
   UINT GetDlgCtrlID() const { return m_nID; }
-  void SetDlgCtrlID(UINT id) { m_nID = id; }
   CWnd* GetParent() const { return m_pParent; }
   const std::vector<CWnd*>& GetChildren() const { return m_children; }
   // The first descendant (depth first) with this control id.
   CWnd* GetDlgItem(UINT id) const;
   CFrameWnd* GetParentFrame() const;
-  CWnd* GetTopLevelParent();
   bool IsChild(const CWnd* window) const;
 
   DWORD GetStyle() const { return m_dwStyle; }
-  void ModifyStyle(DWORD remove, DWORD add);
-  // Style words from templates ("border", "dropdownlist", ...).
-  const std::vector<CString>& GetStyleWords() const { return m_styleWords; }
   void SetStyleWords(std::vector<CString> words) { m_styleWords = std::move(words); }
   bool HasStyleWord(const char* word) const;
 
   virtual void SetWindowText(const char* text);
-  void GetWindowText(CString& text) const { text = GetWindowTextValue(); }
   virtual CString GetWindowTextValue() const { return m_strText; }
   int GetWindowTextLength() const { return GetWindowTextValue().GetLength(); }
 
@@ -112,10 +105,8 @@ class CWnd : public CCmdTarget {
   void ClientToScreen(CPoint* point) const;
   void ScreenToClient(CPoint* point) const;
   void Invalidate(bool erase = true);
-  void UpdateWindow();
 
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-  bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Sends WM_NOTIFY with `code` to the parent, from this control.
   LRESULT NotifyParent(int code, NMHDR* header = nullptr);
   // Sends WM_COMMAND with a control notification code to the parent.
@@ -136,8 +127,6 @@ class CWnd : public CCmdTarget {
   bool IsModalLoopRunning() const { return m_bModalRunning; }
   int GetModalResult() const { return m_nModalResult; }
 
-  // The menu bar of a frame (may be null).
-  CMenu* GetMenu() const { return m_pMenu; }
   void SetMenu(CMenu* menu) { m_pMenu = menu; }
 
   // Handlers the message maps call; the defaults run the default processing.
@@ -146,7 +135,6 @@ class CWnd : public CCmdTarget {
   void OnSize(UINT type, int cx, int cy);
   void OnContextMenu(CWnd* window, CPoint point);
   void OnSetFocus(CWnd* old);
-  void OnKillFocus(CWnd* next);
 
   static const MessageMap* ClassMessageMap();
   const MessageMap* GetMessageMap() const override;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -349,6 +350,130 @@ TEST_F(ImsrunTest, TheTraceIsNeverWrittenThroughWhatAnotherUserPlanted) {
   EXPECT_NE(Slurp(shared + "/new.trace").find("ABEND the program ended with return code 4"), std::string::npos);
 }
 
+// A database damaged on disk, as a crash, a full disk or a bad sector leave one: Remote
+// Test, LIST and CHECK each call it unreadable and end with 8, never "0 segment(s)".
+TEST_F(ImsrunTest, ADamagedDatabaseIsReportedAsDamaged) {
+  const std::string file = imsrt::db::Database::PathFor(location, "SHOPDB");
+  struct Case {
+    const char* damage;
+    std::function<void(std::string&)> apply;
+  };
+  const std::vector<Case> cases = {
+      {"cut to nothing", [](std::string& bytes) { bytes.clear(); }},
+      {"cut in half", [](std::string& bytes) { bytes.resize(bytes.size() / 8192 * 4096); }},
+      {"its last page's header overwritten",
+       [](std::string& bytes) { std::fill(bytes.end() - 4096, bytes.end() - 4000, '\xff'); }},
+      {"its file header overwritten", [](std::string& bytes) { std::fill(bytes.begin(), bytes.begin() + 100, 'x'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ZeroLoad(true);
+    std::string bytes = Slurp(file);
+    ASSERT_GE(bytes.size(), 8192u);
+    c.apply(bytes);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    Outcome probe = Run(RTPROBE, {"IMSDEV"});
+    EXPECT_EQ(probe.status, 8) << probe.out;
+    EXPECT_NE(probe.out.find("ERROR database SHOPDB: "), std::string::npos) << probe.out;
+    EXPECT_EQ(probe.out.find("segment(s)"), std::string::npos) << probe.out;
+    Outcome list = Run(IMSUTILCMD, {"LIST"});
+    EXPECT_EQ(list.status, 8) << list.out;
+    EXPECT_NE(list.out.find("unreadable"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("IMSUTIL: database SHOPDB of location 1 cannot be read: "), std::string::npos) << list.out;
+    Outcome check = Run(IMSUTILCMD, {"CHECK", "SHOPDB"});
+    EXPECT_EQ(check.status, 8) << check.out;
+  }
+}
+
+// A full disk is said to be one, by the runner, the load and the zero load, and the
+// database stays as it was. The disk is a small file system of its own (mounting it needs root).
+TEST_F(ImsrunTest, AFullDiskIsSaidToBeAFullDisk) {
+  const std::string disk = temp.path() + "/disk";
+  std::filesystem::create_directories(disk);
+  if (geteuid() != 0 || system(("mount -t tmpfs -o size=400k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "a small file system to fill cannot be mounted here (needs root and mount)";
+  const std::string loc = disk + "/loc";
+  std::filesystem::create_directories(loc);
+  std::filesystem::copy(location + "/imscat.db", loc + "/imscat.db");
+  std::string error;
+  ASSERT_TRUE(imsrt::db::Database::ZeroLoad(loc, dbd, true, &error)) << error;
+  {
+    auto db = imsrt::db::Database::Open(loc, dbd, imsrt::db::Database::Mode::Write, &error);
+    std::ifstream in(std::string(FIXTURES) + "/shop.unl");
+    imsrt::db::LoadResult result;
+    ASSERT_TRUE(imsrt::db::Load(*db, in, false, &result, &error)) << error;
+  }
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const std::string saved = location;
+  location = loc;
+  Outcome run = Run(IMSRUN, {"--psb", "SHOPPSB", "--mode", "BMP", "--entry", "BMPCRASH", C_PROGRAMS});
+  Outcome load = Run(IMSUTILCMD, {"LOAD", "SHOPDB", std::string(FIXTURES) + "/shop.unl", "REPLACE"});
+  Outcome zero = Run(IMSUTILCMD, {"ZEROLOAD", "SHOPDB", "REPLACE"});
+  std::filesystem::remove(disk + "/filler");
+  const std::string customers = Customers();
+  location = saved;
+  for (const Outcome* r : {&run, &load, &zero}) {
+    EXPECT_EQ(r->status, 8) << r->out;
+    EXPECT_TRUE(r->out.find("disk is full") != std::string::npos) << r->out;
+    EXPECT_EQ(r->out.find("damaged"), std::string::npos) << r->out;
+  }
+  EXPECT_EQ(customers, "C00001 C00002");
+  EXPECT_EQ(system(("umount '" + disk + "'").c_str()), 0);
+}
+
+// A team's location: a setgid directory of the team's group and a umask that shares with
+// the group. The catalog, a zero-loaded database and an unload file made there get the
+// group and the umask's mode; an unload written over a file keeps that file's mode; what a
+// killed zero load left there goes with the next one. (Another group needs root to make.)
+TEST_F(ImsrunTest, ATeamDirectorySharesWhatIsMadeInIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "a directory of another group needs root to make";
+  const std::string team = temp.path() + "/team";
+  std::filesystem::create_directories(team);
+  ASSERT_EQ(chown(team.c_str(), static_cast<uid_t>(-1), 65534), 0);
+  ASSERT_EQ(chmod(team.c_str(), 02775), 0);
+  const mode_t mask = umask(002);
+  {
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(team, imsrt::store::Location::Mode::Write, true, &error);
+    ASSERT_TRUE(loc) << error.message;
+    for (const char* source : {"SHOPDB.dbd", "SHOPPSB.psb"}) {
+      auto result = imsrt::gen::GenerateFile(std::string(FIXTURES) + "/" + source, {});
+      ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+    }
+  }
+  const std::string saved = location;
+  location = team;
+  std::ofstream(team + "/.SHOPDB.imsdb.imside-tmp-AAAAAAAA") << "left by a killed zero load";
+  std::ofstream(team + "/.SHOPDB.imsdb.imside-tmp-AAAAAAAA-journal") << "and its journal";
+  Outcome zero = Run(IMSUTILCMD, {"ZEROLOAD", "SHOPDB"});
+  std::ofstream(team + "/kept.unl") << "old";
+  chmod((team + "/kept.unl").c_str(), 0640);
+  Outcome unload = Run(IMSUTILCMD, {"UNLOAD", "SHOPDB", team + "/kept.unl"});
+  Outcome fresh = Run(IMSUTILCMD, {"UNLOAD", "SHOPDB", team + "/new.unl"});
+  location = saved;
+  umask(mask);
+  EXPECT_EQ(zero.status, 0) << zero.out;
+  EXPECT_EQ(unload.status, 0) << unload.out;
+  EXPECT_EQ(fresh.status, 0) << fresh.out;
+  struct Case {
+    const char* file;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"imscat.db", 0664}, Case{"SHOPDB.imsdb", 0664}, Case{"kept.unl", 0640}, Case{"new.unl", 0664}}) {
+    struct stat st {};
+    ASSERT_EQ(stat((team + "/" + c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.file;
+    EXPECT_EQ(st.st_gid, 65534u) << c.file;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(team))
+    EXPECT_EQ(entry.path().filename().string().find("imside-tmp"), std::string::npos) << entry.path();
+}
+
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {
   ZeroLoad(true);
   std::ofstream(temp.path() + "/in.txt") << "SHOW C00002\n";
@@ -490,9 +615,62 @@ TEST_F(TestProgramTest, ItMakesTheScriptsCallsComparesAndPrintsTheListing) {
   EXPECT_EQ(Customers(), "C00001 C00002 C00003") << "an unequal comparison is no abend: the insert is committed";
 }
 
+TEST_F(TestProgramTest, APcbNamedByItsPcbNameIsCalledThroughTheAibThatCompareAibChecks) {
+  Outcome r = RunScript(Card({{1, "S 111 1 1 1"}, {15, "1"}, {16, "READPCB"}}) +
+                        Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO   =C00002)"}}) +
+                        Card({{1, "E"}, {4, "AIB"}, {8, "0000"}, {13, "0000"}}) +
+                        Card({{1, "E"}, {4, "AIB"}, {8, "0100"}, {13, "000C"}}) +
+                        // INQY goes through the AIB whatever names the PCB; its subfunction in 16-23.
+                        Card({{1, "S 111 1 1 1"}, {15, "2"}, {16, "SHOPDB"}}) +
+                        Card({{1, "L"}, {10, "INQY"}, {16, "PROGRAM"}}) + Card({{1, "E"}, {8, "6"}, {10, "DATA"}, {16, "ZQDLTST"}}) +
+                        Card({{1, "L"}, {10, "GN"}}) + Card({{1, "E"}, {4, "AIB"}, {8, "0000"}, {13, "0000"}}));
+  EXPECT_EQ(r.status, 4) << r.out;
+  for (const char* line : {"        CALL 0001  GU    PCB 2 (READPCB)",
+                           "        AIB   RETURN 0000  REASON 0000  AIBOAUSE 0\n",
+                           "     3  E  AIB 0000 0000\n     4  E  AIB 0100 000C\n        COMPARE AIB   EQUAL\n"
+                           "        COMPARE AIB   UNEQUAL: RETURN 0000 REASON 0000 IS NOT 0100 000C",
+                           "        CALL 0002  INQY  PCB 1 (SHOPPCB)",
+                           "        AIB   RETURN 0000  REASON 0000  AIBOAUSE 8\n        DATA  LENGTH 00008  \"ZQDLTST0\"",
+                           "        COMPARE AIB   UNEQUAL: the call was not made through an AIB",
+                           "ZQDLTST0 END: 3 CALL(S), 4 COMPARISON(S), 2 UNEQUAL"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST_F(TestProgramTest, ItWritesAndReadsGsamRecordsByDd) {
+  std::ofstream(temp.path() + "/NOTES.dbd") << " DBD NAME=NOTES,ACCESS=(GSAM,BSAM)\n"
+                                               " DATASET DD1=NOTEIN,DD2=NOTEOUT,RECFM=U,RECORD=12\n DBDGEN\n FINISH\n END\n";
+  imsrt::store::Error error;
+  auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+  ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, imsrt::gen::GenerateFile(temp.path() + "/NOTES.dbd", {}), &error)) << error.message;
+  loc.reset();
+  GeneratePsb("GSTPSB",
+              "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
+              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+              "OUTPCB   PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=LS\n"
+              "INPCB    PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=GS\n"
+              "         PSBGEN PSBNAME=GSTPSB,LANG=ASSEM\n"
+              "         END\n");
+  const std::string notes = temp.path() + "/notes.dat";
+  std::ofstream(temp.path() + "/g.dli") << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "2"}})
+                                        << Card({{1, "L"}, {10, "ISRT"}}) << Card({{1, "L"}, {4, "U"}, {5, "   5"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "CLSE"}})
+                                        << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "3"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {8, "GB"}});
+  Outcome r = Run(IMSRUN, {"--psb", "GSTPSB", "--dd", "SYSIN=" + temp.path() + "/g.dli", "--dd", "NOTEOUT=" + notes,
+                           "--dd", "NOTEIN=" + notes, "ZQDLTST0"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0001  ISRT  PCB 2 (OUTPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0003  GN    PCB 3 (INPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        DATA  LENGTH 00005  \"HELLO\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZQDLTST0 END: 4 CALL(S), 2 COMPARISON(S), 0 UNEQUAL"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(notes), std::string("\0\0\0\5HELLO", 9));
+}
+
 TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
   struct Case {
     std::string card, message;
+    int line = 4;
   };
   const std::vector<Case> cases = {
       {Card({{1, "X"}}), "unknown statement type 'X' in column 1"},
@@ -509,6 +687,8 @@ TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
       {Card({{1, "S"}, {15, "3"}, {16, "3"}}), "PSB TSTPSB has no PCB with relative database PCB 3"},
       {Card({{1, "O ABORT=5,BOGUS=1"}}), "OPTION keyword BOGUS=1 is not one of"},
       {Card({{1, "CTL"}, {10, "PUNC"}, {16, "OTHER"}}), "PUNCH CTL needs the PUNCHDD data set"},
+      {Card({{1, "L"}, {10, "GU"}}) + Card({{1, "E"}, {4, "AIB"}, {8, "01X0"}, {13, "0000"}}),
+       "COMPARE AIB columns 8-11 take 4 hexadecimal digits", 5},
       {"L        GU\tCUSTOMER\n", "a tab character"},
       {std::string(81, 'U') + "\n", "longer than 80 columns"},
   };
@@ -517,7 +697,7 @@ TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
     Outcome r = RunScript(Card({{1, "L"}, {10, "ISRT"}, {16, "CUSTOMER"}}) + Card({{1, "L"}, {10, "DATA"}, {16, "C00004Dan"}}) +
                           Card({{1, "U"}}) + c.card);
     EXPECT_EQ(r.status, 8) << c.card << r.out;
-    EXPECT_NE(r.out.find("t.dli:4: " + c.message), std::string::npos) << c.card << r.out;
+    EXPECT_NE(r.out.find("t.dli:" + std::to_string(c.line) + ": " + c.message), std::string::npos) << c.card << r.out;
     EXPECT_NE(r.out.find("imsrun: the control statements of " + temp.path() + "/t.dli have 1 error(s); no call was made"),
               std::string::npos) << c.card << r.out;
   }

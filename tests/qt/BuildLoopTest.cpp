@@ -113,6 +113,7 @@ TEST(BuildLoop, AnErrorIsFoundOpenedFixedAndTheDbdLandsInTheCatalog) {
   QRect row = problems->visualItemRect(item);
   ASSERT_TRUE(problems->isVisible()) << "a build that ends with problems shows them";
   QTest::mouseClick(problems->viewport(), Qt::LeftButton, {}, row.center());
+  ASSERT_EQ(QApplication::focusWidget(), problems);
   QTest::mouseDClick(problems->viewport(), Qt::LeftButton, {}, row.center());
   SpinEvents();
   EXPECT_EQ(app.MainFrame()->MDIGetActive()->GetActiveView(), view);
@@ -120,9 +121,9 @@ TEST(BuildLoop, AnErrorIsFoundOpenedFixedAndTheDbdLandsInTheCatalog) {
   int line = 0, index = 0;
   editor->getCursorPosition(&line, &index);
   EXPECT_EQ(line, 13);
+  EXPECT_EQ(QApplication::focusWidget(), editor) << "the keys go to the editor, at the line";
 
   // The fix: the length typed where the 0 was.
-  editor->setFocus();
   QTest::keyClick(editor, Qt::Key_End);
   QTest::keyClick(editor, Qt::Key_Backspace);
   QTest::keyClicks(editor, "60");

@@ -3,6 +3,8 @@
 // and PDF exports open as pictures.
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -82,4 +84,80 @@ TEST(DiagramWindow, TheDbdDetailsShowItsHierarchyAndItsExportsOpen) {
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
+}
+
+namespace {
+// Runs `look` on the diagram panel of the DBD Gen Details that a double-click on the first DBD
+// of `list` opens, then presses OK.
+void InTheDetailsOfTheFirstDbd(DesktopSession& session, QTreeView* list, const std::function<void(DiagramPanel*)>& look) {
+  bool seen = false;
+  WhenReady([&] { return !session.frontEnd.ModalWindows().empty() && session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back()); },
+            [&] {
+              QWidget* top = session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back());
+              if (DiagramPanel* panel = PanelIn(top); panel && panel->View()) look(panel);
+              seen = true;
+              for (QPushButton* b : top->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) b->click();
+            });
+  const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+  ASSERT_TRUE(WaitFor([&] { return seen && session.frontEnd.ModalWindows().empty(); }));
+}
+
+QPushButton* ButtonOf(QWidget* in, const char* text) {
+  for (QPushButton* b : in->findChildren<QPushButton*>())
+    if (b->text() == QString::fromLatin1(text)) return b;
+  return nullptr;
+}
+}  // namespace
+
+// A database of 31 segments side by side: Fit shows all of it, Zoom In and 100% make it
+// larger again, and its PDF goes on several pages rather than at a size nobody can read.
+TEST(DiagramWindow, AWideDatabaseFitsZoomsAndPrintsReadably) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/diagram-wide";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream dbd(dir + "/WIDEDB.dbd");
+    dbd << "         DBD   NAME=WIDEDB,ACCESS=(HIDAM,OSAM)\n"
+           "         SEGM  NAME=ROOT,PARENT=0,BYTES=20\n"
+           "         FIELD NAME=(ROOTKEY,SEQ,U),BYTES=8,START=1,TYPE=C\n";
+    for (int i = 1; i <= 30; ++i) dbd << "         SEGM  NAME=CHILD" << i << ",PARENT=ROOT,BYTES=10\n";
+    dbd << "         DBDGEN\n         FINISH\n         END\n";
+  }
+  ASSERT_NE(RunImscat({"gen", "--location", dir, dir + "/WIDEDB.dbd"}), "");
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  DesktopSession session(app);
+  QTreeView* list = session.OpenCategory(dir + ".imsl", "DBD Gens", 1);
+  ASSERT_NE(list, nullptr);
+
+  const QString pdf = QString::fromStdString(TestDir() + "/widedb.pdf");
+  double fitted = 0, zoomedIn = 0, full = 0;
+  bool whole = false, exported = false;
+  InTheDetailsOfTheFirstDbd(session, list, [&](DiagramPanel* panel) {
+    HierarchyView* view = panel->View();
+    EXPECT_EQ(view->Diagram().boxes.size(), 31u);
+    QTest::mouseClick(ButtonOf(panel, "Fit"), Qt::LeftButton);
+    fitted = view->Zoom();
+    const QRect shown = view->mapFromScene(view->sceneRect()).boundingRect();
+    whole = view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(shown);
+    QTest::mouseClick(ButtonOf(panel, "Zoom In"), Qt::LeftButton);
+    zoomedIn = view->Zoom();
+    QTest::mouseClick(ButtonOf(panel, "100%"), Qt::LeftButton);
+    full = view->Zoom();
+    QString problem;
+    exported = view->Export(pdf, &problem);
+  });
+  EXPECT_LT(fitted, 1.0);
+  EXPECT_TRUE(whole) << "Fit shows the whole picture";
+  EXPECT_GT(zoomedIn, fitted);
+  EXPECT_DOUBLE_EQ(full, 1.0);
+  ASSERT_TRUE(exported);
+  std::ifstream in(pdf.toStdString(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int pages = 0;
+  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_GE(pages, 2) << "31 boxes side by side at a readable size need more than one page";
 }

@@ -88,6 +88,63 @@ TEST(ListFilterWindow, KeysInTheFilterBoxFindAnEntryAmong100000) {
   EXPECT_TRUE(WaitFor([&] { return status->text() == QStringLiteral("100,000 transactions"); }));
 }
 
+// The window's keys work while the person types in the filter box: F5 reloads, Ctrl+O asks for
+// a file, Ctrl+W closes the location's window, Ctrl+Q ends the window.
+TEST(ListFilterWindow, TheWindowsKeysWorkFromTheFilterBox) {
+  HostApp& app = TestHost();
+  std::string dir = TestDir() + "/keysfrombox";
+  std::filesystem::create_directories(dir);
+  const std::string fixtures = IMSIDE_TEST_FIXTURES;
+  ASSERT_NE(RunImscat({"import-transactions", "--location", dir, fixtures + "/transactions.txt"}), "");
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  DesktopSession session(app);
+  QTreeView* view = session.OpenCategory(dir + ".imsl", "Transactions", 3);
+  ASSERT_NE(view, nullptr);
+  QLineEdit* box = dynamic_cast<ListFilterHeader*>(view->header())->Box();
+  auto intoBox = [&] {
+    // The window comes to the front as the person clicks it (the offscreen platform does not
+    // bring it back by itself once a dialog has closed).
+    box->window()->activateWindow();
+    WaitFor([&] { return box->window()->isActiveWindow(); });
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    return QApplication::focusWidget() == box;
+  };
+
+  ASSERT_TRUE(intoBox());
+  ASSERT_NE(RunImscat({"delete", "--location", dir, "transaction", "ONLINETR"}), "");
+  QTest::keyClick(box, Qt::Key_F5);
+  EXPECT_TRUE(WaitFor([&] { return view->model()->rowCount() == 2; })) << "F5";
+
+  ASSERT_TRUE(intoBox());
+  bool asked = false;
+  WhenReady([] { return QApplication::activeModalWidget() != nullptr; }, [&asked] {
+    asked = QApplication::activeModalWidget()->inherits("QFileDialog");
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+  });
+  QTest::keyClick(box, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return asked; })) << "Ctrl+O";
+
+  // The box's own editing keys stay the box's.
+  ASSERT_TRUE(intoBox());
+  QTest::keyClicks(box, "ONL");
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(box->text(), QString());
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ONL"));
+
+  ASSERT_TRUE(intoBox());
+  QTest::keyClick(box, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return app.MainFrame()->GetChildFrames().empty(); })) << "Ctrl+W";
+
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  QTreeView* again = session.Choose("Transactions", 2);
+  ASSERT_NE(again, nullptr);
+  box = dynamic_cast<ListFilterHeader*>(again->header())->Box();
+  ASSERT_TRUE(intoBox());
+  QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return !session.window.isVisible(); })) << "Ctrl+Q";
+}
+
 // The box looks in the columns a person reads: a year typed finds no row by its Last Gen time;
 // the button beside the box narrows the search to one column, and another category starts
 // again with every column.

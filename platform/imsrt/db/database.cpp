@@ -53,18 +53,20 @@ bool Exec(sqlite3* sql, const char* text, std::string* error) {
   return false;
 }
 
-// Switches a database out of WAL mode; false when another connection has it open (waited
-// for two seconds at most: a zero load does not queue behind a running program).
-bool JournalModeDelete(sqlite3* sql) {
+// Switches a database out of WAL mode: SQLITE_OK, SQLITE_BUSY when another connection has it
+// open (waited for two seconds at most: a zero load does not queue behind a running
+// program), else what went wrong (SQLITE_CORRUPT, SQLITE_NOTADB for a damaged file).
+int JournalModeDelete(sqlite3* sql) {
   sqlite::BusyWait busy(2000);
   busy.Install(sql);
   sqlite3_stmt* s = nullptr;
-  bool ok = sqlite3_prepare_v2(sql, "PRAGMA journal_mode=DELETE", -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW &&
-            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "delete") == 0;
+  int rc = sqlite3_prepare_v2(sql, "PRAGMA journal_mode=DELETE", -1, &s, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW)
+    rc = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "delete") == 0 ? SQLITE_OK : SQLITE_BUSY;
   sqlite3_finalize(s);
   sqlite3_busy_handler(sql, nullptr, nullptr);  // `busy` ends here, the connection later
-  return ok;
+  return rc & 0xff;
 }
 
 // After a lock wait that ran out, what it was: a program that cannot have its database says
@@ -169,11 +171,23 @@ bool Database::ZeroLoad(const std::string& directory, const DatabaseDescription&
   if (ok && exists) {
     // The old file must not be in use, and no write-ahead log of it may outlive it: leaving
     // WAL mode needs the only connection and folds the log into the file.
+    // A damaged one is replaced (that is how it is mended), its log and index first: they
+    // would be read into the new file.
     sqlite3* old = nullptr;
-    ok = sqlite3_open_v2(path.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-         JournalModeDelete(old);
-    if (!ok) sqlError = "database " + dbd.Name() + " is in use by another program, or damaged";
+    const int rc = sqlite3_open_v2(path.c_str(), &old, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+                       ? JournalModeDelete(old)
+                       : SQLITE_CANTOPEN;
     sqlite3_close(old);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+      ok = false;
+      sqlError = "database " + dbd.Name() + " is in use by another program";
+    } else if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+      unlink((path + "-wal").c_str());
+      unlink((path + "-shm").c_str());
+    } else if (rc != SQLITE_OK) {
+      ok = false;
+      sqlError = "database " + dbd.Name() + " cannot be opened to be replaced: " + sqlite3_errstr(rc);
+    }
   }
   if (ok && !file.Commit(&reason)) {
     ok = false;
@@ -233,9 +247,16 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
     layout = reinterpret_cast<const char*>(sqlite3_column_text(meta, 1));
     db->m_nextTwin = db->m_committedTwin = static_cast<std::uint64_t>(sqlite3_column_int64(meta, 2));
   }
+  const int code = sqlite3_errcode(db->m_sql) & 0xff;
   sqlite3_finalize(meta);
   if (!ok) {
-    *error = "the file " + path + " is no database of this run-time, or it is damaged";
+    // A full disk or a failed read is said as such: only a file that holds no database of
+    // ours is called damaged.
+    if (code == SQLITE_FULL || sqlite3_system_errno(db->m_sql) == ENOSPC)
+      *error = "database " + dbd.Name() + " (" + path + ") cannot be opened: the disk is full";
+    else if (code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_NOMEM || code == SQLITE_READONLY)
+      *error = "database " + dbd.Name() + " (" + path + ") cannot be opened: " + sqlite3_errmsg(db->m_sql);
+    else *error = "the file " + path + " is no database of this run-time, or it is damaged";
     return nullptr;
   }
   if (name8 != dbd.Name() || layout != dbd.Layout()) {
@@ -253,7 +274,10 @@ Database::~Database() {
 }
 
 bool Database::Fail(std::string* error, const std::string& what) {
-  *error = what + " " + m_dbd.Name() + " (" + m_path + "): " + sqlite3_errmsg(m_sql) + Busy(m_sql);
+  // SQLite says "disk I/O error" where growing its index file found the disk full.
+  const bool full = sqlite3_errcode(m_sql) == SQLITE_FULL || sqlite3_system_errno(m_sql) == ENOSPC;
+  *error = what + " " + m_dbd.Name() + " (" + m_path + "): " + (full ? "the disk is full" : sqlite3_errmsg(m_sql)) +
+           Busy(m_sql);
   return false;
 }
 
@@ -354,6 +378,18 @@ std::vector<long long> Database::CountBySegment(std::string* error) {
   if (rc != SQLITE_DONE) Fail(error, "cannot read database");
   sqlite3_reset(s);
   return counts;
+}
+
+bool Database::CheckFile(std::string* problem) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(m_sql, "PRAGMA quick_check(1)", -1, &s, nullptr) != SQLITE_OK) return Fail(problem, "cannot check database");
+  const int rc = sqlite3_step(s);
+  const std::string answer = rc == SQLITE_ROW && sqlite3_column_text(s, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+  sqlite3_finalize(s);
+  if (rc == SQLITE_ROW && answer == "ok") return true;
+  if (rc == SQLITE_ROW) *problem = "database " + m_dbd.Name() + " (" + m_path + ") is damaged: " + answer;
+  else Fail(problem, "cannot check database");
+  return false;
 }
 
 bool Database::Insert(std::string_view hkey, int segment, std::string_view data, std::string* error) {

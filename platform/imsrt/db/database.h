@@ -88,6 +88,9 @@ class Database {
   bool Get(std::string_view hkey, StoredSegment* segment, std::string* error);
   // Number of segments of each segment type (indexed like the DBD's segments).
   std::vector<long long> CountBySegment(std::string* error);
+  // Checks the file's structure (SQLite's quick check): damage that would make a scan stop
+  // early without a word, from bytes flipped on disk, say. False with what is damaged.
+  bool CheckFile(std::string* problem);
 
   // Writes; each needs a transaction.
   bool Insert(std::string_view hkey, int segment, std::string_view data, std::string* error);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/imsrt/dli/database_pcb.h"
+#include "platform/imsrt/dli/gsam_pcb.h"
 #include "platform/imsrt/dli/message_queue.h"
 #include "platform/imsrt/dli/psb_definition.h"
 #include "platform/imsrt/dli/trace_buffer.h"
@@ -57,6 +58,12 @@ class DliSession {
   const PsbDefinition& Psb() const { return m_psb; }
   // Whether ProgramPcbs() starts with the I/O PCB.
   bool HasIoPcb() const { return !m_messagePcbs.empty() && m_messagePcbs[0].io; }
+  // The DBD of a GSAM PCB, or null.
+  const GsamDescription* GsamDbd(const std::string& name) const {
+    for (const auto& g : m_gsamPcbs)
+      if (g->Description().name == name) return &g->Description();
+    return nullptr;
+  }
   // The DBD of a database PCB's database, or null.
   const db::DatabaseDescription* Dbd(const std::string& name) const {
     auto it = m_databases.find(name);
@@ -141,6 +148,7 @@ class DliSession {
   std::vector<unsigned char*> m_programPcbs;
   std::map<std::string, std::unique_ptr<SharedDatabase>> m_databases;
   std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
+  std::vector<std::unique_ptr<GsamPcb>> m_gsamPcbs;
   std::vector<MessagePcb> m_messagePcbs;
   std::map<const unsigned char*, std::pair<char, std::size_t>> m_byAddress;  // 'D' or 'M', index
   const void* m_cachedAddress = nullptr;

@@ -99,6 +99,7 @@ std::vector<DatabaseInfo> ListDatabases(std::string* error) {
           if (database) {
             auto counts = database->CountBySegment(&problem);
             for (std::size_t i = 0; i < counts.size(); ++i) info.counts.emplace_back(dbd->Segments()[i].name, counts[i]);
+            if (problem.empty()) database->CheckFile(&problem);
           }
         }
         info.problem = problem;
@@ -154,17 +155,24 @@ int DatabaseUtility::List() {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     std::fprintf(m_report, "%s\n", text.c_str());
   }
-  // A location directory that is not there lists nothing: say so, and fail when none is.
+  // A location directory that is not there lists nothing: say so, and fail when none is; a
+  // database that cannot be read fails the list too.
   const std::vector<std::string> dirs = LocationDirectories();
-  std::size_t missing = 0;
+  std::size_t missing = 0, unreadable = 0;
   std::fflush(m_report);
+  for (const DatabaseInfo& info : list) {
+    if (info.problem.empty() || !info.zeroLoaded) continue;
+    ++unreadable;
+    std::fprintf(m_errors, "%s: database %s of location %d cannot be read: %s\n", m_program.c_str(), info.dbd.c_str(),
+                 info.location, info.problem.c_str());
+  }
   for (std::size_t n = 0; n < dirs.size(); ++n) {
     if (std::filesystem::is_directory(dirs[n])) continue;
     ++missing;
     std::fprintf(m_errors, "%s: location %zu (%s) does not exist\n", m_program.c_str(), n + 1, dirs[n].c_str());
   }
   std::fflush(m_errors);
-  return missing == dirs.size() ? 8 : 0;
+  return missing == dirs.size() || unreadable > 0 ? 8 : 0;
 }
 
 int DatabaseUtility::ZeroLoad(const std::string& dbd, int location, bool replace) {
@@ -232,7 +240,7 @@ int DatabaseUtility::Check(const std::string& dbd, int location) {
   if (!database) return 8;
   db::CheckResult result;
   std::string error;
-  if (!db::CheckSegments(*database, &result, &error)) return Fail(error);
+  if (!database->CheckFile(&error) || !db::CheckSegments(*database, &result, &error)) return Fail(error);
   for (const std::string& p : result.problems) std::fprintf(m_report, "  %s\n", p.c_str());
   std::fprintf(m_report, "%s: database %s: %lld segment(s) checked, %s\n", m_program.c_str(), dbd.c_str(), result.segments,
                result.problems.empty() ? "no problems" : "problems found");

@@ -149,11 +149,19 @@ void EnvironmentProbe::CheckLocation(int number, const std::string& directory) {
     std::unique_ptr<db::Database> database;
     if (dbd) database = db::Database::Open(directory, *dbd, db::Database::Mode::Read, &problem);
     if (!database) {
-      Add(Severity::Warning, 2, "database " + name + ": " + problem);
+      // A DBD the catalog cannot give is the catalog's matter; a file there that does not
+      // open is a database that cannot be used.
+      Add(dbd ? Severity::Error : Severity::Warning, 2, "database " + name + ": " + problem);
       continue;
     }
     long long total = 0;
     for (long long c : database->CountBySegment(&problem)) total += c;
+    // A database that cannot be read whole is an error, never "0 segment(s)".
+    if (problem.empty()) database->CheckFile(&problem);
+    if (!problem.empty()) {
+      Add(Severity::Error, 2, "database " + name + ": cannot be read: " + problem);
+      continue;
+    }
     Add(Severity::Info, 2, "database " + name + ": " + std::to_string(total) + " segment(s)");
   }
 }

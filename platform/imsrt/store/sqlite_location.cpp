@@ -742,6 +742,9 @@ class SqliteLocation final : public Location {
       case SQLITE_READONLY:
         return SetError(error, status::kReadOnly, std::string(detail) + ": read-only location " + directory_);
       default:
+        // SQLite says "disk I/O error" where growing its index file found the disk full.
+        if ((rc & 0xff) == SQLITE_FULL || (db_ != nullptr && sqlite3_system_errno(db_) == ENOSPC))
+          detail = "the disk is full";
         return SetError(error, status::kIoError, std::string(detail) + ": catalog " + path_);
     }
   }
