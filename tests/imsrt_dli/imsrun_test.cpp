@@ -343,6 +343,15 @@ TEST_F(ImsrunTest, TheTraceIsNeverWrittenThroughWhatAnotherUserPlanted) {
   }
   EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
   EXPECT_EQ(Slurp(shared + "/theirs.trace"), "theirs\n");
+  // Nor is the output message file written through a link.
+  std::filesystem::create_symlink(temp.path() + "/victim", shared + "/out.txt");
+  Outcome out = Run(IMSRUN, {"--mode", "MPP", "--psb", "SHOPPSB", "--entry", "MPPREPLY", "--output", shared + "/out.txt",
+                             C_PROGRAMS});
+  EXPECT_EQ(out.status, 8) << out.out;
+  EXPECT_NE(out.out.find("the output message file " + shared + "/out.txt cannot be written: it is a symbolic link"),
+            std::string::npos)
+      << out.out;
+  EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
   // A new trace is private.
   Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", "--entry", "RETURN4", "--trace", shared + "/new.trace", C_PROGRAMS});
   EXPECT_EQ(std::filesystem::status(shared + "/new.trace").permissions() & std::filesystem::perms::all,

@@ -192,9 +192,15 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   if (!options.inputFile.empty() && !ReadInputMessages(options.inputFile, options.inputFormat, &m_input, error)) return false;
   if (options.mode == RunMode::Mpp && options.inputFile.empty()) warnings->push_back("no input messages: GU on the I/O PCB answers QC");
   if (!options.outputFile.empty()) {
-    m_output = std::fopen(options.outputFile.c_str(), "w");
+    // Never written through a link (one planted in a shared directory would have its file
+    // emptied); a FIFO or a device given as the file is written as it is.
+    const int fd = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_output = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!m_output) {
-      *error = "the output message file " + options.outputFile + " cannot be written: " + std::strerror(errno);
+      const int why = errno;
+      if (fd >= 0) close(fd);
+      *error = "the output message file " + options.outputFile + " cannot be written: " +
+               (why == ELOOP ? "it is a symbolic link" : std::strerror(why));
       return false;
     }
     m_ownOutput = true;
