@@ -162,6 +162,10 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       shared->db = db::Database::Open(dir, shared->dbd, shared->readOnly ? db::Database::Mode::Read : db::Database::Mode::Write,
                                       &message);
       if (!shared->db) warnings->push_back("PCB " + std::to_string(p.number) + ": " + message + "; its calls answer AI");
+      else if (!shared->Read(&message)) {
+        *error = message;
+        return false;
+      }
       break;
     }
     if (!haveDbd) {
@@ -525,13 +529,15 @@ bool DliSession::CommitPoint(std::string* error) {
   // named with those that did.
   std::string committed;
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db || !shared->updating || m_options.testRun) continue;
+    if (!shared->db || (shared->updating && m_options.testRun)) continue;
+    const bool changed = shared->updating;
     if (!shared->db->Commit(error)) {
       if (!committed.empty()) *error += " (committed before it at this commit point: " + committed + ")";
       return false;
     }
     shared->updating = false;
-    committed += (committed.empty() ? "" : ", ") + name;
+    if (changed) committed += (committed.empty() ? "" : ", ") + name;
+    if (!shared->Read(error)) return false;
   }
   CompleteMessages();
   WriteOutputMessages(m_output, m_pending);
@@ -552,6 +558,8 @@ void DliSession::RollBack() {
     shared->db->Rollback();
     shared->updating = false;
     ++shared->writes;
+    std::string error;
+    shared->Read(&error);  // a failure shows at the next read
   }
   for (MessagePcb& mp : m_messagePcbs) mp.current.clear();
   m_pending.clear();
