@@ -14,6 +14,8 @@
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
 #include "catalog_store.h"
 #include "catalog_views.h"
+#include "row_cursor.h"
+#include "server_location.h"
 #include "sqlite_busy.h"
 #include "utf8_text.h"
 #include "file_replace.h"
@@ -76,13 +78,6 @@ bool PathReadOnly(const std::string& path) {
 
 class SqliteLocation;
 
-// One row read ahead by a cursor: its key (member name), its sequence number in the member
-// (object records only) and the record.
-struct CursorRow {
-  std::string key;
-  std::int64_t seq = 0;
-  Record record;
-};
 
 // SQLite's longest name for a companion file ("-journal") must fit its path limit too.
 constexpr std::size_t kCompanionSuffix = 8;
@@ -161,7 +156,7 @@ class Query {
   sqlite3_stmt* stmt_;
 };
 
-class RowCursor;
+using RowCursor = BatchCursor<SqliteLocation>;
 
 class SqliteLocation final : public Location {
  public:
@@ -561,7 +556,7 @@ class SqliteLocation final : public Location {
   }
 
  private:
-  friend class RowCursor;
+  friend RowCursor;
 
   bool Usable(File file, Error* error) {
     int n = static_cast<int>(file);
@@ -770,113 +765,6 @@ class SqliteLocation final : public Location {
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
-
-// Walks keyed records or object records in key (member, sequence) order. Rows are read
-// ahead in batches, all in one snapshot of the database (see HoldSnapshot), so that a walk
-// shows the catalog as it was when it began, never part before and part after another
-// program's change. When this connection has written since a batch was read, the cursor
-// reads again after the last row it returned, so writes of the same conversation between
-// steps are seen.
-class RowCursor final : public Cursor {
- public:
-  static constexpr std::size_t kFirstBatch = 16;
-  static constexpr std::size_t kLargestBatch = 2048;
-
-  RowCursor(SqliteLocation& location, File file, bool objects, std::string fromKey)
-      : location_(&location), file_(file), objects_(objects), key_(std::move(fromKey)) {
-    location_->AddCursor(this);
-  }
-  ~RowCursor() override {
-    if (location_ == nullptr) return;
-    Finish();
-    location_->DropCursor(this);
-  }
-  RowCursor(const RowCursor&) = delete;
-  RowCursor& operator=(const RowCursor&) = delete;
-
-  // The location is closing: the cursor answers nothing more.
-  void Detach() {
-    location_ = nullptr;
-    holding_ = false;
-  }
-
-  const Record* Step(Error* error) override {
-    if (error != nullptr) *error = Error{};
-    if (location_ == nullptr) {
-      SetError(error, status::kSequence, "the catalog was closed while it was being read");
-      return nullptr;
-    }
-    if (done_) return nullptr;
-    const bool fresh = writes_ == location_->Writes();
-    if (next_ == rows_.size() || !fresh) {
-      if (fresh && next_ > 0 && lastBatch_) {
-        Finish();
-        return nullptr;
-      }
-      if (!Fill(error)) return nullptr;
-    }
-    return &rows_[next_++].record;
-  }
-
- private:
-  // At the end, or on failure, the cursor no longer needs the snapshot.
-  void Finish() {
-    done_ = true;
-    if (holding_) {
-      holding_ = false;
-      location_->DropHolder();
-    }
-  }
-
-  // Reads the next batch after the last row returned; false at the end or on failure.
-  bool Fill(Error* error) {
-    if (next_ > 0) {
-      // Go on after the last row returned.
-      started_ = true;
-      key_ = rows_[next_ - 1].key;
-      seq_ = rows_[next_ - 1].seq;
-    }
-    rows_.clear();
-    next_ = 0;
-    Error failure;
-    if (!holding_) {
-      holding_ = true;
-      location_->AddHolder();
-    }
-    bool read = location_->HoldSnapshot(&failure);
-    writes_ = location_->Writes();
-    if (read)
-      read = objects_ ? location_->NextObjects(file_, key_, seq_, !started_, batch_, rows_, &failure)
-                      : location_->NextEntries(file_, key_, !started_, batch_, rows_, &failure);
-    if (!read) {
-      rows_.clear();
-      if (error != nullptr) *error = failure;
-      Finish();
-      return false;
-    }
-    lastBatch_ = rows_.size() < batch_;
-    batch_ = std::min(batch_ * 2, kLargestBatch);
-    if (rows_.empty()) {
-      Finish();
-      return false;
-    }
-    return true;
-  }
-
-  SqliteLocation* location_;
-  File file_;
-  bool objects_;
-  std::string key_;
-  std::int64_t seq_ = 0;
-  bool started_ = false;
-  bool done_ = false;
-  bool holding_ = false;
-  std::vector<CursorRow> rows_;
-  std::size_t next_ = 0;
-  std::size_t batch_ = kFirstBatch;
-  bool lastBatch_ = false;
-  std::uint64_t writes_ = 0;
-};
 
 SqliteLocation::~SqliteLocation() {
   for (RowCursor* cursor : cursors_) cursor->Detach();
@@ -1093,6 +981,7 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
 
 std::unique_ptr<Location> Location::Open(const std::string& directory, Mode mode, bool create,
                                          Error* error) {
+  if (IsServerLocation(directory)) return OpenServerLocation(directory, mode, create, error);
   try {
     return SqliteLocation::OpenDatabase(directory, mode, create, error);
   } catch (const std::bad_alloc&) {
