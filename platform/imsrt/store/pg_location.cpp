@@ -13,6 +13,7 @@
 // Unchanged() false, so the catalog routine and imscat open a new connection for the next one.
 #include "catalog_store.h"
 #include "row_cursor.h"
+#include "store_rules.h"
 #include "server_location.h"
 #include "utf8_text.h"
 
@@ -59,22 +60,18 @@ std::string ShownLocation(const std::string& text) {
 
 namespace {
 
+using rules::Duplicate;
+using rules::NormalKey;
+using rules::NotFound;
+using rules::SetError;
+using rules::ShowKey;
+using rules::Stamp;
+
 constexpr int kSchemaVersion = 1;
 // PostgreSQL cuts longer names (NAMEDATALEN - 1): two such schemas would be one.
 constexpr std::size_t kLongestSchemaName = 63;
 
-bool SetError(Error* error, const char* status, std::string message) {
-  if (error != nullptr) {
-    error->status = status;
-    error->message = std::move(message);
-  }
-  return false;
-}
 
-std::string ShowKey(const std::string& key) {
-  const std::string text = ShowBytes(key);
-  return text.empty() ? std::string("(blank)") : text;
-}
 
 struct ResultFree {
   void operator()(PGresult* result) const { PQclear(result); }
@@ -233,13 +230,13 @@ class PgLocation final : public Location {
 
   bool FilePresent(File file, Error* error) override {
     if (error != nullptr) *error = Error{};
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     Result r = Run("SELECT 1 FROM @.catalog_files WHERE file=$1", Params().Int(static_cast<int>(file)), error);
     return r && PQntuples(r.get()) == 1;
   }
 
   bool CreateFile(File file, Error* error) override {
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     Error probe;
     if (FilePresent(file, &probe)) return true;
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
@@ -267,8 +264,7 @@ class PgLocation final : public Location {
   bool Insert(File file, Record record, Error* error) override {
     if (!CheckWritable(file, error) || !Present(file, error)) return false;
     const std::string key = RecordKey(file, record);
-    if (!ValidKey(file, key))
-      return SetError(error, status::kBadRequest, "the record's key " + ShowKey(key) + " is blank or not printable");
+    if (!rules::StorableKey(file, key, error)) return false;
     Stamp(file, record);
     return Write(error, [&] {
       // ON CONFLICT: a duplicate is an answer, not a failure that would end a transaction.
@@ -283,9 +279,7 @@ class PgLocation final : public Location {
     std::string k;
     if (!CheckWritable(file, error) || !Present(file, error) || !NormalKey(file, key, k, error, true)) return false;
     const std::string newKey = RecordKey(file, record);
-    if (!ValidKey(file, newKey))
-      return SetError(error, status::kBadRequest,
-                      "the record's key " + ShowKey(newKey) + " is blank or not printable");
+    if (!rules::StorableKey(file, newKey, error)) return false;
     if (newKey != k && IsGensFile(file))
       return SetError(error, status::kBadRequest,
                       "a generated member cannot be renamed: " + ShowKey(k) + " to " + ShowKey(newKey));
@@ -334,12 +328,8 @@ class PgLocation final : public Location {
     if (!IsGensFile(file))
       return SetError(error, status::kBadRequest, std::string("the ") + FileName(file) + " file holds no generated objects");
     if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    if (!rules::StorableObject(file, member, objects, error)) return false;
     const std::string key = RecordKey(file, member);
-    if (!ValidKey(file, key))
-      return SetError(error, status::kBadRequest, "the member name " + ShowKey(key) + " is blank or not printable");
-    for (const Record& object : objects)
-      if (std::memcmp(object.data(), member.data(), kKeyWidth) != 0)
-        return SetError(error, status::kBadRequest, "an object record of " + ShowKey(key) + " starts with another name");
     Stamp(file, member);
     return Write(error, [&] {
       if (!Run("INSERT INTO @.entries(file, key, record) VALUES($1, $2, $3)"
@@ -483,34 +473,16 @@ class PgLocation final : public Location {
     return std::make_unique<PgCursor>(*this, file, objects, start);
   }
 
-  bool Usable(File file, Error* error) {
-    const int n = static_cast<int>(file);
-    if (n < 1 || n > 7) return SetError(error, status::kBadRequest, "there is no catalog file " + std::to_string(n));
-    return true;
-  }
-
   bool Present(File file, Error* error) {
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     Error probe;
     if (FilePresent(file, &probe)) return true;
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
     return SetError(error, status::kNoFile, std::string("the ") + FileName(file) + " file is not present in " + server_);
   }
 
-  bool NormalKey(File file, const std::string& key, std::string& normal, Error* error, bool forWrite) {
-    if (key.size() > kKeyWidth)
-      return SetError(error, status::kBadRequest, "the key " + ShowKey(key) + " is longer than 8");
-    normal = key;
-    normal.resize(kKeyWidth, ' ');
-    for (unsigned char c : normal)
-      if (c < 0x20 || c > 0x7e)
-        return SetError(error, status::kBadRequest, "the key " + ShowKey(normal) + " holds characters that are not printable");
-    if (forWrite && !ValidKey(file, normal)) return SetError(error, status::kBadRequest, "a key is needed: the key is blank");
-    return true;
-  }
-
   bool CheckWritable(std::optional<File> file, Error* error) {
-    if (file && !Usable(*file, error)) return false;
+    if (file && !rules::UsableFile(*file, error)) return false;
     if (readOnly_) return SetError(error, status::kReadOnly, "read-only location " + server_);
     if (mode_ == Mode::Read) return SetError(error, status::kSequence, "the catalog is open for reading only: " + server_);
     return true;
@@ -528,17 +500,8 @@ class PgLocation final : public Location {
     return record;
   }
 
-  void Stamp(File file, Record& record) {
-    if (auto offset = GenerationOffset(file)) StampGeneration(record, *offset);
-  }
   static bool Changed(const Result& r) { return std::strcmp(PQcmdTuples(r.get()), "0") != 0; }
 
-  bool Duplicate(File file, const std::string& key, Error* error) {
-    return SetError(error, status::kDuplicate, "key " + ShowKey(key) + " already exists in the " + FileName(file) + " file");
-  }
-  bool NotFound(File file, const std::string& key, Error* error) {
-    return SetError(error, status::kNotFound, "key " + ShowKey(key) + " is not in the " + FileName(file) + " file");
-  }
   bool Damaged(Error* error) { return SetError(error, status::kDamaged, "the catalog is damaged: " + server_); }
 
   static std::string Column(const PGresult* r, int row, int column) {

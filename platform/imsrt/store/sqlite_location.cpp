@@ -15,6 +15,7 @@
 #include "catalog_store.h"
 #include "catalog_views.h"
 #include "row_cursor.h"
+#include "store_rules.h"
 #include "server_location.h"
 #include "sqlite_busy.h"
 #include "utf8_text.h"
@@ -39,6 +40,13 @@
 namespace imsrt::store {
 namespace {
 
+using rules::Duplicate;
+using rules::NormalKey;
+using rules::NotFound;
+using rules::SetError;
+using rules::ShowKey;
+using rules::Stamp;
+
 constexpr int kApplicationId = 0x494d5343;  // "IMSC"
 constexpr int kSchemaVersion = 1;
 
@@ -49,19 +57,7 @@ const char* const kSchema =
     "CREATE TABLE objects(file INTEGER NOT NULL, member BLOB NOT NULL, seq INTEGER NOT NULL,"
     " record BLOB NOT NULL, PRIMARY KEY(file, member, seq)) WITHOUT ROWID;";
 
-bool SetError(Error* error, const char* status, std::string message) {
-  if (error != nullptr) {
-    error->status = status;
-    error->message = std::move(message);
-  }
-  return false;
-}
 
-// Printable form of a key for messages (ShowBytes), "(blank)" for a blank one.
-std::string ShowKey(const std::string& key) {
-  const std::string text = ShowBytes(key);
-  return text.empty() ? std::string("(blank)") : text;
-}
 
 // True when the directory or file has no write permission bit, or when this process or the
 // file system refuses writes. Permission bits are checked by hand so that the rule also
@@ -203,7 +199,7 @@ class SqliteLocation final : public Location {
 
   bool FilePresent(File file, Error* error) override {
     if (error != nullptr) *error = Error{};
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     // Inside a transaction of this connection no other one can take a file away, so a file
     // found present stays present until the transaction ends.
     const unsigned bit = 1u << static_cast<int>(file);
@@ -221,7 +217,7 @@ class SqliteLocation final : public Location {
   }
 
   bool CreateFile(File file, Error* error) override {
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     Error probe;
     if (FilePresent(file, &probe)) return true;
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
@@ -247,9 +243,7 @@ class SqliteLocation final : public Location {
   bool Insert(File file, Record record, Error* error) override {
     if (!CheckWritable(file, error) || !Present(file, error)) return false;
     const std::string key = RecordKey(file, record);
-    if (!ValidKey(file, key))
-      return SetError(error, status::kBadRequest,
-                      "the record's key " + ShowKey(key) + " is blank or not printable");
+    if (!rules::StorableKey(file, key, error)) return false;
     Stamp(file, record);
     return Write(error, [&] {
       Query q(Prepare("INSERT INTO entries(file, key, record) VALUES(?1, ?2, ?3)", error));
@@ -268,9 +262,7 @@ class SqliteLocation final : public Location {
     if (!CheckWritable(file, error) || !Present(file, error) || !NormalKey(file, key, k, error, true))
       return false;
     const std::string newKey = RecordKey(file, record);
-    if (!ValidKey(file, newKey))
-      return SetError(error, status::kBadRequest,
-                      "the record's key " + ShowKey(newKey) + " is blank or not printable");
+    if (!rules::StorableKey(file, newKey, error)) return false;
     if (newKey != k && IsGensFile(file))
       return SetError(error, status::kBadRequest,
                       "a generated member cannot be renamed: " + ShowKey(k) + " to " +
@@ -324,15 +316,8 @@ class SqliteLocation final : public Location {
       return SetError(error, status::kBadRequest,
                       std::string("the ") + FileName(file) + " file holds no generated objects");
     if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    if (!rules::StorableObject(file, member, objects, error)) return false;
     const std::string key = RecordKey(file, member);
-    if (!ValidKey(file, key))
-      return SetError(error, status::kBadRequest,
-                      "the member name " + ShowKey(key) + " is blank or not printable");
-    for (const Record& object : objects) {
-      if (std::memcmp(object.data(), member.data(), kKeyWidth) != 0)
-        return SetError(error, status::kBadRequest,
-                        "an object record of " + ShowKey(key) + " starts with another name");
-    }
     Stamp(file, member);
     return Write(error, [&] {
       if (!PutEntry(file, key, member, true, error)) return false;
@@ -532,7 +517,7 @@ class SqliteLocation final : public Location {
   }
 
   bool Present(File file, Error* error) {
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     Error probe;
     if (FilePresent(file, &probe)) return true;
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
@@ -540,33 +525,11 @@ class SqliteLocation final : public Location {
                     std::string("the ") + FileName(file) + " file is not present in " + directory_);
   }
 
-  bool NormalKey(File file, const std::string& key, std::string& normal, Error* error,
-                 bool forWrite) {
-    if (key.size() > kKeyWidth)
-      return SetError(error, status::kBadRequest, "the key " + ShowKey(key) + " is longer than 8");
-    normal = key;
-    normal.resize(kKeyWidth, ' ');
-    for (unsigned char c : normal)
-      if (c < 0x20 || c > 0x7e)
-        return SetError(error, status::kBadRequest,
-                        "the key " + ShowKey(normal) + " holds characters that are not printable");
-    if (forWrite && !ValidKey(file, normal))
-      return SetError(error, status::kBadRequest, "a key is needed: the key is blank");
-    return true;
-  }
-
  private:
   friend RowCursor;
 
-  bool Usable(File file, Error* error) {
-    int n = static_cast<int>(file);
-    if (n < 1 || n > 7)
-      return SetError(error, status::kBadRequest, "there is no catalog file " + std::to_string(n));
-    return true;
-  }
-
   bool CheckWritable(std::optional<File> file, Error* error) {
-    if (file && !Usable(*file, error)) return false;
+    if (file && !rules::UsableFile(*file, error)) return false;
     if (readOnly_)
       return SetError(error, status::kReadOnly, "read-only location " + directory_);
     if (mode_ == Mode::Read)
@@ -604,19 +567,9 @@ class SqliteLocation final : public Location {
     return Done(q.Step(), error);
   }
 
-  void Stamp(File file, Record& record) {
-    if (auto offset = GenerationOffset(file)) StampGeneration(record, *offset);
-  }
-
-  bool Duplicate(File file, const std::string& key, Error* error) {
-    return SetError(error, status::kDuplicate,
-                    "key " + ShowKey(key) + " already exists in the " + FileName(file) + " file");
-  }
-
   bool NotFoundOr(const Error& probe, File file, const std::string& key, Error* error) {
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
-    return SetError(error, status::kNotFound,
-                    "key " + ShowKey(key) + " is not in the " + FileName(file) + " file");
+    return NotFound(file, key, error);
   }
 
   // Steps a one-row query whose last column is the record: true with the row, false at the
