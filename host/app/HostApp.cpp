@@ -379,7 +379,13 @@ void HostApp::OnToolsOptions() {
   char plugins[PATH_MAX];
   std::string pluginDir = realpath(m_settings.pluginDir.c_str(), plugins) ? plugins : m_settings.pluginDir;
   OptionsDialog dialog(*this, "Settings: " + m_profile.Path() + "\nPlug-ins: " + pluginDir);
-  if (dialog.DoModal() == IDOK) dialog.Save();
+  if (dialog.DoModal() != IDOK || dialog.Save()) return;
+  // Nothing half saved: the settings in use and in the file stay the old ones.
+  CIniProfile& profile = m_profile.Profile();
+  profile.DiscardChanges();
+  const std::string text = "The settings could not be saved in " + profile.Path() + ": " + profile.LastError() +
+                           ".\nThe settings stay as they were.";
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void HostApp::OnWindowNext() {

@@ -13,6 +13,7 @@
 
 #include "CardColumns.h"
 #include "CardLexer.h"
+#include "FindBar.h"
 #include "QtText.h"
 #include "SourceView.h"
 
@@ -80,6 +81,14 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
           });
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UiUpdated(); });
 
+  m_findBar = new FindBar(view, this);
+  m_findBar->installEventFilter(this);
+  if (m_view)
+    m_view->SetFindUi([this](bool replace) {
+      m_findBar->Open(replace);
+      return true;
+    });
+
   m_watcher = new QFileSystemWatcher(this);
   connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { CheckDisk(); });
   connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { CheckDisk(); });
@@ -114,9 +123,33 @@ void SourceEditor::focusInEvent(QFocusEvent* event) {
   CheckDisk();
 }
 
-SourceEditor::~SourceEditor() = default;
+SourceEditor::~SourceEditor() {
+  if (m_view) m_view->SetFindUi(nullptr);
+}
 
-void SourceEditor::Detach() { m_view = nullptr; }
+void SourceEditor::Detach() {
+  if (m_view) m_view->SetFindUi(nullptr);
+  m_view = nullptr;
+  m_findBar->Detach();
+}
+
+void SourceEditor::PlaceFindBar() {
+  int height = m_findBar->isVisible() ? m_findBar->sizeHint().height() : 0;
+  setViewportMargins(0, 0, 0, height);
+  if (!height) return;
+  QRect text = viewport()->geometry();
+  m_findBar->setGeometry(text.left(), text.bottom() + 1, text.width(), height);
+}
+
+void SourceEditor::resizeEvent(QResizeEvent* event) {
+  QsciScintilla::resizeEvent(event);
+  PlaceFindBar();
+}
+
+bool SourceEditor::eventFilter(QObject* object, QEvent* event) {
+  if (object == m_findBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) PlaceFindBar();
+  return QsciScintilla::eventFilter(object, event);
+}
 
 void SourceEditor::SyncLook() {
   // A source shows its card fields in colour and rulers at its columns; a utility's report

@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 class CardLexer;
+class FindBar;
 class QKeyEvent;
 class QFileSystemWatcher;
 class SourceView;
@@ -18,6 +19,8 @@ class SourceEditor : public QsciScintilla {
   // The view is going away: the widget (deleted later) no longer talks to it.
   void Detach();
   SourceView* View() const { return m_view; }
+  // The find bar below the text (Ctrl+F, Ctrl+H), shown or not.
+  FindBar* Finder() const { return m_findBar; }
 
   // The model changed: bring the widget's text, selection, marks or read-only state in step.
   void SyncText();
@@ -35,6 +38,8 @@ class SourceEditor : public QsciScintilla {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* object, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -50,11 +55,14 @@ class SourceEditor : public QsciScintilla {
   // outside; the document decides what they mean.
   void SyncWatch();
   void CheckDisk();
+  // The bar takes its height from the bottom of the text area while it shows.
+  void PlaceFindBar();
 
   SourceView* m_view;
   CardLexer* m_lexer = nullptr;
   int m_syncing = 0;  // changes the widget makes to follow the model are not sent back
   unsigned long m_revision = 0;
   QFileSystemWatcher* m_watcher = nullptr;
+  FindBar* m_findBar = nullptr;
   QString m_watched;
 };

@@ -28,13 +28,6 @@ std::string WriteSource(const std::string& name, int lines) {
   return path;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct SourceWindow : ::testing::Test {
   void SetUp() override {
     window = std::make_unique<MainWindow>(TestHost(), mirror, false);
