@@ -107,6 +107,10 @@ class CQvImsFrg : public CIdeFragment {
     std::int32_t GetSensitiveSegments(const char* psb, std::int32_t location, std::int32_t pcb,
                                       ImsSensitiveSegmentInfo* segments, std::int32_t capacity) override;
   } m_xHierarchy;
+  struct LocationInfoPart : Part<IImsLocationInfo> {
+    std::int32_t GetEntryCount() override;
+    std::int32_t GetEntry(std::int32_t number, std::int32_t* kind, char* buffer, std::int32_t size) override;
+  } m_xLocationInfo;
 };
 
 // The one plug-in object of the library.
