@@ -171,6 +171,24 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     m_databases[p.target] = std::move(shared);
   }
 
+  // Each GSAM DBD of a GSAM PCB from the first location that has it.
+  std::map<std::string, GsamDescription> gsam;
+  for (const PcbDefinition& p : m_psb.pcbs) {
+    if (p.kind != store::layout::psb_pcb::kGsam || gsam.count(p.target)) continue;
+    std::string message = "DBD " + p.target + " is not generated in any location";
+    for (const std::string& dir : dirs) {
+      store::Error storeError;
+      auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
+      if (!location || !location->Get(store::File::DbdGens, Key8(p.target), &storeError)) continue;
+      if (auto d = GsamDescription::FromCatalog(*location, p.target, &message)) gsam[p.target] = std::move(*d);
+      break;
+    }
+    if (!gsam.count(p.target)) {
+      *error = "PCB " + std::to_string(p.number) + ": " + message;
+      return false;
+    }
+  }
+
   if (!options.inputFile.empty() && !ReadInputMessages(options.inputFile, options.inputFormat, &m_input, error)) return false;
   if (options.mode == RunMode::Mpp && options.inputFile.empty()) warnings->push_back("no input messages: GU on the I/O PCB answers QC");
   if (!options.outputFile.empty()) {
@@ -235,9 +253,13 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
       m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
       m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
+    } else if (p.kind == store::layout::psb_pcb::kGsam) {
+      const GsamDescription& d = gsam[p.target];
+      unsigned char* mask = allocate(GsamPcb::MaskSize(d.largeFormat));
+      m_gsamPcbs.push_back(std::make_unique<GsamPcb>(p, d, mask, options.mode == RunMode::Mpp));
     }
   }
-  std::size_t nextMessage = 0, nextDb = 0;
+  std::size_t nextMessage = 0, nextDb = 0, nextGsam = 0;
   if (ioPcb) {
     m_programPcbs.push_back(m_messagePcbs[0].mask);
     m_byAddress[m_messagePcbs[0].mask] = {'M', 0};
@@ -254,6 +276,13 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       ++nextDb;
     }
   }
+  // GSAM PCBs come after the database PCBs, as IMS orders the PCB list, each in its place.
+  for (const PcbDefinition& p : m_psb.pcbs)
+    if (p.kind == store::layout::psb_pcb::kGsam) {
+      m_programPcbs.push_back(m_gsamPcbs[nextGsam]->Mask());
+      m_byAddress[m_gsamPcbs[nextGsam]->Mask()] = {'G', nextGsam};
+      ++nextGsam;
+    }
   Trace("RUN PSB=" + m_psb.name + " PROGRAM=" + options.program + " MODE=" + RunModeName(options.mode) + " PCBS=" +
         std::to_string(m_programPcbs.size()) + (options.testRun ? " TEST" : ""));
   return true;
@@ -262,9 +291,9 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
 std::string DliSession::PcbName(const unsigned char* address) const {
   auto it = m_byAddress.find(address);
   if (it == m_byAddress.end()) return "?";
-  if (it->second.first == 'D') {
-    const PcbDefinition& d = m_dbPcbs[it->second.second]->Definition();
-    return "DB" + std::to_string(d.number) + (d.name.empty() ? "" : "(" + d.name + ")");
+  if (it->second.first == 'D' || it->second.first == 'G') {
+    const PcbDefinition& d = it->second.first == 'D' ? m_dbPcbs[it->second.second]->Definition() : m_gsamPcbs[it->second.second]->Definition();
+    return (it->second.first == 'D' ? "DB" : "GSAM") + std::to_string(d.number) + (d.name.empty() ? "" : "(" + d.name + ")");
   }
   const MessagePcb& mp = m_messagePcbs[it->second.second];
   return mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
@@ -369,6 +398,13 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
     if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, ssas, &db));
+  } else if (it->second.first == 'G') {
+    GsamPcb& g = *m_gsamPcbs[it->second.second];
+    status = g.Call(f, io, ssas);
+    std::memcpy(m_lastFunction, code.data(), 4);
+    m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
+    if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, {}, nullptr));
+    if (!g.Problem().empty()) Trace(g.Problem());
   } else {
     MessagePcb& mp = m_messagePcbs[it->second.second];
     // A message call takes at most four parameters (the fourth a MOD name); CHKP and CHNG
@@ -387,6 +423,10 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
       const DatabasePcb& db = *m_dbPcbs[it->second.second];
       m_unrecoverable += "PCB " + std::to_string(db.Definition().number);
       if (!db.LastError().empty()) m_unrecoverable += " (" + db.LastError() + ")";
+    } else if (it->second.first == 'G') {
+      const GsamPcb& g = *m_gsamPcbs[it->second.second];
+      m_unrecoverable += "PCB " + std::to_string(g.Definition().number);
+      if (!g.Problem().empty()) m_unrecoverable += " (" + g.Problem() + ")";
     } else {
       m_unrecoverable += "a message PCB";
     }
@@ -515,6 +555,7 @@ void DliSession::RollBack() {
 
 bool DliSession::Finish(std::string* error) {
   if (!CommitPoint(error)) return false;
+  for (auto& g : m_gsamPcbs) g->Close();
   if (m_options.testRun) {
     for (auto& [name, shared] : m_databases)
       if (shared->db) shared->db->Rollback();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/imsrt/dli/database_pcb.h"
+#include "platform/imsrt/dli/gsam_pcb.h"
 #include "platform/imsrt/dli/message_queue.h"
 #include "platform/imsrt/dli/psb_definition.h"
 #include "platform/imsrt/dli/trace_buffer.h"
@@ -141,6 +142,7 @@ class DliSession {
   std::vector<unsigned char*> m_programPcbs;
   std::map<std::string, std::unique_ptr<SharedDatabase>> m_databases;
   std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
+  std::vector<std::unique_ptr<GsamPcb>> m_gsamPcbs;
   std::vector<MessagePcb> m_messagePcbs;
   std::map<const unsigned char*, std::pair<char, std::size_t>> m_byAddress;  // 'D' or 'M', index
   const void* m_cachedAddress = nullptr;

@@ -224,6 +224,7 @@ std::string DliSession::SymbolicCheckpoint(const unsigned char* id, const std::v
   for (const SaveArea& a : areas) c.areas.emplace_back(reinterpret_cast<const char*>(a.area), a.length);
   // The positions as they were before the commit point cancels them.
   for (const auto& db : m_dbPcbs) c.positions.push_back(db->CurrentPosition().Current());
+  for (const auto& g : m_gsamPcbs) c.positions.push_back(g->SavedPosition());
   std::string error;
   if (!CommitPoint(&error)) return "AO";
   if (!m_options.testRun && !AppendCheckpoint(m_checkpointPath, c, &error)) {
@@ -260,6 +261,14 @@ std::string DliSession::RestartFrom(unsigned char* io, const std::vector<const u
   for (std::size_t i = 0; i < areas.size() && i < c->areas.size(); ++i)
     std::memcpy(areas[i].area, c->areas[i].data(), std::min<std::size_t>(areas[i].length, c->areas[i].size()));
   for (std::size_t i = 0; i < m_dbPcbs.size() && i < c->positions.size(); ++i) m_dbPcbs[i]->RestorePosition(c->positions[i]);
+  // GSAM data sets: input at the record after the checkpoint, output cut back to what was
+  // written before it.
+  for (std::size_t i = 0; i < m_gsamPcbs.size() && m_dbPcbs.size() + i < c->positions.size(); ++i)
+    if (!m_gsamPcbs[i]->Reposition(c->positions[m_dbPcbs.size() + i])) {
+      if (onAbend) onAbend("XRST at call " + std::to_string(m_calls) + " cannot reposition GSAM PCB " +
+                           std::to_string(m_gsamPcbs[i]->Definition().number) + ": " + m_gsamPcbs[i]->Problem());
+      return "AO";
+    }
   // The program learns which checkpoint it restarted from.
   std::memcpy(io, c->id.data(), 8);
   std::memset(io + 8, ' ', 6);

@@ -88,6 +88,8 @@ TestProgram::TestProgram(dli::DliSession& session, std::FILE* listing, std::FILE
   for (const dli::PcbDefinition& p : session.Psb().pcbs)
     if ((p.kind == layout::kTerminal || p.kind == layout::kDatabase) && next < addresses.size())
       m_pcbs.push_back({addresses[next++], &p, number++});
+  for (const dli::PcbDefinition& p : session.Psb().pcbs)
+    if (p.kind == layout::kGsam && next < addresses.size()) m_pcbs.push_back({addresses[next++], &p, number++});
   // Calls go to the first database PCB until STATUS names another.
   for (std::size_t i = 0; i < m_pcbs.size(); ++i)
     if (m_pcbs[i].definition && m_pcbs[i].definition->kind == layout::kDatabase) {
@@ -329,6 +331,9 @@ void TestProgram::DoCall(const Statement& call) {
       std::memcpy(m_io.data() + at + prefix, d.data.data(), d.data.size());
       at += prefix + d.data.size();
     }
+    // An undefined-length GSAM record gives its length in the PCB, after the RSA.
+    if (pcb.definition && pcb.definition->kind == layout::kGsam && !call.data.empty() && call.data[0].format == 'U')
+      mask::PutFullword(pcb.address, 36 + mask::Fullword(pcb.address + 28) - 4, static_cast<std::uint32_t>(at));
     if (!call.propagate.empty())
       for (std::size_t i = at; i < m_io.size(); ++i) m_io[i] = static_cast<unsigned char>(call.propagate[(i - at) % call.propagate.size()]);
     std::vector<const unsigned char*> arguments = ssas;

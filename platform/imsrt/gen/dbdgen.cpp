@@ -107,6 +107,7 @@ class DbdGenerator {
       else if (s.op == "FIELD") FieldStatement(s);
       else if (s.op == "LCHILD") LchildStatement(s);
       else if (s.op == "XDFLD") XdfldStatement(s);
+      else if (s.op == "DATASET") Dataset(s);
       else if (s.op == "DBDGEN") dbdgen_ = true;
       else if (s.op == "END") ended = true;
       else if (!IsAccepted(s.op)) report_.UndefinedOperation(s);
@@ -163,6 +164,39 @@ class DbdGenerator {
     if (!access_.empty() &&
         std::none_of(std::begin(kAccess), std::end(kAccess), [&](const char* a) { return access_ == a; }))
       report_.Warning(s, "ACCESS=" + access_ + " is not a known access method");
+  }
+
+  // DATASET: kept for GSAM, whose data sets are files named by DD (IBM, "DBD statements:
+  // DATASET statement": DD1= the input, DD2= the output DD, RECFM= F, FB, V, VB or U, RECORD=
+  // the longest record and, for V, the shortest).
+  void Dataset(const Statement& s) {
+    if (access_ != "GSAM") return;
+    if (haveDataset_) {
+      report_.Error(s, "a second DATASET statement; a GSAM DBD has one");
+      return;
+    }
+    haveDataset_ = true;
+    const auto* dd1 = Keyword(s, "DD1");
+    dd1_ = dd1 ? FirstWord(dd1->value) : "";
+    if (dd1_.empty() || dd1_.size() > 8) report_.Error(s, "DATASET DD1= (the input DD name, 1 to 8 characters) is missing");
+    if (const auto* dd2 = Keyword(s, "DD2")) dd2_ = FirstWord(dd2->value);
+    if (dd2_.size() > 8) report_.Error(s, "DATASET DD2= is longer than 8 characters");
+    const auto* recfm = Keyword(s, "RECFM");
+    const std::string format = recfm ? FirstWord(recfm->value) : "V";
+    if (format != "F" && format != "FB" && format != "V" && format != "VB" && format != "U")
+      report_.Error(s, "DATASET RECFM= takes F, FB, V, VB or U");
+    recfm_ = format.substr(0, 1);
+    if (const auto* record = Keyword(s, "RECORD")) {
+      auto words = Words(record->value);
+      const long max = words.empty() ? 0 : Number(words[0], 32760).value_or(0);
+      const long min = words.size() > 1 ? Number(words[1], 32760).value_or(0) : recfm_ == "F" ? max : 1;
+      if (max == 0 || min == 0 || min > max) report_.Error(s, "DATASET RECORD= must be 1 to 32760 (and the shortest no longer)");
+      else record_ = max, recordMin_ = min;
+    } else if (recfm_ == "F") {
+      report_.Error(s, "DATASET RECORD= (the record length) is missing; fixed records need it");
+    } else {
+      record_ = 32760, recordMin_ = 1;  // variable and undefined records up to the longest BSAM allows
+    }
   }
 
   void Segm(const Statement& s) {
@@ -674,6 +708,13 @@ class DbdGenerator {
     int maxLevel = 0;
     for (const auto& seg : segs_) maxLevel = std::max(maxLevel, seg.level);
     PutNumber(object.member, member::kMaxLevel, maxLevel);
+    if (haveDataset_) {
+      PutText(object.member, member::kDataset1, dd1_);
+      PutText(object.member, member::kDataset2, dd2_);
+      PutText(object.member, member::kRecordFormat, recfm_);
+      PutNumber(object.member, member::kRecordLength, record_);
+      PutNumber(object.member, member::kRecordMinimum, recordMin_);
+    }
     Stamp(object.member, member::kGenDate);
 
     // Top-down, left to right: each root followed by its subtrees in source order.
@@ -807,6 +848,9 @@ class DbdGenerator {
   std::set<std::string> rejected_;  // segments reported, whose children are left out too
   std::size_t fieldCount_ = 0, lchildCount_ = 0;
   std::string name_, access_, organisation_;
+  bool haveDataset_ = false;
+  std::string dd1_, dd2_, recfm_;
+  long record_ = 0, recordMin_ = 0;
   std::vector<Seg> segs_;
   std::map<std::string, std::size_t> index_;
   std::vector<std::string> path_;  // names from the root to the latest segment
