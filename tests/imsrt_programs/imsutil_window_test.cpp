@@ -205,9 +205,12 @@ TEST_F(ImsutilWindowTest, EnterOnTheQuestionOfAZeroLoadKeepsTheData) {
   auto zeroLoadAnswering = [&](Qt::Key answer) {
     bool asked = false;
     QTimer poll;
+    // The key goes to the box once it is the active window, and again at the next tick while the
+    // box is still open: a key sent before the box takes the keyboard is lost on a loaded
+    // machine, and the box would wait for ever.
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || asked) return;
+      if (!box || !box->isVisible() || !box->isActiveWindow()) return;
       asked = true;
       QTest::keyClick(box, answer, answer == Qt::Key_Y ? Qt::AltModifier : Qt::NoModifier);
     });
