@@ -38,6 +38,7 @@ const MessageMap* HostApp::GetMessageMap() const {
       UpdateCommand(ID_HOST_BUILD_STOP, &HostApp::OnUpdateBuildStop),
       Command(ID_HOST_TOOLS_OPTIONS, &HostApp::OnToolsOptions),
       Command(ID_HOST_WINDOW_NEXT, &HostApp::OnWindowNext),
+      CommandRange(ID_HOST_WINDOW_FIRST, ID_HOST_WINDOW_FIRST + kWindowListCount - 1, &HostApp::OnWindowActivate),
       Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
       Command(ID_HOST_HELP_CONTENTS, &HostApp::OnHelpContents),
       Command(ID_HOST_FILE_PROPERTIES, &HostApp::OnFileProperties),
@@ -128,6 +129,7 @@ void HostApp::SetBuilding(bool building) { m_building = building; }
 bool HostApp::IsBuilding() const { return m_building || (m_build && m_build->Running()); }
 
 void HostApp::IdlePass() {
+  ShowWindowList();
   if (m_mainFrame) m_menu.UpdateItems(m_mainFrame.get());
   for (LoadedPlugin& p : m_plugins)
     for (CIdeFragment* f : p.fragments)
@@ -394,7 +396,13 @@ void HostApp::OnToolsOptions() {
   char plugins[PATH_MAX];
   std::string pluginDir = realpath(m_settings.pluginDir.c_str(), plugins) ? plugins : m_settings.pluginDir;
   OptionsDialog dialog(*this, "Settings: " + m_profile.Path() + "\nPlug-ins: " + pluginDir);
-  if (dialog.DoModal() == IDOK) dialog.Save();
+  if (dialog.DoModal() != IDOK || dialog.Save()) return;
+  // Nothing half saved: the settings in use and in the file stay the old ones.
+  CIniProfile& profile = m_profile.Profile();
+  profile.DiscardChanges();
+  const std::string text = "The settings could not be saved in " + profile.Path() + ": " + profile.LastError() +
+                           ".\nThe settings stay as they were.";
+  AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
 }
 
 void HostApp::OnWindowNext() {
@@ -406,6 +414,38 @@ void HostApp::OnWindowNext() {
       children[(i + 1) % children.size()]->MDIActivate();
       return;
     }
+}
+
+void HostApp::ShowWindowList() {
+  CMenu* window = nullptr;
+  for (const CMenu::Item& item : m_menu.Items())
+    if (item.popup && item.text == "&Window") window = item.popup.get();
+  if (!window) return;
+  // Take out the list (and its separator) an earlier pass put in.
+  for (int pos = window->GetMenuItemCount() - 1; pos >= 0; --pos) {
+    const UINT id = window->GetMenuItemID(pos);
+    if (id >= ID_HOST_WINDOW_FIRST && id < ID_HOST_WINDOW_FIRST + kWindowListCount) window->RemoveMenu(static_cast<UINT>(pos), MF_BYPOSITION);
+  }
+  const int last = window->GetMenuItemCount() - 1;
+  if (last >= 0 && window->GetMenuItemID(last) == 0) window->RemoveMenu(static_cast<UINT>(last), MF_BYPOSITION);
+  if (!m_mainFrame) return;
+  const auto children = m_mainFrame->GetChildFrames();
+  if (children.empty()) return;
+  window->AppendMenu(MF_SEPARATOR);
+  for (std::size_t i = 0; i < children.size() && i < static_cast<std::size_t>(kWindowListCount); ++i) {
+    CDocument* doc = children[i]->GetActiveDocument();
+    const CString title = doc ? doc->GetTitle() : children[i]->GetWindowTextValue();
+    const std::string text = "&" + std::to_string(i + 1) + " " + title.str();
+    window->AppendMenu(MF_STRING | (children[i] == m_mainFrame->MDIGetActive() ? UINT{MF_CHECKED} : UINT{0}),
+                       ID_HOST_WINDOW_FIRST + static_cast<UINT>(i), text.c_str());
+  }
+}
+
+void HostApp::OnWindowActivate(UINT id) {
+  if (!m_mainFrame) return;
+  const auto children = m_mainFrame->GetChildFrames();
+  const std::size_t index = id - ID_HOST_WINDOW_FIRST;
+  if (index < children.size()) children[index]->MDIActivate();
 }
 
 std::string HostApp::HelpFilePath() const { return ::HelpFilePath(); }

@@ -165,6 +165,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnUpdateBuildStop(CCmdUI* ui);
   void OnToolsOptions();
   void OnWindowNext();
+  // Window's list of the open documents: choosing one brings it forward.
+  void OnWindowActivate(UINT id);
   void OnHelpAbout();
   // Shows the README in the person's viewer.
   void OnHelpContents();
@@ -214,6 +216,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnWindowChanged(CWnd* window, WindowChange what) override;
   void CheckTitle();
   void ShowRecentFiles();
+  // Puts the open documents under Window, the active one checked.
+  void ShowWindowList();
   void WithdrawSwitchedOff();
   void CommandThrew(UINT id, const std::string& why);
   LoadedPlugin* PluginOwning(CIdeFragment* fragment);

@@ -6,6 +6,8 @@
 // Host menu commands.
 enum : UINT {
   ID_HOST_FILE_RECENT_FIRST = 0xE110,
+  // The Window menu's list of the open documents: the first of kWindowListCount ids.
+  ID_HOST_WINDOW_FIRST = 0xE160,
   ID_HOST_BUILD = 0x8001,
   ID_HOST_BUILD_STOP = 0x8002,
   ID_HOST_TOOLS_OPTIONS = 0x8003,
@@ -19,6 +21,8 @@ enum : UINT {
   ID_HOST_FILE_REFRESH = 0x8021,
   ID_HOST_HELP_CONTENTS = 0x8022,
 };
+
+inline constexpr int kWindowListCount = 9;
 
 // Fills `menu` with the host's menus (File, Edit, Build, Tools, Window, Help); plug-ins merge
 // theirs into it afterwards.

@@ -53,12 +53,14 @@ void OptionsDialog::DoDataExchange(CDataExchange* pDX) {
   DDX_Text(pDX, IDC_OPTIONS_BUILD_COMMAND, m_buildCommand);
 }
 
-void OptionsDialog::Save() const {
-  m_app.WriteProfileInt("Ide", "Enable IMSL", m_enableImsl);
-  m_app.WriteProfileInt("Ide", "IMS All Categories", m_allCategories);
+bool OptionsDialog::Save() const {
+  bool saved = m_app.WriteProfileInt("Ide", "Enable IMSL", m_enableImsl);
+  saved = m_app.WriteProfileInt("Ide", "IMS All Categories", m_allCategories) && saved;
   // The default shown and left as it was stays out of the profile, so that a later default
   // still applies; an emptied field asks for the default too.
   const bool asDefault = m_buildCommand.IsEmpty() || m_buildCommand == kDefaultBuildCommand;
   if (!(asDefault && m_storedCommand.IsEmpty()))
-    m_app.WriteProfileString("Build", "Command", m_buildCommand == kDefaultBuildCommand ? "" : m_buildCommand.c_str());
+    saved = m_app.WriteProfileString("Build", "Command", m_buildCommand == kDefaultBuildCommand ? "" : m_buildCommand.c_str()) &&
+            saved;
+  return saved;
 }

@@ -21,7 +21,8 @@ class OptionsDialog : public CDialog {
   // Shows the settings of `app`'s profile; `where` tells where the profile and the plug-ins are.
   OptionsDialog(CWinApp& app, std::string where);
   // Writes the settings the person confirmed back to the profile.
-  void Save() const;
+  // False when the profile could not be written (its LastError says why).
+  bool Save() const;
 
   const DialogTemplate* FindTemplate() const override;
   BOOL OnInitDialog() override;

@@ -1,6 +1,8 @@
 // BuildController.cpp - the host's build: planning, running, problems, reloading.
 #include "BuildController.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -84,9 +86,13 @@ void BuildController::BuildActive() {
     say("Open an IMS Location, or a source in it, to build.");
     return;
   }
-  std::string readOnly = ReadOnlyReasonOf(location + "/imscat.db");
+  // The catalog is the location directory's imscat.db: the message names the directory.
+  const std::string catalog = location + "/imscat.db";
+  const std::string readOnly = ReadOnlyReasonOf(catalog);
   if (!readOnly.empty()) {
-    say("Nothing can be generated into " + location + ": " + readOnly + ".");
+    const bool file = access(catalog.c_str(), F_OK) == 0 && access(catalog.c_str(), W_OK) != 0;
+    say("Nothing can be generated into " + location + ": " +
+        (file ? "its catalog imscat.db is read-only" : "the location directory is read-only") + ".");
     return;
   }
   char tmpl[] = "/tmp/imside-build-XXXXXX";

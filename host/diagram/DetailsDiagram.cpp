@@ -21,9 +21,13 @@ bool PsbDiagram(HierarchySource& source, const std::string& psb, int location, D
   }
   std::vector<PcbTree> trees;
   for (const ImsPcbInfo& pcb : pcbs) {
-    if (pcb.type != IMS_PCB_DATABASE) continue;
     PcbTree tree;
-    tree.title = PcbTitle(pcb.number, pcb.pcbName, pcb.target);
+    tree.title = PcbTitle(pcb.number, pcb.pcbName, pcb.target, static_cast<ImsPcbType>(pcb.type), pcb.procopt);
+    // A terminal or GSAM PCB has no segments: its title says what it is.
+    if (pcb.type != IMS_PCB_DATABASE) {
+      trees.push_back(std::move(tree));
+      continue;
+    }
     std::vector<ImsSensitiveSegmentInfo> sensegs;
     source.SensitiveSegments(psb, home, pcb.number, &sensegs);
     std::map<std::string, std::string> procopts;
@@ -50,17 +54,24 @@ bool PsbDiagram(HierarchySource& source, const std::string& psb, int location, D
     trees.push_back(std::move(tree));
   }
   if (trees.empty()) {
-    *error = "the PSB " + psb + " has no database PCB";
+    *error = "the PSB " + psb + " has no PCB";
     return false;
   }
-  *layout = LayOutPsb(psb, trees);
+  *layout = LayOutPsb(psb, trees, "PSB " + psb);
   return true;
 }
 }  // namespace
 
-std::string PcbTitle(int number, const std::string& pcbName, const std::string& dbd) {
-  std::string name = Trimmed(pcbName);
-  return "PCB " + std::to_string(number) + (name.empty() ? "" : " " + name) + ": DBD " + dbd;
+std::string PcbTitle(int number, const std::string& pcbName, const std::string& target, ImsPcbType type,
+                     const std::string& procopt) {
+  const std::string name = Trimmed(pcbName);
+  std::string what;
+  switch (type) {
+    case IMS_PCB_TERMINAL: what = Trimmed(target).empty() ? "TP" : "TP, LTERM " + Trimmed(target); break;
+    case IMS_PCB_GSAM: what = "GSAM, DBD " + target + (Trimmed(procopt).empty() ? "" : ", PROCOPT " + Trimmed(procopt)); break;
+    default: what = "DBD " + target; break;
+  }
+  return "PCB " + std::to_string(number) + (name.empty() ? "" : " " + name) + ": " + what;
 }
 
 DetailsKind DetailsKindOf(const CWnd* window, std::string* name) {
@@ -77,11 +88,14 @@ bool DiagramOfDetails(HostApp& app, CWnd* window, DiagramLayout* layout, std::st
   switch (source.ObjectOf(window, &name, &location)) {
     case DetailsKind::Dbd: {
       std::vector<HierarchyNode> segments;
-      if (!source.DbdSegments(name, location, &segments, nullptr) || segments.empty()) {
+      source.DbdSegments(name, location, &segments, nullptr);
+      const std::string access = source.DbdAccess(name, location);
+      // A GSAM database holds records, not segments: its picture is its heading.
+      if (segments.empty() && access.rfind("GSAM", 0) != 0) {
         *error = "the DBD " + name + " lists no segments";
         return false;
       }
-      *layout = LayOutDbd(name, segments);
+      *layout = LayOutDbd(name, segments, "DBD " + name + (access.empty() ? "" : "  ACCESS=(" + access + ")"));
       return true;
     }
     case DetailsKind::Psb: return PsbDiagram(source, name, location, layout, error);

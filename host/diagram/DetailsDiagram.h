@@ -15,7 +15,10 @@ class HostApp;
 // plug-in that made it says).
 DetailsKind DetailsKindOf(const CWnd* window, std::string* name);
 // The title over a database PCB's tree: "PCB 3 SVCPCB: DBD CYCLEDB", or "PCB 1: DBD STOCKDB"
-// for a PCB without a name.
-std::string PcbTitle(int number, const std::string& pcbName, const std::string& dbd);
+// for a PCB without a name; a terminal PCB's "PCB 1 PRTPCB: TP, LTERM WSHPPRT" ("TP" alone for
+// one whose destination the program sets), a GSAM PCB's "PCB 4 LOGPCB: GSAM, DBD LOGDB,
+// PROCOPT LS".
+std::string PcbTitle(int number, const std::string& pcbName, const std::string& target,
+                     ImsPcbType type = IMS_PCB_DATABASE, const std::string& procopt = "");
 // The diagram of such a dialog; false with the reason when there is none to draw.
 bool DiagramOfDetails(HostApp& app, CWnd* window, DiagramLayout* layout, std::string* error);

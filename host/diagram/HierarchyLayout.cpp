@@ -6,14 +6,25 @@
 #include <functional>
 #include <map>
 
+#include "ide_ims_interfaces.h"
+
 namespace {
 std::vector<std::string> BoxLines(const HierarchyNode& n) {
   std::vector<std::string> lines{n.name};
   std::string length = "length " + std::to_string(n.length);
   if (n.minLength > 0 && n.minLength < n.length) length = "length " + std::to_string(n.minLength) + "-" + std::to_string(n.length);
   lines.push_back(length);
-  if (n.keyName.empty()) lines.push_back("no key");
-  else lines.push_back("key " + n.keyName + " (" + std::to_string(n.keyLength) + " at " + std::to_string(n.keyStart) + ")");
+  if (n.keyName.empty()) {
+    lines.push_back("no key");
+  } else {
+    // Unique (SEQ,U) or multiple (SEQ,M): whether a GU by the key finds one segment or the first of several.
+    const char* kind = n.keyKind == IMS_KEY_UNIQUE ? " unique" : n.keyKind == IMS_KEY_MULTIPLE ? " multiple" : "";
+    lines.push_back("key " + n.keyName + " (" + std::to_string(n.keyLength) + " at " + std::to_string(n.keyStart) + ")" + kind);
+  }
+  if (n.relationKind == IMS_RELATION_LOGICAL_CHILD)
+    lines.push_back("logical child of " + n.relatedSegment + (n.relatedDbd.empty() ? "" : " in " + n.relatedDbd));
+  else if (n.relationKind == IMS_RELATION_INDEX_TARGET)
+    lines.push_back("indexed by " + n.relatedDbd);
   if (!n.procopt.empty() && n.sensitive) lines.push_back("PROCOPT " + n.procopt);
   return lines;
 }
@@ -83,27 +94,97 @@ int DiagramLayout::BoxOf(const std::string& segment) const {
   return -1;
 }
 
-DiagramLayout LayOutDbd(const std::string& name, const std::vector<HierarchyNode>& segments) {
+namespace {
+// Puts `heading` at the top of the picture; answers where what follows it starts.
+int PlaceHeading(const std::string& heading, DiagramLayout* layout) {
+  if (heading.empty()) return kMargin;
+  layout->titles.push_back(DiagramTitle{heading, kMargin, kMargin});
+  layout->width = std::max(layout->width, 2 * kMargin + kTitleCharWidth * static_cast<int>(heading.size()));
+  return kMargin + kTitleHeight + kLevelGap / 2;
+}
+}  // namespace
+
+DiagramLayout LayOutDbd(const std::string& name, const std::vector<HierarchyNode>& segments, const std::string& heading) {
   DiagramLayout layout;
   layout.name = name;
-  layout.width = std::max(PlaceTrees(segments, kMargin, &layout), 2 * kMargin);
-  layout.height = std::max(Bottom(layout), kMargin) + kMargin;
+  const int top = PlaceHeading(heading, &layout);
+  layout.width = std::max({PlaceTrees(segments, top, &layout), layout.width, 2 * kMargin});
+  layout.height = std::max(Bottom(layout), heading.empty() ? kMargin : kMargin + kTitleHeight) + kMargin;
   return layout;
 }
 
-DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs) {
+DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs, const std::string& heading) {
   DiagramLayout layout;
   layout.name = name;
-  int top = kMargin;
+  int top = PlaceHeading(heading, &layout), bottom = top;
   for (const PcbTree& pcb : pcbs) {
     layout.titles.push_back(DiagramTitle{pcb.title, kMargin, top});
+    // Room for the title's text, at about the width of a bold character each.
+    layout.width = std::max(layout.width, 2 * kMargin + kTitleCharWidth * static_cast<int>(pcb.title.size()));
+    if (pcb.segments.empty()) {
+      // A terminal or GSAM PCB: its title alone.
+      top += kTitleHeight;
+      bottom = top;
+      continue;
+    }
     int width = PlaceTrees(pcb.segments, top + kTitleHeight, &layout);
     layout.width = std::max(layout.width, width);
-    top = std::max(Bottom(layout), top + kTitleHeight) + kLevelGap;
+    bottom = std::max(Bottom(layout), top + kTitleHeight);
+    top = bottom + kLevelGap;
   }
   layout.width = std::max(layout.width, 2 * kMargin);
-  layout.height = top - kLevelGap + kMargin;
+  layout.height = bottom + kMargin;
   return layout;
+}
+
+namespace {
+// Where the parts along one axis end: `spans` are the boxes' [start, end) on that axis.
+std::vector<int> Cuts(const std::vector<std::pair<int, int>>& spans, int total, int page) {
+  std::vector<int> cuts;
+  page = std::max(page, 1);
+  for (int start = 0; start < total;) {
+    int end = start + page;
+    if (end < total) {
+      // Back to the last gap in the page's second half: no box is split there.
+      int cut = end;
+      bool moved = true;
+      while (moved) {
+        moved = false;
+        for (const auto& [a, b] : spans)
+          if (a < cut && cut < b) {
+            cut = a;
+            moved = true;
+          }
+      }
+      if (cut > start + page / 2) end = cut;
+    }
+    end = std::min(end, total);
+    cuts.push_back(end);
+    start = end;
+  }
+  return cuts;
+}
+}  // namespace
+
+std::vector<DiagramPage> PagesOf(const DiagramLayout& layout, int pageWidth, int pageHeight) {
+  std::vector<std::pair<int, int>> across, down;
+  for (const DiagramBox& b : layout.boxes) {
+    across.emplace_back(b.x, b.x + b.width);
+    down.emplace_back(b.y, b.y + b.height);
+  }
+  const std::vector<int> columns = Cuts(across, std::max(layout.width, 1), pageWidth);
+  const std::vector<int> rows = Cuts(down, std::max(layout.height, 1), pageHeight);
+  std::vector<DiagramPage> pages;
+  int top = 0;
+  for (int bottom : rows) {
+    int left = 0;
+    for (int right : columns) {
+      pages.push_back(DiagramPage{left, top, right - left, bottom - top});
+      left = right;
+    }
+    top = bottom;
+  }
+  return pages;
 }
 
 std::string DescribeLayout(const DiagramLayout& layout) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 namespace {
+constexpr int kTabStops[] = {9, kContinueColumn - 1, kContinuationMark - 1};
+
 void Add(std::vector<CardSpan>* spans, int start, int end, CardField field) {
   if (end <= start) return;
   if (!spans->empty() && spans->back().field == field && spans->back().start + spans->back().length == start) {
@@ -116,4 +118,18 @@ const char* CardFieldName(CardField field) {
     case CardField::Overflow: return "overflow";
   }
   return "?";
+}
+
+int NextCardStop(int column) {
+  for (int stop : kTabStops)
+    if (stop > column) return stop;
+  return -1;
+}
+
+int PreviousCardStop(int column) {
+  if (column <= 0) return -1;
+  int previous = 0;
+  for (int stop : kTabStops)
+    if (stop < column) previous = stop;
+  return previous;
 }

@@ -31,6 +31,12 @@ inline constexpr int kEndColumn = 71;        // last column of the statement
 inline constexpr int kContinuationMark = 72;
 inline constexpr int kSequenceEnd = 80;
 
+// Tab and Shift+Tab stop where a card's fields start: the operation (column 10), a
+// continuation's operands (16) and the continuation mark (72). 0-based columns in and out;
+// -1 when no stop lies that way (past column 72 forward; backward, column 1 is the stop).
+int NextCardStop(int column);
+int PreviousCardStop(int column);
+
 // The fields of one line. `continued`: the line before it has a mark in column 72, so this
 // line carries on that statement's operands from column 16. The spans cover the line.
 std::vector<CardSpan> SplitCard(std::string_view line, bool continued);

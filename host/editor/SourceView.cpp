@@ -298,6 +298,7 @@ void SourceView::OnEditSelectAll() {
 
 void SourceView::OnEditFind() {
   if (HasSelection() && SelectedText().find('\n') == std::string::npos) s_findText = SelectedText();
+  if (m_findUi && m_findUi(false)) return;
   FindReplaceDialog dialog(this, false);
   dialog.DoModal();
   SetFocus();  // back to the text, as it was before the dialog
@@ -305,6 +306,7 @@ void SourceView::OnEditFind() {
 
 void SourceView::OnEditReplace() {
   if (HasSelection() && SelectedText().find('\n') == std::string::npos) s_findText = SelectedText();
+  if (m_findUi && m_findUi(true)) return;
   FindReplaceDialog dialog(this, true);
   dialog.DoModal();
   SetFocus();

@@ -52,6 +52,9 @@ class SourceView : public CView {
   // Replaces the selection when it is a match, then finds the next one.
   bool ReplaceNext(const std::string& what, const std::string& with, const FindOptions& options);
   int ReplaceAll(const std::string& what, const std::string& with, const FindOptions& options);
+  // A front end that finds in a bar of its own beside the text (the desktop) takes Find and
+  // Replace; `show(replace)` returns false to leave them to the dialog. Null: the dialog.
+  void SetFindUi(std::function<bool(bool replace)> show) { m_findUi = std::move(show); }
 
   // The Problems list's lines of this source.
   const std::vector<LineMark>& Marks() const { return m_marks; }
@@ -105,4 +108,5 @@ class SourceView : public CView {
   int m_firstLine = 0;
   int m_wantedColumn = -1;  // the column up and down keep, past shorter lines
   std::vector<LineMark> m_marks;
+  std::function<bool(bool replace)> m_findUi;
 };

@@ -29,25 +29,34 @@ DiagramPanel::DiagramPanel(const DiagramLayout& layout, const QString& problem, 
   m_view = new HierarchyView(this);
   m_view->SetDiagram(layout);
   column->addWidget(m_view, 1);
-  auto* buttons = new QHBoxLayout;
   struct Button {
     const char* text;
     std::function<void()> act;
   };
-  const Button list[] = {
+  auto row = [this, column](std::initializer_list<Button> list) {
+    auto* buttons = new QHBoxLayout;
+    for (const Button& b : list) {
+      auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+      button->setAutoDefault(false);
+      button->setFocusPolicy(Qt::TabFocus);
+      connect(button, &QPushButton::clicked, this, b.act);
+      buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+  };
+  row({
       {"PNG...", [this] { ExportAs(QStringLiteral("PNG Images"), QStringLiteral("png")); }},
       {"SVG...", [this] { ExportAs(QStringLiteral("SVG Drawings"), QStringLiteral("svg")); }},
       {"PDF...", [this] { ExportAs(QStringLiteral("PDF Documents"), QStringLiteral("pdf")); }},
       {"Print...", [this] { m_view->Print(); }},
-  };
-  for (const Button& b : list) {
-    auto* button = new QPushButton(QString::fromLatin1(b.text), this);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::TabFocus);
-    connect(button, &QPushButton::clicked, this, b.act);
-    buttons->addWidget(button);
-  }
-  column->addLayout(buttons);
+  });
+  // The picture's size: a wide database is read by fitting it, then zooming in where needed.
+  row({
+      {"Fit", [this] { m_view->FitToWindow(); }},
+      {"Zoom In", [this] { m_view->ZoomIn(); }},
+      {"Zoom Out", [this] { m_view->ZoomOut(); }},
+      {"100%", [this] { m_view->SetZoom(1); }},
+  });
 }
 
 void DiagramPanel::ExportAs(const QString& kind, const QString& suffix) {

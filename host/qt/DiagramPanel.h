@@ -1,5 +1,5 @@
 // DiagramPanel.h - the hierarchy diagram beside the DBD and PSB Gen Details: the picture and
-// its buttons (Export PNG..., Export SVG..., Save as PDF..., Print...).
+// its buttons (PNG..., SVG..., PDF..., Print...; Fit, Zoom In, Zoom Out, 100%).
 #pragma once
 
 #include <QWidget>

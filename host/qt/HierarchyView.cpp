@@ -1,11 +1,15 @@
 // HierarchyView.cpp - drawing, exporting and printing the hierarchy diagram.
 #include "HierarchyView.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPageLayout>
@@ -19,6 +23,11 @@ namespace {
 const QColor kLine(0x50, 0x60, 0x78);
 const QColor kSensitive(0xdc, 0xe8, 0xfa);
 const QColor kOther(0xef, 0xef, 0xef);
+constexpr double kSmallestZoom = 0.1;
+constexpr double kLargestZoom = 4.0;
+constexpr double kZoomStep = 1.25;
+// The smallest a printed picture is made, against its size on the screen.
+constexpr double kSmallestPrint = 0.8;
 }  // namespace
 
 HierarchyView::HierarchyView(QWidget* parent) : QGraphicsView(parent) {
@@ -115,6 +124,34 @@ bool HierarchyView::ExportSvg(const QString& path, QString* error) const {
   return true;
 }
 
+std::vector<DiagramPage> HierarchyView::PrintedParts(const QPrinter& printer, double* scale) const {
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QRectF scene = this->scene()->sceneRect();
+  // The picture's pixels are the screen's (96 to the inch): at that size its text reads as on
+  // the screen. The whole picture goes on one page while its text stays readable (at least
+  // kSmallestPrint of that size); a wider one goes on as many pages as it needs at that size.
+  const double natural = printer.resolution() / 96.0;
+  const double fit = std::min(page.width() / std::max(scene.width(), 1.0), page.height() / std::max(scene.height(), 1.0));
+  *scale = std::max(fit, natural * kSmallestPrint);
+  return PagesOf(m_layout, static_cast<int>(page.width() / *scale), static_cast<int>(page.height() / *scale));
+}
+
+bool HierarchyView::PrintPages(QPrinter* printer) const {
+  double scale = 1;
+  const std::vector<DiagramPage> parts = PrintedParts(*printer, &scale);
+  QPainter painter;
+  if (!painter.begin(printer)) return false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) printer->newPage();
+    const DiagramPage& part = parts[i];
+    const QRectF target(0, 0, part.width * scale, part.height * scale);
+    painter.fillRect(target, Qt::white);
+    scene()->render(&painter, target, QRectF(part.x, part.y, part.width, part.height), Qt::KeepAspectRatio);
+  }
+  painter.end();
+  return true;
+}
+
 bool HierarchyView::ExportPdf(const QString& path, QString* error) const {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -122,13 +159,10 @@ bool HierarchyView::ExportPdf(const QString& path, QString* error) const {
   printer.setDocName(ToQt(m_layout.name));
   const QRectF rect = scene()->sceneRect();
   printer.setPageOrientation(rect.width() > rect.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
-  QPainter painter;
-  if (!painter.begin(&printer)) {
+  if (!PrintPages(&printer)) {
     *error = QStringLiteral("cannot write %1").arg(path);
     return false;
   }
-  Render(&painter, printer.pageLayout().paintRectPixels(printer.resolution()).translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
-  painter.end();
   return true;
 }
 
@@ -141,13 +175,55 @@ bool HierarchyView::Export(const QString& path, QString* error) const {
   return false;
 }
 
+double HierarchyView::Zoom() const { return transform().m11(); }
+
+void HierarchyView::SetZoom(double zoom) {
+  zoom = std::clamp(zoom, kSmallestZoom, kLargestZoom);
+  setTransform(QTransform::fromScale(zoom, zoom));
+}
+
+void HierarchyView::ZoomIn() { SetZoom(Zoom() * kZoomStep); }
+void HierarchyView::ZoomOut() { SetZoom(Zoom() / kZoomStep); }
+
+void HierarchyView::FitToWindow() {
+  const QRectF rect = scene()->sceneRect();
+  const QSize room = viewport()->size();
+  if (rect.isEmpty() || room.isEmpty()) return;
+  SetZoom(std::min({1.0, room.width() / rect.width(), room.height() / rect.height()}));
+}
+
+void HierarchyView::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    QGraphicsView::wheelEvent(event);
+    return;
+  }
+  // About the pointer, as picture viewers zoom.
+  setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+  if (event->angleDelta().y() > 0) ZoomIn();
+  else if (event->angleDelta().y() < 0) ZoomOut();
+  setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+  event->accept();
+}
+
+void HierarchyView::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) {
+      ZoomIn();
+      return;
+    }
+    if (event->key() == Qt::Key_Minus) {
+      ZoomOut();
+      return;
+    }
+  }
+  QGraphicsView::keyPressEvent(event);
+}
+
 void HierarchyView::Print() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(ToQt(m_layout.name));
   QPrintDialog dialog(&printer, this);
   dialog.setWindowTitle(QStringLiteral("Print the Hierarchy of %1").arg(ToQt(m_layout.name)));
   if (dialog.exec() != QDialog::Accepted) return;
-  QPainter painter(&printer);
-  QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  Render(&painter, QRectF(QPointF(0, 0), page.size()));
+  PrintPages(&printer);
 }

@@ -8,6 +8,7 @@
 #include "HierarchyLayout.h"
 
 class QPainter;
+class QPrinter;
 
 class HierarchyView : public QGraphicsView {
  public:
@@ -24,7 +25,23 @@ class HierarchyView : public QGraphicsView {
   // The print dialog, then the printer.
   void Print();
 
+  // The picture's size on the screen against its own (1); Ctrl+wheel and Ctrl++/Ctrl+- zoom.
+  double Zoom() const;
+  void SetZoom(double zoom);
+  void ZoomIn();
+  void ZoomOut();
+  // The whole picture in the window (never larger than its own size).
+  void FitToWindow();
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void Render(QPainter* painter, const QRectF& target) const;
+  // The parts of the picture each printed page shows, and the printed size (device pixels per
+  // picture pixel).
+  std::vector<DiagramPage> PrintedParts(const QPrinter& printer, double* scale) const;
+  bool PrintPages(QPrinter* printer) const;
   DiagramLayout m_layout;
 };

@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "CardColumns.h"
 #include "CardLexer.h"
+#include "FindBar.h"
 #include "QtText.h"
 #include "SourceView.h"
 
@@ -79,6 +81,14 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
           });
   connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UiUpdated(); });
 
+  m_findBar = new FindBar(view, this);
+  m_findBar->installEventFilter(this);
+  if (m_view)
+    m_view->SetFindUi([this](bool replace) {
+      m_findBar->Open(replace);
+      return true;
+    });
+
   m_watcher = new QFileSystemWatcher(this);
   connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { CheckDisk(); });
   connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { CheckDisk(); });
@@ -113,9 +123,33 @@ void SourceEditor::focusInEvent(QFocusEvent* event) {
   CheckDisk();
 }
 
-SourceEditor::~SourceEditor() = default;
+SourceEditor::~SourceEditor() {
+  if (m_view) m_view->SetFindUi(nullptr);
+}
 
-void SourceEditor::Detach() { m_view = nullptr; }
+void SourceEditor::Detach() {
+  if (m_view) m_view->SetFindUi(nullptr);
+  m_view = nullptr;
+  m_findBar->Detach();
+}
+
+void SourceEditor::PlaceFindBar() {
+  int height = m_findBar->isVisible() ? m_findBar->sizeHint().height() : 0;
+  setViewportMargins(0, 0, 0, height);
+  if (!height) return;
+  QRect text = viewport()->geometry();
+  m_findBar->setGeometry(text.left(), text.bottom() + 1, text.width(), height);
+}
+
+void SourceEditor::resizeEvent(QResizeEvent* event) {
+  QsciScintilla::resizeEvent(event);
+  PlaceFindBar();
+}
+
+bool SourceEditor::eventFilter(QObject* object, QEvent* event) {
+  if (object == m_findBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) PlaceFindBar();
+  return QsciScintilla::eventFilter(object, event);
+}
 
 void SourceEditor::SyncLook() {
   // A source shows its card fields in colour and rulers at its columns; a utility's report
@@ -248,7 +282,35 @@ void SourceEditor::Command(unsigned id) {
   target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 1), 0);
 }
 
+bool SourceEditor::MoveToCardField(const QKeyEvent& event) {
+  if (!m_lexer || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;
+  const bool back = event.key() == Qt::Key_Backtab || (event.key() == Qt::Key_Tab && (event.modifiers() & Qt::ShiftModifier));
+  if (!back && event.key() != Qt::Key_Tab) return false;
+  int line = 0, column = 0;
+  getCursorPosition(&line, &column);
+  const int stop = back ? PreviousCardStop(column) : NextCardStop(column);
+  // Past column 72 there is no field to go to: the key does nothing rather than push text on.
+  if (stop < 0) return true;
+  QString text = this->text(line);
+  while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+  const int length = static_cast<int>(text.size());
+  if (stop > length && !isReadOnly()) {
+    // A short line is filled with blanks up to the field, as a card would be.
+    insertAt(QString(stop - length, QLatin1Char(' ')), line, length);
+  }
+  setCursorPosition(line, std::min(stop, isReadOnly() ? length : stop));
+  return true;
+}
+
 bool SourceEditor::event(QEvent* event) {
+  // Tab is the card's, not the focus chain's.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && MoveToCardField(*key)) {
+      event->accept();
+      return true;
+    }
+  }
   // A menu's shortcut for a key the source window has a command for goes to the window.
   if (event->type() == QEvent::ShortcutOverride && ModelTakesKey(*static_cast<QKeyEvent*>(event), false)) {
     event->accept();

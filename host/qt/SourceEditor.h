@@ -6,6 +6,8 @@
 #include <Qsci/qsciscintilla.h>
 
 class CardLexer;
+class FindBar;
+class QKeyEvent;
 class QFileSystemWatcher;
 class SourceView;
 
@@ -17,6 +19,8 @@ class SourceEditor : public QsciScintilla {
   // The view is going away: the widget (deleted later) no longer talks to it.
   void Detach();
   SourceView* View() const { return m_view; }
+  // The find bar below the text (Ctrl+F, Ctrl+H), shown or not.
+  FindBar* Finder() const { return m_findBar; }
 
   // The model changed: bring the widget's text, selection, marks or read-only state in step.
   void SyncText();
@@ -34,6 +38,8 @@ class SourceEditor : public QsciScintilla {
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* object, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -42,15 +48,21 @@ class SourceEditor : public QsciScintilla {
   // The model's keys (its source window's accelerators) for a key event; 0 for none.
   bool ModelTakesKey(const QKeyEvent& event, bool send);
   void Command(unsigned id);
+  // Tab and Shift+Tab in a card source: to the next or previous card field; false for any
+  // other key (and in a report).
+  bool MoveToCardField(const QKeyEvent& event);
   // Watches the source's file (and its directory, which sees a replace) for changes made
   // outside; the document decides what they mean.
   void SyncWatch();
   void CheckDisk();
+  // The bar takes its height from the bottom of the text area while it shows.
+  void PlaceFindBar();
 
   SourceView* m_view;
   CardLexer* m_lexer = nullptr;
   int m_syncing = 0;  // changes the widget makes to follow the model are not sent back
   unsigned long m_revision = 0;
   QFileSystemWatcher* m_watcher = nullptr;
+  FindBar* m_findBar = nullptr;
   QString m_watched;
 };

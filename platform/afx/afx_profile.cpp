@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -144,11 +145,15 @@ bool CIniProfile::Load(const std::string& path) {
 bool CIniProfile::Save() {
   if (m_path.empty()) return true;
   const int lock = OpenLocked(m_path);
-  if (lock < 0) return false;
+  if (lock < 0) {
+    m_lastError = std::strerror(errno);
+    return false;
+  }
   // What the file holds now, which another program may have changed since it was read here,
   // with this program's changes over it.
   std::string current;
   if (!ReadAll(lock, &current)) {
+    m_lastError = std::strerror(errno);
     close(lock);
     return false;
   }
@@ -163,7 +168,10 @@ bool CIniProfile::Save() {
   std::string reason;
   const bool saved = fileio::ReplaceFile(m_path, text, options, &reason);
   close(lock);  // after the rename, so that the next writer reads the new file
-  if (!saved) return false;
+  if (!saved) {
+    m_lastError = reason;
+    return false;
+  }
   m_lines = std::move(lines);
   m_changes.clear();
   return true;

@@ -20,6 +20,11 @@ class CIniProfile {
  public:
   bool Load(const std::string& path);  // a missing file is an empty profile
   bool Save();
+  // Why the last save failed (a full disk, say); the file and the values read stay as they were.
+  const std::string& LastError() const { return m_lastError; }
+  // Forgets the values set since the last save and reads the file again: the values read are
+  // what the file holds, and a later save does not write the forgotten ones.
+  void DiscardChanges() { Load(m_path); }
   const std::string& Path() const { return m_path; }
   bool IsNew() const { return m_new; }
   bool Get(const char* section, const char* key, CString* value) const;
@@ -40,6 +45,7 @@ class CIniProfile {
   static std::string Text(const std::vector<Line>& lines);
 
   std::string m_path;
+  std::string m_lastError;
   bool m_new = true;
   std::vector<Line> m_lines;
   std::vector<Change> m_changes;  // set since the last load or save, in order

@@ -97,17 +97,67 @@ TEST(DiagramLayout, AnUnknownParentMakesARootAndAPsbStacksItsPcbs) {
   EXPECT_NE(DescribeLayout(d).find("box: ADDRESS level 2 at"), std::string::npos);
 }
 
-TEST(DiagramLayout, APcbsTitleNamesItsNumberItsNameWhenItHasOneAndItsDbd) {
+TEST(DiagramLayout, APcbsTitleNamesItsNumberItsNameWhenItHasOneAndWhatItReaches) {
   struct Case {
     int number;
     const char* name;
-    const char* dbd;
+    const char* target;
+    ImsPcbType type;
+    const char* procopt;
     const char* title;
   } cases[] = {
-      {3, "SVCPCB", "CYCLEDB", "PCB 3 SVCPCB: DBD CYCLEDB"},
-      {1, "", "STOCKDB", "PCB 1: DBD STOCKDB"},
-      {2, "        ", "STOCKDB", "PCB 2: DBD STOCKDB"},
+      {3, "SVCPCB", "CYCLEDB", IMS_PCB_DATABASE, "A", "PCB 3 SVCPCB: DBD CYCLEDB"},
+      {1, "", "STOCKDB", IMS_PCB_DATABASE, "", "PCB 1: DBD STOCKDB"},
+      {2, "        ", "STOCKDB", IMS_PCB_DATABASE, "", "PCB 2: DBD STOCKDB"},
+      {1, "PRTPCB", "WSHPPRT", IMS_PCB_TERMINAL, "", "PCB 1 PRTPCB: TP, LTERM WSHPPRT"},
+      {2, "ALTPCB", "", IMS_PCB_TERMINAL, "", "PCB 2 ALTPCB: TP"},
+      {4, "LOGPCB", "LOGDB", IMS_PCB_GSAM, "LS", "PCB 4 LOGPCB: GSAM, DBD LOGDB, PROCOPT LS"},
+      {5, "", "INDB", IMS_PCB_GSAM, "", "PCB 5: GSAM, DBD INDB"},
   };
-  for (const Case& c : cases) EXPECT_EQ(PcbTitle(c.number, c.name, c.dbd), c.title) << c.number;
+  for (const Case& c : cases) EXPECT_EQ(PcbTitle(c.number, c.name, c.target, c.type, c.procopt), c.title) << c.title;
+
+  // A PSB's terminal PCB stands as its title alone, above the database PCB's tree.
+  DiagramLayout d = LayOutPsb("MIXPSB", {PcbTree{"PCB 1 PRTPCB: TP, LTERM WSHPPRT", {}},
+                                         PcbTree{"PCB 2 SVCPCB: DBD ONE", {Segment("ROOT", "", 10)}}});
+  ASSERT_EQ(d.titles.size(), 2u);
+  ASSERT_EQ(d.boxes.size(), 1u);
+  EXPECT_GT(d.titles[1].y, d.titles[0].y);
+  EXPECT_GT(d.boxes[0].y, d.titles[1].y);
+  EXPECT_GE(d.height, d.boxes[0].y + d.boxes[0].height);
+  DiagramLayout alone = LayOutPsb("TPPSB", {PcbTree{"PCB 1 ALTPCB: TP", {}}});
+  EXPECT_GE(alone.height, alone.titles[0].y + kTitleHeight) << "the last title is inside the picture";
+}
+
+// A wide database prints on pages cut between its boxes; one that fits stays on one page.
+TEST(DiagramLayout, PagesCutAWidePictureBetweenItsBoxes) {
+  std::vector<HierarchyNode> wide{Segment("ROOT", "", 10)};
+  for (int i = 1; i <= 30; ++i) wide.push_back(Segment(("SEG" + std::to_string(i)).c_str(), "ROOT", 10));
+  const DiagramLayout d = LayOutDbd("WIDEDB", wide);
+  struct Case {
+    int pageWidth, pageHeight;
+    std::size_t pages;
+  } cases[] = {
+      {d.width, d.height, 1},
+      {d.width * 2, d.height * 2, 1},
+      {1000, 800, static_cast<std::size_t>((d.width + 999) / 1000)},  // at least that many
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageWidth);
+    const std::vector<DiagramPage> pages = PagesOf(d, c.pageWidth, c.pageHeight);
+    ASSERT_GE(pages.size(), c.pages);
+    if (c.pages == 1) {
+      EXPECT_EQ(pages.size(), 1u);
+    }
+    int covered = 0;
+    for (const DiagramPage& p : pages) {
+      EXPECT_EQ(p.x, covered) << "the parts follow each other";
+      EXPECT_LE(p.width, c.pageWidth);
+      EXPECT_LE(p.height, c.pageHeight);
+      covered += p.width;
+      // No box crosses the cut at the part's right edge.
+      for (const DiagramBox& b : d.boxes) EXPECT_FALSE(b.x < covered && covered < b.x + b.width) << b.name;
+    }
+    EXPECT_EQ(covered, d.width);
+  }
 }
 

@@ -1,12 +1,15 @@
 // HostAppTest.cpp - the host application's start-up: its profile, its plug-ins called in
 // their own module, shut down once, and the IMS service status.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 
@@ -267,6 +270,48 @@ TEST_F(HostAppTest, TheOptionsDialogShowsAndKeepsTheHostsSettings) {
   EXPECT_EQ(person.shownCommand, "make -C src all");
   EXPECT_EQ(app.GetProfileInt("Ide", "Enable IMSL", 1), 0u);
   AfxSetFrontEnd(nullptr);
+}
+
+// OK when the profile cannot be written (here the file size limit stops the write, as a full
+// disk does): the person is told why, and the settings in use and in the file stay the old
+// ones, also after a later save of something else.
+TEST_F(HostAppTest, OptionsThatCannotBeSavedSaySoAndKeepTheOldSettings) {
+  const std::string before = "[Ide]\nEnable IMSL=1\nIMS All Categories=0\n";
+  std::ofstream(dir / "imside.ini") << before;
+  HostApp app(Settings(), &transcript);
+  std::string error;
+  ASSERT_TRUE(app.Initialize(&error)) << error;
+  struct Told : OptionsPerson {
+    int MessageBox(const char* text, const char*, UINT) override {
+      told = text;
+      return IDOK;
+    }
+    std::string told;
+  } person;
+  person.act = [](CDialog* dialog) {
+    dynamic_cast<CButton*>(dialog->GetDlgItem(IDC_OPTIONS_ENABLE_IMSL))->SetCheck(0);
+    dynamic_cast<CButton*>(dialog->GetDlgItem(IDC_OPTIONS_ALL_CATEGORIES))->SetCheck(1);
+  };
+  AfxSetFrontEnd(&person);
+  rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 8;
+  setrlimit(RLIMIT_FSIZE, &tiny);
+  app.MainFrame()->SendMessage(WM_COMMAND, ID_HOST_TOOLS_OPTIONS, 0);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  AfxSetFrontEnd(nullptr);
+  EXPECT_EQ(person.told, "The settings could not be saved in " + (dir / "imside.ini").string() +
+                             ": File too large.\nThe settings stay as they were.");
+  EXPECT_EQ(app.GetProfileInt("Ide", "Enable IMSL", 0), 1u);
+  EXPECT_EQ(app.GetProfileInt("Ide", "IMS All Categories", 1), 0u);
+  ASSERT_TRUE(app.WriteProfileString("Window", "Pane", "120"));
+  std::ifstream in(dir / "imside.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), before + "\n[Window]\nPane=120\n");
 }
 
 // A profile without a build command: the dialog shows the default a build runs, and OK on it

@@ -488,6 +488,10 @@ TEST_F(CallsTest, MultiplePositioningKeepsAPositionPerSegmentType) {
       {"GN  ", 0, {"NOTE     "}, "  ", "02", "NOTE", "C001"},
       {"ISRT", 0, {"ITEM     "}, "  ", "03", "ITEM", "C001O01I9", "", item},  // under ORDER's own position
       {"GN  ", 0, {"ORDER    "}, "  ", "02", "ORDER", "C001O02"},
+      {"GNP ", 0, {"ITEM     "}, "GE"},  // under O02, whose ITEM chain is empty
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   >C002)"}, "  ", "01", "CUSTOMER", "C003"},
+      {"GN  ", 0, {"CUSTOMER(CUSTNO   >C002)"}, "GB"},
+      {"GU  ", 0, {"ORDER   (ORDERNO  =O01)"}, "  ", "02", "ORDER", "C001O01"},  // GB left no type a position
       {"GU  ", 1, {kC001, "ORDER   (ORDERNO  =O01)"}, "  "},
       {"GN  ", 1, {"NOTE     "}, "  ", "02", "NOTE", "C001"},
       {"ISRT", 1, {"ITEM     "}, "GE", "", "", "", "", item},  // the path holds no ORDER

@@ -343,6 +343,15 @@ TEST_F(ImsrunTest, TheTraceIsNeverWrittenThroughWhatAnotherUserPlanted) {
   }
   EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
   EXPECT_EQ(Slurp(shared + "/theirs.trace"), "theirs\n");
+  // Nor is the output message file written through a link.
+  std::filesystem::create_symlink(temp.path() + "/victim", shared + "/out.txt");
+  Outcome out = Run(IMSRUN, {"--mode", "MPP", "--psb", "SHOPPSB", "--entry", "MPPREPLY", "--output", shared + "/out.txt",
+                             C_PROGRAMS});
+  EXPECT_EQ(out.status, 8) << out.out;
+  EXPECT_NE(out.out.find("the output message file " + shared + "/out.txt cannot be written: it is a symbolic link"),
+            std::string::npos)
+      << out.out;
+  EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
   // A new trace is private.
   Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", "--entry", "RETURN4", "--trace", shared + "/new.trace", C_PROGRAMS});
   EXPECT_EQ(std::filesystem::status(shared + "/new.trace").permissions() & std::filesystem::perms::all,
@@ -424,6 +433,54 @@ TEST_F(ImsrunTest, AFullDiskIsSaidToBeAFullDisk) {
   }
   EXPECT_EQ(customers, "C00001 C00002");
   EXPECT_EQ(system(("umount '" + disk + "'").c_str()), 0);
+}
+
+// A team's location: a setgid directory of the team's group and a umask that shares with
+// the group. The catalog, a zero-loaded database and an unload file made there get the
+// group and the umask's mode; an unload written over a file keeps that file's mode; what a
+// killed zero load left there goes with the next one. (Another group needs root to make.)
+TEST_F(ImsrunTest, ATeamDirectorySharesWhatIsMadeInIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "a directory of another group needs root to make";
+  const std::string team = temp.path() + "/team";
+  std::filesystem::create_directories(team);
+  ASSERT_EQ(chown(team.c_str(), static_cast<uid_t>(-1), 65534), 0);
+  ASSERT_EQ(chmod(team.c_str(), 02775), 0);
+  const mode_t mask = umask(002);
+  {
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(team, imsrt::store::Location::Mode::Write, true, &error);
+    ASSERT_TRUE(loc) << error.message;
+    for (const char* source : {"SHOPDB.dbd", "SHOPPSB.psb"}) {
+      auto result = imsrt::gen::GenerateFile(std::string(FIXTURES) + "/" + source, {});
+      ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+    }
+  }
+  const std::string saved = location;
+  location = team;
+  std::ofstream(team + "/.SHOPDB.imsdb.imside-tmp-AAAAAAAA") << "left by a killed zero load";
+  std::ofstream(team + "/.SHOPDB.imsdb.imside-tmp-AAAAAAAA-journal") << "and its journal";
+  Outcome zero = Run(IMSUTILCMD, {"ZEROLOAD", "SHOPDB"});
+  std::ofstream(team + "/kept.unl") << "old";
+  chmod((team + "/kept.unl").c_str(), 0640);
+  Outcome unload = Run(IMSUTILCMD, {"UNLOAD", "SHOPDB", team + "/kept.unl"});
+  Outcome fresh = Run(IMSUTILCMD, {"UNLOAD", "SHOPDB", team + "/new.unl"});
+  location = saved;
+  umask(mask);
+  EXPECT_EQ(zero.status, 0) << zero.out;
+  EXPECT_EQ(unload.status, 0) << unload.out;
+  EXPECT_EQ(fresh.status, 0) << fresh.out;
+  struct Case {
+    const char* file;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"imscat.db", 0664}, Case{"SHOPDB.imsdb", 0664}, Case{"kept.unl", 0640}, Case{"new.unl", 0664}}) {
+    struct stat st {};
+    ASSERT_EQ(stat((team + "/" + c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.file;
+    EXPECT_EQ(st.st_gid, 65534u) << c.file;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(team))
+    EXPECT_EQ(entry.path().filename().string().find("imside-tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(ImsrunTest, EveryCallIsInTheTraceThatTracePrintPrints) {
@@ -567,9 +624,62 @@ TEST_F(TestProgramTest, ItMakesTheScriptsCallsComparesAndPrintsTheListing) {
   EXPECT_EQ(Customers(), "C00001 C00002 C00003") << "an unequal comparison is no abend: the insert is committed";
 }
 
+TEST_F(TestProgramTest, APcbNamedByItsPcbNameIsCalledThroughTheAibThatCompareAibChecks) {
+  Outcome r = RunScript(Card({{1, "S 111 1 1 1"}, {15, "1"}, {16, "READPCB"}}) +
+                        Card({{1, "L"}, {10, "GU"}, {16, "CUSTOMER(CUSTNO   =C00002)"}}) +
+                        Card({{1, "E"}, {4, "AIB"}, {8, "0000"}, {13, "0000"}}) +
+                        Card({{1, "E"}, {4, "AIB"}, {8, "0100"}, {13, "000C"}}) +
+                        // INQY goes through the AIB whatever names the PCB; its subfunction in 16-23.
+                        Card({{1, "S 111 1 1 1"}, {15, "2"}, {16, "SHOPDB"}}) +
+                        Card({{1, "L"}, {10, "INQY"}, {16, "PROGRAM"}}) + Card({{1, "E"}, {8, "6"}, {10, "DATA"}, {16, "ZQDLTST"}}) +
+                        Card({{1, "L"}, {10, "GN"}}) + Card({{1, "E"}, {4, "AIB"}, {8, "0000"}, {13, "0000"}}));
+  EXPECT_EQ(r.status, 4) << r.out;
+  for (const char* line : {"        CALL 0001  GU    PCB 2 (READPCB)",
+                           "        AIB   RETURN 0000  REASON 0000  AIBOAUSE 0\n",
+                           "     3  E  AIB 0000 0000\n     4  E  AIB 0100 000C\n        COMPARE AIB   EQUAL\n"
+                           "        COMPARE AIB   UNEQUAL: RETURN 0000 REASON 0000 IS NOT 0100 000C",
+                           "        CALL 0002  INQY  PCB 1 (SHOPPCB)",
+                           "        AIB   RETURN 0000  REASON 0000  AIBOAUSE 8\n        DATA  LENGTH 00008  \"ZQDLTST0\"",
+                           "        COMPARE AIB   UNEQUAL: the call was not made through an AIB",
+                           "ZQDLTST0 END: 3 CALL(S), 4 COMPARISON(S), 2 UNEQUAL"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST_F(TestProgramTest, ItWritesAndReadsGsamRecordsByDd) {
+  std::ofstream(temp.path() + "/NOTES.dbd") << " DBD NAME=NOTES,ACCESS=(GSAM,BSAM)\n"
+                                               " DATASET DD1=NOTEIN,DD2=NOTEOUT,RECFM=U,RECORD=12\n DBDGEN\n FINISH\n END\n";
+  imsrt::store::Error error;
+  auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+  ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, imsrt::gen::GenerateFile(temp.path() + "/NOTES.dbd", {}), &error)) << error.message;
+  loc.reset();
+  GeneratePsb("GSTPSB",
+              "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
+              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+              "OUTPCB   PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=LS\n"
+              "INPCB    PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=GS\n"
+              "         PSBGEN PSBNAME=GSTPSB,LANG=ASSEM\n"
+              "         END\n");
+  const std::string notes = temp.path() + "/notes.dat";
+  std::ofstream(temp.path() + "/g.dli") << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "2"}})
+                                        << Card({{1, "L"}, {10, "ISRT"}}) << Card({{1, "L"}, {4, "U"}, {5, "   5"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "CLSE"}})
+                                        << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "3"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {8, "GB"}});
+  Outcome r = Run(IMSRUN, {"--psb", "GSTPSB", "--dd", "SYSIN=" + temp.path() + "/g.dli", "--dd", "NOTEOUT=" + notes,
+                           "--dd", "NOTEIN=" + notes, "ZQDLTST0"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0001  ISRT  PCB 2 (OUTPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0003  GN    PCB 3 (INPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        DATA  LENGTH 00005  \"HELLO\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZQDLTST0 END: 4 CALL(S), 2 COMPARISON(S), 0 UNEQUAL"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(notes), std::string("\0\0\0\5HELLO", 9));
+}
+
 TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
   struct Case {
     std::string card, message;
+    int line = 4;
   };
   const std::vector<Case> cases = {
       {Card({{1, "X"}}), "unknown statement type 'X' in column 1"},
@@ -586,6 +696,8 @@ TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
       {Card({{1, "S"}, {15, "3"}, {16, "3"}}), "PSB TSTPSB has no PCB with relative database PCB 3"},
       {Card({{1, "O ABORT=5,BOGUS=1"}}), "OPTION keyword BOGUS=1 is not one of"},
       {Card({{1, "CTL"}, {10, "PUNC"}, {16, "OTHER"}}), "PUNCH CTL needs the PUNCHDD data set"},
+      {Card({{1, "L"}, {10, "GU"}}) + Card({{1, "E"}, {4, "AIB"}, {8, "01X0"}, {13, "0000"}}),
+       "COMPARE AIB columns 8-11 take 4 hexadecimal digits", 5},
       {"L        GU\tCUSTOMER\n", "a tab character"},
       {std::string(81, 'U') + "\n", "longer than 80 columns"},
   };
@@ -594,7 +706,7 @@ TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {
     Outcome r = RunScript(Card({{1, "L"}, {10, "ISRT"}, {16, "CUSTOMER"}}) + Card({{1, "L"}, {10, "DATA"}, {16, "C00004Dan"}}) +
                           Card({{1, "U"}}) + c.card);
     EXPECT_EQ(r.status, 8) << c.card << r.out;
-    EXPECT_NE(r.out.find("t.dli:4: " + c.message), std::string::npos) << c.card << r.out;
+    EXPECT_NE(r.out.find("t.dli:" + std::to_string(c.line) + ": " + c.message), std::string::npos) << c.card << r.out;
     EXPECT_NE(r.out.find("imsrun: the control statements of " + temp.path() + "/t.dli have 1 error(s); no call was made"),
               std::string::npos) << c.card << r.out;
   }

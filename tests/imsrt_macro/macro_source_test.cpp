@@ -264,22 +264,82 @@ TEST(MacroReader, BalanceFoundAtEveryPlace) {
   }
 }
 
-// The assembler's ASMA144E: columns 1-15 of a continuation line are blank, else the
-// statement is in error (it is not taken, the lines after it are read on).
+// The assembler's ASMA144E: columns 1-15 of a continuation line are blank; characters there
+// are ignored, the statement is kept and the error (severity 8) is reported once.
 TEST(MacroReader, ContinuationWithTextBeforeColumn16IsAnError) {
   std::vector<Diagnostic> diagnostics;
   auto statements = ReadSource(Card(" SEGM NAME=A,", 'X') + "    PARENT=0\n SEGM NAME=B\n",
                                ReadOptions{}, &diagnostics);
   ASSERT_EQ(statements.size(), 2u);
-  EXPECT_FALSE(statements[0].ok);
+  EXPECT_TRUE(statements[0].ok);
+  EXPECT_EQ(statements[0].op, "SEGM");
   EXPECT_TRUE(statements[1].ok);
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0].severity, Severity::Error);
   EXPECT_EQ(diagnostics[0].line, 2);
   EXPECT_NE(diagnostics[0].message.find("ASMA144E"), std::string::npos);
-  EXPECT_NE(diagnostics[0].message.find("line 1 is left out"), std::string::npos)
-      << diagnostics[0].message;
+  EXPECT_NE(diagnostics[0].message.find("is ignored"), std::string::npos) << diagnostics[0].message;
 }
+
+// A comment line continues too, and the assembler's suspected continuation errors
+// (HLASM FLAG(CONT): ASMA430W-432W, severity 4): the source lines, what is read, the finding.
+struct ContinuationCase {
+  const char* what;
+  std::string source;
+  std::string statements;  // each statement read: "OP KEYWORD ...", '|' between them
+  std::string finding;     // "line: severity: text" expected, "" for none
+};
+
+class Continuations : public ::testing::TestWithParam<ContinuationCase> {};
+
+TEST_P(Continuations, AreReadAsTheAssemblerReadsThem) {
+  const ContinuationCase& c = GetParam();
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource(c.source, ReadOptions{}, &diagnostics);
+  std::string read;
+  for (const auto& st : statements) {
+    read += (read.empty() ? "" : "|") + st.op;
+    for (const auto& o : st.operands) read += " " + o.keyword;
+  }
+  EXPECT_EQ(read, c.statements);
+  std::string found;
+  for (const auto& d : diagnostics)
+    found += std::to_string(d.line) + ": " + (d.severity == Severity::Error ? "8" : d.severity == Severity::Warning ? "4" : "0") +
+             ": " + d.message + "\n";
+  if (c.finding.empty())
+    EXPECT_EQ(found, "");
+  else
+    EXPECT_NE(found.find(c.finding), std::string::npos) << found;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, Continuations,
+    ::testing::Values(
+        ContinuationCase{"comment_continues_as_comment",
+                         Card("* a remark that runs on", 'X') + Card("               and on") + " DBD NAME=D1\n",
+                         "DBD NAME", ""},
+        ContinuationCase{"comment_continued_twice",
+                         Card("* one", 'X') + Card("               two", 'X') + Card("               three") +
+                             " DBD NAME=D1\n",
+                         "DBD NAME", ""},
+        ContinuationCase{"comment_running_into_a_statement",
+                         Card("* an edited comment that reached column seventy-two", 'X') + " DBD NAME=D1\n",
+                         "DBD NAME", "2: 4: the comment of line 1 is continued (column 72), but this line is no "
+                                     "continuation line"},
+        ContinuationCase{"comment_box_before_a_comment", std::string(80, '*') + "\n* more\n DBD NAME=D1\n",
+                         "DBD NAME", ""},
+        ContinuationCase{"continuation_after_column_16",
+                         Card(" SEGM NAME=A,", 'X') + Card("                 BYTES=5") + " DBDGEN\n",
+                         "SEGM NAME |DBDGEN", "2: 4: the continuation does not start in column 16 (ASMA430W)"},
+        ContinuationCase{"comma_without_continuation", " SEGM NAME=A,\n DBDGEN\n",
+                         "SEGM NAME |DBDGEN", "1: 4: the operands end with a comma but column 72 is blank (ASMA431W)"},
+        ContinuationCase{"column_16_after_operands_without_comma",
+                         Card(" SEGM NAME=A", 'X') + Card("               BYTES=5"),
+                         "SEGM NAME", "2: 4: the continuation starts in column 16 but the operands before it end "
+                                        "without a comma (ASMA432W)"},
+        ContinuationCase{"proper_continuation", Card(" SEGM NAME=A,", 'X') + Card("               BYTES=5"),
+                         "SEGM NAME BYTES", ""}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(MacroReader, BinaryFileReportsAreCapped) {
   std::string source;

@@ -120,13 +120,16 @@ TEST_F(ImsutilWindowTest, ZeroLoadAndLoadFromTheMenuKeysChangeTheDatabase) {
   QTreeWidget* databases = window.Databases();
   QTest::mouseClick(databases->viewport(), Qt::LeftButton, {}, databases->visualItemRect(databases->topLevelItem(0)).center());
 
-  // Zero load asks before it replaces; No keeps the data.
+  // Ctrl+Z, the undo key elsewhere, empties nothing here.
   QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(questions.empty());
+  // Zero load (Ctrl+0) asks before it replaces; No keeps the data.
+  QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Database SHOPDB exists with 6 segment(s). Replace it with an empty one?");
   EXPECT_EQ(Stored(), (std::vector<long long>{2, 1, 2, 1}));
   answer = true;
-  QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
   EXPECT_EQ(Stored(), (std::vector<long long>{0, 0, 0, 0}));
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told[0].contains("database SHOPDB zero-loaded in location 1")) << told[0].toStdString();
@@ -205,19 +208,18 @@ TEST_F(ImsutilWindowTest, EnterOnTheQuestionOfAZeroLoadKeepsTheData) {
   auto zeroLoadAnswering = [&](Qt::Key answer) {
     bool asked = false;
     QTimer poll;
-    // The key goes to the box once it is the active window, and again at the next tick while the
-    // box is still open: a key sent before the box takes the keyboard is lost on a loaded
-    // machine, and the box would wait for ever.
+    // The key goes to the box once it is the active window (Alt+Y reaches its Yes button only
+    // then; a loaded machine activates it late), and again while it stays open.
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible() || !box->isActiveWindow()) return;
+      if (!box || QApplication::activeWindow() != box) return;
       asked = true;
       QTest::keyClick(box, answer, answer == Qt::Key_Y ? Qt::AltModifier : Qt::NoModifier);
     });
     poll.start(10);
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
     return asked;
   };
   ASSERT_TRUE(zeroLoadAnswering(Qt::Key_Return));

@@ -216,9 +216,15 @@ TEST(Extract, QuickAndFullReadingAgree) {
   for (const std::string& batch : {std::string(), std::string(",PGMTYPE=BATCH")}) {
     for (const std::string& op : operands) {
       const std::string head = " APPLCTN PSB=P1" + batch + "\n TRANSACT CODE=T0\n";
-      EXPECT_EQ(Outcome(head + " TRANSACT " + op + "\n"),
-                Outcome(head + " TRANSACT " + op + (op.empty() ? "" : ",") + "'Q'\n"))
-          << op << batch;
+      std::string plain = Outcome(head + " TRANSACT " + op + "\n");
+      // Operands that end with a comma on a last line draw the assembler's ASMA431W; the
+      // rest is the same.
+      if (!op.empty() && op.back() == ',') {
+        const std::size_t at = plain.find("\n3 warning the operands end with a comma");
+        EXPECT_NE(at, std::string::npos) << op;
+        if (at != std::string::npos) plain.erase(at, plain.find('\n', at + 1) - at);
+      }
+      EXPECT_EQ(plain, Outcome(head + " TRANSACT " + op + (op.empty() ? "" : ",") + "'Q'\n")) << op << batch;
     }
   }
 }

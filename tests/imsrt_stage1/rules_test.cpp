@@ -65,12 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
     Stage1, Rules,
     testing::Values(
         // Column 72 typed by mistake: the next line is a continuation whose columns 1-15 are
-        // not blank (ASMA144E), so that statement is left out, with its line, not swallowed.
+        // not blank (ASMA144E, severity 8): as the assembler does, those characters are
+        // ignored and the statement is kept; the line's own statement is not read.
         RuleCase{"TextPastColumn71ContinuesIntoAStatement",
                  " APPLCTN PSB=P1\n" + Card(" TRANSACT CODE=T1", 'X') +
                      " TRANSACT CODE=T2\n TRANSACT CODE=T3\n",
                  false, ":3: error: columns 1-15 of a continuation line must be blank (ASMA144E)",
-                 "T3"},
+                 "T1 T3"},
         RuleCase{"ContinuationFromColumn16IsRead",
                  " APPLCTN PSB=P1\n" + Card(" TRANSACT CODE=(T1,", 'X') +
                      Card("               T2)"),

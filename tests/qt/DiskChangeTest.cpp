@@ -3,7 +3,6 @@
 // save through a symbolic link writes the link's target.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +16,6 @@
 #include "SourceView.h"
 
 namespace {
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Another program's save: a new file renamed over the old one, as editors and generators do.
 void WriteOutside(const std::string& path, const std::string& text) {
   std::string temp = path + ".other";

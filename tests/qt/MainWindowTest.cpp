@@ -308,3 +308,37 @@ TEST(MainWindow, TheHostNamesAnImsLogOfItsOwnUnlessOneIsSet) {
   EXPECT_EQ(EnsureImsLog(app), "/tmp/their-ims.log");
   unsetenv("IMSLOG");
 }
+
+// Window lists the open documents, the active one checked; choosing one brings it forward.
+TEST(MainWindow, TheWindowMenuListsTheOpenDocuments) {
+  HostApp& app = TestHost();
+  WindowMirror mirror;
+  MainWindow window(app, mirror, false);
+  window.resize(900, 600);
+  window.show();
+  const std::string location = WriteLocation("windows");
+  const std::string source = TestDir() + "/WINDOWS.dbd";
+  std::ofstream(source) << "         DBD   NAME=WINDOWS\n";
+  ASSERT_NE(app.OpenDocumentFile(location.c_str()), nullptr);
+  ASSERT_NE(app.OpenSource(source), nullptr);
+  SpinEvents();
+  QMenu* menu = FindMenu(window.menuBar(), QStringLiteral("&Window"));
+  ASSERT_NE(menu, nullptr);
+  // The person opens the menu: it is filled as it shows.
+  emit menu->aboutToShow();
+  QStringList items;
+  QString checked;
+  for (QAction* a : menu->actions()) {
+    const QString text = a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0);
+    items << text;
+    if (a->isChecked()) checked = text;
+  }
+  EXPECT_EQ(items, (QStringList{"&Next Window", "-", "&1 IMS Location - windows.imsl", "&2 WINDOWS.dbd"}));
+  EXPECT_EQ(checked, QStringLiteral("&2 WINDOWS.dbd"));
+  FindAction(menu, QStringLiteral("&1 IMS Location - windows.imsl"))->trigger();
+  SpinEvents();
+  CDocument* active = app.MainFrame()->MDIGetActive()->GetActiveDocument();
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->GetTitle(), "IMS Location - windows.imsl");
+  CloseAllDocuments(app);
+}

@@ -87,6 +87,13 @@ void WhenReady(std::function<bool()> ready, std::function<void()> act, int timeo
   poll->start(10);
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 std::string RunImscat(const std::vector<std::string>& args) {
   std::string out = TestDir() + "/imscat.out";
   std::vector<std::string> words{IMSIDE_TEST_IMSCAT};

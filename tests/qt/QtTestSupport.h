@@ -18,5 +18,7 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Once `ready` holds, runs `act` once, from Qt's events (also inside a modal loop or a popup
 // menu's); gives up after `timeoutMs`.
 void WhenReady(std::function<bool()> ready, std::function<void()> act, int timeoutMs = 5000);
+// The whole text of the file at `path` ("" when there is none).
+std::string ReadFile(const std::string& path);
 // Runs the test build's imscat with `args`; its standard output, or "" when it failed.
 std::string RunImscat(const std::vector<std::string>& args);

@@ -28,13 +28,6 @@ std::string WriteSource(const std::string& name, int lines) {
   return path;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct SourceWindow : ::testing::Test {
   void SetUp() override {
     window = std::make_unique<MainWindow>(TestHost(), mirror, false);
@@ -167,4 +160,49 @@ TEST_F(SourceWindow, AUtilitysReportShowsAsPlainTextWithoutCardColumns) {
   EXPECT_EQ(editor->edgeMode(), QsciScintilla::EdgeNone) << "nor ruled at the card columns";
   EXPECT_TRUE(editor->isReadOnly());
   EXPECT_EQ(editor->text().toStdString(), ReadFile(path));
+}
+
+// Tab goes to the next card field (columns 10, 16, 72), filling a short line with blanks;
+// Shift+Tab goes back; past column 72 Tab adds nothing.
+TEST_F(SourceWindow, TabMovesToTheNextCardField) {
+  std::string path = TestDir() + "/TABS.dbd";
+  std::ofstream(path) << "* TABS\n\nLONG     FIELD NAME=F1\n";
+  Open(path);
+  auto column = [&] {
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    return index + 1;
+  };
+  editor->setCursorPosition(1, 0);
+  QTest::keyClicks(editor, "SEG1");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(column(), 10);
+  QTest::keyClicks(editor, "SEGM");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(column(), 16);
+  QTest::keyClicks(editor, "NAME=A");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(column(), 72);
+  QTest::keyClicks(editor, "X");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(column(), 73) << "past the mark there is no field";
+  EXPECT_EQ(view->GetSourceDocument()->Text().Line(1),
+            "SEG1     SEGM  NAME=A" + std::string(50, ' ') + "X");
+  EXPECT_EQ(editor->text().toStdString(), Text());
+  QTest::keyClick(editor, Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(column(), 72);
+  QTest::keyClick(editor, Qt::Key_Backtab);
+  EXPECT_EQ(column(), 16);
+  QTest::keyClick(editor, Qt::Key_Backtab);
+  QTest::keyClick(editor, Qt::Key_Backtab);
+  EXPECT_EQ(column(), 1);
+  EXPECT_TRUE(editor->hasFocus()) << "Tab stays in the editor";
+
+  // Over a longer line Tab only moves.
+  editor->setCursorPosition(2, 2);
+  const std::string before = Text();
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(column(), 16);
+  EXPECT_EQ(Text(), before);
 }

@@ -3,7 +3,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +21,6 @@
 #include "SourceWindows.h"
 
 namespace {
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 const char kSource[] = "PAYDBD   DBD   NAME=PAYDBD,ACCESS=HISAM\n         DBDGEN\n";
 
 // The editor of the source at `path`, opened in `session` and given one typed letter.

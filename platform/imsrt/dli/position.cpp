@@ -55,6 +55,10 @@ const std::vector<db::KeyLevel>& Position::Levels() const {
 void Position::KeepTypes() {
   const std::vector<db::KeyLevel>& levels = Levels();
   const std::string& path = Path();
+  if (levels.empty()) {  // before the first root: no type has a position
+    for (std::string& own : m_byType) own.clear();
+    return;
+  }
   for (const db::KeyLevel& l : levels) m_byType[static_cast<std::size_t>(l.segment)] = path.substr(0, l.end);
   for (std::size_t t = 0; t < m_byType.size(); ++t) {
     std::string& own = m_byType[t];

@@ -6,11 +6,13 @@
 // 16, column 72 continues, CONT), CALL DATA (K, P, format option V M P Z U, length 5-8, data
 // 16-71), OPTION DATA (OPT), the special functions STAK/END and SKIP/START, COMPARE PCB
 // (level 5-6, status 8-9, segment 11-18, key length 20-23, key 24-71), COMPARE DATA (L, V M P
-// Z, length 5-8, DATA 10-13, data 16-71), PUNCH CTL (PUNC/NPUN 10-13, keywords 16-72), WTO
+// Z, length 5-8, DATA 10-13, data 16-71), COMPARE AIB (AIB 4-6, return code 8-11, reason code
+// 13-16), PUNCH CTL (PUNC/NPUN 10-13, keywords 16-72), WTO
 // (5-72), WTOR (6-72) and ABEND.
 #include "platform/imsrt/dlitest/control_statements.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -425,8 +427,20 @@ class Reader {
     m_call->cards.push_back(card);
     if (m_call->firstCompareCard == Statement::kNoCard) m_call->firstCompareCard = m_call->cards.size() - 1;
     const std::string type = card.Columns(10, 13);
-    if (type == "AIB ") {
-      Error(card.line, "COMPARE AIB: this run-time compares PCBs and data only");
+    if (card.Columns(4, 6) == "AIB") {
+      // COMPARE AIB: the return code in columns 8-11, the reason code in 13-16, in hexadecimal.
+      AibCompare compare;
+      compare.hold = hold == 'H';
+      auto hex = [&](int from, std::uint32_t* value) {
+        const std::string digits = card.Columns(from, from + 3);
+        char* end = nullptr;
+        *value = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), &end, 16));
+        if (end != digits.c_str() + 4) Error(card.line, "COMPARE AIB columns " + std::to_string(from) + "-" + std::to_string(from + 3) + " take 4 hexadecimal digits");
+      };
+      hex(8, &compare.returnCode);
+      hex(13, &compare.reasonCode);
+      m_call->aibCompares.push_back(compare);
+      m_lastCompareData = false;
       return;
     }
     if (type == "DATA") {

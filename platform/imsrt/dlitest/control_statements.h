@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct Card {
 
 // STATUS print options: ' ' never, '1' for each call, '2' only when a comparison was unequal.
 struct PrintOptions {
-  char comments = '1', aib = ' ', call = '1', compare = '1', pcb = '1', segment = '1';
+  char comments = '1', aib = '1', call = '1', compare = '1', pcb = '1', segment = '1';
 };
 
 // A segment of CALL DATA or COMPARE DATA: its format option (column 4) and its bytes.
@@ -43,6 +44,11 @@ struct DataCompare {
   bool hold = false, terminate = false;
   bool compareLength = false;  // column 3 L: the LL field is compared with the length
   std::vector<DataSegment> segments;
+};
+
+struct AibCompare {
+  bool hold = false;
+  std::uint32_t returnCode = 0, reasonCode = 0;  // AIBRETRN, AIBREASN
 };
 
 struct Statement {
@@ -74,6 +80,7 @@ struct Statement {
   std::string optionData;
   std::vector<PcbCompare> pcbCompares;
   std::vector<DataCompare> dataCompares;
+  std::vector<AibCompare> aibCompares;
   static constexpr std::size_t kNoCard = static_cast<std::size_t>(-1);
   std::size_t firstCompareCard = kNoCard;  // the cards from here on are COMPARE statements
 

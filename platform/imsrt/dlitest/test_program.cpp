@@ -222,7 +222,12 @@ void TestProgram::Execute(const std::vector<Statement>& statements) {
         if (!s.deviceOnly) {
           m_print = s.print;
           std::string error;
-          if (!s.pcbName.empty()) m_current = Select(s, &error);
+          if (!s.pcbName.empty()) {
+            m_current = Select(s, &error);
+            // A PCB named by its PCB name is reached through the AIB, as IMS finds it.
+            m_viaAib = s.pcbOption == '1';
+            m_aibName = s.pcbName;
+          }
         }
         break;
       case Statement::Kind::Option:
@@ -265,6 +270,14 @@ std::size_t TestProgram::Returned(const Statement& call, const Pcb& pcb, const s
   const bool get = call.function[0] == 'G';
   if (!get || (status != "  " && status != "GA" && status != "GK")) return get ? 0 : given;
   const unsigned char* io = m_io.data();
+  if (pcb.definition && pcb.definition->kind == layout::kGsam) {
+    // A GSAM record: F its RECORD= length, V its LL, U the length after the RSA in the PCB.
+    const dli::GsamDescription* gsam = m_session.GsamDbd(pcb.definition->target);
+    if (!gsam) return 0;
+    if (gsam->format == 'F') return gsam->longest;
+    if (gsam->format == 'V') return mask::Halfword(io);
+    return mask::Fullword(pcb.address + 36 + mask::Fullword(pcb.address + 28) - 4);
+  }
   if (!pcb.definition || pcb.definition->kind != layout::kDatabase) return get ? mask::Halfword(io) : given;
   const db::DatabaseDescription* dbd = m_session.Dbd(pcb.definition->target);
   if (!dbd) return 0;
@@ -308,6 +321,21 @@ void TestProgram::DoCall(const Statement& call) {
     if (&c == &call.dataCompares.front()) m_heldData.clear();
     if (c.hold) m_heldData.push_back(c);
   }
+  const std::vector<AibCompare>& aibCompares = call.aibCompares.empty() ? m_heldAib : call.aibCompares;
+  for (const AibCompare& c : call.aibCompares) {
+    if (&c == &call.aibCompares.front()) m_heldAib.clear();
+    if (c.hold) m_heldAib.push_back(c);
+  }
+  // INQY is an AIB call only; its subfunction is in columns 16-23.
+  const bool inquiry = call.function == "INQY";
+  const bool viaAib = m_viaAib || inquiry;
+  std::string aibName = m_viaAib && !SystemCall(call.function) ? m_aibName
+                        : pcb.definition && !pcb.definition->name.empty() ? pcb.definition->name
+                                                                           : "IOPCB";
+  if (SystemCall(call.function) && m_session.HasIoPcb()) aibName = "IOPCB";
+  std::string subfunction = inquiry && !call.ssas.empty() ? call.ssas[0] : "";
+  subfunction.resize(8, ' ');
+  if (inquiry) ssas.clear();
 
   // Lines wait for the comparisons: print option 2 prints only when one was unequal.
   std::vector<std::pair<char, std::string>> pending;
@@ -339,9 +367,20 @@ void TestProgram::DoCall(const Statement& call) {
     std::vector<const unsigned char*> arguments = ssas;
     std::string option = call.optionData;
     if (!option.empty()) arguments.insert(arguments.begin(), reinterpret_cast<const unsigned char*>(option.data()));
-    status = m_session.Call(reinterpret_cast<const unsigned char*>(call.function.data()), pcb.address, m_io.data(), arguments);
+    if (viaAib) {
+      std::memset(m_aib, ' ', sizeof m_aib);
+      std::memcpy(m_aib, "DFSAIB  ", 8);
+      mask::PutFullword(m_aib, 8, sizeof m_aib);
+      mask::PutText(m_aib, 12, 8, subfunction);
+      mask::PutText(m_aib, 20, 8, aibName);
+      mask::PutFullword(m_aib, 44, static_cast<std::uint32_t>(m_io.size()));
+      for (std::size_t at : {48u, 64u, 68u, 72u}) mask::PutFullword(m_aib, at, 0);
+      status = m_session.CallAib(reinterpret_cast<const unsigned char*>(call.function.data()), m_aib, m_io.data(), arguments);
+    } else {
+      status = m_session.Call(reinterpret_cast<const unsigned char*>(call.function.data()), pcb.address, m_io.data(), arguments);
+    }
     ++m_totals.calls;
-    returned = Returned(call, pcb, status);
+    returned = inquiry ? std::min<std::size_t>(mask::Fullword(m_aib + 48), m_io.size()) : Returned(call, pcb, status);
 
     const std::string pcbName = pcb.definition ? (pcb.definition->name.empty() ? "" : " (" + pcb.definition->name + ")") : " (I/O PCB)";
     std::string line = "        CALL " + Digits(m_totals.calls, 4) + "  " + call.function + "  PCB " + std::to_string(pcb.number) + pcbName;
@@ -359,6 +398,12 @@ void TestProgram::DoCall(const Statement& call) {
                 "  KEYLEN " + Digits(keyLength, 4) + "  KEY " + Quote(m + mask::database::kKeyFeedback, shown);
     }
     pending.emplace_back(m_print.pcb, pcbLine);
+    if (viaAib) {
+      char codes[64];
+      std::snprintf(codes, sizeof codes, "        AIB   RETURN %04X  REASON %04X  AIBOAUSE %u", mask::Fullword(m_aib + 64),
+                    mask::Fullword(m_aib + 68), mask::Fullword(m_aib + 48));
+      pending.emplace_back(m_print.aib, codes);
+    }
     if (returned > 0 && returned <= m_io.size())
       pending.emplace_back(m_print.segment, "        DATA  LENGTH " + Digits(static_cast<long>(returned), 5) + "  " + Quote(m_io.data(), returned));
   }
@@ -374,6 +419,19 @@ void TestProgram::DoCall(const Statement& call) {
       terminate = terminate || c.terminate;
     }
     compareLines.push_back(std::string("        COMPARE PCB   ") + (equal ? "EQUAL" : "UNEQUAL: " + why));
+  }
+  for (const AibCompare& c : aibCompares) {
+    ++m_totals.comparisons;
+    const std::uint32_t got = mask::Fullword(m_aib + 64), reason = mask::Fullword(m_aib + 68);
+    char why[96];
+    if (!viaAib) std::snprintf(why, sizeof why, "the call was not made through an AIB");
+    else std::snprintf(why, sizeof why, "RETURN %04X REASON %04X IS NOT %04X %04X", got, reason, c.returnCode, c.reasonCode);
+    const bool equal = viaAib && got == c.returnCode && reason == c.reasonCode;
+    if (!equal) {
+      ++m_totals.unequal;
+      unequal = true;
+    }
+    compareLines.push_back(std::string("        COMPARE AIB   ") + (equal ? "EQUAL" : std::string("UNEQUAL: ") + why));
   }
   for (const DataCompare& c : dataCompares) {
     std::string why;

@@ -63,6 +63,10 @@ class TestProgram {
        m_punchPcbLong = false, m_punchPcbShort = false;
   std::vector<PcbCompare> m_heldPcb;
   std::vector<DataCompare> m_heldData;
+  std::vector<AibCompare> m_heldAib;
+  bool m_viaAib = false;    // STATUS named the PCB by its PCB name: calls go through AIBTDLI
+  std::string m_aibName;
+  unsigned char m_aib[264];
   std::vector<unsigned char> m_io;
   Totals m_totals;
 };

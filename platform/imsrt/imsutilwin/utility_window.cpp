@@ -71,7 +71,8 @@ UtilityWindow::UtilityWindow(QWidget* parent) : QMainWindow(parent) {
     connect(a, &QAction::triggered, this, std::move(run));
     if (needsDatabase) m_databaseActions.push_back(a);
   };
-  add(QStringLiteral("&Zero Load"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { ZeroLoadSelected(); }, true);
+  // Not Ctrl+Z: that key undoes everywhere else, and here it would empty a database.
+  add(QStringLiteral("&Zero Load"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { ZeroLoadSelected(); }, true);
   add(QStringLiteral("&Load..."), QKeySequence(Qt::CTRL | Qt::Key_L), [this] { LoadSelected(); }, true);
   add(QStringLiteral("&Unload..."), QKeySequence(Qt::CTRL | Qt::Key_U), [this] { UnloadSelected(); }, true);
   add(QStringLiteral("&Check"), QKeySequence(Qt::CTRL | Qt::Key_K), [this] { CheckSelected(); }, true);

@@ -246,11 +246,32 @@ void SourceReader::Line(int number, std::string_view raw) {
   const std::string_view cols = Columns(number, raw);
   const bool continues = cols[kContinueColumn] != ' ';
   const std::string_view body = cols.substr(0, kStatementColumns);
+  // The assembler continues a comment line too: a character in column 72 makes the next
+  // line part of the comment, whatever it holds.
+  if (commentContinues_) {
+    commentContinues_ = false;
+    // A line with text in columns 1-15 is no continuation line: a comment (a box of
+    // asterisks, an edited remark) that reached column 72 by accident is not let swallow the
+    // statement after it.
+    if (body.substr(0, kResumeColumn).find_first_not_of(' ') == std::string_view::npos) {
+      commentContinues_ = continues;
+      return;
+    }
+    if (body[0] != '*' && !(body[0] == '.' && body[1] == '*'))
+      Report(number, Severity::Warning,
+             "the comment of line " + std::to_string(number - 1) +
+                 " is continued (column 72), but this line is no continuation line (text in columns 1-15); "
+                 "it is read as a statement",
+             std::string(TrimRight(body)));
+  }
   if (active_) {
     ContinuationLine(number, body, continues);
     return;
   }
-  if (body[0] == '*' || (body[0] == '.' && body[1] == '*')) return;
+  if (body[0] == '*' || (body[0] == '.' && body[1] == '*')) {
+    commentContinues_ = continues;
+    return;
+  }
   const std::string_view text = TrimRight(body);
   if (text.empty()) return;  // blank line (a stray column 72 alone too)
   StartLine(number, body, text, continues);
@@ -349,6 +370,8 @@ void SourceReader::StartLine(int number, std::string_view body, std::string_view
   operandMode_ = OperandMode::Operands;
   resume_ = Resume::FirstNonBlank;
   quote_ = false;
+  commaOmitted_ = false;
+  continuationWarned_ = false;
 
   std::size_t i = 0;
   std::string_view label;
@@ -388,21 +411,53 @@ void SourceReader::StartLine(int number, std::string_view body, std::string_view
   AssignUpper(op_, op);
   active_ = true;
   ScanOperands(body, operandStart, continues);
-  if (!continues) EndStatement();
+  if (!continues) {
+    CheckLastComma(number);
+    EndStatement();
+  }
+}
+
+// The assembler's suspected continuation errors (HLASM, FLAG(CONT)), severity 4, one a
+// statement.
+void SourceReader::ContinuationWarning(int number, const std::string& message) {
+  if (continuationWarned_ || discard_) return;
+  continuationWarned_ = true;
+  Report(number, Severity::Warning, message, std::string(text_.substr(0, kRecordLength)));
+}
+
+// ASMA431W: the operands end with a comma, but column 72 is blank; the next line is a
+// statement of its own.
+void SourceReader::CheckLastComma(int number) {
+  if (!quote_ && !tooLong_ && !operands_.empty() && operands_.back() == ',')
+    ContinuationWarning(number, "the operands end with a comma but column 72 is blank (ASMA431W); the next line "
+                                "is read as a statement of its own");
 }
 
 void SourceReader::ContinuationLine(int number, std::string_view body, bool continues) {
-  // The assembler's rule: columns 1-15 of a continuation line are blank.
+  // The assembler's rule (ASMA144E, severity 8): columns 1-15 of a continuation line are
+  // blank; characters there are ignored and the statement is kept.
   std::size_t firstText = 0;
   while (firstText < kResumeColumn && body[firstText] == ' ') ++firstText;
   if (firstText < kResumeColumn && !discard_) {
+    continuationWarned_ = true;  // one finding for the line
     Report(number, Severity::Error,
            "columns 1-15 of a continuation line must be blank (ASMA144E): text starts in "
-           "column " + std::to_string(firstText + 1) + "; is the character in column 72 of "
-           "line " + std::to_string(number - 1) + " a mistake? The statement of line " +
-               std::to_string(line_) + " is left out",
+           "column " + std::to_string(firstText + 1) + " and is ignored; is the character in column 72 of "
+           "line " + std::to_string(number - 1) + " a mistake?",
            std::string(TrimRight(body)));
-    ok_ = false;
+  }
+  const bool text = !Trim(body.substr(kResumeColumn)).empty();
+  if (operandMode_ == OperandMode::Operands && !quote_ && resume_ == Resume::FirstNonBlank && text &&
+      body[kResumeColumn] == ' ') {
+    // ASMA430W: after a comma the operands go on in column 16; text after it is a remark,
+    // and the rest of the statement is passed over.
+    ContinuationWarning(number, "the continuation does not start in column 16 (ASMA430W); the rest of the "
+                                "statement is taken as remarks");
+    operandMode_ = OperandMode::Remarks;
+  } else if (operandMode_ == OperandMode::Remarks && commaOmitted_ && body[kResumeColumn] != ' ') {
+    // ASMA432W: text in column 16 after operands that ended without a comma.
+    ContinuationWarning(number, "the continuation starts in column 16 but the operands before it end without a "
+                                "comma (ASMA432W); it is taken as remarks");
   }
   AppendText(Trim(body.substr(kResumeColumn)));
   if (binaryLine_) ok_ = false;
@@ -412,6 +467,7 @@ void SourceReader::ContinuationLine(int number, std::string_view body, bool cont
     active_ = false;
     return;
   }
+  CheckLastComma(number);
   EndStatement();
 }
 
@@ -475,6 +531,7 @@ void SourceReader::ScanOperands(std::string_view body, std::size_t start, bool c
       resume_ = Resume::FirstNonBlank;
     } else {
       operandMode_ = OperandMode::Remarks;
+      commaOmitted_ = continues;
     }
     return;
   }

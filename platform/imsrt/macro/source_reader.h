@@ -60,6 +60,8 @@ class SourceReader {
   void StartLine(int number, std::string_view body, std::string_view text, bool continues);
   void ContinuationLine(int number, std::string_view body, bool continues);
   void ScanOperands(std::string_view body, std::size_t start, bool continues);
+  void ContinuationWarning(int number, const std::string& message);
+  void CheckLastComma(int number);
   void AppendOperands(const char* text, std::size_t size);
   void AppendText(std::string_view piece);
   void EndStatement();
@@ -80,6 +82,9 @@ class SourceReader {
   // The statement being assembled.
   bool active_ = false;   // a statement is open and its next line continues it
   bool discard_ = false;  // the open statement was rejected; its continuations are skipped
+  bool commentContinues_ = false;  // a comment line continued (column 72): the next is comment
+  bool commaOmitted_ = false;      // the operands ended without a comma on a continued line
+  bool continuationWarned_ = false;  // one ASMA430W-432W per statement
   int line_ = 0;
   std::string label_, op_, text_, operands_;
   bool ok_ = true;
