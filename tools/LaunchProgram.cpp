@@ -23,20 +23,19 @@ bool EndsInExe(const std::string& word) {
   return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0;
 }
 
-// The environment a started program gets: this process's, with the location variables those of
-// the open location (none left over from an earlier, longer one); as it is while none is open.
+// The environment a started program gets: this process's, less the location variables of a
+// location number the open location does not have (IMSLIB3 left by an earlier, longer one);
+// while none is open, all of it.
 std::vector<std::string> ChildEnvironment(const imsloc::Location& location) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    const bool locationVariable =
-        name == "IMSDAT" || (name.rfind("IMSLIB", 0) == 0 && name.find_first_not_of("0123456789", 6) == std::string::npos);
-    if (!location.Empty() && locationVariable) continue;
+    if (!location.Empty() && name.size() > 6 && name.rfind("IMSLIB", 0) == 0 && name.find_first_not_of("0123456789", 6) == std::string::npos &&
+        std::atoi(name.c_str() + 6) > location.Count())
+      continue;
     env.push_back(entry);
   }
-  if (!location.Empty())
-    for (const auto& [name, value] : location.Environment()) env.push_back(name + "=" + value);
   return env;
 }
 

@@ -86,8 +86,8 @@ TEST_F(LaunchTest, ProgramsInheritTheLocationEnvironment) {
   EXPECT_EQ(probe["IMSLIB"], "/data/ims one");
 }
 
-// A program gets the open location as the location object holds it: what an earlier, longer
-// location left in the host's environment does not reach it.
+// What an earlier, longer location left in the host's environment does not reach a program
+// started for the open one.
 TEST_F(LaunchTest, ProgramsGetOnlyTheOpenLocationsVariables) {
   StartPlugin();
   app.startPrograms = true;
