@@ -44,6 +44,8 @@ struct PsbGenEntry {
   CImsName m_strSensitiveSegment;
   CImsName m_strParent;
   LONG m_bDatabasePcb = 0;
+  CImsFixedText<4> m_strPcbType;  // DB, TP or GSAM
+  CImsName m_strDbd;              // the DBD a database or GSAM PCB reaches
 };
 
 // A generated MFS format, named by its MOD.

@@ -56,6 +56,7 @@ struct PsbPcbRecord {
   static constexpr int ProcessingOptions = At(catalog_schema::psb_pcb::kProcopt);
   static constexpr int ProcessingSequence = At(catalog_schema::psb_pcb::kProcseq);
   static constexpr int KeyLength = At(catalog_schema::psb_pcb::kKeyLength);
+  static constexpr int Target = At(catalog_schema::psb_pcb::kTarget);  // DBD or LTERM
 };
 
 // Entry records.

@@ -1,6 +1,6 @@
 # ImsideManPages.cmake - the manual page of every shipped program, written by hand in man/
-# (NAME.1), compressed and installed in share/man/man1. A shipped program without a page
-# stops the configuration, so that none is shipped without one.
+# (NAME.1), compressed and installed in share/man/man1. A shipped program without a page is
+# warned about here and fails the test programs.manual_pages.
 get_property(_shipped GLOBAL PROPERTY IMSIDE_SHIPPED_TARGETS)
 set(_pages)
 foreach(_target IN LISTS _shipped)
@@ -10,7 +10,9 @@ foreach(_target IN LISTS _shipped)
   endif()
   set(_source ${CMAKE_SOURCE_DIR}/man/${_target}.1)
   if(NOT EXISTS ${_source})
-    message(FATAL_ERROR "the program ${_target} is shipped without a manual page: write man/${_target}.1")
+    # The build goes on; the test programs.manual_pages fails until the page is written.
+    message(WARNING "the program ${_target} is shipped without a manual page: write man/${_target}.1")
+    continue()
   endif()
   set(_page ${CMAKE_BINARY_DIR}/man/${_target}.1.gz)
   add_custom_command(OUTPUT ${_page}

@@ -146,9 +146,13 @@ std::int32_t CQvImsFrg::HierarchyPart::GetDbdSegments(const char* dbd, std::int3
         CopyName(s.keyName, r, seg::kKeyName);
         s.keyStart = Number(r, seg::kKeyStart);
         s.keyLength = Number(r, seg::kKeyLength);
-        // The routine hands the plug-in the segment records only: whether the sequence field
-        // is unique is on its field record, which stays with the run-time.
-        s.keyKind = s.keyName[0] ? IMS_KEY_SEQUENCE : IMS_KEY_NONE;
+        // The routine hands the plug-in the segment records only; they say whether the sequence
+        // field is unique (a catalog generated before they did says nothing).
+        const char sequence = r[seg::kKeySequence.offset];
+        s.keyKind = !s.keyName[0]                                  ? IMS_KEY_NONE
+                    : sequence == catalog_schema::dbd_field::kUnique   ? IMS_KEY_UNIQUE
+                    : sequence == catalog_schema::dbd_field::kMultiple ? IMS_KEY_MULTIPLE
+                                                                       : IMS_KEY_SEQUENCE;
         s.relationKind = IMS_RELATION_NONE;
         for (const auto& [segment, x] : related)
           if (segment == s.name) {
@@ -222,5 +226,39 @@ std::int32_t CQvImsFrg::HierarchyPart::GetSensitiveSegments(const char* psb, std
       ++count;
     }
     return count;
+  });
+}
+
+std::int32_t CQvImsFrg::HierarchyPart::GetDbdAccess(const char* dbd, std::int32_t location, char* access,
+                                                   std::int32_t size) {
+  return Guarded([&]() -> std::int32_t {
+    namespace member = schema::dbd_member;
+    if (!dbd || !*dbd) return -1;
+    // The access method is on the DBD's member record, which the list of DBD gens reads.
+    for (WORD number : LookupOrder(location)) {
+      CatalogLock lock;
+      CatalogRequest request;
+      std::memset(&request, ' ', sizeof request);
+      if (!OpenForRead(&request, IMS_CAT_DBD_GENS, number)) continue;
+      std::string found;
+      bool have = false;
+      if (GetFirstMember(&request, IMS_CAT_DBD_GENS, dbd) &&
+          TrimmedField(request.RecordArea, 8).CompareNoCase(CString(dbd).Left(8)) == 0) {
+        char method[kImsNameSize], organisation[kImsNameSize];
+        CopyName(method, request.RecordArea, member::kAccess);
+        CopyName(organisation, request.RecordArea, member::kOrganisation);
+        found = std::string(method) + (organisation[0] ? "," + std::string(organisation) : std::string());
+        have = true;
+      }
+      CloseFile(&request, IMS_CAT_DBD_GENS);
+      if (!have) continue;
+      if (access && size > 0) {
+        const std::size_t n = std::min(found.size(), static_cast<std::size_t>(size - 1));
+        std::memcpy(access, found.data(), n);
+        access[n] = '\0';
+      }
+      return static_cast<std::int32_t>(found.size());
+    }
+    return -1;
   });
 }

@@ -17,11 +17,20 @@ struct PcbColumn {
   int width;
   int format;
 };
-const PcbColumn kPcbColumns[7] = {
-    {"PCB Name", 80, LVCFMT_LEFT}, {"PCB No", 60, LVCFMT_RIGHT}, {"KeyLen", 60, LVCFMT_RIGHT},
-    {"Opts", 60, LVCFMT_LEFT},     {"Proc Seq", 80, LVCFMT_LEFT}, {"Sen Seg", 80, LVCFMT_LEFT},
-    {"Parent", 80, LVCFMT_LEFT},
+const PcbColumn kPcbColumns[] = {
+    {"PCB Name", 80, LVCFMT_LEFT}, {"PCB No", 60, LVCFMT_RIGHT}, {"Type", 50, LVCFMT_LEFT},
+    {"DBD", 80, LVCFMT_LEFT},      {"KeyLen", 60, LVCFMT_RIGHT}, {"Opts", 60, LVCFMT_LEFT},
+    {"Proc Seq", 80, LVCFMT_LEFT}, {"Sen Seg", 80, LVCFMT_LEFT}, {"Parent", 80, LVCFMT_LEFT},
 };
+
+// A PCB's kind as the list shows it: DB, TP or GSAM (IBM, PSBGEN: PCB TYPE=DB, TP, GSAM).
+const char* PcbTypeText(char kind) {
+  switch (kind) {
+    case catalog_schema::psb_pcb::kDatabase: return "DB";
+    case catalog_schema::psb_pcb::kGsam: return "GSAM";
+    default: return "TP";
+  }
+}
 
 void SetNumber(CListCtrl* list, int row, int column, LONG value) {
   if (value == kPsbBlankNumber) return;
@@ -45,6 +54,9 @@ void LoadPsbPcbs(const CString& name, WORD location, PsbGenArray* rows) {
     row.m_nLocation = location;
     row.m_strPcbName = TrimmedField(r + PsbPcbRecord::PcbName, 8);
     row.m_nPcbNumber = ParseFixedInt(r + PsbPcbRecord::PcbNumber, 5);
+    row.m_strPcbType = PcbTypeText(r[PsbPcbRecord::Kind]);
+    // A terminal PCB's target is its LTERM, not a DBD.
+    if (r[PsbPcbRecord::Kind] != catalog_schema::psb_pcb::kTerminal) row.m_strDbd = TrimmedField(r + PsbPcbRecord::Target, 8);
     if (r[PsbPcbRecord::Kind] == 'D') {
       row.m_nKeyLength = ParseFixedInt(r + PsbPcbRecord::KeyLength, 5);
       row.m_strProcOptions = TrimmedField(r + PsbPcbRecord::ProcessingOptions, 4);
@@ -72,6 +84,8 @@ void GroupPsbPcbs(PsbGenArray* rows) {
     for (; i < count && (*rows)[i].m_nPcbNumber == number; ++i) {
       PsbGenEntry& row = (*rows)[i];
       row.m_strPcbName.Empty();
+      row.m_strPcbType.Empty();
+      row.m_strDbd.Empty();
       row.m_nPcbNumber = kPsbBlankNumber;
       row.m_nKeyLength = kPsbBlankNumber;
     }
@@ -79,7 +93,11 @@ void GroupPsbPcbs(PsbGenArray* rows) {
 }
 
 void SetUpPsbPcbColumns(CListCtrl* list) {
-  for (int i = 0; i < 7; ++i) list->InsertColumn(i, kPcbColumns[i].title, kPcbColumns[i].format, kPcbColumns[i].width, i);
+  int i = 0;
+  for (const PcbColumn& c : kPcbColumns) {
+    list->InsertColumn(i, c.title, c.format, c.width, i);
+    ++i;
+  }
 }
 
 void FillPsbPcbList(CListCtrl* list, const PsbGenArray& rows) {
@@ -88,11 +106,13 @@ void FillPsbPcbList(CListCtrl* list, const PsbGenArray& rows) {
     list->InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
     list->SetItemText(i, 0, row.m_strPcbName);
     SetNumber(list, i, 1, row.m_nPcbNumber);
-    SetNumber(list, i, 2, row.m_nKeyLength);
-    list->SetItemText(i, 3, row.m_strProcOptions);
-    list->SetItemText(i, 4, row.m_strProcSequence);
-    list->SetItemText(i, 5, row.m_strSensitiveSegment);
-    list->SetItemText(i, 6, row.m_strParent);
+    list->SetItemText(i, 2, row.m_strPcbType);
+    list->SetItemText(i, 3, row.m_strDbd);
+    SetNumber(list, i, 4, row.m_nKeyLength);
+    list->SetItemText(i, 5, row.m_strProcOptions);
+    list->SetItemText(i, 6, row.m_strProcSequence);
+    list->SetItemText(i, 7, row.m_strSensitiveSegment);
+    list->SetItemText(i, 8, row.m_strParent);
   }
 }
 

@@ -106,6 +106,7 @@ class CQvImsFrg : public CIdeFragment {
                             std::int32_t* foundIn) override;
     std::int32_t GetSensitiveSegments(const char* psb, std::int32_t location, std::int32_t pcb,
                                       ImsSensitiveSegmentInfo* segments, std::int32_t capacity) override;
+    std::int32_t GetDbdAccess(const char* dbd, std::int32_t location, char* access, std::int32_t size) override;
   } m_xHierarchy;
 };
 

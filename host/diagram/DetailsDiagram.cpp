@@ -57,7 +57,7 @@ bool PsbDiagram(HierarchySource& source, const std::string& psb, int location, D
     *error = "the PSB " + psb + " has no PCB";
     return false;
   }
-  *layout = LayOutPsb(psb, trees);
+  *layout = LayOutPsb(psb, trees, "PSB " + psb);
   return true;
 }
 }  // namespace
@@ -88,11 +88,14 @@ bool DiagramOfDetails(HostApp& app, CWnd* window, DiagramLayout* layout, std::st
   switch (source.ObjectOf(window, &name, &location)) {
     case DetailsKind::Dbd: {
       std::vector<HierarchyNode> segments;
-      if (!source.DbdSegments(name, location, &segments, nullptr) || segments.empty()) {
+      source.DbdSegments(name, location, &segments, nullptr);
+      const std::string access = source.DbdAccess(name, location);
+      // A GSAM database holds records, not segments: its picture is its heading.
+      if (segments.empty() && access.rfind("GSAM", 0) != 0) {
         *error = "the DBD " + name + " lists no segments";
         return false;
       }
-      *layout = LayOutDbd(name, segments);
+      *layout = LayOutDbd(name, segments, "DBD " + name + (access.empty() ? "" : "  ACCESS=(" + access + ")"));
       return true;
     }
     case DetailsKind::Psb: return PsbDiagram(source, name, location, layout, error);

@@ -6,14 +6,25 @@
 #include <functional>
 #include <map>
 
+#include "ide_ims_interfaces.h"
+
 namespace {
 std::vector<std::string> BoxLines(const HierarchyNode& n) {
   std::vector<std::string> lines{n.name};
   std::string length = "length " + std::to_string(n.length);
   if (n.minLength > 0 && n.minLength < n.length) length = "length " + std::to_string(n.minLength) + "-" + std::to_string(n.length);
   lines.push_back(length);
-  if (n.keyName.empty()) lines.push_back("no key");
-  else lines.push_back("key " + n.keyName + " (" + std::to_string(n.keyLength) + " at " + std::to_string(n.keyStart) + ")");
+  if (n.keyName.empty()) {
+    lines.push_back("no key");
+  } else {
+    // Unique (SEQ,U) or multiple (SEQ,M): whether a GU by the key finds one segment or the first of several.
+    const char* kind = n.keyKind == IMS_KEY_UNIQUE ? " unique" : n.keyKind == IMS_KEY_MULTIPLE ? " multiple" : "";
+    lines.push_back("key " + n.keyName + " (" + std::to_string(n.keyLength) + " at " + std::to_string(n.keyStart) + ")" + kind);
+  }
+  if (n.relationKind == IMS_RELATION_LOGICAL_CHILD)
+    lines.push_back("logical child of " + n.relatedSegment + (n.relatedDbd.empty() ? "" : " in " + n.relatedDbd));
+  else if (n.relationKind == IMS_RELATION_INDEX_TARGET)
+    lines.push_back("indexed by " + n.relatedDbd);
   if (!n.procopt.empty() && n.sensitive) lines.push_back("PROCOPT " + n.procopt);
   return lines;
 }
@@ -83,18 +94,29 @@ int DiagramLayout::BoxOf(const std::string& segment) const {
   return -1;
 }
 
-DiagramLayout LayOutDbd(const std::string& name, const std::vector<HierarchyNode>& segments) {
+namespace {
+// Puts `heading` at the top of the picture; answers where what follows it starts.
+int PlaceHeading(const std::string& heading, DiagramLayout* layout) {
+  if (heading.empty()) return kMargin;
+  layout->titles.push_back(DiagramTitle{heading, kMargin, kMargin});
+  layout->width = std::max(layout->width, 2 * kMargin + kTitleCharWidth * static_cast<int>(heading.size()));
+  return kMargin + kTitleHeight + kLevelGap / 2;
+}
+}  // namespace
+
+DiagramLayout LayOutDbd(const std::string& name, const std::vector<HierarchyNode>& segments, const std::string& heading) {
   DiagramLayout layout;
   layout.name = name;
-  layout.width = std::max(PlaceTrees(segments, kMargin, &layout), 2 * kMargin);
-  layout.height = std::max(Bottom(layout), kMargin) + kMargin;
+  const int top = PlaceHeading(heading, &layout);
+  layout.width = std::max({PlaceTrees(segments, top, &layout), layout.width, 2 * kMargin});
+  layout.height = std::max(Bottom(layout), heading.empty() ? kMargin : kMargin + kTitleHeight) + kMargin;
   return layout;
 }
 
-DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs) {
+DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs, const std::string& heading) {
   DiagramLayout layout;
   layout.name = name;
-  int top = kMargin, bottom = kMargin;
+  int top = PlaceHeading(heading, &layout), bottom = top;
   for (const PcbTree& pcb : pcbs) {
     layout.titles.push_back(DiagramTitle{pcb.title, kMargin, top});
     // Room for the title's text, at about the width of a bold character each.

@@ -18,6 +18,8 @@ struct HierarchyNode {
   int keyLength = 0;
   int keyStart = 0;
   int keyKind = 0;        // ImsKeyKind: none, unique, multiple, a sequence field of unknown kind
+  int relationKind = 0;   // ImsRelationKind: a logical child, the target of an index
+  std::string relatedDbd, relatedSegment;  // its logical parent, or the index pointing at it
   bool sensitive = true;  // a PCB's view: the PCB is sensitive to it
   std::string procopt;    // a sensitive segment's processing options
 };
@@ -63,14 +65,16 @@ inline constexpr int kTitleCharWidth = 8;
 
 // Lays out the segments of one DBD, given in hierarchical sequence (a parent before its
 // children). A segment whose parent is not among those before it becomes a root of its own.
-DiagramLayout LayOutDbd(const std::string& name, const std::vector<HierarchyNode>& segments);
+// `heading` (when given) stands above it: "DBD CUSTDB  ACCESS=(HIDAM,OSAM)".
+DiagramLayout LayOutDbd(const std::string& name, const std::vector<HierarchyNode>& segments,
+                        const std::string& heading = "");
 
 // A PSB: each database PCB's tree, one below the other, titled "PCB 2 CUSTPCB: DBD CUSTDB".
 struct PcbTree {
   std::string title;
   std::vector<HierarchyNode> segments;  // the DBD's, with `sensitive` set for the PCB's
 };
-DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs);
+DiagramLayout LayOutPsb(const std::string& name, const std::vector<PcbTree>& pcbs, const std::string& heading = "");
 
 // A part of the picture that goes on one printed page, in the picture's units.
 struct DiagramPage {

@@ -73,6 +73,9 @@ bool HierarchySource::DbdSegments(const std::string& dbd, int location, std::vec
     n.keyStart = s.keyStart;
     n.keyLength = s.keyLength;
     n.keyKind = s.keyKind;
+    n.relationKind = s.relationKind;
+    n.relatedDbd = s.relatedDbd;
+    n.relatedSegment = s.relatedSegment;
     segments->push_back(n);
   }
   if (foundIn) *foundIn = where;
@@ -94,4 +97,12 @@ bool HierarchySource::SensitiveSegments(const std::string& psb, int location, in
     return Call("GetSensitiveSegments",
                 [&] { return m_hierarchy->GetSensitiveSegments(psb.c_str(), location, pcb, out, room); });
   });
+}
+
+std::string HierarchySource::DbdAccess(const std::string& dbd, int location) {
+  char access[64] = {};
+  const std::int32_t n = Call("GetDbdAccess", [&] {
+    return m_hierarchy->GetDbdAccess(dbd.c_str(), location, access, static_cast<std::int32_t>(sizeof access));
+  });
+  return n > 0 ? std::string(access) : std::string();
 }

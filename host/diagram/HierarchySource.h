@@ -31,6 +31,8 @@ class HierarchySource {
   // has it. `foundIn` (may be null) gets the location that had it.
   bool DbdSegments(const std::string& dbd, int location, std::vector<HierarchyNode>* segments, int* foundIn);
   bool PsbPcbs(const std::string& psb, int location, std::vector<ImsPcbInfo>* pcbs, int* foundIn);
+  // The access method of DBD `dbd` ("HIDAM,OSAM"); empty when no location has it.
+  std::string DbdAccess(const std::string& dbd, int location);
   bool SensitiveSegments(const std::string& psb, int location, int pcb, std::vector<ImsSensitiveSegmentInfo>* segments);
 
  private:

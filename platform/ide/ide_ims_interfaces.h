@@ -118,6 +118,9 @@ struct IImsHierarchy : IUnknown {
   // The sensitive segments of PCB `pcb` (its number) of PSB `psb`, in the PSB's order.
   virtual std::int32_t GetSensitiveSegments(const char* psb, std::int32_t location, std::int32_t pcb,
                                             ImsSensitiveSegmentInfo* segments, std::int32_t capacity) = 0;
+  // The access method of DBD `dbd` as its DBD statement gives it ("HIDAM,OSAM", "GSAM,BSAM"),
+  // terminated, in at most `size` bytes; its length, or -1 when no location has the DBD.
+  virtual std::int32_t GetDbdAccess(const char* dbd, std::int32_t location, char* access, std::int32_t size) = 0;
 
  protected:
   ~IImsHierarchy() = default;

@@ -545,12 +545,19 @@ TEST_F(CommandsTest, TheHierarchyInterfaceAnswersTheCatalogsSegmentsAndPcbs) {
   EXPECT_STREQ(segments[0].keyName, "CUSTNO");
   EXPECT_EQ(segments[0].keyStart, 1);
   EXPECT_EQ(segments[0].keyLength, 8);
-  EXPECT_EQ(segments[0].keyKind, IMS_KEY_SEQUENCE);
+  EXPECT_EQ(segments[0].keyKind, IMS_KEY_UNIQUE) << "CUSTNO is SEQ,U";
   EXPECT_STREQ(segments[1].name, "ADDRESS");
   EXPECT_STREQ(segments[1].parent, "CUSTOMER");
   EXPECT_EQ(segments[1].keyKind, IMS_KEY_NONE);
   EXPECT_EQ(segments[1].relationKind, IMS_RELATION_NONE);
   EXPECT_EQ(hierarchy->GetDbdSegments("NOSUCH", 0, segments, 2, nullptr), -1);
+  char access[32] = {};
+  EXPECT_EQ(hierarchy->GetDbdAccess("custdb", 0, access, static_cast<std::int32_t>(sizeof access)), 10);
+  EXPECT_STREQ(access, "HIDAM,OSAM");
+  char cut[6] = {};
+  EXPECT_EQ(hierarchy->GetDbdAccess("CUSTDB", 0, cut, static_cast<std::int32_t>(sizeof cut)), 10) << "its whole length";
+  EXPECT_STREQ(cut, "HIDAM");
+  EXPECT_EQ(hierarchy->GetDbdAccess("NOSUCH", 0, access, static_cast<std::int32_t>(sizeof access)), -1);
 
   ImsPcbInfo pcbs[4];
   ASSERT_EQ(hierarchy->GetPsbPcbs("CUSTPSB", 0, pcbs, 4, &found), 2);

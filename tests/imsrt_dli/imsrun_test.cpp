@@ -343,6 +343,15 @@ TEST_F(ImsrunTest, TheTraceIsNeverWrittenThroughWhatAnotherUserPlanted) {
   }
   EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
   EXPECT_EQ(Slurp(shared + "/theirs.trace"), "theirs\n");
+  // Nor is the output message file written through a link.
+  std::filesystem::create_symlink(temp.path() + "/victim", shared + "/out.txt");
+  Outcome out = Run(IMSRUN, {"--mode", "MPP", "--psb", "SHOPPSB", "--entry", "MPPREPLY", "--output", shared + "/out.txt",
+                             C_PROGRAMS});
+  EXPECT_EQ(out.status, 8) << out.out;
+  EXPECT_NE(out.out.find("the output message file " + shared + "/out.txt cannot be written: it is a symbolic link"),
+            std::string::npos)
+      << out.out;
+  EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
   // A new trace is private.
   Outcome r = Run(IMSRUN, {"--psb", "SHOPPSB", "--entry", "RETURN4", "--trace", shared + "/new.trace", C_PROGRAMS});
   EXPECT_EQ(std::filesystem::status(shared + "/new.trace").permissions() & std::filesystem::perms::all,
@@ -634,6 +643,37 @@ TEST_F(TestProgramTest, APcbNamedByItsPcbNameIsCalledThroughTheAibThatCompareAib
                            "        COMPARE AIB   UNEQUAL: the call was not made through an AIB",
                            "ZQDLTST0 END: 3 CALL(S), 4 COMPARISON(S), 2 UNEQUAL"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST_F(TestProgramTest, ItWritesAndReadsGsamRecordsByDd) {
+  std::ofstream(temp.path() + "/NOTES.dbd") << " DBD NAME=NOTES,ACCESS=(GSAM,BSAM)\n"
+                                               " DATASET DD1=NOTEIN,DD2=NOTEOUT,RECFM=U,RECORD=12\n DBDGEN\n FINISH\n END\n";
+  imsrt::store::Error error;
+  auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+  ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, imsrt::gen::GenerateFile(temp.path() + "/NOTES.dbd", {}), &error)) << error.message;
+  loc.reset();
+  GeneratePsb("GSTPSB",
+              "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
+              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+              "OUTPCB   PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=LS\n"
+              "INPCB    PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=GS\n"
+              "         PSBGEN PSBNAME=GSTPSB,LANG=ASSEM\n"
+              "         END\n");
+  const std::string notes = temp.path() + "/notes.dat";
+  std::ofstream(temp.path() + "/g.dli") << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "2"}})
+                                        << Card({{1, "L"}, {10, "ISRT"}}) << Card({{1, "L"}, {4, "U"}, {5, "   5"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "CLSE"}})
+                                        << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "3"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {10, "DATA"}, {16, "HELLO"}})
+                                        << Card({{1, "L"}, {10, "GN"}}) << Card({{1, "E"}, {8, "GB"}});
+  Outcome r = Run(IMSRUN, {"--psb", "GSTPSB", "--dd", "SYSIN=" + temp.path() + "/g.dli", "--dd", "NOTEOUT=" + notes,
+                           "--dd", "NOTEIN=" + notes, "ZQDLTST0"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0001  ISRT  PCB 2 (OUTPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        CALL 0003  GN    PCB 3 (INPCB)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        DATA  LENGTH 00005  \"HELLO\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZQDLTST0 END: 4 CALL(S), 2 COMPARISON(S), 0 UNEQUAL"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(notes), std::string("\0\0\0\5HELLO", 9));
 }
 
 TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {

@@ -67,12 +67,12 @@ TEST(DbdGen, WritesMemberSegmentAndFieldRecordsInHierarchicalOrder) {
   ASSERT_EQ(dbd.objects.size(), 11u);
   // Each segment record is followed by the field records of its FIELD statements.
   //                             dbd     K seg       no lv parent     min   len        key      klen  kstart fields
-  ExpectRecord(dbd.objects[0], "SHOPDB   CUSTOMER00101        0012000120     CUSTNO  0000600001003");
+  ExpectRecord(dbd.objects[0], "SHOPDB   CUSTOMER00101        0012000120     CUSTNO  0000600001003U");
   //                             dbd       Kseg      sno fno name    start len  T S
   ExpectRecord(dbd.objects[1], "SHOPDB  FCUSTOMER001001CUSTNO  0000100006CU");
   ExpectRecord(dbd.objects[2], "SHOPDB  FCUSTOMER001002CUSTNAME0000700040C ");
   ExpectRecord(dbd.objects[3], "SHOPDB  FCUSTOMER001003        0004700010C ");
-  ExpectRecord(dbd.objects[4], "SHOPDB   ORDER   00202CUSTOMER0002000080     ORDERNO 0000800003001");
+  ExpectRecord(dbd.objects[4], "SHOPDB   ORDER   00202CUSTOMER0002000080     ORDERNO 0000800003001M");
   ExpectRecord(dbd.objects[5], "SHOPDB  FORDER   002001ORDERNO 0000300008PM");
   ExpectRecord(dbd.objects[6], "SHOPDB   ITEM    00303ORDER   0003000030                       001");
   ExpectRecord(dbd.objects[7], "SHOPDB  FITEM    003001ITEMNO  0000100004C ");

@@ -75,6 +75,20 @@ TEST(TraceListing, LongLinesFoldIndentedAndControlsPrintAsDots) {
   EXPECT_NE(text.find("END OF TRACE: 2 RECORDS"), std::string::npos);
 }
 
+// A UTF-8 character counts one column and is never cut: folding and the header's shortened
+// name keep whole characters (a cut one would show as garbage on a UTF-8 terminal).
+TEST(TraceListing, Utf8CharactersCountOneColumnAndAreNeverCut) {
+  const std::string u = "\xc3\x9c";  // U+00DC
+  const std::string record = std::string(39, 'A') + u + std::string(35, 'B') + u + "C";
+  const std::string text = Render(Options(40, 99, 0, Eject::None), {record});
+  EXPECT_NE(text.find("\n" + std::string(39, 'A') + u + "\n    " + std::string(35, 'B') + u + "\n    C\n"), std::string::npos)
+      << text;
+  ListingOptions o = Options(40, 60, 0, Eject::None);
+  o.title = "/home/user/M" + u + "LLER/trace" + u + u + u + ".lst";
+  const std::string header = imsrt::tracelst::PageHeader(o, 12);
+  EXPECT_EQ(header, "TRACELST  ...\xc3\x9c\xc3\x9c.lst  2024-05-06  PAGE 12");
+}
+
 TEST(TraceListing, HeaderShortensALongFileNameAtItsStart) {
   ListingOptions o = Options(40, 60, 0, Eject::None);
   o.title = "/home/user/My Traces/a very long trace name.lst";

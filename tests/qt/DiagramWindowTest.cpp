@@ -161,3 +161,99 @@ TEST(DiagramWindow, AWideDatabaseFitsZoomsAndPrintsReadably) {
     if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
   EXPECT_GE(pages, 2) << "31 boxes side by side at a readable size need more than one page";
 }
+
+namespace {
+// The texts of an SVG picture's text elements, and whether a white rectangle covers all of it.
+struct SvgSeen {
+  std::string texts;  // each followed by '\n'
+  bool opaque = false;
+};
+SvgSeen ReadSvg(const QString& path) {
+  std::ifstream in(path.toStdString());
+  const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SvgSeen seen;
+  for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+    const std::size_t start = svg.find('>', at) + 1, end = svg.find("</text>", start);
+    seen.texts += svg.substr(start, end - start) + "\n";
+  }
+  const std::size_t box = svg.find("viewBox=\"0 0 ");
+  if (box != std::string::npos) {
+    const std::size_t from = box + 13, to = svg.find('"', from);
+    std::string size = svg.substr(from, to - from);
+    size[size.find(' ')] = '"';
+    // The first thing drawn: a white rectangle of the picture's size.
+    const std::size_t white = svg.find("fill=\"#ffffff\" fill-opacity=\"1\"");
+    const std::size_t rect = svg.find("<rect x=\"0\" y=\"0\" width=\"" + size.substr(0, size.find('"')) + "\" height=\"" +
+                                      size.substr(size.find('"') + 1) + "\"");
+    seen.opaque = white != std::string::npos && rect != std::string::npos && white < rect;
+  }
+  return seen;
+}
+}  // namespace
+
+// What an IMS developer reads in the pictures: the DBD's name and access method, a variable
+// length as min-max, unique and multiple keys, an index and a logical relationship; a PSB's
+// terminal and GSAM PCBs; on a white background.
+TEST(DiagramWindow, ThePicturesSayWhatTheSourcesSay) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/diagram-trust";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/VARDB.dbd") << "         DBD   NAME=VARDB,ACCESS=(HIDAM,OSAM)\n"
+                                       "         SEGM  NAME=ROOT,PARENT=0,BYTES=(100,20)\n"
+                                       "         FIELD NAME=(ROOTKEY,SEQ,U),BYTES=8,START=1,TYPE=C\n"
+                                       "         SEGM  NAME=KID,PARENT=ROOT,BYTES=30\n"
+                                       "         FIELD NAME=(KIDKEY,SEQ,M),BYTES=4,START=1,TYPE=C\n"
+                                       "         LCHILD NAME=(IXROOT,VARIX),PTR=INDX\n"
+                                       "         DBDGEN\n         FINISH\n         END\n";
+  std::ofstream(dir + "/LOGDB.dbd") << "         DBD   NAME=LOGDB,ACCESS=(HIDAM,OSAM)\n"
+                                       "         SEGM  NAME=OWNER,PARENT=0,BYTES=10\n"
+                                       "         FIELD NAME=(OWNKEY,SEQ,U),BYTES=4,START=1,TYPE=C\n"
+                                       "         SEGM  NAME=LNK,PARENT=((OWNER),(ROOT,P,VARDB)),BYTES=20\n"
+                                       "         DBDGEN\n         FINISH\n         END\n";
+  std::ofstream(dir + "/GSDB.dbd") << "         DBD   NAME=GSDB,ACCESS=(GSAM,BSAM)\n"
+                                      "         DATASET DD1=GSIN,DD2=GSOUT,RECFM=F,RECORD=80\n"
+                                      "         DBDGEN\n         FINISH\n         END\n";
+  std::ofstream(dir + "/MIXPSB.psb") << "IOPCB    PCB   TYPE=TP,LTERM=PRT1\n"
+                                        "VARPCB   PCB   TYPE=DB,DBDNAME=VARDB,PROCOPT=G,KEYLEN=12\n"
+                                        "         SENSEG NAME=ROOT,PARENT=0\n"
+                                        "GSPCB    PCB   TYPE=GSAM,DBDNAME=GSDB,PROCOPT=LS\n"
+                                        "         PSBGEN PSBNAME=MIXPSB,LANG=COBOL\n         END\n";
+  ASSERT_NE(RunImscat({"gen", "--location", dir, dir + "/VARDB.dbd", dir + "/LOGDB.dbd", dir + "/GSDB.dbd", dir + "/MIXPSB.psb"}), "");
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  DesktopSession session(app);
+
+  struct Case {
+    const char* category;
+    int rows, row;
+    const char* file;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"DBD Gens", 3, 2, "vardb.svg",
+       {"DBD VARDB  ACCESS=(HIDAM,OSAM)", "ROOT", "length 20-100", "key ROOTKEY (8 at 1) unique",
+        "key KIDKEY (4 at 1) multiple", "indexed by VARIX"}},
+      {"DBD Gens", 3, 1, "logdb.svg", {"DBD LOGDB  ACCESS=(HIDAM,OSAM)", "LNK", "logical child of ROOT in VARDB"}},
+      {"PSB Gens", 1, 0, "mixpsb.svg",
+       {"PSB MIXPSB", "PCB 1 IOPCB: TP, LTERM PRT1", "PCB 2 VARPCB: DBD VARDB", "PCB 3 GSPCB: GSAM, DBD GSDB, PROCOPT LS"}},
+  };
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QTreeView* list = session.Choose(c.category, c.rows);
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(c.row, 0)).center());
+    const QString svg = QString::fromStdString(TestDir() + "/" + c.file);
+    bool exported = false;
+    WhenReady([&] { return !session.frontEnd.ModalWindows().empty() && session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back()); },
+              [&] {
+                QWidget* top = session.mirror.TopLevelFor(session.frontEnd.ModalWindows().back());
+                QString problem;
+                if (DiagramPanel* panel = PanelIn(top); panel && panel->View()) exported = panel->View()->Export(svg, &problem);
+                if (QPushButton* ok = ButtonOf(top, "OK")) ok->click();
+              });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(c.row, 0)).center());
+    ASSERT_TRUE(WaitFor([&] { return exported && session.frontEnd.ModalWindows().empty(); }));
+    const SvgSeen seen = ReadSvg(svg);
+    for (const std::string& text : c.says) EXPECT_NE(seen.texts.find(text + "\n"), std::string::npos) << text << " in\n" << seen.texts;
+    EXPECT_TRUE(seen.opaque) << "a white background under the picture";
+  }
+}

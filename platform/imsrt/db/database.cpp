@@ -26,7 +26,7 @@ const char* const kSchema =
     "INSERT INTO twin VALUES(1);"
     "CREATE TABLE segments(hkey BLOB PRIMARY KEY, segment INTEGER NOT NULL, data BLOB NOT NULL) WITHOUT ROWID;";
 
-enum Statement { kFirst, kGet, kInsert, kReplace, kDeleteRange, kCount, kSaveTwin, kClear };
+enum Statement { kFirst, kGet, kInsert, kReplace, kDeleteRange, kCount, kSaveTwin, kClear, kReadTwin };
 
 // Permission bits are looked at as well, so that a read-only location stays read-only also
 // for a process that may write anywhere, as the catalog treats it.
@@ -294,17 +294,36 @@ sqlite3_stmt* Database::Prepared(int which, const char* sql, std::string* error)
   return s;
 }
 
-bool Database::Begin(std::string* error) {
+bool Database::BeginRead(std::string* error) {
   if (m_inTransaction) return true;
+  if (sqlite3_exec(m_sql, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(error, "cannot read database");
+  m_inTransaction = true;
+  m_writing = false;
+  return true;
+}
+
+bool Database::Begin(std::string* error) {
+  if (m_inTransaction && m_writing) return true;
+  // A read transaction ends first: the write lock is taken on the latest data.
+  if (m_inTransaction) sqlite3_exec(m_sql, "COMMIT", nullptr, nullptr, nullptr);
+  m_inTransaction = false;
   if (sqlite3_exec(m_sql, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
     return Fail(error, "cannot change database");
-  m_inTransaction = true;
+  m_inTransaction = m_writing = true;
+  // Another program may have used twin numbers since this one opened the database.
+  sqlite3_stmt* s = Prepared(kReadTwin, "SELECT next FROM twin", error);
+  if (s && sqlite3_step(s) == SQLITE_ROW) {
+    const auto stored = static_cast<std::uint64_t>(sqlite3_column_int64(s, 0));
+    if (stored > m_committedTwin) m_committedTwin = stored;
+    if (stored > m_nextTwin) m_nextTwin = stored;
+  }
+  if (s) sqlite3_reset(s);
   return true;
 }
 
 bool Database::Commit(std::string* error) {
   if (!m_inTransaction) return true;
-  if (m_nextTwin != m_committedTwin) {
+  if (m_writing && m_nextTwin != m_committedTwin) {
     sqlite3_stmt* s = Prepared(kSaveTwin, "UPDATE twin SET next=?", error);
     if (!s) return false;
     sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(m_nextTwin));
@@ -312,14 +331,15 @@ bool Database::Commit(std::string* error) {
   }
   if (sqlite3_exec(m_sql, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(error, "cannot commit database");
   m_inTransaction = false;
-  m_committedTwin = m_nextTwin;
+  if (m_writing) m_committedTwin = m_nextTwin;
+  m_writing = false;
   return true;
 }
 
 void Database::Rollback() {
   if (!m_inTransaction) return;
   sqlite3_exec(m_sql, "ROLLBACK", nullptr, nullptr, nullptr);
-  m_inTransaction = false;
+  m_inTransaction = m_writing = false;
   m_nextTwin = m_committedTwin;
 }
 

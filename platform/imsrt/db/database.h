@@ -75,7 +75,12 @@ class Database {
   const DatabaseDescription& Description() const { return m_dbd; }
   const std::string& Path() const { return m_path; }
 
+  // A read transaction: one snapshot of the data until Commit (or Begin), no lock that keeps
+  // other programs from changing it.
+  bool BeginRead(std::string* error);
+  // A write transaction, holding the database's write lock until Commit or Rollback.
   bool Begin(std::string* error);
+  // Ends the transaction, read or write, keeping what it wrote.
   bool Commit(std::string* error);
   void Rollback();
 
@@ -114,6 +119,7 @@ class Database {
   sqlite3* m_sql = nullptr;
   sqlite::BusyWait m_busy;  // waits on m_sql, which it outlives
   bool m_inTransaction = false;
+  bool m_writing = false;  // the transaction is a write transaction
   std::uint64_t m_nextTwin = 1, m_committedTwin = 1;
   sqlite3_stmt* m_statements[10] = {};
 };

@@ -89,6 +89,15 @@ std::string DatabasePcb::Failed(const std::string& error) {
   return "AO";
 }
 
+void DatabasePcb::FreshRead() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - m_shared->readSince < std::chrono::milliseconds(SharedDatabase::kFreshMs)) return;
+  for (const DatabasePcb* p : m_shared->users)
+    if (p->Reading()) return;
+  std::string error;
+  if (m_shared->db->Commit(&error)) m_shared->Read(&error);
+}
+
 std::string DatabasePcb::BeginUpdate() {
   if (m_shared->updating) return {};
   // An open read would keep the snapshot it started with; the lock needs the latest.
@@ -171,6 +180,7 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
   m_lastError.clear();
   if (!IsDatabaseCall(function)) return Finish("AD");
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
+  if (!m_shared->updating && !m_cursor) FreshRead();
   if (!ioArea) return Finish("AB");
   const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_shared->dbd, m_sensitive);
   m_readSsas = true;
@@ -590,6 +600,8 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
     parentKey = m_position.At(static_cast<std::size_t>(top.level - 2), top.parent);
     if (parentKey.empty()) return "LD";
   }
+  // The lock first: the twin numbers of the keys come from the latest data.
+  if (std::string status = BeginUpdate(); !status.empty()) return status;
   const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
   db::StoredSegment existing;
   if (top.Keyed() && top.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "LB";
@@ -648,6 +660,8 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   }
   std::string error;
   db::Database& database = *m_shared->db;
+  // The lock first: the twin numbers of the keys come from the latest data.
+  if (std::string status = BeginUpdate(); !status.empty()) return status;
   const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
   // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;

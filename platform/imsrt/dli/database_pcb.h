@@ -4,6 +4,7 @@
 // every call the PCB mask holds the status, level, segment name and key feedback.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,13 +22,26 @@ class DatabasePcb;
 
 // One database of a run, shared by the PCBs that name its DBD. It holds a write lock (a
 // transaction) only from the first update of a unit of work to its commit point.
+//
+// Until then the PCBs read in a read transaction (one snapshot, which keeps reads cheap) that
+// is renewed at each commit point and, between calls with no read open, when it is older
+// than kFreshMs: what other programs commit shows that soon.
 struct SharedDatabase {
+  static constexpr int kFreshMs = 20;
+
   db::DatabaseDescription dbd;
   std::unique_ptr<db::Database> db;  // null when the database has not been zero-loaded
   bool readOnly = false;             // no PCB of the PSB may update it: opened for reading
   bool updating = false;             // the unit of work has changed it: it holds the write lock
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
   std::vector<DatabasePcb*> users;   // the PCBs on it
+  std::chrono::steady_clock::time_point readSince;
+
+  // Starts the read transaction.
+  bool Read(std::string* error) {
+    readSince = std::chrono::steady_clock::now();
+    return db->BeginRead(error);
+  }
 };
 
 class DatabasePcb {
@@ -69,6 +83,9 @@ class DatabasePcb {
   std::string Load(unsigned char* io, const SearchPlan& plan);
   // Before the first change of a unit of work: the database's write lock. "" or "AO".
   std::string BeginUpdate();
+  // Renews an old read snapshot when no PCB on the database has a read open.
+  void FreshRead();
+  bool Reading() const { return m_cursor != nullptr; }
   // "AO", keeping what went wrong for LastError.
   std::string Failed(const std::string& error);
   // The SSA of the first segment an ISRT inserts: the one with D, else the last.

@@ -162,6 +162,10 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       shared->db = db::Database::Open(dir, shared->dbd, shared->readOnly ? db::Database::Mode::Read : db::Database::Mode::Write,
                                       &message);
       if (!shared->db) warnings->push_back("PCB " + std::to_string(p.number) + ": " + message + "; its calls answer AI");
+      else if (!shared->Read(&message)) {
+        *error = message;
+        return false;
+      }
       break;
     }
     if (!haveDbd) {
@@ -192,9 +196,15 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   if (!options.inputFile.empty() && !ReadInputMessages(options.inputFile, options.inputFormat, &m_input, error)) return false;
   if (options.mode == RunMode::Mpp && options.inputFile.empty()) warnings->push_back("no input messages: GU on the I/O PCB answers QC");
   if (!options.outputFile.empty()) {
-    m_output = std::fopen(options.outputFile.c_str(), "w");
+    // Never written through a link (one planted in a shared directory would have its file
+    // emptied); a FIFO or a device given as the file is written as it is.
+    const int fd = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    m_output = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!m_output) {
-      *error = "the output message file " + options.outputFile + " cannot be written: " + std::strerror(errno);
+      const int why = errno;
+      if (fd >= 0) close(fd);
+      *error = "the output message file " + options.outputFile + " cannot be written: " +
+               (why == ELOOP ? "it is a symbolic link" : std::strerror(why));
       return false;
     }
     m_ownOutput = true;
@@ -519,13 +529,15 @@ bool DliSession::CommitPoint(std::string* error) {
   // named with those that did.
   std::string committed;
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db || !shared->updating || m_options.testRun) continue;
+    if (!shared->db || (shared->updating && m_options.testRun)) continue;
+    const bool changed = shared->updating;
     if (!shared->db->Commit(error)) {
       if (!committed.empty()) *error += " (committed before it at this commit point: " + committed + ")";
       return false;
     }
     shared->updating = false;
-    committed += (committed.empty() ? "" : ", ") + name;
+    if (changed) committed += (committed.empty() ? "" : ", ") + name;
+    if (!shared->Read(error)) return false;
   }
   CompleteMessages();
   WriteOutputMessages(m_output, m_pending);
@@ -546,6 +558,8 @@ void DliSession::RollBack() {
     shared->db->Rollback();
     shared->updating = false;
     ++shared->writes;
+    std::string error;
+    shared->Read(&error);  // a failure shows at the next read
   }
   for (MessagePcb& mp : m_messagePcbs) mp.current.clear();
   m_pending.clear();

@@ -58,6 +58,12 @@ class DliSession {
   const PsbDefinition& Psb() const { return m_psb; }
   // Whether ProgramPcbs() starts with the I/O PCB.
   bool HasIoPcb() const { return !m_messagePcbs.empty() && m_messagePcbs[0].io; }
+  // The DBD of a GSAM PCB, or null.
+  const GsamDescription* GsamDbd(const std::string& name) const {
+    for (const auto& g : m_gsamPcbs)
+      if (g->Description().name == name) return &g->Description();
+    return nullptr;
+  }
   // The DBD of a database PCB's database, or null.
   const db::DatabaseDescription* Dbd(const std::string& name) const {
     auto it = m_databases.find(name);

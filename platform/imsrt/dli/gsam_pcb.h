@@ -54,6 +54,7 @@ class GsamPcb {
   void Close();
 
   const PcbDefinition& Definition() const { return m_definition; }
+  const GsamDescription& Description() const { return m_dbd; }
   unsigned char* Mask() const { return m_mask; }
 
  private:

@@ -270,6 +270,14 @@ std::size_t TestProgram::Returned(const Statement& call, const Pcb& pcb, const s
   const bool get = call.function[0] == 'G';
   if (!get || (status != "  " && status != "GA" && status != "GK")) return get ? 0 : given;
   const unsigned char* io = m_io.data();
+  if (pcb.definition && pcb.definition->kind == layout::kGsam) {
+    // A GSAM record: F its RECORD= length, V its LL, U the length after the RSA in the PCB.
+    const dli::GsamDescription* gsam = m_session.GsamDbd(pcb.definition->target);
+    if (!gsam) return 0;
+    if (gsam->format == 'F') return gsam->longest;
+    if (gsam->format == 'V') return mask::Halfword(io);
+    return mask::Fullword(pcb.address + 36 + mask::Fullword(pcb.address + 28) - 4);
+  }
   if (!pcb.definition || pcb.definition->kind != layout::kDatabase) return get ? mask::Halfword(io) : given;
   const db::DatabaseDescription* dbd = m_session.Dbd(pcb.definition->target);
   if (!dbd) return 0;

@@ -749,6 +749,7 @@ class DbdGenerator {
         PutText(r, sr::kKeyName, field.name);
         PutNumber(r, sr::kKeyLength, field.bytes);
         PutNumber(r, sr::kKeyStart, field.start);
+        store::layout::SetLetter(r, sr::kKeySequence, field.unique ? fr::kUnique : fr::kMultiple);
       }
       PutNumber(r, sr::kFieldCount, static_cast<long>(std::min<std::size_t>(seg.fields.size(), 999)));
       object.objects.push_back(r);

@@ -33,6 +33,17 @@ inline std::size_t Utf8Columns(const std::string& text) {
   return columns;
 }
 
+// The bytes of `text` from `from` on that make its first `columns` characters (a UTF-8
+// character or any other byte is one): where a line may be cut without splitting a character.
+inline std::size_t Utf8Prefix(const std::string& text, std::size_t from, std::size_t columns) {
+  std::size_t at = from;
+  for (; at < text.size() && columns > 0; --columns) {
+    const std::size_t n = Utf8CharacterLength(text, at);
+    at += n ? n : 1;
+  }
+  return at - from;
+}
+
 // A key, a code or a name as a message shows it: trailing blanks dropped, UTF-8 characters as
 // written (a person's MÜLLER reads MÜLLER), any other byte that is no printable ASCII as \xNN.
 // `keepUtf8` false: every byte past ASCII as \xNN, for a message field that holds ASCII only.

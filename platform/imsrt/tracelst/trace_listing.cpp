@@ -1,6 +1,8 @@
 // trace_listing.cpp - pages, headers and folding of the trace listing.
 #include "platform/imsrt/tracelst/trace_listing.h"
 
+#include "platform/imsrt/store/utf8_text.h"
+
 namespace imsrt::tracelst {
 
 namespace {
@@ -28,9 +30,12 @@ std::string PageHeader(const ListingOptions& options, int page) {
   const std::size_t width = static_cast<std::size_t>(options.width);
   std::string title = options.title;
   std::size_t room = width > left.size() + right.size() + 2 ? width - left.size() - right.size() - 2 : 0;
-  if (title.size() > room) title = room > 3 ? "..." + title.substr(title.size() - (room - 3)) : std::string();
+  // Counted and cut in characters, so that a name written in UTF-8 keeps whole characters.
+  if (const std::size_t columns = Utf8Columns(title); columns > room) {
+    title = room > 3 ? "..." + title.substr(Utf8Prefix(title, 0, columns - (room - 3))) : std::string();
+  }
   std::string header = left + title;
-  header.append(width - header.size() - right.size(), ' ');
+  header.append(width - Utf8Columns(header) - right.size(), ' ');
   return header + right;
 }
 
@@ -58,15 +63,15 @@ void TraceListing::PutLine(const std::string& text) {
 void TraceListing::AddRecord(const std::string& line) {
   ++m_records;
   const std::string text = Printable(line);
+  // Folded at WIDTH characters, never inside a UTF-8 character.
   const std::size_t width = static_cast<std::size_t>(m_options.width);
-  if (text.size() <= width) {
-    PutLine(text);
-    return;
+  std::size_t at = Utf8Prefix(text, 0, width);
+  PutLine(text.substr(0, at));
+  while (at < text.size()) {
+    const std::size_t n = Utf8Prefix(text, at, width - kFoldIndent);
+    PutLine(std::string(kFoldIndent, ' ') + text.substr(at, n));
+    at += n;
   }
-  PutLine(text.substr(0, width));
-  const std::size_t step = width - kFoldIndent;
-  for (std::size_t at = width; at < text.size(); at += step)
-    PutLine(std::string(kFoldIndent, ' ') + text.substr(at, step));
 }
 
 void TraceListing::Finish() {
