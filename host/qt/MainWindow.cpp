@@ -112,6 +112,8 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  // The widgets' own destruction moves the focus, after this is no longer a MainWindow.
+  disconnect(qApp, nullptr, this, nullptr);
   AfxRemoveWindowObserver(this);
   for (auto& [frame, window] : m_documents)
     if (auto* doc = dynamic_cast<DocumentWindow*>(window.data())) doc->Detach();
