@@ -4,6 +4,7 @@
 // catalog/ and editors/).
 #include "QvImsFrg.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "resource.h"
@@ -34,6 +35,8 @@ const std::vector<InterfaceMapEntry>* CQvImsFrg::GetInterfaceMap() const {
       {&IID_IImsCatalogAccess,
        [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xCatalogAccess; }},
       {&IID_IImsHierarchy, [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xHierarchy; }},
+      {&IID_IImsLocationInfo,
+       [](CCmdTarget* t) -> IUnknown* { return &static_cast<CQvImsFrg*>(t)->m_xLocationInfo; }},
   };
   return &map;
 }
@@ -55,6 +58,22 @@ void ReleaseService(Service*& service) {
   }
 }
 }  // namespace
+
+std::int32_t CQvImsFrg::LocationInfoPart::GetEntryCount() { return ImsFrg().OpenLocation().Count(); }
+
+std::int32_t CQvImsFrg::LocationInfoPart::GetEntry(std::int32_t number, std::int32_t* kind, char* buffer,
+                                                  std::int32_t size) {
+  const imsloc::Location& location = ImsFrg().OpenLocation();
+  if (number < 1 || number > location.Count()) return -1;
+  const imsloc::LocationEntry& entry = location.Entries()[static_cast<std::size_t>(number) - 1];
+  if (kind) *kind = IMS_ENTRY_DIRECTORY;
+  if (buffer && size > 0) {
+    const std::size_t n = std::min(entry.text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, entry.text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<std::int32_t>(entry.text.size());
+}
 
 const imsloc::Location& CQvImsFrg::OpenLocation() const {
   static const imsloc::Location kNone;

@@ -108,6 +108,10 @@ class CQvImsFrg : public CIdeFragment {
                                       ImsSensitiveSegmentInfo* segments, std::int32_t capacity) override;
     std::int32_t GetDbdAccess(const char* dbd, std::int32_t location, char* access, std::int32_t size) override;
   } m_xHierarchy;
+  struct LocationInfoPart : Part<IImsLocationInfo> {
+    std::int32_t GetEntryCount() override;
+    std::int32_t GetEntry(std::int32_t number, std::int32_t* kind, char* buffer, std::int32_t size) override;
+  } m_xLocationInfo;
 };
 
 // The one plug-in object of the library.

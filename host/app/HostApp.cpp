@@ -15,7 +15,7 @@
 #include "OptionsDialog.h"
 #include "RecentFiles.h"
 #include "SourceFrame.h"
-#include "ims_location.h"
+#include "ide_ims_interfaces.h"
 #include "afx_frontend.h"
 #include "ide_listctrl.h"
 
@@ -271,11 +271,28 @@ void HostApp::OnFileNewDbd() { NewSource(SourceKind::Dbd); }
 void HostApp::OnFileNewPsb() { NewSource(SourceKind::Psb); }
 void HostApp::OnFileNewStage1() { NewSource(SourceKind::Stage1); }
 
-std::vector<std::string> HostApp::LocationDirectories() const {
-  // The plug-in tells the host that a location is open; where it is, the host reads as every
-  // program the location's tools start reads it.
-  if (!m_locationOpen) return {};
-  return imsloc::Location::FromEnvironment().Directories();
+std::vector<std::string> HostApp::LocationDirectories() {
+  // The plug-in that holds the open location says where it is.
+  std::vector<std::string> dirs;
+  const LoadedPlugin* owner = nullptr;
+  auto* info = static_cast<IImsLocationInfo*>(FindPluginInterface(IID_IImsLocationInfo, &owner));
+  if (!info) return dirs;
+  CallGuarded(*owner, "IImsLocationInfo", [&] {
+    const std::int32_t count = info->GetEntryCount();
+    for (std::int32_t n = 1; n <= count; ++n) {
+      std::int32_t kind = 0;
+      std::string text(4096, '\0');
+      std::int32_t length = info->GetEntry(n, &kind, text.data(), static_cast<std::int32_t>(text.size()));
+      if (length >= static_cast<std::int32_t>(text.size())) {
+        text.assign(static_cast<std::size_t>(length) + 1, '\0');
+        length = info->GetEntry(n, &kind, text.data(), length + 1);
+      }
+      if (length > 0 && kind == IMS_ENTRY_DIRECTORY) dirs.push_back(text.substr(0, static_cast<std::size_t>(length)));
+    }
+    info->Release();
+    return true;
+  });
+  return dirs;
 }
 
 CString HostApp::ProgramLogPath(const CString& program) { return CString(m_programs->NewLogPath(program.str())); }

@@ -192,8 +192,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // Asks the plug-ins, as any host component would, to show the IMS properties of the file
   // at `path` (IIMSFileDetails). False when no plug-in offers them.
   bool ShowFileProperties(const char* path);
-  // The directories of the open IMS Location (IMSDAT), or none while no location is open.
-  std::vector<std::string> LocationDirectories() const;
+  // The directories of the open IMS Location (as its plug-in holds it), or none while no
+  // location is open.
+  std::vector<std::string> LocationDirectories();
 
   // Location service notification.
   void LocationChanged(bool open);

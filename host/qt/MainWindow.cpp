@@ -84,8 +84,8 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
   statusBar()->addPermanentWidget(m_caret);
   m_status = new QLabel(this);
   statusBar()->addPermanentWidget(m_status);
-  connect(m_area, &QMdiArea::subWindowActivated, this, [this] { TrackCaret(); });
-  connect(qApp, &QApplication::focusChanged, this, [this] { TrackCaret(); });
+  m_caretTriggers[0] = connect(m_area, &QMdiArea::subWindowActivated, this, [this] { TrackCaret(); });
+  m_caretTriggers[1] = connect(qApp, &QApplication::focusChanged, this, [this] { TrackCaret(); });
 
   qApp->installEventFilter(this);
   AfxAddWindowObserver(this);
@@ -111,7 +111,12 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
 }
 
 MainWindow::~MainWindow() {
+  // The widgets going away below move the focus and the active window: not to this half-gone one.
+  for (const QMetaObject::Connection& c : m_caretTriggers) disconnect(c);
+  disconnect(m_caretWatch);
   qApp->removeEventFilter(this);
+  // The widgets' own destruction moves the focus, after this is no longer a MainWindow.
+  disconnect(qApp, nullptr, this, nullptr);
   AfxRemoveWindowObserver(this);
   for (auto& [frame, window] : m_documents)
     if (auto* doc = dynamic_cast<DocumentWindow*>(window.data())) doc->Detach();

@@ -78,6 +78,7 @@ class MainWindow : public QMainWindow, private IWindowObserver {
   QLabel* m_status = nullptr;
   QLabel* m_caret = nullptr;
   QMetaObject::Connection m_caretWatch;
+  QMetaObject::Connection m_caretTriggers[2];
   QTimer* m_poll = nullptr;
   std::map<CWnd*, QPointer<QMdiSubWindow>> m_documents;
   std::map<int, Tail> m_programLogs;  // by process id

@@ -18,6 +18,9 @@ inline constexpr GUID IID_IImsCatalogAccess = {0xA79B4490, 0xA95D, 0x11D1, {0xB4
 // the open IMS Location, typed, for drawing and checking them.
 inline constexpr GUID IID_IImsHierarchy = {0x5C1E7B52, 0x3D0A, 0x4F6B, {0x9A, 0x41, 0x2B, 0x8E, 0x6D, 0x7C, 0x9F, 0x10}};
 
+// {8E2D4A61-7B3C-4E19-A5D2-6C0F1B9E4A37}: the entries of the open IMS Location.
+inline constexpr GUID IID_IImsLocationInfo = {0x8E2D4A61, 0x7B3C, 0x4E19, {0xA5, 0xD2, 0x6C, 0x0F, 0x1B, 0x9E, 0x4A, 0x37}};
+
 struct IIMSFileDetails : IUnknown {
   // Shows the "IMS Properties" sheet of a generated file; always answers 1.
   virtual std::int32_t ShowFileDetails(const char* path) = 0;
@@ -45,6 +48,22 @@ struct IImsCatalogAccess : IUnknown {
 
  protected:
   ~IImsCatalogAccess() = default;
+};
+
+// What an entry of an IMS Location names.
+enum ImsLocationEntryKind : std::int32_t { IMS_ENTRY_DIRECTORY = 1 };
+
+// The open IMS Location as the plug-in holds it: the host asks it instead of reading the
+// environment the location's programs are given.
+struct IImsLocationInfo : IUnknown {
+  // Its entries, 0 while no location is open.
+  virtual std::int32_t GetEntryCount() = 0;
+  // Entry `number` (1 for the first): its kind, and its text into `buffer` (terminated, cut to
+  // `size` - 1). Answers the text's length, -1 for a number without an entry.
+  virtual std::int32_t GetEntry(std::int32_t number, std::int32_t* kind, char* buffer, std::int32_t size) = 0;
+
+ protected:
+  ~IImsLocationInfo() = default;
 };
 
 // An IMS name as the hierarchy interface hands it: up to 8 characters, terminated, no blanks

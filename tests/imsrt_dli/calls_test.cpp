@@ -594,7 +594,17 @@ TEST_F(CallsTest, ProgramsShareTheDatabaseAsTheirOptionsAllow) {
   Begin();
   EXPECT_EQ(call(*session, "ISRT", "C005Eve     ", {"CUSTOMER "}), "  ");
   EXPECT_EQ(call(*reader1, "GU  ", "", {"CUSTOMER(CUSTNO   =C004)"}), "  ");
+  // Two updaters one after the other, both started before: the later one's twin of the
+  // same key goes after the earlier one's, not onto it.
+  ASSERT_TRUE(session->CommitPoint(&error)) << error;
+  auto other = open("TESTPSB");
+  const std::string i1 = std::string("\0\5I1w", 5);
+  EXPECT_EQ(call(*other, "ISRT", i1, {kC001, "ORDER   (ORDERNO  =O01)", "ITEM     "}), "  ");
+  ASSERT_TRUE(other->CommitPoint(&error)) << error;
+  EXPECT_EQ(call(*writer, "ISRT", i1, {kC001, "ORDER   (ORDERNO  =O01)", "ITEM     "}), "  ");
+  ASSERT_TRUE(writer->CommitPoint(&error)) << error;
   unsetenv("IMSCAT_BUSY_TIMEOUT_MS");
+  other.reset();
   session.reset();
   writer.reset();
   reader1.reset();

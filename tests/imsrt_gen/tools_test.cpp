@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -456,8 +457,9 @@ TEST_F(Tools, GenReadsEbcdicOfTheCodePageGiven) {
   std::string error;
   auto page = imsrt::macro::FindCodePage("IBM273", &error);
   ASSERT_TRUE(page) << error;
+  // The page's own glyph bytes (its '@' is 0xB5; 0x7C reads as '@' by code point too).
   unsigned char back[256] = {};
-  for (int i = 255; i >= 0; --i) back[page->toLatin1[i]] = static_cast<unsigned char>(i);
+  for (int i = 0; i < 256; ++i) back[page->toLatin1[i]] = static_cast<unsigned char>(i);
   std::string records;
   for (std::string card : {"         DBD   NAME=CP@DB,ACCESS=HDAM", "         SEGM  NAME=ROOT,PARENT=0,BYTES=20",
                            "         DBDGEN", "         FINISH", "         END"}) {
@@ -473,6 +475,33 @@ TEST_F(Tools, GenReadsEbcdicOfTheCodePageGiven) {
   Outcome unknown = Imscat({"gen", "--location", location_, "--encoding", "IBM9999X", source});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("not known to iconv"), std::string::npos) << unknown.err;
+}
+
+// The stage 1 extract reads EBCDIC as gen does: here IBM273 lines ended by NL, a
+// transaction code with a national character taken by code point (0x7B, shown as # in names).
+// An ASCII file given an EBCDIC code page is told so in one message.
+TEST_F(Tools, ExtractReadsEbcdicLinesOfTheCodePageGiven) {
+  std::string error;
+  auto page = imsrt::macro::FindCodePage("IBM273", &error);
+  ASSERT_TRUE(page) << error;
+  unsigned char back[256] = {};
+  for (int i = 0; i < 256; ++i) back[page->toLatin1[i]] = static_cast<unsigned char>(i);
+  std::string deck;
+  for (std::string line : {"         APPLCTN PSB=CYPSB", "         TRANSACT CODE=CY#TRAN"}) {
+    for (char c : line) deck += c == '#' ? '\x7B' : static_cast<char>(back[static_cast<unsigned char>(c)]);
+    deck += '\x15';
+  }
+  const std::string source = scratch_.Write("stage1.deck", deck);
+  const std::string out = scratch_.path() + "/trans.dat";
+  Outcome extract = Imscat({"extract-transactions", "--encoding", "IBM273", source, out});
+  EXPECT_EQ(extract.status, 0) << extract.out << extract.err;
+  EXPECT_NE(Slurp(out).find("CY#TRAN"), std::string::npos) << Slurp(out);
+
+  const std::string ascii = scratch_.Write("ascii.dbd", kDbd);
+  Outcome gen = Imscat({"gen", "--location", location_, "--encoding", "IBM273", ascii});
+  EXPECT_EQ(gen.status, 8);
+  EXPECT_EQ(std::count(gen.err.begin(), gen.err.end(), '\n'), 1) << gen.err;
+  EXPECT_NE(gen.err.find("ascii.dbd: error: the file is ASCII text"), std::string::npos) << gen.err;
 }
 
 TEST_F(Tools, ReadOnlyLocationRefusesWrites) {

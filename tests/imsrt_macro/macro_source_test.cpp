@@ -372,9 +372,11 @@ TEST(Ibm1047, KnownCodePoints) {
 std::string ToEbcdic(const std::string& latin1) { return imsrt::macro::Latin1ToIbm1047(latin1); }
 
 // EBCDIC of a code page from Latin-1, by inverting its table.
+// Latin-1 text as the page writes its glyphs (where a national code point reads as the same
+// character, the glyph's own byte).
 std::string ToCodePage(const imsrt::macro::CodePage& page, const std::string& latin1) {
   unsigned char back[256] = {};
-  for (int i = 255; i >= 0; --i) back[page.toLatin1[i]] = static_cast<unsigned char>(i);
+  for (int i = 0; i < 256; ++i) back[page.toLatin1[i]] = static_cast<unsigned char>(i);
   std::string out;
   for (char c : latin1) out += static_cast<char>(back[static_cast<unsigned char>(c)]);
   return out;
@@ -389,9 +391,11 @@ TEST(CodePages, IconvPagesBesideTheBuiltInOne) {
   struct Case {
     const char* page;
     unsigned char ebcdic, latin1;
-  } cases[] = {{"IBM037", 0xBA, '['}, {"IBM037", 0x7C, '@'}, {"IBM273", 0xB5, '@'}, {"IBM273", 0x7C, 0xA7},
-               {"ibm500", 0x4A, '['}, {"IBM500", 0x4F, '!'}, {"IBM1047", 0xAD, '['},
-               {"IBM1140", 0x9F, 0x1A} /* the euro sign has no Latin-1 character: SUB */};
+  } cases[] = {{"IBM037", 0xBA, '['}, {"IBM037", 0x7C, '@'}, {"IBM273", 0xB5, '@'},
+               {"IBM273", 0x7C, '@'} /* its glyph is a section sign: names take the code point */,
+               {"IBM277", 0x5B, '$'}, {"IBM277", 0x7B, '#'}, {"ibm500", 0x4A, '['}, {"IBM500", 0x4F, '!'},
+               {"IBM1047", 0xAD, '['},
+               {"IBM1140", 0x9F, 0xBF} /* the euro sign has no Latin-1 character: an inverted question mark */};
   for (const Case& c : cases) {
     auto page = imsrt::macro::FindCodePage(c.page, &error);
     ASSERT_TRUE(page) << c.page << ": " << error;
@@ -422,6 +426,71 @@ TEST(MacroReader, EbcdicRecordsOfAnotherCodePage) {
   options.codePage = nullptr;
   statements = ReadSource(ToCodePage(*page, records), options, &diagnostics);
   EXPECT_NE(Dump(statements).find("NAME=CP\xA7" "DB"), std::string::npos) << Dump(statements);
+}
+
+// EBCDIC as z/OS writes it: 80-byte records, or lines ended by NL (0x15) or LF (0x25), in
+// national code pages. Names take $ # @ by code point (0x5B 0x7B 0x7C, whatever the page's
+// glyph there); a comment holds any byte (0x9F is the euro sign of IBM1141).
+TEST(MacroReader, EbcdicRecordsAndLinesInNationalCodePages) {
+  const std::vector<std::string> lines = {"* price in euro: \x01", "N$#@     DBD   NAME=N$#@,ACCESS=HDAM",
+                                          "         SEGM  NAME=ROOT,BYTES=20    remark \x01"};
+  for (const char* name : {"IBM1047", "IBM037", "IBM273", "IBM277", "IBM285", "IBM297", "IBM1141"}) {
+    std::string error;
+    auto page = imsrt::macro::FindCodePage(name, &error);
+    ASSERT_TRUE(page) << name << ": " << error;
+    unsigned char back[256] = {};
+    for (int i = 0; i < 256; ++i) back[page->toLatin1[i]] = static_cast<unsigned char>(i);
+    auto ebcdic = [&](const std::string& text) {
+      std::string out;
+      for (char c : text) {
+        const std::size_t national = std::string("$#@").find(c);
+        out += c == '\x01' ? '\x9F' : national != std::string::npos ? "\x5B\x7B\x7C"[national]
+                                                                     : static_cast<char>(back[static_cast<unsigned char>(c)]);
+      }
+      return out;
+    };
+    struct Layout {
+      const char* what;
+      std::string end;  // after each line; empty: 80-byte records
+    };
+    for (const Layout& layout : {Layout{"records", ""}, Layout{"NL", "\x15"}, Layout{"LF", "\x25"}}) {
+      SCOPED_TRACE(std::string(name) + " " + layout.what);
+      std::string input;
+      for (std::string line : lines) {
+        if (layout.end.empty()) line.resize(80, ' ');
+        input += ebcdic(line) + layout.end;
+      }
+      ReadOptions options;
+      options.encoding = Encoding::Ibm1047;
+      options.codePage = page;
+      std::vector<Diagnostic> diagnostics;
+      auto statements = ReadSource(input, options, &diagnostics);
+      EXPECT_EQ(Dump(statements), "N$#@:DBD NAME=N$#@,ACCESS=HDAM | SEGM NAME=ROOT,BYTES=20");
+      EXPECT_TRUE(diagnostics.empty()) << diagnostics.front().message;
+    }
+  }
+  // IBM-1047 with NL line ends is recognised without an encoding given.
+  const std::string nl = imsrt::macro::Latin1ToIbm1047("         DBD   NAME=D1") + "\x15" +
+                         imsrt::macro::Latin1ToIbm1047("         DBDGEN") + "\x15";
+  std::vector<Diagnostic> diagnostics;
+  EXPECT_EQ(Dump(ReadSource(nl, ReadOptions{}, &diagnostics)), "DBD NAME=D1 | DBDGEN");
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+// An ASCII file read with an EBCDIC code page is told so once, and nothing is read.
+TEST(MacroReader, AsciiGivenAnEbcdicCodePageIsOneMessage) {
+  std::string error;
+  ReadOptions options;
+  options.encoding = Encoding::Ibm1047;
+  options.codePage = imsrt::macro::FindCodePage("IBM273", &error);
+  std::vector<Diagnostic> diagnostics;
+  auto statements = ReadSource("         DBD   NAME=D1\n         SEGM  NAME=A,BYTES=2\n         DBDGEN\n", options,
+                               &diagnostics);
+  EXPECT_TRUE(statements.empty());
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0].severity, Severity::Error);
+  EXPECT_NE(diagnostics[0].message.find("the file is ASCII text"), std::string::npos) << diagnostics[0].message;
+  EXPECT_NE(diagnostics[0].message.find("IBM273"), std::string::npos) << diagnostics[0].message;
 }
 
 TEST(MacroReader, EbcdicFixedRecords) {

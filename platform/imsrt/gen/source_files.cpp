@@ -11,9 +11,17 @@ using namespace detail;
 namespace {
 GenResult WithReaderDiagnostics(const std::vector<Statement>& statements,
                                 std::vector<Diagnostic> readerDiagnostics) {
-  GenResult result = Generate(statements);
   int readerCode = 0;
   for (const auto& d : readerDiagnostics) readerCode = std::max(readerCode, static_cast<int>(d.severity));
+  // A source the reader could not read at all (nothing read, with errors) is told so by
+  // the reader alone.
+  if (statements.empty() && readerCode >= 8) {
+    GenResult result;
+    result.returnCode = readerCode;
+    result.diagnostics = std::move(readerDiagnostics);
+    return result;
+  }
+  GenResult result = Generate(statements);
   if (readerCode >= 8) {
     result.objects.clear();
   }

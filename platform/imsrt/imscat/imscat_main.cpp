@@ -55,7 +55,7 @@ const char* const kHelp =
     "             [--data-compression NNN] [--large-format Y|N]\n"
     "        set the IMS system record (values not given stay as they were)\n"
     "  delete printer|database|transaction|dbd|psb|mfs NAME\n"
-    "  extract-transactions STAGE1-FILE FILE\n"
+    "  extract-transactions [--encoding auto|ascii|CODEPAGE] STAGE1-FILE FILE\n"
     "        write the transactions of a stage 1 source (APPLCTN, TRANSACT) to a transaction file\n"
     "  import-transactions [--replace] [--delete-existing] FILE\n"
     "        load a transaction file into the transaction catalog\n"
@@ -228,10 +228,28 @@ const char* const kGenHelp =
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
     "of the same name ('-': the source on standard input). Diagnostics go to standard error\n"
     "as FILE:LINE: severity: message.\n"
-    "--encoding: auto recognises ASCII lines, ASCII card images and IBM-1047 EBCDIC records;\n"
-    "CODEPAGE reads EBCDIC records of that code page: ibm1047 (built in) or any single-byte\n"
-    "EBCDIC page iconv knows (IBM037, IBM273, IBM277, IBM500, IBM1140, ...; see iconv -l).\n"
+    "--encoding: auto recognises ASCII lines, ASCII card images and IBM-1047 EBCDIC records or\n"
+    "lines (NL 0x15 or LF 0x25 line ends); CODEPAGE reads EBCDIC of that code page: ibm1047\n"
+    "(built in) or any single-byte EBCDIC page iconv knows (IBM037, IBM273, IBM277, IBM285,\n"
+    "IBM297, IBM500, IBM1140, IBM1141, ...; see iconv -l). The national characters of names\n"
+    "are taken by code point ($ 0x5B, # 0x7B, @ 0x7C), as the assembler takes them.\n"
     "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
+
+// --encoding: by default a source is recognised by itself (lines, card images without line
+// ends, EBCDIC records or lines); "ascii"; any other name is an EBCDIC code page, IBM-1047
+// built in, the others through iconv. 0, or the exit code of a wrong name.
+int EncodingOption(const Args& args, macro::ReadOptions* options) {
+  const std::string encoding = args.Option("--encoding", "auto");
+  if (encoding == "ascii") {
+    options->encoding = macro::Encoding::Ascii;
+  } else if (encoding != "auto") {
+    std::string problem;
+    options->codePage = macro::FindCodePage(encoding, &problem);
+    if (!options->codePage) return Usage("--encoding must be auto, ascii or an EBCDIC code page: " + problem);
+    options->encoding = macro::Encoding::Ibm1047;
+  }
+  return 0;
+}
 
 int Gen(int argc, char** argv) {
   Args args;
@@ -240,18 +258,7 @@ int Gen(int argc, char** argv) {
   if (args.help) return std::fputs(kGenHelp, stdout), 0;
   if (args.words.empty()) return Usage("gen needs at least one source file");
   macro::ReadOptions options;
-  // By default a source is recognised by itself: lines, card images without line ends, or
-  // EBCDIC records.
-  std::string encoding = args.Option("--encoding", "auto");
-  if (encoding == "ascii") {
-    options.encoding = macro::Encoding::Ascii;
-  } else if (encoding != "auto") {
-    // Any other name is an EBCDIC code page: IBM-1047 built in, the others through iconv.
-    std::string problem;
-    options.codePage = macro::FindCodePage(encoding, &problem);
-    if (!options.codePage) return Usage("--encoding must be auto, ascii or an EBCDIC code page: " + problem);
-    options.encoding = macro::Encoding::Ibm1047;
-  }
+  if (int rc = EncodingOption(args, &options)) return rc;
   std::string directory;
   if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);
@@ -867,9 +874,10 @@ const char* const kImportHelp =
     "or 8 when a line is rejected or the catalog cannot be written (then nothing changes).\n"
     "FILE '-' reads standard input.\n";
 const char* const kExtractHelp =
-    "usage: imscat extract-transactions STAGE1-FILE FILE   ('-': standard input / output)\n"
+    "usage: imscat extract-transactions [--encoding auto|ascii|CODEPAGE] STAGE1-FILE FILE\n"
     "Reads the APPLCTN and TRANSACT statements of a stage 1 source and writes its transactions\n"
     "to a transaction file (which import-transactions loads). The catalog is not touched.\n"
+    "'-' is standard input or output; --encoding as for gen.\n"
     "Exit 0, or 8 when the source has errors.\n";
 const char* const kExportHelp =
     "usage: imscat export-transactions [--location DIR | --imsl FILE] FILE\n"
@@ -952,12 +960,14 @@ int Transactions(int argc, char** argv, bool import) {
 
 int Extract(int argc, char** argv) {
   Args args;
-  if (int rc = ParseArgs(argc, argv, {}, {}, &args); rc >= 0) return rc;
+  if (int rc = ParseArgs(argc, argv, {"--encoding"}, {}, &args); rc >= 0) return rc;
   if (args.help) return std::fputs(kExtractHelp, stdout), 0;
   if (args.words.size() != 2) return Usage("extract-transactions needs STAGE1-FILE and FILE");
+  macro::ReadOptions read;
+  if (int rc = EncodingOption(args, &read)) return rc;
   const std::string source = InputPath(args.words[0]);
   return WriteTransactionsTo(args.words[1], [&](const std::string& file, stage1::Log& log) {
-           return stage1::ExtractTransactions(source, file, log).ok;
+           return stage1::ExtractTransactions(source, file, log, read).ok;
          })
              ? 0
              : 8;

@@ -13,6 +13,7 @@ namespace imsrt::macro {
 namespace {
 
 constexpr unsigned char kSub = 0x1A;
+constexpr unsigned char kNoLatin1 = 0xBF;
 
 bool IsBuiltIn(const std::string& name) {
   std::string key;
@@ -57,6 +58,16 @@ std::shared_ptr<const CodePage> FindCodePage(const std::string& name, std::strin
     *error = "the code page " + name + " is not a single-byte EBCDIC page";
     return nullptr;
   }
+  // The assembler takes the national characters of names by code point, whatever glyph the
+  // page shows there (IBM273's 0x7C is a section sign, IBM277's 0x5B an A with a ring):
+  // IBM, HLASM Language Reference, character set: $ 0x5B, # 0x7B, @ 0x7C.
+  page->toLatin1[0x5B] = '$';
+  page->toLatin1[0x7B] = '#';
+  page->toLatin1[0x7C] = '@';
+  // A printable character Latin-1 lacks (the euro sign of IBM1140 and IBM1141) reads as an
+  // inverted question mark: a comment or remark may hold it, a name may not.
+  for (int b = 0x41; b < 0xFF; ++b)
+    if (page->toLatin1[b] == kSub) page->toLatin1[b] = kNoLatin1;
   return page;
 }
 

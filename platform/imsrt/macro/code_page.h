@@ -8,9 +8,11 @@
 
 namespace imsrt::macro {
 
-// A single-byte EBCDIC code page as a table to Latin-1, the reader's character set. A
-// character the page has and Latin-1 lacks (the euro sign of IBM1140) reads as SUB (0x1A),
-// which the reader reports as a byte it cannot read.
+// A single-byte EBCDIC code page as a table to Latin-1, the reader's character set. The
+// national characters of names are taken by code point ($ 0x5B, # 0x7B, @ 0x7C, as the
+// assembler takes them); a printable character the page has and Latin-1 lacks (the euro sign
+// of IBM1140) reads as an inverted question mark (0xBF), which comments may hold and names
+// may not.
 struct CodePage {
   std::string name;                      // as the user gave it, "IBM273"
   std::array<unsigned char, 256> toLatin1;

@@ -33,7 +33,8 @@ namespace imsrt::macro {
 enum class Encoding {
   Auto,     // recognised from the first bytes of the input
   Ascii,    // lines, or 80-byte card images when the input holds no line end
-  Ibm1047,  // EBCDIC in 80-byte records (IBM-1047, or the code page of ReadOptions)
+  Ibm1047,  // EBCDIC (IBM-1047, or the code page of ReadOptions) in 80-byte records or in
+            // lines ended by NL (0x15) or LF (0x25), as z/OS writes them
 };
 
 struct ReadOptions {

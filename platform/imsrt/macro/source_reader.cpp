@@ -117,6 +117,7 @@ SourceReader::SourceReader(const ReadOptions& options, StatementHandler onStatem
 }
 
 void SourceReader::Feed(std::string_view bytes) {
+  if (refused_) return;
   if (mode_ == Mode::Detecting) {
     head_.append(bytes.data(), bytes.size());
     if (head_.size() < kHeadSize) return;
@@ -132,8 +133,9 @@ void SourceReader::Feed(std::string_view bytes) {
 
 void SourceReader::Finish() {
   if (mode_ == Mode::Detecting) Detect();
+  if (refused_) return;
   if (mode_ == Mode::Lines) {
-    if (havePartial_) Line(++number_, partial_);
+    if (havePartial_) TextLine(++number_, partial_);
   } else if (havePartial_) {
     Report(number_ + 1, Severity::Warning,
            "the last record has " + std::to_string(partial_.size()) + " bytes, not 80");
@@ -145,27 +147,41 @@ void SourceReader::Finish() {
 }
 
 // Lines, ASCII card images or EBCDIC records, from the first bytes: EBCDIC and card images
-// hold no line end, and EBCDIC blanks (0x40) outnumber ASCII ones.
+// hold no ASCII line end, and EBCDIC blanks (0x40) outnumber ASCII ones. EBCDIC comes in
+// 80-byte records or in lines that end in NL (0x15) or LF (0x25), as z/OS writes a file
+// with line ends; the first line end within the first record's length tells which.
 void SourceReader::Detect() {
   std::string head;
   head.swap(head_);
   std::string_view bytes = head;
   const bool lineEnd = bytes.substr(0, kHeadSize).find('\n') != std::string_view::npos;
+  const std::string_view first = bytes.substr(0, kHeadSize);
+  const bool ebcdicBlanks = std::count(first.begin(), first.end(), '\x40') > std::count(first.begin(), first.end(), ' ');
+  auto ebcdicLines = [&] {
+    const std::size_t end = bytes.substr(0, kRecordLength + 1).find_first_of(std::string_view("\x15\x25", 2));
+    if (end == std::string_view::npos) return false;
+    lineEnd_ = bytes[end];
+    return true;
+  };
   if (options_.encoding == Encoding::Ibm1047) {
+    if (lineEnd && !ebcdicBlanks) {
+      // One message, not one a line for bytes that mean nothing in EBCDIC.
+      Report(0, Severity::Error,
+             "the file is ASCII text (its lines end in ASCII LF and its blanks are ASCII), but the EBCDIC code page " +
+                 (options_.codePage ? options_.codePage->name : std::string("IBM-1047")) +
+                 " was given for it; read it without an EBCDIC encoding");
+      refused_ = true;
+      return;
+    }
     encoding_ = Encoding::Ibm1047;
-    mode_ = Mode::Records;
+    mode_ = ebcdicLines() ? Mode::Lines : Mode::Records;
+  } else if (!lineEnd && options_.encoding == Encoding::Auto && ebcdicBlanks) {
+    encoding_ = Encoding::Ibm1047;
+    mode_ = ebcdicLines() ? Mode::Lines : Mode::Records;
   } else {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    const std::string_view head = bytes.substr(0, kHeadSize);
-    const auto blanks40 = std::count(head.begin(), head.end(), '\x40');
-    const auto blanks20 = std::count(head.begin(), head.end(), ' ');
-    if (!lineEnd && options_.encoding == Encoding::Auto && blanks40 > blanks20) {
-      encoding_ = Encoding::Ibm1047;
-      mode_ = Mode::Records;
-    } else {
-      encoding_ = Encoding::Ascii;
-      mode_ = !lineEnd && bytes.size() > kRecordLength ? Mode::Records : Mode::Lines;
-    }
+    encoding_ = Encoding::Ascii;
+    mode_ = !lineEnd && bytes.size() > kRecordLength ? Mode::Records : Mode::Lines;
   }
   if (mode_ == Mode::Lines) {
     FeedLines(bytes);
@@ -177,25 +193,25 @@ void SourceReader::Detect() {
 void SourceReader::FeedLines(std::string_view bytes) {
   // The end of a line begun in the bytes before.
   if (havePartial_) {
-    const std::size_t end = bytes.find('\n');
+    const std::size_t end = bytes.find(lineEnd_);
     const std::size_t take = end == std::string_view::npos ? bytes.size() : end;
     if (partial_.size() < kLongestUsefulLine + 1)
       partial_.append(bytes.data(), std::min(take, kLongestUsefulLine + 1 - partial_.size()));
     if (end == std::string_view::npos) return;
-    Line(++number_, partial_);
+    TextLine(++number_, partial_);
     partial_.clear();
     havePartial_ = false;
     bytes.remove_prefix(end + 1);
   }
   while (!bytes.empty()) {
-    const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+    const void* found = std::memchr(bytes.data(), lineEnd_, bytes.size());
     if (found == nullptr) {
       partial_.assign(bytes.data(), std::min(bytes.size(), kLongestUsefulLine + 1));
       havePartial_ = true;
       return;
     }
     const std::size_t end = static_cast<const char*>(found) - bytes.data();
-    Line(++number_, bytes.substr(0, end));
+    TextLine(++number_, bytes.substr(0, end));
     bytes.remove_prefix(end + 1);
   }
 }
@@ -220,20 +236,22 @@ void SourceReader::FeedRecords(std::string_view bytes) {
   }
 }
 
-void SourceReader::Record(std::string_view record) {
-  if (encoding_ != Encoding::Ibm1047) {
-    Line(++number_, record);
-    return;
-  }
-  char latin1[kRecordLength];
+void SourceReader::Record(std::string_view record) { TextLine(++number_, record); }
+
+void SourceReader::TextLine(int number, std::string_view raw) {
+  Line(number, encoding_ == Encoding::Ibm1047 ? ToLatin1(raw) : raw);
+}
+
+std::string_view SourceReader::ToLatin1(std::string_view ebcdic) {
+  latin1_.resize(ebcdic.size());
   if (const CodePage* page = options_.codePage.get()) {
-    for (std::size_t i = 0; i < record.size(); ++i)
-      latin1[i] = static_cast<char>(page->toLatin1[static_cast<unsigned char>(record[i])]);
+    for (std::size_t i = 0; i < ebcdic.size(); ++i)
+      latin1_[i] = static_cast<char>(page->toLatin1[static_cast<unsigned char>(ebcdic[i])]);
   } else {
-    for (std::size_t i = 0; i < record.size(); ++i)
-      latin1[i] = static_cast<char>(Ibm1047ToLatin1(static_cast<unsigned char>(record[i])));
+    for (std::size_t i = 0; i < ebcdic.size(); ++i)
+      latin1_[i] = static_cast<char>(Ibm1047ToLatin1(static_cast<unsigned char>(ebcdic[i])));
   }
-  Line(++number_, std::string_view(latin1, record.size()));
+  return latin1_;
 }
 
 // `raw` is one line without its line end, in Latin-1.

@@ -51,6 +51,10 @@ class SourceReader {
   void FeedLines(std::string_view bytes);
   void FeedRecords(std::string_view bytes);
   void Record(std::string_view record);
+  // A line or record of the input, in the input's encoding.
+  void TextLine(int number, std::string_view raw);
+  // EBCDIC bytes as Latin-1 (the code page's table, else IBM-1047's), in a buffer used again.
+  std::string_view ToLatin1(std::string_view ebcdic);
 
   void Line(int number, std::string_view raw);
   void JclLine(int number);
@@ -74,6 +78,9 @@ class SourceReader {
 
   Mode mode_ = Mode::Detecting;
   Encoding encoding_ = Encoding::Auto;
+  char lineEnd_ = '\n';   // of Mode::Lines: LF, or EBCDIC NL (0x15) or LF (0x25)
+  bool refused_ = false;  // the input is not of the encoding given: nothing is read
+  std::string latin1_;
   std::string head_;      // the first bytes, while the input is being recognised
   std::string partial_;   // a line or record not yet complete
   bool havePartial_ = false;

@@ -472,7 +472,7 @@ std::vector<Transaction> ExtractFromSource(std::string_view source,
 }
 
 Result ExtractTransactions(const std::string& stage1Path, const std::string& transactionPath,
-                           Log& log) {
+                           Log& log, const macro::ReadOptions& read) {
   Result result;
   LogHeading(log, "stage 1 transaction extract");
   log.Write("  stage 1 file: " + stage1Path);
@@ -502,11 +502,11 @@ Result ExtractTransactions(const std::string& stage1Path, const std::string& tra
         problems.Add(std::move(p));
       },
       [&](const char* line) { writer.Add(line); }, deckSize);
-  const bool read = macro::ForEachStatementInFile(
-      stage1Path, macro::ReadOptions{},
+  const bool readAll = macro::ForEachStatementInFile(
+      stage1Path, read,
       [&](const StatementView& s) { extractor.Statement(s); },
       [&](macro::Diagnostic&& d) { extractor.Diagnostic(std::move(d)); }, &error);
-  if (!read) {
+  if (!readAll) {
     writer.Abandon();
     return fail(error);
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog_store.h"
+#include "macro_source.h"
 #include "record_layout.h"
 
 namespace imsrt::stage1 {
@@ -117,9 +118,10 @@ std::vector<Transaction> ExtractFromSource(std::string_view source,
 // `transactionPath` through a temporary file, which replaces it only when transactions were
 // extracted: a deck that gives none (empty, binary, not a stage 1 deck) leaves the file as it
 // was. The catalog is not touched. Logs the files, each problem as FILE:LINE: error: ...,
-// and the counts.
+// and the counts. `read` says how the deck is encoded (by default it is recognised by itself:
+// ASCII lines or card images, IBM-1047 records or lines).
 Result ExtractTransactions(const std::string& stage1Path, const std::string& transactionPath,
-                           Log& log);
+                           Log& log, const macro::ReadOptions& read = {});
 
 // --- Transaction file ------------------------------------------------------------------
 
