@@ -23,6 +23,22 @@ bool EndsInExe(const std::string& word) {
   return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0;
 }
 
+// The environment a started program gets: this process's, less the location variables of a
+// location number the open location does not have (IMSLIB3 left by an earlier, longer one);
+// while none is open, all of it.
+std::vector<std::string> ChildEnvironment(const imsloc::Location& location) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (!location.Empty() && name.size() > 6 && name.rfind("IMSLIB", 0) == 0 && name.find_first_not_of("0123456789", 6) == std::string::npos &&
+        std::atoi(name.c_str() + 6) > location.Count())
+      continue;
+    env.push_back(entry);
+  }
+  return env;
+}
+
 // The program file for the first word, by the one search rule. A word ending in ".exe" that
 // is not found is tried without it.
 std::string FindProgram(const std::string& word, const std::string& dirs) {
@@ -97,7 +113,11 @@ void CQvImsFrg::LaunchProgram(const char* program, const char* arguments) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), environ);
+  std::vector<std::string> env = ChildEnvironment(OpenLocation());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(logFd);

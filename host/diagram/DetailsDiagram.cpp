@@ -28,6 +28,8 @@ bool PsbDiagram(HierarchySource& source, const std::string& psb, int location, D
       trees.push_back(std::move(tree));
       continue;
     }
+    // How the program's calls reach the database: "DBD CYCLEDB (HIDAM,OSAM)".
+    if (const std::string access = source.DbdAccess(pcb.target, home); !access.empty()) tree.title += " (" + access + ")";
     std::vector<ImsSensitiveSegmentInfo> sensegs;
     source.SensitiveSegments(psb, home, pcb.number, &sensegs);
     std::map<std::string, std::string> procopts;

@@ -115,6 +115,8 @@ MainWindow::~MainWindow() {
   for (const QMetaObject::Connection& c : m_caretTriggers) disconnect(c);
   disconnect(m_caretWatch);
   qApp->removeEventFilter(this);
+  // The widgets' own destruction moves the focus, after this is no longer a MainWindow.
+  disconnect(qApp, nullptr, this, nullptr);
   AfxRemoveWindowObserver(this);
   for (auto& [frame, window] : m_documents)
     if (auto* doc = dynamic_cast<DocumentWindow*>(window.data())) doc->Detach();

@@ -86,6 +86,22 @@ TEST_F(LaunchTest, ProgramsInheritTheLocationEnvironment) {
   EXPECT_EQ(probe["IMSLIB"], "/data/ims one");
 }
 
+// What an earlier, longer location left in the host's environment does not reach a program
+// started for the open one.
+TEST_F(LaunchTest, ProgramsGetOnlyTheOpenLocationsVariables) {
+  StartPlugin();
+  app.startPrograms = true;
+  setenv("IMSLIB3", "/left/from/a/longer/location", 1);
+  ASSERT_NE(Open(WriteFile("two.imsl", "/data/one\n/data/two\n")), nullptr);
+  Frg().LaunchProgram(kProbe.c_str(), nullptr);
+  auto probe = WaitForProbe();
+  unsetenv("IMSLIB3");
+  EXPECT_EQ(probe["IMSLIB"], "/data/one");
+  EXPECT_EQ(probe["IMSLIB2"], "/data/two");
+  EXPECT_EQ(probe["IMSLIB3"], "<unset>");
+  EXPECT_EQ(probe["IMSDAT"], "/data/one;/data/two");
+}
+
 struct LookupCase {
   const char* name;
   const char* program;

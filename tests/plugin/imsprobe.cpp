@@ -2,6 +2,7 @@
 // words, its session, its standard input, the IMS environment) to its standard output.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@ int main(int argc, char** argv) {
   bool devNull = fstat(0, &in) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(in.st_mode) &&
                  in.st_rdev == null.st_rdev;
   std::printf("stdin=%s\n", devNull ? "/dev/null" : "other");
-  const char* lib = std::getenv("IMSLIB");
-  std::printf("IMSLIB=%s\n", lib ? lib : "<unset>");
+  for (const char* name : {"IMSLIB", "IMSLIB2", "IMSLIB3", "IMSDAT"}) {
+    const char* value = std::getenv(name);
+    std::printf("%s=%s\n", name, value ? value : "<unset>");
+  }
   std::fprintf(stderr, "stderr line\n");
   return 0;
 }

@@ -233,7 +233,7 @@ TEST(DiagramWindow, ThePicturesSayWhatTheSourcesSay) {
         "key KIDKEY (4 at 1) multiple", "indexed by VARIX"}},
       {"DBD Gens", 3, 1, "logdb.svg", {"DBD LOGDB  ACCESS=(HIDAM,OSAM)", "LNK", "logical child of ROOT in VARDB"}},
       {"PSB Gens", 1, 0, "mixpsb.svg",
-       {"PSB MIXPSB", "PCB 1 IOPCB: TP, LTERM PRT1", "PCB 2 VARPCB: DBD VARDB", "PCB 3 GSPCB: GSAM, DBD GSDB, PROCOPT LS"}},
+       {"PSB MIXPSB", "PCB 1 IOPCB: TP, LTERM PRT1", "PCB 2 VARPCB: DBD VARDB (HIDAM,OSAM)", "PCB 3 GSPCB: GSAM, DBD GSDB, PROCOPT LS"}},
   };
   ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
   for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -447,4 +448,6 @@ TEST(QtFrontEnd, AViewerCountsOnlyWhenXdgOpenFindsOne) {
     EXPECT_EQ(frontEnd.OpenInViewer((TestDir() + "/README.md").c_str()), c.opened);
     setenv("PATH", saved.c_str(), 1);
   }
+  // The viewer that waits ends within two seconds of its start; its process object goes then.
+  QTest::qWait(1500);
 }

@@ -23,6 +23,15 @@ struct GetOutcome {
 // the call (GU, GNP, a GN with a maximum key on the root, a GN held under a parent by U or V);
 // GA an unqualified GN or GNP moved to a higher level, GK to another segment type at the same
 // level; blank otherwise.
-const char* GetStatus(const db::DatabaseDescription& dbd, const GetOutcome& outcome);
+// Inline: every sequential read asks.
+inline const char* GetStatus(const db::DatabaseDescription& dbd, const GetOutcome& o) {
+  if (o.failed) return "AO";
+  if (!o.found) return o.function == Function::GN && !o.stays && !o.maximumKey ? "GB" : "GE";
+  if (o.qualified || o.function == Function::GU || o.before < 0) return "  ";
+  const int previous = dbd.Segment(o.before).level, level = dbd.Segment(o.after).level;
+  if (level < previous) return "GA";
+  if (level == previous && o.before != o.after) return "GK";
+  return "  ";
+}
 
 }  // namespace imsrt::dli

@@ -24,14 +24,6 @@ void Position::Cancel() {
   for (std::string& p : m_byType) p.clear();
 }
 
-void Position::Set(std::string_view hkey, int segment) {
-  m_current.assign(hkey);
-  m_segment = hkey.empty() ? -1 : segment;
-  m_pathIsCurrent = true;
-  m_levelsValid = false;  // split only when a level is asked for: sequential reads never ask
-  if (m_multiple) KeepTypes();
-}
-
 void Position::SetAfterFailure(std::string_view path, std::string_view resume) {
   m_current.assign(resume);
   m_path.assign(path);
@@ -83,8 +75,7 @@ void Position::SetParentageAtLevel(int level) {
   SetParentage(std::string_view(Path()).substr(0, levels[static_cast<std::size_t>(level - 1)].end));
 }
 
-int Position::Segment() const {
-  if (m_segment != -2) return m_segment;
+int Position::FindSegment() const {
   if (m_pathIsCurrent) return m_segment = m_current.empty() ? -1 : db::KeySegment(*m_dbd, m_current);
   const std::vector<db::KeyLevel>& levels = Levels();
   return m_segment = levels.empty() ? -1 : levels.back().segment;

@@ -34,7 +34,13 @@ class Position {
 
   // The PCB stands on the segment `hkey` (after a get or an insert); "" before the first root.
   // `segment` is its type when the caller knows it (sequential reads), else -2.
-  void Set(std::string_view hkey, int segment = -2);
+  void Set(std::string_view hkey, int segment = -2) {  // inline: once per sequential read
+    m_current.assign(hkey);
+    m_segment = hkey.empty() ? -1 : segment;
+    m_pathIsCurrent = true;
+    m_levelsValid = false;  // split only when a level is asked for: sequential reads never ask
+    if (m_multiple) KeepTypes();
+  }
   // After an unsuccessful call: `path` is the deepest segment whose level was satisfied (""
   // for none), `resume` the point a GN goes on after.
   void SetAfterFailure(std::string_view path, std::string_view resume);
@@ -50,7 +56,7 @@ class Position {
   bool HasParentage() const { return m_haveParentage; }
   const std::string& Parentage() const { return m_parentage; }
   // The segment type of the current segment, -1 without position.
-  int Segment() const;
+  int Segment() const { return m_segment != -2 ? m_segment : FindSegment(); }
   // The hierarchy key of the segment on the current path at `level` (0 for the root) when it
   // is of type `segment`; empty when the path has no such segment there. With POS=M, the
   // position of that type under the current path.
@@ -66,6 +72,7 @@ class Position {
  private:
   const std::string& Path() const { return m_pathIsCurrent ? m_current : m_path; }
   const std::vector<db::KeyLevel>& Levels() const;
+  int FindSegment() const;
   void KeepTypes();
 
   const db::DatabaseDescription* m_dbd;
