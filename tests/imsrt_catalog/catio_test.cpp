@@ -1,5 +1,6 @@
 // catio_test.cpp - the catalog routine IMSCATIO through the real module, on SQLite files and on
 // schemas of the private PostgreSQL server.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>

@@ -1,5 +1,6 @@
 // store_test.cpp - the catalog store on real SQLite databases in temporary directories and in
 // fresh schemas of the private PostgreSQL server: the same tests against both stores.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "server_location.h"
 

@@ -1,6 +1,7 @@
 // pg_test_server.h - the private PostgreSQL server the test fixture started (pg_server.sh):
 // its URI, a fresh schema for each test, and plain SQL through libpq for setting up roles
 // and breaking connections. The directory of the fixture's state is IMSIDE_TEST_PG.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <libpq-fe.h>

@@ -1,4 +1,5 @@
 // imscat_main.cpp - imscat: the IMS generation catalog of a location from the command line.
+// SPDX-License-Identifier: Apache-2.0
 #include <unistd.h>
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 // reads in one repeatable-read snapshot, as on SQLite. A connection that is lost or a server
 // that restarted fails the request with "93" naming the server; the location then answers
 // Unchanged() false, so the catalog routine and imscat open a new connection for the next one.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "row_cursor.h"
 #include "store_rules.h"
