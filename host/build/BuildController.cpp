@@ -1,4 +1,5 @@
 // BuildController.cpp - the host's build: planning, running, problems, reloading.
+// SPDX-License-Identifier: Apache-2.0
 #include "BuildController.h"
 
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // Print dialogs and the IMS Properties sheet through the framework model: what the scripts
 // cannot reach (a failing catalog routine, kinds and page orders by the table, dialog
 // hand-backs outside their lists).
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdlib>

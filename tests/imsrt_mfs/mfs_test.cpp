@@ -1,5 +1,6 @@
 // mfs_test.cpp - MFS formats on the 3270 screen, input editing through the MID and output
 // editing through the MOD.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "platform/imsrt/mfs/mfs_editing.h"

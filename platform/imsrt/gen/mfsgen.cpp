@@ -1,4 +1,5 @@
 // mfsgen.cpp - MFS generation of what the catalog holds: message descriptors and their lengths.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <map>
 #include <optional>

@@ -1,4 +1,5 @@
 // mfs_editing.cpp - MFS input editing (MID OPT=1|2|3) and output editing (MOD).
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/mfs/mfs_editing.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // mfs_editing.h - MFS input and output editing: a screen and a key through the MID into the
 // segments the program gets; the program's output segments through the MOD onto screens.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <ctime>

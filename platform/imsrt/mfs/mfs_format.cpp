@@ -1,4 +1,5 @@
 // mfs_format.cpp - reads MFS statements into formats and message descriptors.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/mfs/mfs_format.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 //
 // This is what the screen model and the message editor work from; the catalog's MFS member
 // holds only names and lengths. Only 3270 displays are laid out; other devices are kept by name.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // screen.cpp - the 3270 screen model: layout, typing, the text and attribute pictures.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/mfs/screen.h"
 
 namespace imsrt::mfs {

@@ -1,5 +1,6 @@
 // screen.h - a headless 3270 screen: a character grid with its fields' attributes, the cursor
 // and the PF keys, laid out from a device page, typed into and filled by output editing.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <map>
