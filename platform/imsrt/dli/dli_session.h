@@ -141,6 +141,7 @@ class DliSession {
   const std::string& TraceLine(const std::string& function, const unsigned char* pcbAddress, const std::string& status,
                                const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
   void CompleteMessages();
+  bool CommitDatabases(std::string* error);
 
   RunOptions m_options;
   PsbDefinition m_psb;
@@ -170,6 +171,8 @@ class DliSession {
   int m_traceFd = -1;
   long m_traceStart = 0;
   std::string m_tracePath;
+  // A test's SIGKILL after this many databases of a commit record committed (-1: none).
+  int m_testKillAtCommit = -1;
   long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
   std::string PcbName(const unsigned char* address) const;
   std::string m_lastCall;                  // a call on no PCB

@@ -107,5 +107,26 @@ int FOREVER(ims_io_pcb* io, ims_db_pcb* shop) {
   }
 }
 
+/* On SHOPDB and its twin SHOP2DB (PSB SHOPTWO): unit N inserts customer N in both and
+ * renames customer 1 of SHOP2DB "UNIT N", then commits; DLITEST_UNITS units (default 1000). */
+int TWODBS(ims_io_pcb* io, ims_db_pcb* one, ims_db_pcb* two) {
+  const char* text = getenv("DLITEST_UNITS");
+  const int units = text ? atoi(text) : 1000;
+  char number[16], name[16], area[41];
+  for (int n = 1; n <= units; ++n) {
+    snprintf(number, sizeof number, "C%05d", n);
+    snprintf(name, sizeof name, "UNIT %d", n);
+    Customer(number, "IN BOTH");
+    CTDLI("ISRT", one, customer, "CUSTOMER ", (void*)0);
+    CTDLI("ISRT", two, customer, "CUSTOMER ", (void*)0);
+    CTDLI("GHU ", two, area, "CUSTOMER(CUSTNO   =C00001)", (void*)0);
+    memset(area + 6, ' ', 30);
+    memcpy(area + 6, name, strlen(name));
+    CTDLI("REPL", two, area, (void*)0);
+    CTDLI("CHKP", io, "CHKP0001", (void*)0);
+  }
+  return 0;
+}
+
 /* The program's usual entry: the MPP above. */
 int DLITCBL(ims_io_pcb* io, ims_db_pcb* shop) { return MPPREPLY(io, shop); }
