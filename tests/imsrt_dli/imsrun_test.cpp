@@ -172,19 +172,26 @@ TEST_F(ImsrunTest, AProgramThatEndsBadlyLeavesTheDatabaseAsAtItsLastCommitPoint)
     const char* entry;
     const char* mode;
     const char* message;
+    const char* kept = "C00001 C00002";
   };
   const std::vector<Case> cases = {
       {"BMPCRASH", "BMP", "ABEND: the program was ended by signal 11 (Segmentation fault) after call 3 (ISRT DB1(SHOPPCB)); "
-                          "changes after commit point 1 (call 2) are rolled back"},
+                          "changes after commit point 1 (call 2) are rolled back", "C00001 C00002 C00009"},
       {"RETURN4", "DLI", "ABEND: the program ended with return code 4 after call 1"},
       {"BADPCB", "DLI", "ABEND: U0476 call 2 (GU  ) names an address that is no PCB of PSB SHOPPSB"},
+      // The call interface is given addresses, not lengths (as on IMS): an I/O area too short
+      // for the segment, an SSA that runs off its storage end the program in that call.
+      {"OVERRUN", "BMP", "ABEND: the program was ended by signal 11 (Segmentation fault) in call 4 (GU  ), which reached "
+                         "past the storage the program has", "C00001 C00002 C00030"},
+      {"LONGSSA", "BMP", "in call 4 (GU  ), which reached past the storage the program has: an I/O area shorter than "
+                         "the segment, an SSA without its end", "C00001 C00002 C00030"},
   };
   for (const Case& c : cases) {
     ZeroLoad(true);
     Outcome r = Run(IMSRUN, {"--mode", c.mode, "--psb", "SHOPPSB", "--language", "C", "--entry", c.entry, C_PROGRAMS});
     EXPECT_EQ(r.status, 8) << c.entry << ": " << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.entry << ": " << r.out;
-    EXPECT_EQ(Customers(), std::string(c.entry) == "BMPCRASH" ? "C00001 C00002 C00009" : "C00001 C00002") << c.entry;
+    EXPECT_EQ(Customers(), c.kept) << c.entry;
   }
   // A database that was never zero-loaded answers AI; going on after it ends the run.
   std::remove(imsrt::db::Database::PathFor(location, "SHOPDB").c_str());

@@ -384,6 +384,10 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   // The code as given, for the trace; the function, read once, for everything else.
   const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
   const Function f = ReadFunction(function);
+  if (m_watch) {
+    std::memcpy(m_watch->function, code.data(), 4);
+    m_watch->number = m_calls;
+  }
   if (!m_unrecoverable.empty() && f != Function::ROLB) {
     const std::string reason = "call " + std::to_string(m_calls) + " (" + code + ") after " + m_unrecoverable +
                                ", which the program cannot go on from";

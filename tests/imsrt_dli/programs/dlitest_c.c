@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/imsrt/dli/imsdli.h"
@@ -105,6 +106,39 @@ int FOREVER(ims_io_pcb* io, ims_db_pcb* shop) {
     CTDLI("GU  ", shop, area, "CUSTOMER ", (void*)0);
     usleep(1000);
   }
+}
+
+/* `size` bytes that end where an unreadable page begins: what a program's area is to the
+ * call interface when the program gave it too short. */
+static char* AtTheEdge(const char* text, size_t size) {
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  char* base = mmap(NULL, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) exit(16);
+  mprotect(base + page, page, PROT_NONE);
+  char* area = base + page - size;
+  memcpy(area, text, size);
+  return area;
+}
+
+/* Commits C00030, inserts C00031, then makes a call whose I/O area (OVERRUN: 10 bytes for a
+ * 40-byte segment) or SSA (LONGSSA: its qualification never closed) runs off its storage. */
+static void CommitThenInsert(ims_io_pcb* io, ims_db_pcb* shop) {
+  Customer("C00030", "COMMITTED");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  CTDLI("CHKP", io, "CHKP0001", (void*)0);
+  Customer("C00031", "NOT COMMITTED");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+}
+int OVERRUN(ims_io_pcb* io, ims_db_pcb* shop) {
+  CommitThenInsert(io, shop);
+  CTDLI("GU  ", shop, AtTheEdge("", 10), "CUSTOMER ", (void*)0);
+  return 0;
+}
+int LONGSSA(ims_io_pcb* io, ims_db_pcb* shop) {
+  CommitThenInsert(io, shop);
+  const char ssa[] = "CUSTOMER(CUSTNO   =C00001";
+  CTDLI("GU  ", shop, customer, AtTheEdge(ssa, sizeof ssa - 1), (void*)0);
+  return 0;
 }
 
 /* On SHOPDB and its twin SHOP2DB (PSB SHOPTWO): unit N inserts customer N in both and
