@@ -116,7 +116,8 @@ static char* AtTheEdge(const char* text, size_t size) {
   if (base == MAP_FAILED) exit(16);
   mprotect(base + page, page, PROT_NONE);
   char* area = base + page - size;
-  memcpy(area, text, size);
+  memset(area, ' ', size);
+  memcpy(area, text, strlen(text) < size ? strlen(text) : size);
   return area;
 }
 
