@@ -1,4 +1,5 @@
 // catio_test.cpp - the catalog routine IMSCATIO through the real module, on SQLite files.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>

@@ -2,6 +2,7 @@
 // shared fixtures) compiled with cobc and run by imsrun over its generated DBDs and PSBs: the
 // five load programs under PSB IBLOAD, then the MPPs IBLOGIN1 (PSB IBLOGIN, LANG=PL/I), IBLOGOUT, IBSCUDAT (get hold and REPL)
 // and IBACSUM (read only). Skips itself when the fixtures or cobc are absent.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

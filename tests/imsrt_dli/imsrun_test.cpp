@@ -2,6 +2,7 @@
 // checks every call against its table, an MPP with two input messages, and programs that end
 // badly (a signal, a return code, an address that is no PCB, going on after AI), each leaving
 // its databases as at its last commit point; the call trace printed by TRACELST.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>

@@ -1,4 +1,5 @@
 // tools_test.cpp - imscat, DBDMAP and PSBVERIFY run as programs over a temporary location.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // catalog_routine.cpp - the request handling behind IMSCATIO.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_routine.h"
 
 #include <pthread.h>

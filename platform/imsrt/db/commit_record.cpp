@@ -4,6 +4,7 @@
 // since the last one becomes permanent, in all of its databases, or (after an abend) none.
 // The record is the commit point: once it is in place the commit stands, whatever happens to
 // the process before the databases have all committed.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/db/commit_record.h"
 
 #include <dirent.h>

@@ -3,6 +3,7 @@
 // commit record, the databases then commit one after the other, each noting the record's
 // id in its own transaction, and the record goes. A record found later (a program killed
 // between the commits) is rolled forward into every database that has not got it yet.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // database.cpp - a database's segments in one SQLite file, keyed by hierarchy key.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/db/database.h"
 
 #include "file_replace.h"

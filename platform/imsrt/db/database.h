@@ -5,6 +5,7 @@
 // key order is hierarchical sequence, and the layout of the DBD it was zero-loaded for: a
 // database opens only with a DBD of the same structure. Writes happen inside transactions
 // (Begin ... Commit); a transaction that is not committed leaves nothing behind.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

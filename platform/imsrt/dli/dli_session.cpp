@@ -1,4 +1,5 @@
 // dli_session.cpp - a program's run: PCBs, calls, commit points, messages and the trace.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/dli_session.h"
 
 #include <fcntl.h>

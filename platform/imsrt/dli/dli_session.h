@@ -2,6 +2,7 @@
 // database PCBs) as the program is given them, the DL/I calls it makes on them, its units
 // of work (each commit point commits the databases and sends the output messages), the
 // input messages it reads, and the call trace.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

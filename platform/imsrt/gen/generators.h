@@ -11,6 +11,7 @@
 // MSG (its input MSG is the one NXT= names, or the only input MSG of the source; an input
 // MSG no output MSG takes stands alone with MOD length 0). An MFS length is the sum of the
 // MFLD lengths (LTH=, or a literal's length; ATTR=YES adds 2).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

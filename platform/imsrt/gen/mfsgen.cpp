@@ -1,6 +1,9 @@
 // mfsgen.cpp - MFS generation of what the catalog holds: message descriptors and their lengths.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/operands.h"
@@ -12,6 +15,54 @@ using namespace detail;
 namespace {
 
 constexpr long kMaxLength = 99999999;
+
+// IBM, MFS language utility: MFLD statement, system literals an output message field may
+// take in place of a literal, with the lengths MFS gives them.
+struct SystemLiteral {
+  const char* name;
+  long length;
+};
+constexpr SystemLiteral kSystemLiterals[] = {
+    {"LTSEQ", 5},    {"LTNAME", 8},    {"TIME", 8},      {"DATE1", 6},     {"DATE2", 8},
+    {"DATE3", 8},    {"DATE4", 8},     {"DATE1Y4", 8},   {"DATE2Y4", 10},  {"DATE3Y4", 10},
+    {"DATE4Y4", 10}, {"DATEJUL", 6},   {"DATEUSA", 8},   {"DATEEUR", 8},   {"DATEISO", 10},
+    {"LPAGENO", 4},  {"LTMSG", 14},    {"MODNAME", 8},
+};
+const SystemLiteral* FindSystemLiteral(std::string_view name) {
+  for (const SystemLiteral& literal : kSystemLiterals)
+    if (name == literal.name) return &literal;
+  return nullptr;
+}
+
+// IBM, MFS language utility: DEV statement, TYPE= for 3270 displays: (3270,1) 12 lines of 40,
+// (3270,2) 24 of 80; 3270-An takes its size from the system definition (the terminal's
+// SIZE=), which this generator does not see: its fields are not checked against a size.
+struct DeviceSize {
+  int lines = 0, columns = 0;
+};
+std::optional<DeviceSize> DeviceSizeOf(const macro::Value& type, bool* known) {
+  *known = true;
+  auto words = Words(type);
+  if (words.empty()) return std::nullopt;
+  if (words[0] == "3270" && words.size() >= 2) {
+    if (words[1] == "1") return DeviceSize{12, 40};
+    if (words[1] == "2") return DeviceSize{24, 80};
+    return std::nullopt;
+  }
+  if (words[0].rfind("3270-A", 0) == 0 && words[0].size() > 6 && Number(words[0].substr(6), 15)) {
+    *known = false;
+    return DeviceSize{};
+  }
+  // Printers, 3270P, FIN, SCS1, ... are taken as they are.
+  static const char* const kOthers[] = {"3270P", "3270", "SCS1", "SCS2", "DPM-AN", "DPM-BN", "FIN", "FIDS", "FIDS3",
+                                        "FIDS4", "FIDS7", "FIJP", "FIPB", "FIFP", "274X", "2740", "2741", "3600", "3770"};
+  for (const char* other : kOthers)
+    if (words[0] == other) {
+      *known = false;
+      return DeviceSize{};
+    }
+  return std::nullopt;
+}
 
 struct Message {
   std::string name, next;
@@ -38,8 +89,10 @@ class MfsGenerator {
       else if (s.op == "MFLD") Mfld(s);
       else if (s.op == "MSGEND") MsgEnd(s);
       else if (s.op == "END") ended = true;
-      else if (s.op == "FMT" || s.op == "FMTEND" || s.op == "DEV" || s.op == "DIV" ||
-               s.op == "DPAGE" || s.op == "DFLD" || s.op == "PPAGE" || s.op == "LPAGE" ||
+      else if (s.op == "DEV") Dev(s);
+      else if (s.op == "DFLD") Dfld(s);
+      else if (s.op == "FMT" || s.op == "FMTEND" || s.op == "DIV" ||
+               s.op == "DPAGE" || s.op == "PPAGE" || s.op == "LPAGE" ||
                s.op == "PASSWORD" || s.op == "DO" || s.op == "ENDDO" || s.op == "TITLE" ||
                s.op == "PRINT" || s.op == "SPACE" || s.op == "EJECT" || s.op == "STACK" ||
                s.op == "UNSTACK" || s.op == "COPY" || s.op == "EQU" || s.op == "ALPHA" ||
@@ -63,6 +116,64 @@ class MfsGenerator {
   void CloseOpen(const Statement& s, const std::string& what) {
     report_.Warning(s, "MSG " + messages_.back().name + " has no MSGEND before " + what);
     open_ = false;
+  }
+
+  void Dev(const Statement& s) {
+    size_ = DeviceSize{};
+    const auto* type = Keyword(s, "TYPE");
+    if (!type) {
+      report_.Error(s, "DEV TYPE= is missing");
+      return;
+    }
+    bool known = true;
+    auto size = DeviceSizeOf(type->value, &known);
+    if (!size) {
+      report_.Error(s, "DEV TYPE= must be a device MFS knows, such as (3270,1), (3270,2), 3270-An or 3270P");
+      return;
+    }
+    size_ = *size;
+  }
+
+  // IBM, MFS language utility: DFLD statement: POS=(line,column[,page]) on the device, LTH=
+  // 1 to the screen's size, the field within the screen; ATTR= of PROT/NOPROT, ALPHA/NUM,
+  // NORM/HI/NODISP, NOMOD/MOD; a literal field takes its literal's length.
+  void Dfld(const Statement& s) {
+    long length = 0;
+    if (const auto* lth = Keyword(s, "LTH")) {
+      auto n = Number(FirstWord(lth->value), 8000);
+      if (!n || *n == 0) {
+        report_.Error(s, "DFLD LTH must be 1 to 8000");
+        return;
+      }
+      length = *n;
+    } else if (const auto* first = Positional(s, 0); first && first->value.quoted) {
+      length = static_cast<long>(first->value.text.size());
+    }
+    if (const auto* attr = Keyword(s, "ATTR")) {
+      static const char* const kAttributes[] = {"PROT", "NOPROT", "ALPHA", "NUM", "NORM", "HI", "NODISP", "NOMOD", "MOD"};
+      for (const std::string& word : Words(attr->value))
+        if (std::none_of(std::begin(kAttributes), std::end(kAttributes), [&](const char* a) { return word == a; })) {
+          report_.Error(s, "DFLD ATTR=" + word + " is not PROT, NOPROT, ALPHA, NUM, NORM, HI, NODISP, NOMOD or MOD");
+          return;
+        }
+    }
+    const auto* pos = Keyword(s, "POS");
+    if (!pos) return;
+    auto words = Words(pos->value);
+    auto line = words.size() >= 2 ? Number(words[0], 9999) : std::nullopt;
+    auto column = words.size() >= 2 ? Number(words[1], 9999) : std::nullopt;
+    if (!line || !column || *line == 0 || *column == 0) {
+      report_.Error(s, "DFLD POS= must be (line,column)");
+      return;
+    }
+    if (size_.lines == 0) return;  // a device whose size is not known here
+    // The attribute byte stands before the field: column 2 is the first a field may use.
+    if (*line > size_.lines || *column > size_.columns ||
+        (*line - 1) * size_.columns + *column - 1 + length > static_cast<long>(size_.lines) * size_.columns) {
+      report_.Error(s, "DFLD at (" + std::to_string(*line) + "," + std::to_string(*column) + ") with LTH=" +
+                           std::to_string(length) + " does not fit the device's " + std::to_string(size_.lines) +
+                           " lines of " + std::to_string(size_.columns));
+    }
   }
 
   void Msg(const Statement& s) {
@@ -118,13 +229,23 @@ class MfsGenerator {
       }
       length = *n;
     } else if (const auto* first = Positional(s, 0)) {
-      // A literal field ('TEXT' or (name,'TEXT')) takes the literal's length.
+      // A literal field ('TEXT' or (name,'TEXT')) takes the literal's length, a system
+      // literal ((name,DATE2)) the length MFS gives it.
       const macro::Value* literal = nullptr;
+      const SystemLiteral* system = nullptr;
       if (first->value.quoted) literal = &first->value;
       else if (first->value.isList && first->value.items.size() > 1 && first->value.items[1].quoted)
         literal = &first->value.items[1];
+      else if (first->value.isList && first->value.items.size() > 1 && !first->value.items[1].isList)
+        system = FindSystemLiteral(Upper(first->value.items[1].text));
       if (literal) {
         length = static_cast<long>(literal->text.size());
+      } else if (system) {
+        if (!messages_.back().output) {
+          report_.Error(s, "MFLD system literal " + std::string(system->name) + " is for output messages only");
+          return;
+        }
+        length = system->length;
       } else {
         report_.Error(s, "MFLD needs LTH= (or a literal)");
         return;
@@ -197,6 +318,7 @@ class MfsGenerator {
   std::vector<Message> messages_;
   bool open_ = false;
   int segments_ = 0;
+  DeviceSize size_;  // of the current DEV; 0 lines: not known here
 };
 
 }  // namespace

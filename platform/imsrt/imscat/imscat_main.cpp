@@ -1,4 +1,5 @@
 // imscat_main.cpp - imscat: the IMS generation catalog of a location from the command line.
+// SPDX-License-Identifier: Apache-2.0
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/imsrt/stage1/stage1.h"
 #include "command_line.h"
 #include "ims_location.h"
+#include "server_location.h"
 
 using namespace imsrt;
 using store::File;
@@ -36,6 +38,8 @@ const char* const kHelp =
     "location of the file starts with FILE:LINE:.\n"
     "\n"
     "commands:\n"
+    "  init  make the catalog of the location with its seven files (a directory's imscat.db, or\n"
+    "        the schema of a postgresql:// URI); a catalog there already is kept\n"
     "  gen [--encoding auto|ascii|ibm1047|CODEPAGE] FILE...\n"
     "        generate DBD, PSB or MFS source (recognised by its statements) into the catalog;\n"
     "        exit 0, 4 with warnings, 8 with errors (a source with errors writes nothing)\n"
@@ -189,7 +193,8 @@ std::unique_ptr<store::Location> OpenLocation(const std::string& directory, bool
   store::Error e;
   auto location = store::Location::Open(directory, write ? store::Location::Mode::Write : store::Location::Mode::Read,
                                         write, &e);
-  if (!location) *error = "cannot open the catalog of " + directory + ": " + e.message + " (status " + e.status + ")";
+  if (!location)
+    *error = "cannot open the catalog of " + store::ShownLocation(directory) + ": " + e.message + " (status " + e.status + ")";
   return location;
 }
 
@@ -782,6 +787,35 @@ int Delete(int argc, char** argv) {
   return 0;
 }
 
+// ---- init ----
+
+const char* const kInitHelp =
+    "usage: imscat init [--location DIR|URI | --imsl FILE]\n"
+    "Makes the catalog of the first location with all seven catalog files: imscat.db in a\n"
+    "directory, or the schema and its tables on a PostgreSQL server for a URI such as\n"
+    "postgresql://HOST/DB?options=-csearch_path%3DSCHEMA (no password in it: libpq reads\n"
+    "~/.pgpass, PGPASSFILE or a service file). A catalog already there is kept as it is; one of\n"
+    "a newer format is refused.\n";
+
+int Init(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl"}, {}, &args); rc >= 0) return rc;
+  if (args.help) return std::fputs(kInitHelp, stdout), 0;
+  if (!args.words.empty()) return Usage("init takes no arguments");
+  std::string directory;
+  if (int rc = FirstLocation(args, &directory)) return rc;
+  auto location = OpenLocation(directory, true, &error);
+  if (!location) return Fail(error);
+  store::Error e;
+  for (int f = 1; f <= 7; ++f)
+    if (!location->CreateFile(static_cast<File>(f), &e))
+      return Fail("cannot make the " + std::string(store::FileName(static_cast<File>(f))) + " file of " +
+                  store::ShownLocation(directory) + ": " + Reason(e));
+  std::printf("catalog ready in %s\n", store::ShownLocation(directory).c_str());
+  return 0;
+}
+
 // ---- reorg ----
 
 const char* const kReorgHelp =
@@ -954,6 +988,7 @@ int main(int argc, char** argv) {
   argv += at - 1;
   std::string command = argv[1];
   if (command == "help") return std::fputs(kHelp, stdout), 0;
+  if (command == "init") return Init(argc, argv);
   if (command == "gen") return Gen(argc, argv);
   if (command == "list") return List(argc, argv);
   if (command == "show") return Show(argc, argv);

@@ -11,6 +11,7 @@
 // The process does not outlive imsrun: a signal that ends imsrun is passed on to it, and
 // when imsrun is killed outright the program's process is ended by the kernel and says so
 // in the trace.
+// SPDX-License-Identifier: Apache-2.0
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>

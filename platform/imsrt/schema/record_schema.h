@@ -9,6 +9,7 @@
 //   letter  one character code
 //   stamp   yyyymmdd, directly followed by its time hhmmsshh: together the 16 characters of
 //           the last generation of an entry or object
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

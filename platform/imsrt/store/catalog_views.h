@@ -24,6 +24,7 @@
 // 'yyyy-mm-dd hh:mm:ss' text, NULL when the record has none; flags are 'Y' or 'N'. The views
 // only read: writes go through the store. The store makes them when it opens a catalog for
 // writing, and remakes those of an older schema.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

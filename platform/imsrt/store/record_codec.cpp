@@ -1,4 +1,5 @@
 // record_codec.cpp - catalog records read back as typed values.
+// SPDX-License-Identifier: Apache-2.0
 #include "record_codec.h"
 
 namespace imsrt::store::codec {

@@ -1,6 +1,7 @@
 // record_codec.h - catalog records read back as typed values: the one reader of record fields
 // that the generators' tools, the database run-time, the DL/I session, PSBVERIFY and imscat
 // share. The fields are those of the record schema (record_layout.h).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* dlitest_c.c - C programs for imsrun's tests, one entry each, on PSB SHOPPSB (SHOPDB). */
 #include <signal.h>
 #include <stdio.h>
