@@ -112,6 +112,21 @@ struct MfsMember {
 };
 MfsMember ParseMfsMember(const Record& record);
 
+// A device field of an MFS member's format.
+struct MfsDeviceField {
+  std::string mod, format, device, name, attributes, literal;
+  int lines = 0, columns = 0, page = 0, line = 0, column = 0, length = 0;  // lines 0: not known
+};
+MfsDeviceField ParseMfsDeviceField(const Record& record);
+
+// A message field of an MFS member's MOD or MID.
+struct MfsMessageField {
+  std::string mod, message, dfld, systemLiteral, literal;
+  bool output = false, attr = false;
+  int segment = 0, number = 0, length = 0;
+};
+MfsMessageField ParseMfsMessageField(const Record& record);
+
 // Entry records.
 struct Transaction {
   std::string programType, name, psb, program;
