@@ -57,6 +57,8 @@ struct GenResult {
 GenResult GenerateDbd(const std::vector<Statement>& statements);
 GenResult GeneratePsb(const std::vector<Statement>& statements);
 GenResult GenerateMfs(const std::vector<Statement>& statements);
+// The length MFS gives an MFLD system literal (DATE2 8, LTSEQ 5, ...); 0 for no such literal.
+long MfsSystemLiteralLength(std::string_view name);
 // Recognises the kind and runs its generator; an unrecognised source is an error.
 GenResult Generate(const std::vector<Statement>& statements);
 

@@ -430,6 +430,11 @@ class MfsGenerator {
 
 }  // namespace
 
+long MfsSystemLiteralLength(std::string_view name) {
+  const SystemLiteral* literal = FindSystemLiteral(name);
+  return literal ? literal->length : 0;
+}
+
 GenResult GenerateMfs(const std::vector<Statement>& statements) {
   GenResult result;
   result.kind = SourceKind::Mfs;
