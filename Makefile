@@ -1,4 +1,5 @@
 # The README's commands: `make demo` and `make check`, and `make install` and `make package`.
+# SPDX-License-Identifier: Apache-2.0
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=

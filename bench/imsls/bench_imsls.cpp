@@ -4,6 +4,7 @@
 // deck (the extract's). Prints the median and the slowest of ROUNDS changes.
 //
 //   bench_imsls [ROUNDS]     (default 50)
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // BuildPlan.cpp - the steps of a build.
+// SPDX-License-Identifier: Apache-2.0
 #include "BuildPlan.h"
 
 #include "path_search.h"

@@ -2,6 +2,7 @@
 // MFS sources (the profile's [Build] Command, "imscat gen --location %l %f" when none is
 // set), and for a stage 1 deck the extract into a transaction file and its import into the
 // location (transactions of the same name replaced).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

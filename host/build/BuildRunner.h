@@ -1,6 +1,7 @@
 // BuildRunner.h - runs a build's steps one after the other as child processes (never through
 // a shell), in a process group of their own so that Stop ends them, and hands their output
 // on line by line as it comes.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // lsp_client.h - a language client for the tests and the benchmark: starts imsls on pipes
 // and speaks LSP's framing to it, as an editor does.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <poll.h>

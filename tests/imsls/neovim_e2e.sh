@@ -2,6 +2,7 @@
 # A real editor as imsls's client: Neovim, headless, opens a PSB beside its DBD and writes the
 # diagnostics its LSP client received; they must stand at the PSB's faulty lines.
 #   neovim_e2e.sh IMSLS
+# SPDX-License-Identifier: Apache-2.0
 set -u
 imsls=$1
 if ! command -v nvim >/dev/null; then

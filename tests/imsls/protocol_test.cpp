@@ -1,5 +1,6 @@
 // protocol_test.cpp - imsls driven over its pipes as an editor drives it: a session's
 // messages in, the replies and diagnostics out.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -14,6 +14,7 @@
 #                     own EXPECT=, linked.imstest a link another user planted to My Data/victim
 #                     (programs/linked.so the MPP again)
 # Report dates read 1970-01-01 (SOURCE_DATE_EPOCH=0).
+# SPDX-License-Identifier: Apache-2.0
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 set(ENV{TZ} UTC)
 set(ENV{SOURCE_DATE_EPOCH} 0)

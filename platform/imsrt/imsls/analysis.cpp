@@ -1,4 +1,5 @@
 // analysis.cpp - one source read, generated and checked (see analysis.h).
+// SPDX-License-Identifier: Apache-2.0
 #include "analysis.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // analysis.h - what imsls knows of one source: its card layout, its statements as the macro
 // reader gives them, and the findings of the generator, the stage 1 extract and PSBVERIFY
 // placed at the statement and operand they concern.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // card_layout.cpp - the columns of macro statements (see card_layout.h).
+// SPDX-License-Identifier: Apache-2.0
 #include "card_layout.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // and column of the label, operation, each operand and its words, remark, sequence field), for
 // an editor's ranges. What the statements mean is the macro reader's (macro_source.h); this
 // only follows the same column rules to give positions.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

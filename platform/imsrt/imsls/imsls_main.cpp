@@ -2,6 +2,7 @@
 // standard input and output.
 //
 //   imsls [--stdio] [--location FILE.imsl|DIR]
+// SPDX-License-Identifier: Apache-2.0
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // macro_help.cpp - the macros' meanings and values. Source: IBM, IMS system utilities
 // (DBDGEN, PSBGEN and MFS language utility statements) and IMS system definition (APPLCTN,
 // TRANSACT); only the operands this system's generators and extract read.
+// SPDX-License-Identifier: Apache-2.0
 #include "macro_help.h"
 
 namespace imsls {

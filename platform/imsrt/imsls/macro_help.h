@@ -1,5 +1,6 @@
 // macro_help.h - what each DBD, PSB, MFS and stage 1 macro and keyword means and which
 // values it takes, for hover and completion.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // server.cpp - the LSP methods imsls answers (server.h).
+// SPDX-License-Identifier: Apache-2.0
 #include "server.h"
 
 #include <algorithm>

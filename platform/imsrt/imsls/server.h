@@ -1,4 +1,5 @@
 // server.h - imsls's language server: LSP requests and notifications on the workspace.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
 // transport.cpp - LSP base protocol framing (transport.h).
+// SPDX-License-Identifier: Apache-2.0
 #include "transport.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // transport.h - JSON-RPC messages over a byte stream with LSP's Content-Length headers.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // workspace.cpp - open documents, sources beside them and location catalogs (workspace.h).
+// SPDX-License-Identifier: Apache-2.0
 #include "workspace.h"
 
 #include <dirent.h>

@@ -1,5 +1,6 @@
 // workspace.h - the sources imsls knows: the documents the editor has open, the other sources
 // of their directories, and the catalog of the location a source belongs to.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <ctime>

@@ -12,6 +12,7 @@
 // last connection ends, so that users who may not write the directory can still read it.
 // Every write runs in an immediate transaction; a wait for another writer's lock is a
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "catalog_views.h"
 #include "row_cursor.h"

@@ -1,5 +1,6 @@
 // store_rules.h - what both catalog stores check and answer alike before they touch their
 // tables: key and file rules, and the messages of the statuses they share.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "catalog_store.h"
