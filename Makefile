@@ -31,10 +31,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-# What is shipped (programs, libraries, plug-in, run-time, icons) and the demo location, without
+# What is shipped (programs, libraries, plug-in, run-time, icons) and the demo locations, without
 # the tests and benchmarks.
 product: configure
-	cmake --build $(BUILD) -j $(JOBS) --target imside_product demo_location -- --no-print-directory
+	cmake --build $(BUILD) -j $(JOBS) --target imside_product demo_location phonebook_location -- --no-print-directory
 
 demo: product
 	./samples/demo.sh $(BUILD)
