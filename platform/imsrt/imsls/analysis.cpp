@@ -86,12 +86,14 @@ void PsbChecks(Analysis& a, const imsrt::psbverify::DbdLookup& dbds) {
     // A keyword of the PCB it names (KEYLEN), else the sensitive segment or field it names.
     for (const auto& o : pcb ? pcb->operands : std::vector<OperandLayout>{})
       if (!where && !o.keyword.empty() && Mentions(f.message, o.keyword)) where = o.range;
+    // A field before its segment: a SENFLD finding names both.
     const StatementLayout* end = a.layout.statements.data() + a.layout.statements.size();
-    for (const StatementLayout* s = pcb ? pcb + 1 : end; !where && s < end && s->op != "PCB"; ++s) {
-      if (s->op != "SENSEG" && s->op != "SENFLD") continue;
-      if (const OperandLayout* n = s->Find("NAME"); n && !n->words.empty() && Mentions(f.message, n->words[0].text))
-        where = n->words[0].range;
-    }
+    for (const char* op : {"SENFLD", "SENSEG"})
+      for (const StatementLayout* s = pcb ? pcb + 1 : end; !where && s < end && s->op != "PCB"; ++s) {
+        if (s->op != op) continue;
+        if (const OperandLayout* n = s->Find("NAME"); n && !n->words.empty() && Mentions(f.message, n->words[0].text))
+          where = n->words[0].range;
+      }
     if (!where) where = Place(a.layout, pcb, pcb->firstLine, f.message);
     a.findings.push_back({*where, LspSeverity(f.severity), f.message, "PSBVERIFY"});
   }
