@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "BuildController.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,7 +104,10 @@ void BuildController::BuildActive() {
   const std::string catalog = location + "/imscat.db";
   const std::string readOnly = ReadOnlyReasonOf(catalog);
   if (!readOnly.empty()) {
-    const bool file = access(catalog.c_str(), F_OK) == 0 && access(catalog.c_str(), W_OK) != 0;
+    // As the read-only rule takes it: no write permission bit, or no write access.
+    struct stat st {};
+    const bool file = stat(catalog.c_str(), &st) == 0 &&
+                      ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(catalog.c_str(), W_OK) != 0);
     say("Nothing can be generated into " + location + ": " +
         (file ? "its catalog imscat.db is read-only" : "the location directory is read-only") + ".");
     return;
