@@ -53,8 +53,9 @@ void BuildController::BuildActive() {
   std::vector<std::string> sources;
   std::string location;
   if (doc) {
-    if (!IsBuildableKind(doc->Kind())) {
-      say("Build generates DBD, PSB and MFS sources and stage 1 decks; " + doc->DisplayName() + " is none of them.");
+    if (!IsBuildableKind(doc->Kind()) && !IsCobolProgram(doc->GetPathName().str())) {
+      say("Build generates DBD, PSB and MFS sources and stage 1 decks and compiles COBOL programs; " + doc->DisplayName() +
+          " is none of them.");
       return;
     }
     // The source is built as it stands in the window: saved first.
@@ -74,7 +75,7 @@ void BuildController::BuildActive() {
     location = dirs.front();
     sources = BuildableSourcesIn(location);
     if (sources.empty()) {
-      say("The location " + location + " holds no DBD, PSB, MFS or stage 1 sources to build.");
+      say("The location " + location + " holds no DBD, PSB, MFS or stage 1 sources or COBOL programs to build.");
       return;
     }
     // Open windows of these sources are built as they stand.
@@ -137,6 +138,7 @@ bool BuildController::Start(std::vector<BuildRunner::Step> steps, std::string* e
 void BuildController::Line(const std::string& line, const BuildRunner::Step& step) {
   Output(line);
   if (auto problem = ParseProblemLine(line, step.source)) {
+    if (!step.standsFor.empty() && problem->path == step.standsFor) problem->path = step.source;
     m_app.GetTranscript()->Line("build: " + problem->Text());
     m_problems.Add(*problem);
   }

@@ -4,6 +4,7 @@
 #include "path_search.h"
 
 #include <algorithm>
+#include <cctype>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,14 @@ std::string Shown(const std::vector<std::string>& argv) {
 void ReplaceAll(std::string* s, const std::string& what, const std::string& with) {
   for (std::size_t at = s->find(what); at != std::string::npos; at = s->find(what, at + with.size()))
     s->replace(at, what.size(), with);
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+  const std::size_t n = std::char_traits<char>::length(tail);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  return true;
 }
 
 int KindOrder(SourceKind kind) {
@@ -66,13 +75,15 @@ std::string FindProgram(const std::string& name, const std::string& searchPath) 
   return pathsearch::FindProgram(name, searchPath);
 }
 
+bool IsCobolProgram(const std::string& path) { return EndsWith(path, ".cbl") || EndsWith(path, ".cob"); }
+
 std::vector<std::string> BuildableSourcesIn(const std::string& dir) {
   std::vector<std::string> found;
   DIR* d = opendir(dir.c_str());
   if (!d) return found;
   while (dirent* entry = readdir(d)) {
     std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.' || !IsBuildableKind(SourceKindOfPath(name))) continue;
+    if (name.empty() || name[0] == '.' || (!IsBuildableKind(SourceKindOfPath(name)) && !IsCobolProgram(name))) continue;
     std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
@@ -89,8 +100,9 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<std::string>& sources
                                          const std::string& command, const std::string& workDir,
                                          const std::string& searchPath, std::string* error) {
   std::vector<BuildRunner::Step> steps;
-  std::vector<std::string> generated, decks;
-  for (const std::string& s : sources) (SourceKindOfPath(s) == SourceKind::Stage1 ? decks : generated).push_back(s);
+  std::vector<std::string> generated, decks, programs;
+  for (const std::string& s : sources)
+    (IsCobolProgram(s) ? programs : SourceKindOfPath(s) == SourceKind::Stage1 ? decks : generated).push_back(s);
   if (!generated.empty()) {
     std::vector<std::string> words = SplitCommandWords(command.empty() ? kDefaultBuildCommand : command);
     if (words.empty()) {
@@ -129,12 +141,33 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<std::string>& sources
     for (const std::string& deck : decks) {
       std::string transactions = workDir + "/" + std::to_string(++n) + "-" + BaseName(deck) + ".transactions";
       // The transaction file lives in the build's own directory: shown by its name alone.
-      BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}};
+      BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, {}};
       extract.display = "imscat extract-transactions " + deck + " " + BaseName(transactions);
-      BuildRunner::Step import{{imscat, "import-transactions", "--location", location, "--replace", transactions}, deck, {}};
+      BuildRunner::Step import{{imscat, "import-transactions", "--location", location, "--replace", transactions}, deck, {}, {}};
       import.display = "imscat import-transactions --location " + location + " --replace " + BaseName(transactions);
       steps.push_back(extract);
       steps.push_back(import);
+    }
+  }
+  if (!programs.empty()) {
+    const std::string translator = FindProgram("imsexecdli", searchPath), cobc = FindProgram("cobc", searchPath);
+    if (translator.empty() || cobc.empty()) {
+      *error = std::string("the program ") + (translator.empty() ? "imsexecdli" : "cobc (GnuCOBOL)") + " cannot be found";
+      return {};
+    }
+    for (const std::string& program : programs) {
+      std::string name = BaseName(program);
+      name.resize(name.size() - 4);
+      // The translated program and its copybook (NAME.dib) in the build's own directory.
+      const std::string translated = workDir + "/" + name + ".cbl";
+      const std::string module = location + "/" + name + ".so";
+      const std::string sourceDir = program.find('/') == std::string::npos ? "." : program.substr(0, program.rfind('/'));
+      BuildRunner::Step translate{{translator, "-o", translated, program}, program, {}, {}};
+      translate.display = "imsexecdli -o " + name + ".cbl " + program;
+      BuildRunner::Step compile{{cobc, "-m", "-I", workDir, "-I", sourceDir, "-o", module, translated}, program, {}, translated};
+      compile.display = "cobc -m -o " + module + " " + name + ".cbl";
+      steps.push_back(translate);
+      steps.push_back(compile);
     }
   }
   return steps;

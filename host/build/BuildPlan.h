@@ -11,6 +11,10 @@
 
 inline constexpr const char* kDefaultBuildCommand = "imscat gen --location %l %f";
 
+// A COBOL program: Build translates its EXEC DLI commands (imsexecdli) and compiles it with
+// cobc into the module NAME.so in the location, where imsrun and Run Program find it.
+bool IsCobolProgram(const std::string& path);
+
 // Steps for `sources` into the catalog in `location`. In `command` the word %f stands for the
 // generator sources (one argument each) and %l for the location; without %f they come last.
 // `workDir` holds the stage 1 transaction files. Programs are looked up on `searchPath`.
@@ -19,8 +23,8 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<std::string>& sources
                                          const std::string& command, const std::string& workDir,
                                          const std::string& searchPath, std::string* error);
 
-// The sources of `dir` that Build generates (.dbd, .psb, .mfs, .asm), DBDs first, then PSBs,
-// MFS formats and stage 1 decks, each kind in name order.
+// The sources of `dir` that Build generates (.dbd, .psb, .mfs, .asm) or compiles (.cbl, .cob),
+// DBDs first, then PSBs, MFS formats, stage 1 decks and COBOL programs, each kind in name order.
 std::vector<std::string> BuildableSourcesIn(const std::string& dir);
 
 // `name` as a program on `searchPath` (':' separated); a name with '/' is taken as it is.

@@ -14,6 +14,7 @@ class BuildRunner {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string source;             // the file "line N:" messages of this step are about
     std::string display;            // the command line as it is shown
+    std::string standsFor;          // a file made from `source` whose messages are about `source`
   };
   // Every line of output of the running step.
   using LineSink = std::function<void(const std::string& line, const Step& step)>;

@@ -73,6 +73,34 @@ class ExecDliTest : public ::testing::Test {
     return out;
   }
 
+  // The program translated and compiled as a user builds it; its module, or "" (with the
+  // failure reported).
+  std::string Build(const std::string& program) {
+    const std::string source = std::string(PROGRAMS) + "/" + program + ".cbl", out = temp.path() + "/" + program + ".cbl";
+    std::string text;
+    EXPECT_EQ(Shell(std::string(IMSEXECDLI) + " -o " + out + " " + source, &text), 0) << text;
+    // Line for line: the compiler's messages name the program's own lines.
+    const std::string original = Slurp(source), translated = Slurp(out);
+    EXPECT_EQ(std::count(original.begin(), original.end(), '\n'), std::count(translated.begin(), translated.end(), '\n'));
+    EXPECT_NE(translated.find("WORKING-STORAGE SECTION. COPY '" + program + ".dib'."), std::string::npos) << translated;
+    const std::string module = temp.path() + "/" + program + ".so";
+    if (Shell(std::string(COBC) + " -m -I " + temp.path() + " -o " + module + " " + out, &text) != 0) {
+      ADD_FAILURE() << text;
+      return "";
+    }
+    return module;
+  }
+
+  // Each line in `text`, in this order.
+  static void InOrder(const std::string& text, std::initializer_list<const char*> lines) {
+    std::size_t at = 0;
+    for (const char* line : lines) {
+      const std::size_t found = text.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << text;
+      if (found != std::string::npos) at = found;
+    }
+  }
+
   TempDir temp;
   std::string location;
   imsrt::db::DatabaseDescription dbd;
@@ -80,18 +108,11 @@ class ExecDliTest : public ::testing::Test {
 
 TEST_F(ExecDliTest, TheCommandsOfATranslatedProgramFillItsDibAndChangeTheDatabase) {
   if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
-  const std::string source = std::string(PROGRAMS) + "/EXECSHOP.cbl", out = temp.path() + "/EXECSHOP.dli.cbl";
+  const std::string module = Build("EXECSHOP");
+  ASSERT_FALSE(module.empty());
   std::string text;
-  ASSERT_EQ(Shell(std::string(IMSEXECDLI) + " -o " + out + " " + source, &text), 0) << text;
-  // Line for line: the compiler's messages name the program's own lines.
-  const std::string original = Slurp(source), translated = Slurp(out);
-  EXPECT_EQ(std::count(original.begin(), original.end(), '\n'), std::count(translated.begin(), translated.end(), '\n'));
-  EXPECT_NE(translated.find("WORKING-STORAGE SECTION. COPY 'EXECSHOP.dib'."), std::string::npos) << translated;
-  const std::string module = temp.path() + "/EXECSHOP.so";
-  ASSERT_EQ(Shell(std::string(COBC) + " -m -I " + temp.path() + " -o " + module + " " + out, &text), 0) << text;
-
   const int status = Shell(std::string(IMSRUN) + " --psb EXECPSB " + module, &text);
-  const char* expected[] = {
+  InOrder(text, {
       "GU   /CUSTOMER/01/Bob \"Quote\" Jones",
       // A path: the ORDER's INTO, its key feedback cut to nothing more than the key.
       "PATH   /ORDER   /0014/C0000100000001    /00000001 20240105   ",
@@ -104,13 +125,7 @@ TEST_F(ExecDliTest, TheCommandsOfATranslatedProgramFillItsDibAndChangeTheDatabas
       "GONE GE\n",
       "QUERY   /SHOPDB  /HIDAM   ",
       "CHKP   \n",
-  };
-  std::size_t at = 0;
-  for (const char* line : expected) {
-    const std::size_t found = text.find(line, at);
-    EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << text;
-    if (found != std::string::npos) at = found;
-  }
+  });
   // The last command names a field the segment does not have: AK, which a command-level
   // program is not given; the run ends at it and nothing after it runs.
   EXPECT_NE(status, 0) << text;
@@ -119,24 +134,42 @@ TEST_F(ExecDliTest, TheCommandsOfATranslatedProgramFillItsDibAndChangeTheDatabas
   EXPECT_EQ(Customers(), "C00002 Bob Replaced\nC00009 Carol New   \n") << "the changes up to the checkpoint stay";
 }
 
+// The system service commands: XRST (a normal start, then a restart from the checkpoint with
+// its save area), ACCEPT STATUSGROUP, SYMCHKP, ROLB backing out an insert, KEYS, RETRIEVE's
+// key feedback, and ROLL ending the run with its own abend.
+TEST_F(ExecDliTest, SystemServiceCommandsCheckpointRestartAndRollBack) {
+  if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  const std::string module = Build("EXECCKPT");
+  ASSERT_FALSE(module.empty());
+  std::string text;
+  EXPECT_NE(Shell(std::string(IMSRUN) + " --mode BMP --psb EXECPSB " + module, &text), 0) << text;
+  InOrder(text, {"XRST   /        /0000", "ACCEPT   \n", "SYMCHKP   \n", "ISRT   \n", "ROLB   \n", "BACKED OUT GE\n",
+                 "RETRIEVE   /0014/C0000100000001    \n", "U0778"});
+  EXPECT_EQ(text.find("NOT REACHED"), std::string::npos) << text;
+  // Restarted from the checkpoint: its ID back in the area, the counter as it was saved.
+  EXPECT_NE(Shell(std::string(IMSRUN) + " --mode BMP --psb EXECPSB --ckptid EXECCK02 " + module, &text), 0) << text;
+  InOrder(text, {"XRST   /EXECCK02/0001", "SYMCHKP   \n"});
+  EXPECT_EQ(Customers(), "C00001 Alice Smith \nC00002 Bob \"Quote\" \n");
+}
+
 // Commands and options the translator refuses: each named at its line, nothing written.
 TEST_F(ExecDliTest, TheTranslatorRefusesWhatItCannotTurnIntoACallAtItsLine) {
   struct Case {
     const char* command;
     const char* message;
   } cases[] = {
-      {"EXEC DLI SCHD PSB(SHOPPSB) END-EXEC", ":6: EXEC DLI SCHD is for CICS programs"},
-      {"EXEC DLI TERM END-EXEC", ":6: EXEC DLI TERM is for CICS programs"},
-      {"EXEC DLI FETCH USING PCB(2) END-EXEC", ":6: EXEC DLI FETCH is not a command this translator knows"},
-      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) INTO(A) END-EXEC", ":6: SEGLENGTH is required in COBOL with INTO"},
+      {"EXEC DLI SCHD PSB(SHOPPSB) END-EXEC", ":6: error: EXEC DLI SCHD is for CICS programs"},
+      {"EXEC DLI TERM END-EXEC", ":6: error: EXEC DLI TERM is for CICS programs"},
+      {"EXEC DLI FETCH USING PCB(2) END-EXEC", ":6: error: EXEC DLI FETCH is not a command this translator knows"},
+      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) INTO(A) END-EXEC", ":6: error: SEGLENGTH is required in COBOL with INTO"},
       {"EXEC DLI ISRT USING PCB(2) SEGMENT(CUSTOMER) INTO(A)\n                SEGLENGTH(4) END-EXEC",
        ":6: INTO does not belong to ISRT"},
-      {"EXEC DLI GU USING PCB(2) WHERE(CUSTNO = A) END-EXEC", ":6: WHERE qualifies a SEGMENT"},
-      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) WHERE(CUSTNO A)\n                END-EXEC", ":6: WHERE needs a field, an operator and a value"},
-      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER)\n                WHERE(CUSTNO IS A) END-EXEC", ":7: WHERE CUSTNO IS: not a field and an operator"},
-      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) LOCKED END-EXEC", ":6: LOCKED is not an option of EXEC DLI GU"},
-      {"EXEC DLI CHKP END-EXEC", ":6: CHKP needs ID(area)"},
-      {"EXEC DLI GU USING PCB(2)", ":6: EXEC DLI without END-EXEC"},
+      {"EXEC DLI GU USING PCB(2) WHERE(CUSTNO = A) END-EXEC", ":6: error: WHERE qualifies a SEGMENT"},
+      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) WHERE(CUSTNO A)\n                END-EXEC", ":6: error: WHERE needs a field, an operator and a value"},
+      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER)\n                WHERE(CUSTNO IS A) END-EXEC", ":7: error: WHERE CUSTNO IS: not a field and an operator"},
+      {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) LOCKED END-EXEC", ":6: error: LOCKED is not an option of EXEC DLI GU"},
+      {"EXEC DLI CHKP END-EXEC", ":6: error: CHKP needs ID(area)"},
+      {"EXEC DLI GU USING PCB(2)", ":6: error: EXEC DLI without END-EXEC"},
   };
   for (const Case& c : cases) {
     const std::string source = temp.path() + "/T.cbl", out = temp.path() + "/T.dli.cbl";

@@ -47,7 +47,13 @@ int main(int argc, char** argv) {
   if (const std::size_t dot = stem.find('.'); dot != std::string::npos) stem.erase(dot);
   const std::string copybookName = stem + ".dib";
   const imsrt::execdli::Translation t = imsrt::execdli::Translate(text.str(), copybookName);
-  for (const std::string& e : t.errors) std::fprintf(stderr, "%s:%s\n", input.c_str(), e.c_str());
+  // FILE:LINE: error: message, as compilers say it (Build lists them as problems).
+  for (const std::string& e : t.errors) {
+    const std::size_t colon = e.find(": ");
+    const bool lined = colon != std::string::npos && e.find_first_not_of("0123456789") == colon;
+    std::fprintf(stderr, "%s:%s\n", input.c_str(),
+                 lined ? (e.substr(0, colon) + ": error: " + e.substr(colon + 2)).c_str() : (" error: " + e).c_str());
+  }
   if (!t.errors.empty()) {
     std::fprintf(stderr, "imsexecdli: %zu error(s); nothing written\n", t.errors.size());
     return 8;
