@@ -163,7 +163,7 @@ TEST_F(ExecDliTest, TheTranslatorRefusesWhatItCannotTurnIntoACallAtItsLine) {
       {"EXEC DLI FETCH USING PCB(2) END-EXEC", ":6: error: EXEC DLI FETCH is not a command this translator knows"},
       {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) INTO(A) END-EXEC", ":6: error: SEGLENGTH is required in COBOL with INTO"},
       {"EXEC DLI ISRT USING PCB(2) SEGMENT(CUSTOMER) INTO(A)\n                SEGLENGTH(4) END-EXEC",
-       ":6: INTO does not belong to ISRT"},
+       ":6: error: INTO does not belong to ISRT"},
       {"EXEC DLI GU USING PCB(2) WHERE(CUSTNO = A) END-EXEC", ":6: error: WHERE qualifies a SEGMENT"},
       {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER) WHERE(CUSTNO A)\n                END-EXEC", ":6: error: WHERE needs a field, an operator and a value"},
       {"EXEC DLI GU USING PCB(2) SEGMENT(CUSTOMER)\n                WHERE(CUSTNO IS A) END-EXEC", ":7: error: WHERE CUSTNO IS: not a field and an operator"},
