@@ -4,6 +4,7 @@
 # -DIMSIDE_BENCH=OFF). Takes some minutes; a quiet machine gives steadier figures.
 #
 #   bench/run_all.sh [BUILD]      (default build)
+# SPDX-License-Identifier: Apache-2.0
 set -u
 bin=${1:-build}/bin
 run() {

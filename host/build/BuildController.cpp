@@ -1,8 +1,11 @@
 // BuildController.cpp - the host's build: planning, running, problems, reloading.
+// SPDX-License-Identifier: Apache-2.0
 #include "BuildController.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -50,10 +53,14 @@ void BuildController::BuildActive() {
   std::vector<std::string> dirs = m_app.LocationDirectories();
   CMDIChildWnd* active = m_app.MainFrame() ? m_app.MainFrame()->MDIGetActive() : nullptr;
   auto* doc = active ? dynamic_cast<SourceDocument*>(active->GetActiveDocument()) : nullptr;
-  std::vector<std::string> sources;
+  std::vector<BuildSource> sources;
   std::string location;
+  m_outcomes.clear();
+  m_skipped.clear();
+  m_summary = false;
   if (doc) {
-    if (!IsBuildableKind(doc->Kind()) && !IsCobolProgram(doc->GetPathName().str())) {
+    const bool cobol = IsCobolProgram(doc->GetPathName().str());
+    if (!cobol && !IsBuildableKind(doc->Kind()) && doc->Kind() != SourceKind::Unknown) {
       say("Build generates DBD, PSB and MFS sources and stage 1 decks and compiles COBOL programs; " + doc->DisplayName() +
           " is none of them.");
       return;
@@ -62,6 +69,15 @@ void BuildController::BuildActive() {
     if (doc->IsUntitled() || doc->IsModified()) doc->OnFileSave();
     if (doc->IsUntitled() || doc->IsModified()) return;
     std::string path = doc->GetPathName().str();
+    // What it is comes from its statements: a DBD named .asm builds as a DBD.
+    SourceKind kind = cobol ? SourceKind::Unknown : SourceKindOfContent(path);
+    if (!cobol && !IsBuildableKind(kind)) kind = doc->Kind();
+    if (!cobol && !IsBuildableKind(kind)) {
+      say("Build generates DBD, PSB and MFS sources and stage 1 decks and compiles COBOL programs; " + doc->DisplayName() +
+          " is none of them.");
+      return;
+    }
+    sources.push_back({path, kind, cobol});
     for (const std::string& dir : dirs)
       if (location.empty() && SameFile(DirectoryOf(path), dir)) location = dir;
     // A source from elsewhere goes where new entries go: the first location.
@@ -70,19 +86,19 @@ void BuildController::BuildActive() {
       say("Open an IMS Location to build " + doc->DisplayName() + " into its catalog.");
       return;
     }
-    sources.push_back(path);
   } else if (!dirs.empty()) {
     location = dirs.front();
-    sources = BuildableSourcesIn(location);
+    sources = BuildableSourcesIn(location, &m_skipped);
     if (sources.empty()) {
       say("The location " + location + " holds no DBD, PSB, MFS or stage 1 sources or COBOL programs to build.");
       return;
     }
+    m_summary = true;
     // Open windows of these sources are built as they stand.
     for (CMDIChildWnd* child : m_app.MainFrame()->GetChildFrames())
       if (auto* open = dynamic_cast<SourceDocument*>(child->GetActiveDocument()); open && open->IsModified() && !open->IsReadOnly())
-        for (const std::string& s : sources)
-          if (SameFile(s, open->GetPathName().str())) open->OnFileSave();
+        for (const BuildSource& s : sources)
+          if (SameFile(s.path, open->GetPathName().str())) open->OnFileSave();
   } else {
     say("Open an IMS Location, or a source in it, to build.");
     return;
@@ -91,11 +107,16 @@ void BuildController::BuildActive() {
   const std::string catalog = location + "/imscat.db";
   const std::string readOnly = ReadOnlyReasonOf(catalog);
   if (!readOnly.empty()) {
-    const bool file = access(catalog.c_str(), F_OK) == 0 && access(catalog.c_str(), W_OK) != 0;
+    // As the read-only rule takes it: no write permission bit, or no write access.
+    struct stat st {};
+    const bool file = stat(catalog.c_str(), &st) == 0 &&
+                      ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(catalog.c_str(), W_OK) != 0);
     say("Nothing can be generated into " + location + ": " +
         (file ? "its catalog imscat.db is read-only" : "the location directory is read-only") + ".");
     return;
   }
+  m_buildLocation = location;
+  for (const BuildSource& s : sources) m_outcomes.push_back({s.path, s.cobol ? "COBOL" : SourceKindName(s.kind), {}, -1, -1});
   char tmpl[] = "/tmp/imside-build-XXXXXX";
   RemoveWorkDir();
   if (mkdtemp(tmpl)) m_workDir = tmpl;
@@ -135,8 +156,21 @@ bool BuildController::Start(std::vector<BuildRunner::Step> steps, std::string* e
   return true;
 }
 
+BuildController::SourceOutcome* BuildController::OutcomeOf(const std::string& path) {
+  for (SourceOutcome& o : m_outcomes)
+    if (o.path == path) return &o;
+  return nullptr;
+}
+
 void BuildController::Line(const std::string& line, const BuildRunner::Step& step) {
   Output(line);
+  // "FILE: generated PSB NAME (n record(s)), return code 0": the PSB to verify.
+  const std::string mark = ": generated PSB ";
+  if (SourceOutcome* o = OutcomeOf(step.source); o && o->kind == std::string("PSB") && o->code < 0)
+    if (std::size_t at = line.find(mark); at != std::string::npos) {
+      const std::string rest = line.substr(at + mark.size());
+      o->generated = rest.substr(0, rest.find(' '));
+    }
   if (auto problem = ParseProblemLine(line, step.source)) {
     if (!step.standsFor.empty() && problem->path == step.standsFor) problem->path = step.source;
     m_app.GetTranscript()->Line("build: " + problem->Text());
@@ -150,8 +184,34 @@ void BuildController::Poll() {
                              [this](const BuildRunner::Step& step) {
                                m_app.GetTranscript()->Line("build: " + step.display);
                                Output("> " + step.display);
-                             });
+                             },
+                             [this](const BuildRunner::Step& step, int code) { StepEnded(step, code); });
   if (ended) Ended();
+}
+
+void BuildController::StepEnded(const BuildRunner::Step& step, int code) {
+  SourceOutcome* o = OutcomeOf(step.source);
+  if (!o) return;
+  const bool verify = !step.argv.empty() && step.argv[0].size() >= 9 &&
+                      step.argv[0].compare(step.argv[0].size() - 9, 9, "PSBVERIFY") == 0;
+  if (verify) {
+    o->verifyCode = code;
+    return;
+  }
+  o->code = std::max(o->code, code);
+  // Each PSB the build generated is verified against the catalog right after it.
+  if (o->kind == std::string("PSB") && code < 8 && !o->generated.empty() && o->verifyCode < 0) {
+    const std::string psbverify = FindProgram("PSBVERIFY", m_app.ProgramSearchPath().str());
+    if (psbverify.empty()) return;
+    BuildRunner::Step check;
+    // The location the PSB went into, as PSBVERIFY's location 1 whatever the environment holds.
+    check.argv = {psbverify, o->generated, "IMSLIBNO(1)", "imsdev"};
+    check.env = {"IMSDAT=" + m_buildLocation, "IMSLIB=" + m_buildLocation};
+    check.source = step.source;
+    check.display = "PSBVERIFY " + o->generated;
+    check.goOn = true;
+    m_runner.InsertNext(std::move(check));
+  }
 }
 
 void BuildController::Ended() {
@@ -162,6 +222,22 @@ void BuildController::Ended() {
   else how = "ended with " + Plural(m_problems.Errors(), "error") + " and " + Plural(m_problems.Warnings(), "warning");
   m_app.GetTranscript()->Line("build: " + how);
   Output("Build " + how + ".");
+  // A location's build names every source with its return code: none fails unseen.
+  if (m_summary && !m_runner.WasStopped()) {
+    auto report = [&](const std::string& text) {
+      m_app.GetTranscript()->Line("build: " + text);
+      Output(text);
+    };
+    report("Build summary of " + std::to_string(m_outcomes.size() + m_skipped.size()) + " file(s):");
+    for (const SourceOutcome& o : m_outcomes) {
+      std::string text = "  " + o.path + ": " + o.kind + (o.generated.empty() ? "" : " " + o.generated) + ", " +
+                         (o.code < 0 ? std::string("not built") : "return code " + std::to_string(o.code));
+      if (o.verifyCode >= 0) text += ", PSBVERIFY return code " + std::to_string(o.verifyCode);
+      report(text);
+    }
+    for (const std::string& path : m_skipped)
+      report("  " + path + ": skipped: not a DBD, PSB or MFS source or a stage 1 deck");
+  }
   // What the build generated shows in the browser.
   CIdeListCtrl::RefreshAllLists();
 }

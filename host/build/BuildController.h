@@ -1,12 +1,16 @@
 // BuildController.h - Build > Build and Stop Build: what to generate (the active source, or
-// every source of the first location directory while the location window is active), the
-// build running in the background, its output in the transcript, its problems in the
-// Problems list, and the browser's lists reloaded when it ends.
+// every source of the first location directory while the location window is active, each
+// known by its statements), the build running in the background, PSBVERIFY on each PSB it
+// generates, its output in the transcript, its problems in the Problems list, a summary of
+// every source's return code after a location's build, and the browser's lists reloaded
+// when it ends.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BuildRunner.h"
 #include "ProblemList.h"
@@ -41,6 +45,7 @@ class BuildController {
  private:
   bool Start(std::vector<BuildRunner::Step> steps, std::string* error);
   void Line(const std::string& line, const BuildRunner::Step& step);
+  void StepEnded(const BuildRunner::Step& step, int code);
   void Ended();
   void RemoveWorkDir();
 
@@ -48,6 +53,17 @@ class BuildController {
   BuildRunner m_runner;
   ProblemList m_problems;
   std::string m_workDir;
+  // What the build did with each source, in build order (the summary of a location's build).
+  struct SourceOutcome {
+    std::string path, kind, generated;  // generated: the PSB's name from the generator's output
+    int code = -1;                      // -1: not run
+    int verifyCode = -1;                // PSBVERIFY's, -1: not run
+  };
+  std::vector<SourceOutcome> m_outcomes;
+  std::vector<std::string> m_skipped;
+  bool m_summary = false;  // a location's build: ends with the summary
+  std::string m_buildLocation;  // the directory the build generates into, for PSBVERIFY
+  SourceOutcome* OutcomeOf(const std::string& path);
   void Output(const std::string& line);
   std::vector<std::pair<int, std::function<void(const std::string&)>>> m_outputListeners;
   int m_nextListener = 0;

@@ -1,10 +1,12 @@
 // BuildPlan.cpp - the steps of a build.
+// SPDX-License-Identifier: Apache-2.0
 #include "BuildPlan.h"
 
 #include "path_search.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstring>
+#include <strings.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,14 +31,6 @@ std::string Shown(const std::vector<std::string>& argv) {
 void ReplaceAll(std::string* s, const std::string& what, const std::string& with) {
   for (std::size_t at = s->find(what); at != std::string::npos; at = s->find(what, at + with.size()))
     s->replace(at, what.size(), with);
-}
-
-bool EndsWith(const std::string& s, const char* tail) {
-  const std::size_t n = std::char_traits<char>::length(tail);
-  if (s.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-  return true;
 }
 
 int KindOrder(SourceKind kind) {
@@ -75,100 +69,122 @@ std::string FindProgram(const std::string& name, const std::string& searchPath) 
   return pathsearch::FindProgram(name, searchPath);
 }
 
-bool IsCobolProgram(const std::string& path) { return EndsWith(path, ".cbl") || EndsWith(path, ".cob"); }
+bool IsCobolProgram(const std::string& path) {
+  for (const char* end : {".cbl", ".cob"})
+    if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, end) == 0) return true;
+  return false;
+}
 
-std::vector<std::string> BuildableSourcesIn(const std::string& dir) {
-  std::vector<std::string> found;
+std::vector<BuildSource> BuildableSourcesIn(const std::string& dir, std::vector<std::string>* skipped) {
+  static const char* const kSourceEndings[] = {".dbd", ".psb", ".mfs", ".asm", ".mac", ".src", ".txt", ".s1", ".stage1"};
+  std::vector<BuildSource> found;
+  std::vector<std::string> others;
   DIR* d = opendir(dir.c_str());
   if (!d) return found;
   while (dirent* entry = readdir(d)) {
     std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.' || (!IsBuildableKind(SourceKindOfPath(name)) && !IsCobolProgram(name))) continue;
+    if (name.empty() || name[0] == '.') continue;
+    const bool sourceName = std::any_of(std::begin(kSourceEndings), std::end(kSourceEndings), [&](const char* end) {
+      return name.size() > std::strlen(end) && strcasecmp(name.c_str() + name.size() - std::strlen(end), end) == 0;
+    });
+    if (!sourceName && !IsCobolProgram(name)) continue;
     std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!sourceName) {
+      found.push_back({path, SourceKind::Unknown, true});
+      continue;
+    }
+    const SourceKind kind = SourceKindOfContent(path);
+    if (IsBuildableKind(kind)) found.push_back({path, kind});
+    else others.push_back(path);
   }
   closedir(d);
-  std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-    int ka = KindOrder(SourceKindOfPath(a)), kb = KindOrder(SourceKindOfPath(b));
-    return ka != kb ? ka < kb : BaseName(a) < BaseName(b);
+  std::sort(found.begin(), found.end(), [](const BuildSource& a, const BuildSource& b) {
+    int ka = KindOrder(a.kind), kb = KindOrder(b.kind);
+    return ka != kb ? ka < kb : BaseName(a.path) < BaseName(b.path);
   });
+  std::sort(others.begin(), others.end());
+  if (skipped) *skipped = std::move(others);
   return found;
 }
 
-std::vector<BuildRunner::Step> PlanBuild(const std::vector<std::string>& sources, const std::string& location,
+std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources, const std::string& location,
                                          const std::string& command, const std::string& workDir,
                                          const std::string& searchPath, std::string* error) {
   std::vector<BuildRunner::Step> steps;
-  std::vector<std::string> generated, decks, programs;
-  for (const std::string& s : sources)
-    (IsCobolProgram(s) ? programs : SourceKindOfPath(s) == SourceKind::Stage1 ? decks : generated).push_back(s);
-  if (!generated.empty()) {
-    std::vector<std::string> words = SplitCommandWords(command.empty() ? kDefaultBuildCommand : command);
-    if (words.empty()) {
-      *error = "the build command is empty";
-      return {};
-    }
-    BuildRunner::Step step;
-    bool filesPlaced = false;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      if (words[i] == "%f") {
-        step.argv.insert(step.argv.end(), generated.begin(), generated.end());
-        filesPlaced = true;
-        continue;
+  const bool goOn = sources.size() > 1;
+  std::vector<std::string> words = SplitCommandWords(command.empty() ? kDefaultBuildCommand : command);
+  std::string generator, imscat, translator, cobc;
+  int decks = 0;
+  for (const BuildSource& source : sources) {
+    if (source.cobol) {
+      if (translator.empty()) translator = FindProgram("imsexecdli", searchPath);
+      if (cobc.empty()) cobc = FindProgram("cobc", searchPath);
+      if (translator.empty() || cobc.empty()) {
+        *error = std::string("the program ") + (translator.empty() ? "imsexecdli" : "cobc (GnuCOBOL)") + " cannot be found";
+        return {};
       }
-      std::string w = words[i];
-      ReplaceAll(&w, "%l", location);
-      step.argv.push_back(w);
+      const std::string& program = source.path;
+      std::string name = BaseName(program);
+      name.resize(name.size() - 4);
+      // The translated program and its copybook (NAME.dib) in the build's own directory.
+      const std::string translated = workDir + "/" + name + ".cbl", module = location + "/" + name + ".so";
+      const std::size_t slash = program.rfind('/');
+      const std::string sourceDir = slash == std::string::npos ? "." : program.substr(0, slash);
+      BuildRunner::Step translate{{translator, "-o", translated, program}, program, {}, goOn, {}, {}};
+      translate.display = "imsexecdli -o " + name + ".cbl " + program;
+      BuildRunner::Step compile{{cobc, "-m", "-I", workDir, "-I", sourceDir, "-o", module, translated}, program, {}, goOn, {}, translated};
+      compile.display = "cobc -m -o " + module + " " + name + ".cbl";
+      steps.push_back(translate);
+      steps.push_back(compile);
+      continue;
     }
-    if (!filesPlaced) step.argv.insert(step.argv.end(), generated.begin(), generated.end());
-    std::string program = FindProgram(step.argv[0], searchPath);
-    if (program.empty()) {
-      *error = "the build program " + step.argv[0] + " cannot be found";
-      return {};
+    if (source.kind != SourceKind::Stage1) {
+      if (words.empty()) {
+        *error = "the build command is empty";
+        return {};
+      }
+      if (generator.empty()) generator = FindProgram(words[0], searchPath);
+      if (generator.empty()) {
+        *error = "the build program " + words[0] + " cannot be found";
+        return {};
+      }
+      BuildRunner::Step step;
+      step.source = source.path;
+      step.goOn = goOn;
+      bool filePlaced = false;
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "%f") {
+          step.argv.push_back(source.path);
+          filePlaced = true;
+          continue;
+        }
+        std::string w = words[i];
+        ReplaceAll(&w, "%l", location);
+        step.argv.push_back(w);
+      }
+      if (!filePlaced) step.argv.push_back(source.path);
+      step.argv[0] = generator;
+      step.display = Shown(step.argv);
+      steps.push_back(step);
+      continue;
     }
-    step.argv[0] = program;
-    step.display = Shown(step.argv);
-    steps.push_back(step);
-  }
-  if (!decks.empty()) {
-    std::string imscat = FindProgram("imscat", searchPath);
+    if (imscat.empty()) imscat = FindProgram("imscat", searchPath);
     if (imscat.empty()) {
       *error = "the program imscat cannot be found";
       return {};
     }
-    int n = 0;
-    for (const std::string& deck : decks) {
-      std::string transactions = workDir + "/" + std::to_string(++n) + "-" + BaseName(deck) + ".transactions";
-      // The transaction file lives in the build's own directory: shown by its name alone.
-      BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, {}};
-      extract.display = "imscat extract-transactions " + deck + " " + BaseName(transactions);
-      BuildRunner::Step import{{imscat, "import-transactions", "--location", location, "--replace", transactions}, deck, {}, {}};
-      import.display = "imscat import-transactions --location " + location + " --replace " + BaseName(transactions);
-      steps.push_back(extract);
-      steps.push_back(import);
-    }
-  }
-  if (!programs.empty()) {
-    const std::string translator = FindProgram("imsexecdli", searchPath), cobc = FindProgram("cobc", searchPath);
-    if (translator.empty() || cobc.empty()) {
-      *error = std::string("the program ") + (translator.empty() ? "imsexecdli" : "cobc (GnuCOBOL)") + " cannot be found";
-      return {};
-    }
-    for (const std::string& program : programs) {
-      std::string name = BaseName(program);
-      name.resize(name.size() - 4);
-      // The translated program and its copybook (NAME.dib) in the build's own directory.
-      const std::string translated = workDir + "/" + name + ".cbl";
-      const std::string module = location + "/" + name + ".so";
-      const std::string sourceDir = program.find('/') == std::string::npos ? "." : program.substr(0, program.rfind('/'));
-      BuildRunner::Step translate{{translator, "-o", translated, program}, program, {}, {}};
-      translate.display = "imsexecdli -o " + name + ".cbl " + program;
-      BuildRunner::Step compile{{cobc, "-m", "-I", workDir, "-I", sourceDir, "-o", module, translated}, program, {}, translated};
-      compile.display = "cobc -m -o " + module + " " + name + ".cbl";
-      steps.push_back(translate);
-      steps.push_back(compile);
-    }
+    const std::string& deck = source.path;
+    std::string transactions = workDir + "/" + std::to_string(++decks) + "-" + BaseName(deck) + ".transactions";
+    // The transaction file lives in the build's own directory: shown by its name alone.
+    BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, goOn, {}, {}};
+    extract.display = "imscat extract-transactions " + deck + " " + BaseName(transactions);
+    BuildRunner::Step import{{imscat, "import-transactions", "--location", location, "--replace", transactions},
+                             deck, {}, goOn, {}, {}};
+    import.display = "imscat import-transactions --location " + location + " --replace " + BaseName(transactions);
+    steps.push_back(extract);
+    steps.push_back(import);
   }
   return steps;
 }

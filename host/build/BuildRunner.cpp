@@ -1,9 +1,10 @@
 // BuildRunner.cpp - the build's child processes and their output.
+// SPDX-License-Identifier: Apache-2.0
 #include "BuildRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -61,7 +62,19 @@ bool BuildRunner::StartStep(std::string* error) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  // The host's environment, with the step's own settings in place of the same names.
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const bool replaced = std::any_of(step.env.begin(), step.env.end(), [&](const std::string& own) {
+      const std::size_t eq = own.find('=');
+      return entry.substr(0, eq + 1) == std::string_view(own).substr(0, eq + 1);
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& own : step.env) envp.push_back(const_cast<char*>(own.c_str()));
+  envp.push_back(nullptr);
+  int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
@@ -105,7 +118,11 @@ void BuildRunner::CloseOutput() {
   m_out = -1;
 }
 
-bool BuildRunner::Poll(const LineSink& sink, const std::function<void(const Step&)>& started) {
+void BuildRunner::InsertNext(Step step) {
+  m_steps.insert(m_steps.begin() + static_cast<std::ptrdiff_t>(m_next), std::move(step));
+}
+
+bool BuildRunner::Poll(const LineSink& sink, const std::function<void(const Step&)>& started, const EndSink& ended) {
   if (!m_running) return false;
   ReadOutput(sink, false);
   int status = 0;
@@ -117,6 +134,14 @@ bool BuildRunner::Poll(const LineSink& sink, const std::function<void(const Step
   m_pid = -1;
   int code = got > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 8;
   if (got > 0 && WIFSIGNALED(status) && !m_stopped) m_failure = "a step ended by signal " + std::to_string(WTERMSIG(status));
+  // A copy: the sink may insert steps.
+  const Step done = m_steps[m_next - 1];
+  if (ended && !m_stopped) ended(done, code);
+  if (code >= 8 && done.goOn && m_failure.empty()) {
+    // The failed source's own later steps (a deck's import after its extract) are passed over.
+    while (m_next < m_steps.size() && m_steps[m_next].source == done.source) ++m_next;
+    code = 0;
+  }
   if (!m_stopped && code < 8 && m_next < m_steps.size()) {
     std::string error;
     if (StartStep(&error)) {

@@ -1,6 +1,7 @@
 // BuildRunner.h - runs a build's steps one after the other as child processes (never through
 // a shell), in a process group of their own so that Stop ends them, and hands their output
 // on line by line as it comes.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>
@@ -14,8 +15,15 @@ class BuildRunner {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string source;             // the file "line N:" messages of this step are about
     std::string display;            // the command line as it is shown
-    std::string standsFor;          // a file made from `source` whose messages are about `source`
+    // A step that ends with 8 or more ends the build, unless it goes on: then only the
+    // remaining steps of the same source are passed over.
+    bool goOn = false;
+    // "NAME=value" settings over the host's environment for this step.
+    std::vector<std::string> env;
+    std::string standsFor;  // a file made from `source` whose messages are about `source`
   };
+  // Told of each step as it ends, with its exit code (8 for a signal); may InsertNext.
+  using EndSink = std::function<void(const Step& step, int code)>;
   // Every line of output of the running step.
   using LineSink = std::function<void(const std::string& line, const Step& step)>;
 
@@ -29,7 +37,9 @@ class BuildRunner {
   // Reads what the running step wrote, and when it has ended starts the next one (a step
   // that ends with 8 or more, or by a signal, ends the build). True once, when the build has
   // just ended. `started` is told of each step after the first as it starts.
-  bool Poll(const LineSink& sink, const std::function<void(const Step&)>& started = {});
+  bool Poll(const LineSink& sink, const std::function<void(const Step&)>& started = {}, const EndSink& ended = {});
+  // Runs `step` after the running one, before the rest.
+  void InsertNext(Step step);
   // Ends the running step's process group; the build ends at the next Poll.
   void Stop();
   bool Running() const { return m_running; }

@@ -1,5 +1,6 @@
 // SourceDocument.cpp - IMS source documents: reading, editing, saving, the read-only rule and
 // the look-up of a generated object's source.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceDocument.h"
 
 #include <cerrno>
@@ -8,12 +9,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "DiskChangeDialog.h"
+#include "macro_source.h"
 #include "SourceTemplates.h"
 #include "SourceWindows.h"
 #include "afx_filedialog.h"
@@ -102,6 +105,33 @@ SourceKind SourceKindOfPath(const std::string& path) {
   if (EndsWithNoCase(path, ".asm") || EndsWithNoCase(path, ".stage1") || EndsWithNoCase(path, ".s1"))
     return SourceKind::Stage1;
   return SourceKind::Unknown;
+}
+
+SourceKind SourceKindOfContent(const std::string& path) {
+  // IBM's macro names: DBDGEN and PSBGEN utilities, the MFS language utility, and the stage 1
+  // system definition macros (IMS system definition reference).
+  static const std::set<std::string, std::less<>> kDbd = {"DBD", "SEGM", "FIELD", "LCHILD", "XDFLD", "DBDGEN"};
+  static const std::set<std::string, std::less<>> kPsb = {"PCB", "SENSEG", "SENFLD", "PSBGEN"};
+  static const std::set<std::string, std::less<>> kMfs = {"FMT", "MSG", "DEV", "DIV", "DPAGE", "DFLD", "LPAGE",
+                                                          "SEG", "MFLD", "FMTEND", "MSGEND", "PPAGE", "PASSWORD"};
+  static const std::set<std::string, std::less<>> kStage1 = {
+      "IMSCTRL", "IMSCTF", "APPLCTN", "TRANSACT", "RTCODE", "DATABASE", "LINEGRP", "LINE", "TERMINAL",
+      "NAME", "CTLUNIT", "STATION", "TYPE", "VTAMPOOL", "SUBPOOL", "MSGQUEUE", "BUFPOOLS", "COMM", "IMSGEN",
+      "SECURITY", "FPCTRL", "MSPLINK", "MSLINK", "MSNAME", "IDLIST"};
+  SourceKind kind = SourceKind::Unknown;
+  std::string error;
+  imsrt::macro::ReadOptions options;
+  imsrt::macro::ForEachStatementInFile(
+      path, options,
+      [&](const imsrt::macro::StatementView& s) {
+        if (kind != SourceKind::Unknown) return;
+        if (kDbd.count(s.op)) kind = SourceKind::Dbd;
+        else if (kPsb.count(s.op)) kind = SourceKind::Psb;
+        else if (kMfs.count(s.op)) kind = SourceKind::Mfs;
+        else if (kStage1.count(s.op)) kind = SourceKind::Stage1;
+      },
+      [](imsrt::macro::Diagnostic&&) {}, &error);
+  return kind;
 }
 
 const char* SourceKindName(SourceKind kind) {

@@ -1,6 +1,7 @@
 // SourceDocument.h - the document of an IMS source (DBD, PSB, MFS, stage 1 deck) or a
 // listing: its text with undo, saving, the read-only rule, new sources from templates, and
 // the look-up of a generated object's source in the location directories.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>
@@ -14,6 +15,11 @@ enum class SourceKind { Unknown, Dbd, Psb, Mfs, Stage1, Listing };
 
 // The kind a file name's extension says (.dbd, .psb, .mfs, .asm/.stage1/.s1), Unknown else.
 SourceKind SourceKindOfPath(const std::string& path);
+// What a source is by its statements, as Build takes it: DBD (DBD, SEGM, FIELD, LCHILD, XDFLD,
+// DBDGEN), PSB (PCB, SENSEG, SENFLD, PSBGEN), MFS (FMT, MSG and their statements) or a stage 1
+// deck (the system definition macros); the first statement that tells decides. Unknown for
+// any other file, one that cannot be read, or a listing.
+SourceKind SourceKindOfContent(const std::string& path);
 const char* SourceKindName(SourceKind kind);  // "DBD", "PSB", "MFS", "stage 1", "listing", "text"
 // Whether the generators or the stage 1 extract build this kind.
 bool IsBuildableKind(SourceKind kind);

@@ -1,5 +1,6 @@
 // DesktopWindow.cpp - runs the desktop window, forwards the model's keys, and renders the
 // script's screenshots through Qt's offscreen platform.
+// SPDX-License-Identifier: Apache-2.0
 #include "DesktopWindow.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "QtFrontEnd.h"
 #include "QtText.h"
 #include "SessionEnd.h"
+#include "WindowLayout.h"
 #include "WindowMirror.h"
 #include "script/ScriptRunner.h"
 
@@ -92,8 +94,12 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
     // Help answers show in the status bar: the output pane is the programs'.
     SetHelpSink([&window](const std::string& line) { window.statusBar()->showMessage(ToQt(line), 10000); });
     mirror.SetHelpRequest([](CWnd* modal) { AskModelForHelp(modal, true); });
-    // The session ending under the window keeps the unsaved text and ends without asking.
-    SessionEnd sessionEnd(app, [] { QApplication::quit(); });
+    // The session ending under the window keeps the unsaved text and the window's layout and
+    // ends without asking.
+    SessionEnd sessionEnd(app, [&window, &app] {
+      SaveWindowLayout(&window, app);
+      QApplication::quit();
+    });
     if (!window.RestoreLayout()) window.resize(1100, 750);
     window.show();
     app.OfferKeptSources();

@@ -2,7 +2,9 @@
 // Print dialogs and the IMS Properties sheet through the framework model: what the scripts
 // cannot reach (a failing catalog routine, kinds and page orders by the table, dialog
 // hand-backs outside their lists).
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 
 #include "CatalogGateway.h"
 #include "HostApp.h"
+#include "MainMenu.h"
 #include "IMSDBDMapDlg.h"
 #include "IMSGenFileInfo.h"
 #include "IMSTracePrintDlg.h"
@@ -584,6 +587,75 @@ TEST_F(CommandsTest, TheHierarchyInterfaceAnswersTheCatalogsSegmentsAndPcbs) {
   char name[kImsNameSize] = "x";
   EXPECT_EQ(hierarchy->ObjectOfWindow(m_app->MainFrame(), name, nullptr), IMS_OBJECT_NONE);
   hierarchy->Release();
+}
+
+// Build from the location window over a real shop's sources named as IBM ships them (.asm),
+// a stage 1 deck and one broken DBD: every source builds by what it holds, each PSB is
+// verified, the broken DBD's problem is listed with its line, and the summary names each
+// source with its return code. A file that is no source is skipped with a note.
+TEST_F(CommandsTest, BuildTakesEverySourceOfTheLocationByItsStatements) {
+  const std::string bank = std::string(FIXTURES) + "/../../../../shared/fixtures/ims-sources/friendly-bank";
+  if (!std::filesystem::is_directory(bank)) GTEST_SKIP() << "no real IMS sources at " << bank;
+  const std::string loc1 = m_temp.Sub("loc1");
+  for (const auto& entry : std::filesystem::directory_iterator(bank))
+    std::filesystem::copy_file(entry.path(), loc1 + "/" + entry.path().filename().string());
+  std::ofstream(loc1 + "/STAGE1.asm") << "         APPLCTN PSB=IBTRAN,PGMTYPE=TP\n"
+                                         "         TRANSACT CODE=IBTRAN\n";
+  std::ofstream(loc1 + "/BROKEN.asm") << "         DBD   NAME=BROKEN,ACCESS=HDAM\n"
+                                         "         SEGM  NAME=ROOT,PARENT=0,BYTES=0\n"
+                                         "         DBDGEN\n         FINISH\n         END\n";
+  std::ofstream(loc1 + "/NOTES.txt") << "what the shop wrote down\n";
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  std::vector<std::string> output;
+  m_app->Builds().AddOutputListener([&](const std::string& line) { output.push_back(line); });
+  m_app->OnCmdMsg(ID_HOST_BUILD, 0, nullptr, nullptr);
+  ASSERT_TRUE(m_app->Builds().Wait(120));
+
+  const auto& problems = m_app->Builds().Problems().Problems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].path, loc1 + "/BROKEN.asm");
+  EXPECT_EQ(problems[0].line, 2);
+  std::string all;
+  for (const std::string& line : output) all += line + "\n";
+  for (const std::string& expected : std::vector<std::string>{
+           std::string("Build summary of 20 file(s):"), "  " + loc1 + "/ACCOUNT.asm: DBD, return code 0",
+        "  " + loc1 + "/BROKEN.asm: DBD, return code 8", "  " + loc1 + "/TTYPE.asm: DBD, return code 0",
+        "  " + loc1 + "/IB.asm: PSB IB, return code 0, PSBVERIFY return code 0",
+        "  " + loc1 + "/IBTRAN.asm: PSB IBTRAN, return code 0, PSBVERIFY return code 0",
+        "  " + loc1 + "/STAGE1.asm: stage 1, return code 0",
+        "  " + loc1 + "/NOTES.txt: skipped: not a DBD, PSB or MFS source or a stage 1 deck"})
+    EXPECT_NE(all.find(expected + "\n"), std::string::npos) << expected << "\n" << all;
+  // The DBDs come first, then the PSBs, then the deck.
+  EXPECT_LT(all.find("TTYPE.asm: DBD"), all.find("IB.asm: PSB"));
+  EXPECT_LT(all.find("IBTRAN.asm: PSB"), all.find("STAGE1.asm: stage 1"));
+  const std::string list = std::string(IMSCAT) + " list --location " + loc1 + " ";
+  auto count = [&](const std::string& what) {
+    std::string out = m_temp.path() + "/list.txt";
+    EXPECT_EQ(std::system((list + what + " --format csv > " + out).c_str()), 0);
+    std::ifstream in(out);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines - 1;
+  };
+  EXPECT_EQ(count("dbdgens"), 9) << "every DBD but the broken one";
+  EXPECT_EQ(count("psbgens"), 8);
+  EXPECT_EQ(count("transactions"), 1);
+}
+
+// A location whose catalog cannot be written builds nothing, and Build says which: the
+// location directory's catalog, not "the file".
+TEST_F(CommandsTest, BuildIntoAReadOnlyCatalogNamesTheLocationDirectory) {
+  const std::string loc1 = m_temp.Sub("loc1");
+  std::ofstream(loc1 + "/ONE.dbd") << " DBD NAME=ONE,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=4\n DBDGEN\n END\n";
+  ASSERT_EQ(std::system((std::string(IMSCAT) + " put --location " + loc1 + " printer P1 P2 > /dev/null").c_str()), 0);
+  chmod((loc1 + "/imscat.db").c_str(), 0444);
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  m_frontEnd.messages.clear();
+  m_app->OnCmdMsg(ID_HOST_BUILD, 0, nullptr, nullptr);
+  chmod((loc1 + "/imscat.db").c_str(), 0644);
+  ASSERT_EQ(m_frontEnd.messages.size(), 1u);
+  EXPECT_EQ(m_frontEnd.messages[0], "Nothing can be generated into " + loc1 + ": its catalog imscat.db is read-only.");
+  EXPECT_FALSE(m_app->Builds().Running());
 }
 
 // The diagrams learn a segment's logical parent and the index pointing at it; a SENFLD is

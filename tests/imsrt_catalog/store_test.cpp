@@ -1,5 +1,8 @@
-// store_test.cpp - the catalog store on real SQLite databases in temporary directories.
+// store_test.cpp - the catalog store on real SQLite databases in temporary directories and in
+// fresh schemas of the private PostgreSQL server: the same tests against both stores.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
+#include "server_location.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,8 +11,11 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <chrono>
 #include <set>
+#include <thread>
 
+#include "pg_test_server.h"
 #include "temp_dir.h"
 #include "test_record.h"
 
@@ -30,18 +36,52 @@ std::vector<std::string> Keys(File file, Cursor* cursor, std::size_t width = 8) 
   return keys;
 }
 
-class StoreTest : public ::testing::Test {
+// A location of one store: a temporary directory, or a fresh schema on the test server
+// (dropped afterwards).
+class StoreFixture : public ::testing::Test {
  protected:
+  void Use(const std::string& store) {
+    if (store == "postgresql") {
+      std::string why;
+      if (!schemas_.Start(&why)) GTEST_SKIP() << why;
+      server_ = schemas_.Server();
+      where_ = schemas_.New();
+      schema_ = schemas_.Last();
+    } else {
+      where_ = dir_.path();
+    }
+  }
   std::unique_ptr<Location> OpenNew() {
     Error error;
-    auto location = Location::Open(dir_.path(), Location::Mode::Write, true, &error);
+    auto location = Location::Open(where_, Location::Mode::Write, true, &error);
     EXPECT_NE(location, nullptr) << error.message;
     return location;
   }
   TempDir dir_;
+  pgtest::Schemas schemas_;
+  std::string server_, schema_, where_;
 };
 
-TEST_F(StoreTest, EntriesKeepKeyOrderAndRejectDuplicatesAndMissingKeys) {
+class StoreTest : public StoreFixture, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override { Use(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// What only a server's catalog has: its URI, its roles, its connection.
+class ServerStoreTest : public StoreFixture {
+ protected:
+  void SetUp() override { Use("postgresql"); }
+};
+
+// What only a directory's catalog has: its file, its permission bits.
+class DirectoryStoreTest : public StoreFixture {
+ protected:
+  void SetUp() override { Use("sqlite"); }
+};
+
+TEST_P(StoreTest, EntriesKeepKeyOrderAndRejectDuplicatesAndMissingKeys) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -83,7 +123,7 @@ TEST_F(StoreTest, EntriesKeepKeyOrderAndRejectDuplicatesAndMissingKeys) {
   EXPECT_FALSE(location->Get(File::Databases, "ORDERS  ", &error));
 }
 
-TEST_F(StoreTest, WritesStampTheGenerationAndKeepUninterpretedBytes) {
+TEST_P(StoreTest, WritesStampTheGenerationAndKeepUninterpretedBytes) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -103,7 +143,7 @@ TEST_F(StoreTest, WritesStampTheGenerationAndKeepUninterpretedBytes) {
   for (char c : Text(*got, 18, 8)) EXPECT_TRUE(c >= '0' && c <= '9') << Text(*got, 18, 8);
 }
 
-TEST_F(StoreTest, TransactionsAreKeyedByProgramForBatchAndDliAndByTransactionOtherwise) {
+TEST_P(StoreTest, TransactionsAreKeyedByProgramForBatchAndDliAndByTransactionOtherwise) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -128,7 +168,7 @@ TEST_F(StoreTest, TransactionsAreKeyedByProgramForBatchAndDliAndByTransactionOth
   EXPECT_EQ(error.status, "95") << "a blank key cannot be stored";
 }
 
-TEST_F(StoreTest, GensFilesKeepMembersByNameAndObjectsInGeneratedOrder) {
+TEST_P(StoreTest, GensFilesKeepMembersByNameAndObjectsInGeneratedOrder) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -162,7 +202,7 @@ TEST_F(StoreTest, GensFilesKeepMembersByNameAndObjectsInGeneratedOrder) {
   EXPECT_EQ(Keys(File::DbdGens, records.get(), 13), (std::vector<std::string>{"ADBD     ONLY"}));
 }
 
-TEST_F(StoreTest, TransactionsLandTogetherOrNotAtAll) {
+TEST_P(StoreTest, TransactionsLandTogetherOrNotAtAll) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -177,14 +217,14 @@ TEST_F(StoreTest, TransactionsLandTogetherOrNotAtAll) {
   ASSERT_TRUE(location->Commit(&error)) << error.message;
   location.reset();
   Error openError;
-  auto again = Location::Open(dir_.path(), Location::Mode::Read, false, &openError);
+  auto again = Location::Open(where_, Location::Mode::Read, false, &openError);
   ASSERT_TRUE(again) << openError.message;
   EXPECT_TRUE(again->Get(File::Databases, "TWO", &error));
   EXPECT_FALSE(again->Insert(File::Databases, Rec("THREE"), &error));
   EXPECT_EQ(error.status, "94") << "a location opened for reading takes no writes";
 }
 
-TEST_F(StoreTest, OpenFailsClearlyOnMissingDamagedAndForeignFiles) {
+TEST_F(DirectoryStoreTest, OpenFailsClearlyOnMissingDamagedAndForeignFiles) {
   Error error;
   EXPECT_FALSE(Location::Open(dir_.path(), Location::Mode::Write, false, &error));
   EXPECT_EQ(error.status, "35");
@@ -200,7 +240,7 @@ TEST_F(StoreTest, OpenFailsClearlyOnMissingDamagedAndForeignFiles) {
   EXPECT_NE(error.message.find(db), std::string::npos) << error.message;
 }
 
-TEST_F(StoreTest, ReadOnlyDirectoryOrFileOpensForReadingEvenForRoot) {
+TEST_F(DirectoryStoreTest, ReadOnlyDirectoryOrFileOpensForReadingEvenForRoot) {
   {
     auto location = OpenNew();
     ASSERT_TRUE(location);
@@ -232,7 +272,7 @@ std::string Numbered(int i) {
 // A cursor reads ahead; walks longer than a read-ahead batch must still follow every write of
 // the same location made between two steps: a record inserted ahead of the position, one
 // deleted ahead of it, one replaced ahead of it, and writes inside an open transaction.
-TEST_F(StoreTest, ACursorSeesWritesMadeBetweenItsSteps) {
+TEST_P(StoreTest, ACursorSeesWritesMadeBetweenItsSteps) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -277,7 +317,7 @@ TEST_F(StoreTest, ACursorSeesWritesMadeBetweenItsSteps) {
 }
 
 // Object records are walked member by member across read-ahead batches, in generated order.
-TEST_F(StoreTest, ObjectRecordsOfManyMembersComeInMemberAndGeneratedOrder) {
+TEST_P(StoreTest, ObjectRecordsOfManyMembersComeInMemberAndGeneratedOrder) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -310,7 +350,7 @@ TEST_F(StoreTest, ObjectRecordsOfManyMembersComeInMemberAndGeneratedOrder) {
 
 // A cursor kept open between steps, even half way through a long walk, leaves the database
 // free for a writer on another connection, which other processes use.
-TEST_F(StoreTest, ACursorBetweenStepsDoesNotHoldOffOtherWriters) {
+TEST_F(DirectoryStoreTest, ACursorBetweenStepsDoesNotHoldOffOtherWriters) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -341,7 +381,7 @@ TEST_F(StoreTest, ACursorBetweenStepsDoesNotHoldOffOtherWriters) {
 
 // Within a transaction a file found present is not asked for again; a file created in a
 // transaction that is rolled back is gone again, for this connection and for the next one.
-TEST_F(StoreTest, FilePresenceFollowsTheTransaction) {
+TEST_P(StoreTest, FilePresenceFollowsTheTransaction) {
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
@@ -360,10 +400,144 @@ TEST_F(StoreTest, FilePresenceFollowsTheTransaction) {
   ASSERT_TRUE(location->Insert(File::Printers, Rec("LT3     P2"), &error)) << error.message;
   ASSERT_TRUE(location->Commit(&error));
   Error openError;
-  auto again = Location::Open(dir_.path(), Location::Mode::Read, false, &openError);
+  auto again = Location::Open(where_, Location::Mode::Read, false, &openError);
   ASSERT_TRUE(again) << openError.message;
   EXPECT_TRUE(again->Get(File::Printers, "LT3", &error));
   EXPECT_FALSE(again->Get(File::Printers, "LT1", &error));
+}
+
+// A location never holds a password; one that does, or names no schema, is refused before
+// any connection, and the message does not repeat the password.
+TEST_F(ServerStoreTest, OpenRefusesAPasswordOrAMissingSchemaAndSaysWhy) {
+  const std::string host = server_.substr(server_.find('?'));
+  const struct {
+    std::string uri;
+    std::string says;
+  } cases[] = {
+      {"postgresql://imstest:s3cret@" + host.substr(1) + "&options=-csearch_path%3Dx", "names a password"},
+      {where_ + "&password=s3cret", "names a password"},
+      {server_, "names no schema"},
+      {"postgresql://[::1", "not a usable PostgreSQL connection URI"},
+  };
+  for (const auto& c : cases) {
+    Error error;
+    EXPECT_FALSE(Location::Open(c.uri, Location::Mode::Write, true, &error)) << c.uri;
+    EXPECT_EQ(error.status, "93") << c.uri;
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+    EXPECT_EQ(error.message.find("s3cret"), std::string::npos) << error.message;
+  }
+  EXPECT_EQ(ShownLocation("postgresql://ann:s3cret@imshost/team?password=s3cret&sslmode=require"),
+            "postgresql://ann@imshost/team?sslmode=require");
+  EXPECT_EQ(ShownLocation("/home/ann/ims:s3cret@x"), "/home/ann/ims:s3cret@x") << "a directory is shown as it is";
+}
+
+// Without init there is no catalog; one of a newer format is refused, not written over.
+TEST_F(ServerStoreTest, NoCatalogBeforeInitAndANewerFormatIsRefused) {
+  Error error;
+  EXPECT_FALSE(Location::Open(where_, Location::Mode::Write, false, &error));
+  EXPECT_EQ(error.status, "35") << error.message;
+  EXPECT_NE(error.message.find("PostgreSQL server"), std::string::npos) << error.message;
+  ASSERT_TRUE(OpenNew());
+  pgtest::Admin admin(server_);
+  ASSERT_EQ(admin.Sql("UPDATE " + pgtest::Quoted(schema_) + ".imscat_version SET version=2"), "");
+  EXPECT_FALSE(Location::Open(where_, Location::Mode::Write, true, &error));
+  EXPECT_EQ(error.status, "92");
+  EXPECT_NE(error.message.find("format version 2"), std::string::npos) << error.message;
+}
+
+// A role that may only SELECT makes a read-only location: reads answer, writes say "84".
+TEST_F(ServerStoreTest, ASelectOnlyRoleMakesAReadOnlyLocation) {
+  {
+    auto location = OpenNew();
+    ASSERT_TRUE(location);
+    Error error;
+    ASSERT_TRUE(location->CreateFile(File::Databases, &error));
+    ASSERT_TRUE(location->Insert(File::Databases, Rec("CUSTDB"), &error));
+  }
+  pgtest::Admin admin(server_);
+  const std::string role = "reader_" + std::to_string(getpid());
+  const std::string uri = pgtest::ReaderUri(admin, where_, schema_, role);
+  Error error;
+  auto location = Location::Open(uri, Location::Mode::Write, true, &error);
+  ASSERT_TRUE(location) << error.message;
+  EXPECT_TRUE(location->ReadOnly());
+  EXPECT_TRUE(location->Get(File::Databases, "CUSTDB", &error)) << error.message;
+  EXPECT_FALSE(location->Insert(File::Databases, Rec("NEWDB"), &error));
+  EXPECT_EQ(error.status, "84");
+  location.reset();
+  pgtest::DropRole(admin, role);
+}
+
+// A wrong password and an unreachable server fail the open with the server's reason.
+TEST_F(ServerStoreTest, AWrongPasswordOrNoServerSaysSoAtOpen) {
+  pgtest::Admin admin(server_);
+  admin.Sql("DO $$BEGIN CREATE ROLE imspass LOGIN PASSWORD 'right'; EXCEPTION WHEN duplicate_object THEN NULL; END$$");
+  std::string uri = where_;
+  uri.replace(uri.find("user=imstest"), 12, "user=imspass");
+  const std::string passfile = dir_.path() + "/pgpass";
+  std::ofstream(passfile) << "*:*:*:imspass:wrong\n";
+  ASSERT_EQ(chmod(passfile.c_str(), 0600), 0);
+  setenv("PGPASSFILE", passfile.c_str(), 1);
+  Error error;
+  EXPECT_FALSE(Location::Open(uri, Location::Mode::Write, true, &error));
+  EXPECT_EQ(error.status, "93");
+  EXPECT_NE(error.message.find("password authentication failed"), std::string::npos) << error.message;
+  EXPECT_EQ(error.message.find("wrong"), std::string::npos) << error.message;
+  std::ofstream(passfile) << "*:*:*:imspass:right\n";
+  EXPECT_FALSE(Location::Open(uri, Location::Mode::Read, false, &error));
+  EXPECT_EQ(error.status, "35") << "connected, and found no catalog: " << error.message;
+  unsetenv("PGPASSFILE");
+
+  const std::string nowhere = "postgresql:///postgres?host=" + dir_.path() + "&user=imstest&options=-csearch_path%3Dx";
+  EXPECT_FALSE(Location::Open(nowhere, Location::Mode::Write, true, &error));
+  EXPECT_EQ(error.status, "93");
+  EXPECT_NE(error.message.find("cannot connect to the PostgreSQL server " + dir_.path()), std::string::npos)
+      << error.message;
+}
+
+// The server ends the connection in the middle of a transaction: the commit fails with a
+// status naming the server, nothing of the transaction is there, and a new open goes on.
+TEST_F(ServerStoreTest, ALostConnectionFailsNamingTheServerAndWritesNothingHalf) {
+  where_ = pgtest::Tagged(where_);
+  auto location = OpenNew();
+  ASSERT_TRUE(location);
+  Error error;
+  ASSERT_TRUE(location->CreateFile(File::Databases, &error));
+  ASSERT_TRUE(location->Begin(&error));
+  ASSERT_TRUE(location->Insert(File::Databases, Rec("ONE"), &error));
+  EXPECT_EQ(pgtest::EndConnections(server_, where_), "1");
+  EXPECT_FALSE(location->Insert(File::Databases, Rec("TWO"), &error));
+  EXPECT_EQ(error.status, "93");
+  EXPECT_NE(error.message.find("connection to the PostgreSQL server"), std::string::npos) << error.message;
+  EXPECT_FALSE(location->Commit(&error));
+  EXPECT_FALSE(location->Unchanged()) << "the caller opens a new connection";
+  location = OpenNew();
+  ASSERT_TRUE(location);
+  EXPECT_FALSE(location->Get(File::Databases, "ONE", &error));
+  EXPECT_EQ(error.status, "");
+  EXPECT_TRUE(location->Insert(File::Databases, Rec("ONE"), &error)) << error.message;
+}
+
+// Two programs insert the same key at once: one gets it, the other "22"; none is lost.
+TEST_F(ServerStoreTest, TwoWritersOfOneKeyGetOneRecordAndOneDuplicate) {
+  auto first = OpenNew();
+  auto second = OpenNew();
+  ASSERT_TRUE(first && second);
+  Error error;
+  ASSERT_TRUE(first->CreateFile(File::Databases, &error));
+  ASSERT_TRUE(first->Begin(&error));
+  ASSERT_TRUE(first->Insert(File::Databases, Rec("SHARED  1"), &error));
+  std::thread other([&] {
+    Error e;
+    EXPECT_FALSE(second->Insert(File::Databases, Rec("SHARED  2"), &e));
+    EXPECT_EQ(e.status, "22") << e.message;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(first->Commit(&error));
+  other.join();
+  auto record = second->Get(File::Databases, "SHARED", &error);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(Text(*record, 0, 9), "SHARED  1");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // generators_test.cpp - DBD, PSB and MFS generation: records byte for byte and every check.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -562,6 +563,15 @@ TEST(MfsGen, InputMessageWithoutOutputStandsAlone) {
   EXPECT_EQ(ParseMfsMember(result.objects[0].member).modLength, 0);
 }
 
+// A system literal takes the length MFS gives it in the output message (DATE2 8, LTSEQ 5).
+TEST(MfsGen, SystemLiteralsCountTheirLength) {
+  GenResult result = GenerateMfs(Build("M1 MSG TYPE=OUTPUT\n SEG\n MFLD (D,DATE2)\n MFLD (,LTSEQ)\n"
+                                       " MFLD OUT,LTH=10\n MSGEND\n END\n"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  EXPECT_EQ(ParseMfsMember(result.objects[0].member).modLength, 23);
+}
+
 class MfsChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(MfsChecks, ReportsWithLineAndSeverity) {
@@ -586,7 +596,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: warning: MSG M1 has no MSGEND"},
         CheckCase{"NXT not found", "M1 MSG TYPE=OUTPUT,NXT=NONE\n SEG\n MFLD A,LTH=2\n MSGEND\n", 4,
                   "line 1: warning: NXT=NONE of MSG M1"},
-        CheckCase{"no MSG", "F1 FMT\n FMTEND\n", 8, "error: no MSG statement"}),
+        CheckCase{"no MSG", "F1 FMT\n FMTEND\n", 8, "error: no MSG statement"},
+        // IBM, MFS language utility: system literals, DEV types, DFLD positions and attributes.
+        CheckCase{"system literals of an output message",
+                  "M1 MSG TYPE=OUTPUT\n SEG\n MFLD (DATEF,DATE2)\n MFLD (TIMEF,TIME)\n MFLD (,LTNAME)\n MSGEND\n END\n",
+                  0, ""},
+        CheckCase{"system literal in an input message", "M1 MSG TYPE=INPUT\n SEG\n MFLD (DATEF,DATE2)\n MSGEND\n", 8,
+                  "line 3: error: MFLD system literal DATE2 is for output messages only"},
+        CheckCase{"unknown device", "F1 FMT\n DEV TYPE=(3279,9)\n FMTEND\nM1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n",
+                  8, "line 2: error: DEV TYPE= must be a device MFS knows"},
+        CheckCase{"field beyond a 12x40 screen",
+                  "F1 FMT\n DEV TYPE=(3270,1)\n DIV TYPE=INOUT\n DPAGE\nA DFLD POS=(12,35),LTH=10\n FMTEND\n"
+                  "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n",
+                  8, "line 5: error: DFLD at (12,35) with LTH=10 does not fit the device's 12 lines of 40"},
+        CheckCase{"field on line 24 of a 24x80 screen",
+                  "F1 FMT\n DEV TYPE=(3270,2)\n DIV TYPE=INOUT\n DPAGE\nA DFLD POS=(24,2),LTH=79\n FMTEND\n"
+                  "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n END\n",
+                  0, ""},
+        CheckCase{"3270-An size from the system definition",
+                  "F1 FMT\n DEV TYPE=3270-A2\n DIV TYPE=INOUT\n DPAGE\nA DFLD POS=(30,2),LTH=20\n FMTEND\n"
+                  "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n END\n",
+                  0, ""},
+        CheckCase{"field attribute", "F1 FMT\n DEV TYPE=(3270,2)\nA DFLD POS=(2,2),LTH=5,ATTR=(PROT,BLINK)\n FMTEND\n"
+                  "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
+                  "line 3: error: DFLD ATTR=BLINK is not"},
+        CheckCase{"field position", "F1 FMT\n DEV TYPE=(3270,2)\nA DFLD POS=7,LTH=5\n FMTEND\n"
+                  "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
+                  "line 3: error: DFLD POS= must be (line,column)"}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -16,6 +16,7 @@
 #   loc1/EXECSHOP.cbl, TYPO.cbl   (cobolbuild only) an EXEC DLI program, and one with a
 #                     name cobc does not know
 # Report dates read 1970-01-01 (SOURCE_DATE_EPOCH=0).
+# SPDX-License-Identifier: Apache-2.0
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 set(ENV{TZ} UTC)
 set(ENV{SOURCE_DATE_EPOCH} 0)

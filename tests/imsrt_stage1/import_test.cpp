@@ -1,5 +1,6 @@
 // import_test.cpp - import with each option combination, rejected lines, failures that leave
 // the catalog as it was, and export, against real catalog databases in temporary directories.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -11,6 +11,7 @@
 //
 // The catalog routine IMSCATIO, the generators, imscat and the stage 1 import all use this
 // library; nothing else opens the database.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <array>

@@ -12,8 +12,12 @@
 // last connection ends, so that users who may not write the directory can still read it.
 // Every write runs in an immediate transaction; a wait for another writer's lock is a
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "catalog_views.h"
+#include "row_cursor.h"
+#include "store_rules.h"
+#include "server_location.h"
 #include "sqlite_busy.h"
 #include "utf8_text.h"
 #include "file_replace.h"
@@ -37,6 +41,13 @@
 namespace imsrt::store {
 namespace {
 
+using rules::Duplicate;
+using rules::NormalKey;
+using rules::NotFound;
+using rules::SetError;
+using rules::ShowKey;
+using rules::Stamp;
+
 constexpr int kApplicationId = 0x494d5343;  // "IMSC"
 constexpr int kSchemaVersion = 1;
 
@@ -47,19 +58,7 @@ const char* const kSchema =
     "CREATE TABLE objects(file INTEGER NOT NULL, member BLOB NOT NULL, seq INTEGER NOT NULL,"
     " record BLOB NOT NULL, PRIMARY KEY(file, member, seq)) WITHOUT ROWID;";
 
-bool SetError(Error* error, const char* status, std::string message) {
-  if (error != nullptr) {
-    error->status = status;
-    error->message = std::move(message);
-  }
-  return false;
-}
 
-// Printable form of a key for messages (ShowBytes), "(blank)" for a blank one.
-std::string ShowKey(const std::string& key) {
-  const std::string text = ShowBytes(key);
-  return text.empty() ? std::string("(blank)") : text;
-}
 
 // True when the directory or file has no write permission bit, or when this process or the
 // file system refuses writes. Permission bits are checked by hand so that the rule also
@@ -76,13 +75,6 @@ bool PathReadOnly(const std::string& path) {
 
 class SqliteLocation;
 
-// One row read ahead by a cursor: its key (member name), its sequence number in the member
-// (object records only) and the record.
-struct CursorRow {
-  std::string key;
-  std::int64_t seq = 0;
-  Record record;
-};
 
 // SQLite's longest name for a companion file ("-journal") must fit its path limit too.
 constexpr std::size_t kCompanionSuffix = 8;
@@ -161,7 +153,7 @@ class Query {
   sqlite3_stmt* stmt_;
 };
 
-class RowCursor;
+using RowCursor = BatchCursor<SqliteLocation>;
 
 class SqliteLocation final : public Location {
  public:
@@ -208,7 +200,7 @@ class SqliteLocation final : public Location {
 
   bool FilePresent(File file, Error* error) override {
     if (error != nullptr) *error = Error{};
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     // Inside a transaction of this connection no other one can take a file away, so a file
     // found present stays present until the transaction ends.
     const unsigned bit = 1u << static_cast<int>(file);
@@ -226,7 +218,7 @@ class SqliteLocation final : public Location {
   }
 
   bool CreateFile(File file, Error* error) override {
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     Error probe;
     if (FilePresent(file, &probe)) return true;
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
@@ -252,9 +244,7 @@ class SqliteLocation final : public Location {
   bool Insert(File file, Record record, Error* error) override {
     if (!CheckWritable(file, error) || !Present(file, error)) return false;
     const std::string key = RecordKey(file, record);
-    if (!ValidKey(file, key))
-      return SetError(error, status::kBadRequest,
-                      "the record's key " + ShowKey(key) + " is blank or not printable");
+    if (!rules::StorableKey(file, key, error)) return false;
     Stamp(file, record);
     return Write(error, [&] {
       Query q(Prepare("INSERT INTO entries(file, key, record) VALUES(?1, ?2, ?3)", error));
@@ -273,9 +263,7 @@ class SqliteLocation final : public Location {
     if (!CheckWritable(file, error) || !Present(file, error) || !NormalKey(file, key, k, error, true))
       return false;
     const std::string newKey = RecordKey(file, record);
-    if (!ValidKey(file, newKey))
-      return SetError(error, status::kBadRequest,
-                      "the record's key " + ShowKey(newKey) + " is blank or not printable");
+    if (!rules::StorableKey(file, newKey, error)) return false;
     if (newKey != k && IsGensFile(file))
       return SetError(error, status::kBadRequest,
                       "a generated member cannot be renamed: " + ShowKey(k) + " to " +
@@ -329,15 +317,8 @@ class SqliteLocation final : public Location {
       return SetError(error, status::kBadRequest,
                       std::string("the ") + FileName(file) + " file holds no generated objects");
     if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    if (!rules::StorableObject(file, member, objects, error)) return false;
     const std::string key = RecordKey(file, member);
-    if (!ValidKey(file, key))
-      return SetError(error, status::kBadRequest,
-                      "the member name " + ShowKey(key) + " is blank or not printable");
-    for (const Record& object : objects) {
-      if (std::memcmp(object.data(), member.data(), kKeyWidth) != 0)
-        return SetError(error, status::kBadRequest,
-                        "an object record of " + ShowKey(key) + " starts with another name");
-    }
     Stamp(file, member);
     return Write(error, [&] {
       if (!PutEntry(file, key, member, true, error)) return false;
@@ -537,7 +518,7 @@ class SqliteLocation final : public Location {
   }
 
   bool Present(File file, Error* error) {
-    if (!Usable(file, error)) return false;
+    if (!rules::UsableFile(file, error)) return false;
     Error probe;
     if (FilePresent(file, &probe)) return true;
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
@@ -545,33 +526,11 @@ class SqliteLocation final : public Location {
                     std::string("the ") + FileName(file) + " file is not present in " + directory_);
   }
 
-  bool NormalKey(File file, const std::string& key, std::string& normal, Error* error,
-                 bool forWrite) {
-    if (key.size() > kKeyWidth)
-      return SetError(error, status::kBadRequest, "the key " + ShowKey(key) + " is longer than 8");
-    normal = key;
-    normal.resize(kKeyWidth, ' ');
-    for (unsigned char c : normal)
-      if (c < 0x20 || c > 0x7e)
-        return SetError(error, status::kBadRequest,
-                        "the key " + ShowKey(normal) + " holds characters that are not printable");
-    if (forWrite && !ValidKey(file, normal))
-      return SetError(error, status::kBadRequest, "a key is needed: the key is blank");
-    return true;
-  }
-
  private:
-  friend class RowCursor;
-
-  bool Usable(File file, Error* error) {
-    int n = static_cast<int>(file);
-    if (n < 1 || n > 7)
-      return SetError(error, status::kBadRequest, "there is no catalog file " + std::to_string(n));
-    return true;
-  }
+  friend RowCursor;
 
   bool CheckWritable(std::optional<File> file, Error* error) {
-    if (file && !Usable(*file, error)) return false;
+    if (file && !rules::UsableFile(*file, error)) return false;
     if (readOnly_)
       return SetError(error, status::kReadOnly, "read-only location " + directory_);
     if (mode_ == Mode::Read)
@@ -609,19 +568,9 @@ class SqliteLocation final : public Location {
     return Done(q.Step(), error);
   }
 
-  void Stamp(File file, Record& record) {
-    if (auto offset = GenerationOffset(file)) StampGeneration(record, *offset);
-  }
-
-  bool Duplicate(File file, const std::string& key, Error* error) {
-    return SetError(error, status::kDuplicate,
-                    "key " + ShowKey(key) + " already exists in the " + FileName(file) + " file");
-  }
-
   bool NotFoundOr(const Error& probe, File file, const std::string& key, Error* error) {
     if (!probe.status.empty()) return SetError(error, probe.status.c_str(), probe.message);
-    return SetError(error, status::kNotFound,
-                    "key " + ShowKey(key) + " is not in the " + FileName(file) + " file");
+    return NotFound(file, key, error);
   }
 
   // Steps a one-row query whose last column is the record: true with the row, false at the
@@ -770,113 +719,6 @@ class SqliteLocation final : public Location {
   std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 
-
-// Walks keyed records or object records in key (member, sequence) order. Rows are read
-// ahead in batches, all in one snapshot of the database (see HoldSnapshot), so that a walk
-// shows the catalog as it was when it began, never part before and part after another
-// program's change. When this connection has written since a batch was read, the cursor
-// reads again after the last row it returned, so writes of the same conversation between
-// steps are seen.
-class RowCursor final : public Cursor {
- public:
-  static constexpr std::size_t kFirstBatch = 16;
-  static constexpr std::size_t kLargestBatch = 2048;
-
-  RowCursor(SqliteLocation& location, File file, bool objects, std::string fromKey)
-      : location_(&location), file_(file), objects_(objects), key_(std::move(fromKey)) {
-    location_->AddCursor(this);
-  }
-  ~RowCursor() override {
-    if (location_ == nullptr) return;
-    Finish();
-    location_->DropCursor(this);
-  }
-  RowCursor(const RowCursor&) = delete;
-  RowCursor& operator=(const RowCursor&) = delete;
-
-  // The location is closing: the cursor answers nothing more.
-  void Detach() {
-    location_ = nullptr;
-    holding_ = false;
-  }
-
-  const Record* Step(Error* error) override {
-    if (error != nullptr) *error = Error{};
-    if (location_ == nullptr) {
-      SetError(error, status::kSequence, "the catalog was closed while it was being read");
-      return nullptr;
-    }
-    if (done_) return nullptr;
-    const bool fresh = writes_ == location_->Writes();
-    if (next_ == rows_.size() || !fresh) {
-      if (fresh && next_ > 0 && lastBatch_) {
-        Finish();
-        return nullptr;
-      }
-      if (!Fill(error)) return nullptr;
-    }
-    return &rows_[next_++].record;
-  }
-
- private:
-  // At the end, or on failure, the cursor no longer needs the snapshot.
-  void Finish() {
-    done_ = true;
-    if (holding_) {
-      holding_ = false;
-      location_->DropHolder();
-    }
-  }
-
-  // Reads the next batch after the last row returned; false at the end or on failure.
-  bool Fill(Error* error) {
-    if (next_ > 0) {
-      // Go on after the last row returned.
-      started_ = true;
-      key_ = rows_[next_ - 1].key;
-      seq_ = rows_[next_ - 1].seq;
-    }
-    rows_.clear();
-    next_ = 0;
-    Error failure;
-    if (!holding_) {
-      holding_ = true;
-      location_->AddHolder();
-    }
-    bool read = location_->HoldSnapshot(&failure);
-    writes_ = location_->Writes();
-    if (read)
-      read = objects_ ? location_->NextObjects(file_, key_, seq_, !started_, batch_, rows_, &failure)
-                      : location_->NextEntries(file_, key_, !started_, batch_, rows_, &failure);
-    if (!read) {
-      rows_.clear();
-      if (error != nullptr) *error = failure;
-      Finish();
-      return false;
-    }
-    lastBatch_ = rows_.size() < batch_;
-    batch_ = std::min(batch_ * 2, kLargestBatch);
-    if (rows_.empty()) {
-      Finish();
-      return false;
-    }
-    return true;
-  }
-
-  SqliteLocation* location_;
-  File file_;
-  bool objects_;
-  std::string key_;
-  std::int64_t seq_ = 0;
-  bool started_ = false;
-  bool done_ = false;
-  bool holding_ = false;
-  std::vector<CursorRow> rows_;
-  std::size_t next_ = 0;
-  std::size_t batch_ = kFirstBatch;
-  bool lastBatch_ = false;
-  std::uint64_t writes_ = 0;
-};
 
 SqliteLocation::~SqliteLocation() {
   for (RowCursor* cursor : cursors_) cursor->Detach();
@@ -1093,6 +935,7 @@ std::unique_ptr<Location> SqliteLocation::OpenDatabase(const std::string& direct
 
 std::unique_ptr<Location> Location::Open(const std::string& directory, Mode mode, bool create,
                                          Error* error) {
+  if (IsServerLocation(directory)) return OpenServerLocation(directory, mode, create, error);
   try {
     return SqliteLocation::OpenDatabase(directory, mode, create, error);
   } catch (const std::bad_alloc&) {
