@@ -30,4 +30,5 @@ file(COPY ${SRC}/PHONEDB.dbd ${SRC}/PHONEIX.dbd ${SRC}/PHONEPSB.psb ${SRC}/PHONE
      DESTINATION ${OUT})
 if(COBC)
   run(${COBC} -m -o ${OUT}/PHONE.so ${SRC}/PHONE.cbl)
+  run(${COBC} -m -o ${OUT}/PHONEC.so ${SRC}/PHONEC.cbl)
 endif()

@@ -191,6 +191,10 @@ class FailingLocation : public Location {
                                             imsrt::store::Error* e) override {
     return inner_->Objects(f, n, e);
   }
+  bool PutExact(File f, const imsrt::store::Record& r, const std::vector<imsrt::store::Record>& o,
+                imsrt::store::Error* e) override {
+    return inner_->PutExact(f, r, o, e);
+  }
   bool Reorganize(File f, imsrt::store::Error* e) override { return inner_->Reorganize(f, e); }
   bool Begin(imsrt::store::Error* e) override { return inner_->Begin(e); }
   bool Commit(imsrt::store::Error* e) override { return inner_->Commit(e); }

@@ -40,6 +40,9 @@ const char* const kHelp =
     "commands:\n"
     "  init  make the catalog of the location with its seven files (a directory's imscat.db, or\n"
     "        the schema of a postgresql:// URI); a catalog there already is kept\n"
+    "  copy --from LOCATION --to LOCATION\n"
+    "        copy the whole catalog, generation dates and all, into an empty catalog (a directory\n"
+    "        or a postgresql:// URI), in one transaction\n"
     "  gen [--encoding auto|ascii|ibm1047|CODEPAGE] FILE...\n"
     "        generate DBD, PSB or MFS source (recognised by its statements) into the catalog;\n"
     "        exit 0, 4 with warnings, 8 with errors (a source with errors writes nothing)\n"
@@ -857,6 +860,76 @@ int Init(int argc, char** argv) {
   return 0;
 }
 
+// ---- copy ----
+
+const char* const kCopyHelp =
+    "usage: imscat copy --from LOCATION --to LOCATION\n"
+    "Copies every catalog file of one location into another, each record exactly as it is\n"
+    "(generation dates kept): a directory onto a PostgreSQL server, a server into a directory,\n"
+    "or any two. The destination's catalog is made when missing and must hold no records; the\n"
+    "copy lands whole or not at all.\n";
+
+int Copy(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (int rc = ParseArgs(argc, argv, {"--from", "--to"}, {}, &args); rc >= 0) return rc;
+  if (args.help) return std::fputs(kCopyHelp, stdout), 0;
+  if (!args.words.empty()) return Usage("copy takes no arguments");
+  if (!args.Has("--from") || !args.Has("--to")) return Usage("copy needs --from LOCATION and --to LOCATION");
+  const std::string fromText = args.Option("--from"), toText = args.Option("--to");
+  const std::string fromShown = store::ShownLocation(fromText), toShown = store::ShownLocation(toText);
+  auto from = OpenLocation(fromText, false, &error);
+  if (!from) return Fail(error);
+  auto to = OpenLocation(toText, true, &error);
+  if (!to) return Fail(error);
+  store::Error e;
+  // Nothing at the destination is written over.
+  for (int f = 1; f <= 7; ++f) {
+    const File file = static_cast<File>(f);
+    if (!to->FilePresent(file, &e)) {
+      if (!e.status.empty()) return Fail("cannot read the catalog of " + toShown + ": " + Reason(e));
+      continue;
+    }
+    auto cursor = to->Members(file, "", &e);
+    if (!cursor) return Fail("cannot read the catalog of " + toShown + ": " + Reason(e));
+    if (cursor->Step(&e) != nullptr)
+      return Fail("the catalog of " + toShown + " already holds " + store::FileName(file) +
+                  " records; copy writes only into an empty catalog");
+    if (!e.status.empty()) return Fail("cannot read the catalog of " + toShown + ": " + Reason(e));
+  }
+  if (!to->Begin(&e)) return Fail("cannot write the catalog of " + toShown + ": " + Reason(e));
+  std::size_t records = 0, files = 0;
+  auto fail = [&](const std::string& what) {
+    to->Rollback();
+    return Fail(what + ": " + Reason(e) + "; nothing was copied");
+  };
+  for (int f = 1; f <= 7; ++f) {
+    const File file = static_cast<File>(f);
+    if (!from->FilePresent(file, &e)) {
+      if (!e.status.empty()) return fail("cannot read the catalog of " + fromShown);
+      continue;
+    }
+    if (!to->CreateFile(file, &e)) return fail("cannot make the " + std::string(store::FileName(file)) + " file");
+    ++files;
+    auto cursor = from->Members(file, "", &e);
+    if (!cursor) return fail("cannot read the " + std::string(store::FileName(file)) + " file of " + fromShown);
+    while (const store::Record* record = cursor->Step(&e)) {
+      std::vector<store::Record> objects;
+      if (store::IsGensFile(file)) {
+        objects = from->Objects(file, store::RecordKey(file, *record), &e);
+        if (!e.status.empty()) return fail("cannot read the " + std::string(store::FileName(file)) + " file of " + fromShown);
+      }
+      if (!to->PutExact(file, *record, objects, &e))
+        return fail("cannot write the " + std::string(store::FileName(file)) + " file of " + toShown);
+      records += 1 + objects.size();
+    }
+    if (!e.status.empty()) return fail("cannot read the " + std::string(store::FileName(file)) + " file of " + fromShown);
+  }
+  if (!to->Commit(&e)) return fail("cannot write the catalog of " + toShown);
+  std::printf("copied %zu record(s) of %zu file(s) from %s to %s\n", records, files, fromShown.c_str(), toShown.c_str());
+  return 0;
+}
+
 // ---- reorg ----
 
 const char* const kReorgHelp =
@@ -1030,6 +1103,7 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "help") return std::fputs(kHelp, stdout), 0;
   if (command == "init") return Init(argc, argv);
+  if (command == "copy") return Copy(argc, argv);
   if (command == "gen") return Gen(argc, argv);
   if (command == "list") return List(argc, argv);
   if (command == "show") return Show(argc, argv);

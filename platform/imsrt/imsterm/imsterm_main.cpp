@@ -245,7 +245,7 @@ class Terminal {
   }
 
   void Press(const std::string& key) {
-    if (key == "CLEAR") { Unformatted(""); queue_.clear(); return; }
+    if (key == "CLEAR") { Unformatted(""); queue_.clear(); return; }  // a conversation goes on, as in IMS
     // IBM, 3270 paging: PA1 the next physical page (NEXTPP), PA2 the next message (NEXTMSG),
     // PA3 the next message, the current one dropped (NEXTMSGP).
     if (key == "PA1") {
@@ -288,13 +288,24 @@ class Terminal {
       std::string error;
       if (!mfs::EditInput(*mid, Screen(), pf, &segments, &error)) { Tell(error); return; }
     }
-    Send(segments);
+    Send(std::move(segments));
+  }
+
+  // The transaction code the SPA names (bytes 2-9 of its text, after LL and the first two
+  // reserved bytes); blank when the program ended the conversation.
+  std::string SpaTransaction() const {
+    return spa_.size() >= 10 ? TrimRight(Upper(spa_.substr(2, 8))) : std::string();
   }
 
   // Queues the message for its transaction, runs the MPP, shows the reply.
-  void Send(const std::vector<std::string>& segments) {
+  // IBM, IMS conversations: a transaction defined with SPA= is conversational: its program
+  // gets the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data, binary zeros at
+  // the start) as the first segment, returns it as its first ISRT to the I/O PCB, and ends the
+  // conversation with blanks for the transaction code. While a conversation goes on, input goes
+  // to the transaction its SPA names (a deferred switch when the program changed it).
+  void Send(std::vector<std::string> segments) {
     std::string first = segments.empty() ? std::string() : segments[0];
-    std::string code = Upper(first.substr(0, std::min(first.find(' '), std::size_t{8})));
+    std::string code = conversation_ ? SpaTransaction() : Upper(first.substr(0, std::min(first.find(' '), std::size_t{8})));
     store::Error e;
     auto record = code.empty() ? std::nullopt : catalog_->Get(store::File::Transactions, code, &e);
     // IBM, IMS messages: DFS064I, no transaction or terminal of that name.
@@ -305,6 +316,15 @@ class Terminal {
       for (const std::string& candidate : {s_.programs + "/" + name + ".so", s_.programs + "/" + Lower(name) + ".so"})
         if (module.empty() && !name.empty() && Exists(candidate)) module = candidate;
     if (module.empty()) { Tell("no module " + t.program + ".so or " + code + ".so for transaction " + code + " in " + s_.programs); return; }
+    const bool conversational = t.spaSize > 0;
+    if (conversational) {
+      if (!conversation_) {
+        std::string padded = (code + "        ").substr(0, 8);
+        std::size_t data = t.spaSize > 14 ? static_cast<std::size_t>(t.spaSize) - 14 : 0;
+        spa_ = std::string(2, '\0') + padded + std::string(data, '\0');
+      }
+      segments.insert(segments.begin(), spa_);
+    }
 
     char dir[] = "/tmp/imsterm.XXXXXX";
     if (!mkdtemp(dir)) { Tell("cannot make a work directory"); return; }
@@ -346,10 +366,20 @@ class Terminal {
     for (const char* f : {"in", "out", "err"}) unlink((std::string(dir) + "/" + f).c_str());
     rmdir(dir);
     if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      // IBM, IMS messages: DFS555I, the transaction abended; the screen keeps its format.
+      // IBM, IMS messages: DFS555I, the transaction abended; the screen keeps its format and
+      // a conversation ends.
+      conversation_ = false;
       Tell("DFS555I TRAN " + code + " ABEND; MSG IN PROCESS: " + first.substr(0, 40));
       if (!s_.quiet && !errText.empty()) std::fprintf(stderr, "imsterm: %s\n", errText.c_str());
       return;
+    }
+    if (conversational) {
+      if (!replies.empty() && !replies.front().empty()) {
+        spa_ = replies.front().front();
+        replies.front().erase(replies.front().begin());
+        if (replies.front().empty()) replies.pop_front();
+      }
+      conversation_ = !SpaTransaction().empty();
     }
     if (replies.empty()) { Tell(""); return; }
     // The MOD is the one the MID's NXT= names (IMS puts it in the I/O PCB for the reply).
@@ -404,6 +434,8 @@ class Terminal {
   std::string mod_, mid_, reply_mod_;
   std::deque<std::vector<std::string>> queue_;
   long sequence_ = 0;
+  bool conversation_ = false;
+  std::string spa_;  // the conversation's SPA, its text after LL ZZ
 };
 
 }  // namespace

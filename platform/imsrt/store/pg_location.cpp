@@ -339,18 +339,15 @@ class PgLocation final : public Location {
     if (!rules::StorableObject(file, member, objects, error)) return false;
     const std::string key = RecordKey(file, member);
     Stamp(file, member);
+    return Write(error, [&] { return PutEntry(file, key, member, error) && ReplaceObjects(file, key, objects, error); });
+  }
+
+  bool PutExact(File file, const Record& record, const std::vector<Record>& objects, Error* error) override {
+    if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    if (!rules::StorableCopy(file, record, objects, error)) return false;
+    const std::string key = RecordKey(file, record);
     return Write(error, [&] {
-      if (!Run("INSERT INTO @.entries(file, key, record) VALUES($1, $2, $3)"
-               " ON CONFLICT (file, key) DO UPDATE SET record=EXCLUDED.record",
-               Params().Int(static_cast<int>(file)).Key(key).Bytes(member.data(), member.size()), error) ||
-          !Run("DELETE FROM @.objects WHERE file=$1 AND member=$2", Params().Int(static_cast<int>(file)).Key(key), error))
-        return false;
-      std::int64_t seq = 0;
-      for (const Record& object : objects)
-        if (!Run("INSERT INTO @.objects(file, member, seq, record) VALUES($1, $2, $3, $4)",
-                 Params().Int(static_cast<int>(file)).Key(key).Int(++seq).Bytes(object.data(), object.size()), error))
-          return false;
-      return true;
+      return PutEntry(file, key, record, error) && (!IsGensFile(file) || ReplaceObjects(file, key, objects, error));
     });
   }
 
@@ -493,6 +490,25 @@ class PgLocation final : public Location {
     if (file && !rules::UsableFile(*file, error)) return false;
     if (readOnly_) return SetError(error, status::kReadOnly, "read-only location " + server_);
     if (mode_ == Mode::Read) return SetError(error, status::kSequence, "the catalog is open for reading only: " + server_);
+    return true;
+  }
+
+  // Adds the record under `key`, or replaces the one there.
+  bool PutEntry(File file, const std::string& key, const Record& record, Error* error) {
+    return Run("INSERT INTO @.entries(file, key, record) VALUES($1, $2, $3)"
+               " ON CONFLICT (file, key) DO UPDATE SET record=EXCLUDED.record",
+               Params().Int(static_cast<int>(file)).Key(key).Bytes(record.data(), record.size()), error) != nullptr;
+  }
+
+  // The member's object records become `objects`, numbered from 1 in their order.
+  bool ReplaceObjects(File file, const std::string& key, const std::vector<Record>& objects, Error* error) {
+    if (!Run("DELETE FROM @.objects WHERE file=$1 AND member=$2", Params().Int(static_cast<int>(file)).Key(key), error))
+      return false;
+    std::int64_t seq = 0;
+    for (const Record& object : objects)
+      if (!Run("INSERT INTO @.objects(file, member, seq, record) VALUES($1, $2, $3, $4)",
+               Params().Int(static_cast<int>(file)).Key(key).Int(++seq).Bytes(object.data(), object.size()), error))
+        return false;
     return true;
   }
 

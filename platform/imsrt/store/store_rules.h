@@ -66,6 +66,12 @@ inline bool StorableObject(File file, const Record& member, const std::vector<Re
   return true;
 }
 
+// What PutExact takes: a record with a storable key, and on gens files objects of its member.
+inline bool StorableCopy(File file, const Record& record, const std::vector<Record>& objects, Error* error) {
+  if (!StorableKey(file, RecordKey(file, record), error)) return false;
+  return !IsGensFile(file) || StorableObject(file, record, objects, error);
+}
+
 inline void Stamp(File file, Record& record) {
   if (auto offset = GenerationOffset(file)) StampGeneration(record, *offset);
 }
