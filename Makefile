@@ -1,4 +1,5 @@
 # The README's commands: `make demo` and `make check`, and `make install` and `make package`.
+# SPDX-License-Identifier: Apache-2.0
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -9,7 +10,7 @@ DESTDIR ?=
 PACKAGES = build-essential cmake pkg-config libsqlite3-dev googletest libgtest-dev libgmock-dev \
            libbenchmark-dev qt6-base-dev libqscintilla2-qt6-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
            xvfb xauth dpkg-dev file groff-base sqlite3 shared-mime-info desktop-file-utils gnucobol3 \
-           postgresql libpq-dev
+           postgresql libpq-dev nlohmann-json3-dev neovim
 
 .PHONY: deps configure build product demo check install package clean
 
@@ -30,10 +31,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
-# What is shipped (programs, libraries, plug-in, run-time, icons) and the demo location, without
+# What is shipped (programs, libraries, plug-in, run-time, icons) and the demo locations, without
 # the tests and benchmarks.
 product: configure
-	cmake --build $(BUILD) -j $(JOBS) --target imside_product demo_location -- --no-print-directory
+	cmake --build $(BUILD) -j $(JOBS) --target imside_product demo_location phonebook_location -- --no-print-directory
 
 demo: product
 	./samples/demo.sh $(BUILD)

@@ -1,5 +1,6 @@
 // bench_database.h - the database the database benchmarks work on: BENCHDB, eight segments
 // a customer (the customer, two orders of two items each, a note), written as an unload file.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

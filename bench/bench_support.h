@@ -1,5 +1,6 @@
 // bench_support.h - what the benchmarks share: wall-clock timing, medians, resident memory,
 // and programs run in a fresh process with their output read back.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <fcntl.h>

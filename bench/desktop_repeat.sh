@@ -4,6 +4,7 @@
 # run that failed with the tests that failed in it. Not part of make check: it takes a while.
 #
 #   bench/desktop_repeat.sh [RUNS [BUILD [JOBS]]]     (default 200 build 8)
+# SPDX-License-Identifier: Apache-2.0
 set -u
 runs=${1:-200}
 build=${2:-build}

@@ -1,6 +1,7 @@
 // list_bench_support.h - what the headless list benchmarks share besides their location: the
 // host opened on it with a front end that dismisses everything, and the tree item of a
 // category.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

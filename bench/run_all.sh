@@ -4,6 +4,7 @@
 # -DIMSIDE_BENCH=OFF). Takes some minutes; a quiet machine gives steadier figures.
 #
 #   bench/run_all.sh [BUILD]      (default build)
+# SPDX-License-Identifier: Apache-2.0
 set -u
 bin=${1:-build}/bin
 run() {
@@ -23,3 +24,4 @@ run bench_catalog_isrt
 run bench_catalog_soak
 run bench_db_load
 run bench_dli_calls
+run bench_imsls

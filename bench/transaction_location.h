@@ -1,5 +1,6 @@
 // transaction_location.h - the transaction file the list benchmarks show: entries numbered
 // from 0, with varied SPA sizes and generation dates so that sorts move rows.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <stdlib.h>

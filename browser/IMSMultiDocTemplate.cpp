@@ -1,5 +1,6 @@
 // IMSMultiDocTemplate.cpp - the template of IMS Location documents, as the plug-in object
 // registers it, and opening a location: the profile switch and the one-location rule.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSMultiDocTemplate.h"
 
 #include <sys/stat.h>

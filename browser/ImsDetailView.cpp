@@ -1,6 +1,7 @@
 // ImsDetailView.cpp - the detail list of the location window: columns per category, filling
 // the list from the category's entries, cell texts, the empty-view text, help answers and the
 // list's context menus.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsDetailView.h"
 
 #include <charconv>

@@ -1,5 +1,6 @@
 // ImsDetailView.h - CImsDetailView, the detail list of the location window: the entries of
 // the category chosen in the tree, or a text saying why there is nothing to list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_frame.h"

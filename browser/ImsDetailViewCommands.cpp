@@ -1,6 +1,7 @@
 // ImsDetailViewCommands.cpp - the commands of the detail list and the rule that enables each:
 // delete and reorganize entries, show the generation details of a DBD or PSB, and start the
 // DBD map, PSB verify and zero load utilities on a generated DBD or PSB.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstring>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // Copy Entry for databases, printers/LTERMs and transactions (the DBD source for generated
 // DBDs), Properties of the IMS system record, with the catalog lock held while the sheets
 // show and the reload rules afterwards.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstring>
 #include <vector>
 

@@ -1,5 +1,6 @@
 // ImsDoc.cpp - reading an IMS Location file into the document's location, and publishing it
 // to the IMS run-time through the environment (IMSLIB, IMSLIB2, ..., IMSDAT).
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsDoc.h"
 
 #include <sys/stat.h>

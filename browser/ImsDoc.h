@@ -1,5 +1,6 @@
 // ImsDoc.h - CImsDoc, the IMS Location document: the catalog directories of an ".imsl" file,
 // and its two views.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_doc.h"

@@ -1,4 +1,5 @@
 // ImsFrame.cpp - the location window and its two panes.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsFrame.h"
 
 #include "ImsDetailView.h"

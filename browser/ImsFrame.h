@@ -1,5 +1,6 @@
 // ImsFrame.h - CImsFrame, the window of an open IMS Location: the category tree on the left,
 // the detail list on the right.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_frame.h"

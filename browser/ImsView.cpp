@@ -1,5 +1,6 @@
 // ImsView.cpp - the category tree of the location window: the categories under "IMS System",
 // the selection that tells the detail list what to show, the tree's context menu, Tab.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsView.h"
 
 #include "ImsDetailView.h"

@@ -1,4 +1,5 @@
 // ImsView.h - CImsView, the category tree of the location window.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_ctrl_imagelist.h"

@@ -3,6 +3,7 @@
 // read from (1 for the first location directory) and whether that location's file was
 // opened for update. Texts are kept in place, each as wide as the catalog field it comes
 // from, so that an entry is a few dozen bytes and a million of them fit in memory.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ImsEntryArray.h"

@@ -1,4 +1,5 @@
 // CatalogGateway.cpp - the catalog lock and the request operations of the catalog routine.
+// SPDX-License-Identifier: Apache-2.0
 #include "CatalogGateway.h"
 
 #include <cstring>

@@ -6,6 +6,7 @@
 // (IMS_CAT_...) of the catalog file; the category decides the file selector. They report
 // failures through their results and never show a message: showing the routine's
 // MessageText is the caller's choice.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "CatalogRequest.h"

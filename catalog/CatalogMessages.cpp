@@ -1,4 +1,5 @@
 // CatalogMessages.cpp - catalog failures in words.
+// SPDX-License-Identifier: Apache-2.0
 #include "CatalogMessages.h"
 
 #include "CatalogGateway.h"

@@ -1,5 +1,6 @@
 // CatalogMessages.h - what a person is told when a catalog request fails: the entry, what
 // could not be done to it, the reason in words, then the catalog routine's own text.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "CatalogRequest.h"

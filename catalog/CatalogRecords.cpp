@@ -1,4 +1,5 @@
 // CatalogRecords.cpp - field conversions of the catalog records.
+// SPDX-License-Identifier: Apache-2.0
 #include "CatalogRecords.h"
 
 #include <cstring>

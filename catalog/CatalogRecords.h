@@ -4,6 +4,7 @@
 // The offsets come from the catalog's record schema, which the run-time's records are made
 // from too. Text fields are blank padded and not terminated; numbers are decimal digits; a
 // generation date (yyyymmdd) always stands directly before its time (hhmmsshh).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ImsFileTime.h"

@@ -1,5 +1,6 @@
 // CatalogRequest.h - the 448-byte parameter block of the catalog routine IMSCATIO: the
 // request the plug-in fills and the answer the routine writes back into it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // ImsCatalogAccess.cpp - the catalog service interface for other components: each method is
 // one gateway request on the caller's block, under the plug-in's catalog lock, callable from
 // any thread.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsCatalogAccess.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // ImsCatalogAccess.h - the file types of the catalog service interface (IImsCatalogAccess).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // ImsCatalogLoader.cpp - the catalog loading: every location's catalog file of a category
 // read into the category's collection.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsCatalogLoader.h"
 
 #include <algorithm>

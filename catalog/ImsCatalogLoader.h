@@ -1,5 +1,6 @@
 // ImsCatalogLoader.h - CImsCatalogLoader, the catalog loading behind the detail list: a
 // category's file of every location read into that category's collection.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "CatalogEntries.h"

@@ -1,6 +1,7 @@
 // ImsCategories.h - the catalog categories, one row each: the facts every layer asks about a
 // category (its catalog file, its list's settings, menus and commands, its sheet), and the
 // typed parts of the list categories (entry type, collection, loader, columns).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // ImsColumns.cpp - the column tables of the detail list's categories.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsColumns.h"
 
 namespace {

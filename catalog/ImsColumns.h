@@ -1,5 +1,6 @@
 // ImsColumns.h - the columns of the detail list, one constant table per list category: each
 // column's title, width, how it shows its field and which field of the entry that is.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,7 @@
 // ImsEntryArray.h - CImsEntryArray, the collection a catalog category is loaded into: entries by
 // value and by index, in blocks that never move, so that a list of a million entries grows
 // without copying what it holds and a reference to an entry stays valid while it grows.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // ImsFileTime.cpp - file time and calendar time conversions on the proleptic Gregorian calendar.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsFileTime.h"
 
 #include <ctime>

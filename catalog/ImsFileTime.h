@@ -1,5 +1,6 @@
 // ImsFileTime.h - the file time (100-ns units since 1 January 1601) and the calendar time
 // the catalog's generation dates are kept in, with their conversions.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // ImsFixedText.h - CImsFixedText, a catalog text field of at most N characters kept in place in
 // its entry (no string on the heap), as the catalog's fixed-width fields are.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // ImsNames.cpp - the name rule and the words for a name that breaks it.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsNames.h"
 
 #include "resource.h"

@@ -1,5 +1,6 @@
 // ImsNames.h - names as IMS takes them (DBD, PSB, program, transaction and LTERM names):
 // 1 to 8 characters of A-Z, 0-9, $, # and @, not starting with a digit.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_string.h"

@@ -1,4 +1,5 @@
 // ImsTimeText.cpp - dates and times as the user reads them.
+// SPDX-License-Identifier: Apache-2.0
 #include "ImsTimeText.h"
 
 #include <langinfo.h>

@@ -1,5 +1,6 @@
 // ImsTimeText.h - how the catalog's dates and times read: in the user's date and time form,
 // always with four-digit years; in the C or POSIX locale as ISO 8601.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ImsFileTime.h"

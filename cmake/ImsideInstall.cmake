@@ -10,6 +10,7 @@
 # An executable goes to bin/; a library or module to the directory of its
 # LIBRARY_OUTPUT_DIRECTORY (lib/imside/plugins, lib/imside/imsrt), lib/imside/ when it has none. `make demo` and `make
 # package` build the shipped targets only (target imside_product).
+# SPDX-License-Identifier: Apache-2.0
 
 include(GNUInstallDirs)
 # `make install` and `make package` install what is built already (`make product`), without

@@ -1,6 +1,7 @@
 # ImsideManPages.cmake - the manual page of every shipped program, written by hand in man/
 # (NAME.1), compressed and installed in share/man/man1. A shipped program without a page is
 # warned about here and fails the test programs.manual_pages.
+# SPDX-License-Identifier: Apache-2.0
 get_property(_shipped GLOBAL PROPERTY IMSIDE_SHIPPED_TARGETS)
 set(_pages)
 foreach(_target IN LISTS _shipped)

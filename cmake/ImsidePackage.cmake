@@ -1,4 +1,5 @@
 # ImsidePackage.cmake - the Debian package of imside (`make package`), made by CPack.
+# SPDX-License-Identifier: Apache-2.0
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME imside)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* sanitizer_options.c - the address sanitizer's options that every program of the sanitizer
  * build starts with; ASAN_OPTIONS in the environment still changes them.
  *

@@ -1,6 +1,7 @@
 // render_icon.cpp - build tool: draws the application icon's SVG as a PNG of one size.
 //
 //   render_icon SOURCE.svg SIZE OUT.png
+// SPDX-License-Identifier: Apache-2.0
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>

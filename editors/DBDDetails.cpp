@@ -1,5 +1,6 @@
 // DBDDetails.cpp - the segments of a generated DBD: the load from the DBD gens file, the
 // list fill, and the "DBD Gen Details" page on template 665 with its Edit menu.
+// SPDX-License-Identifier: Apache-2.0
 #include "DBDDetails.h"
 
 #include <algorithm>

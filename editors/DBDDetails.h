@@ -1,6 +1,7 @@
 // DBDDetails.h - CDBDDetails, the "DBD Gen Details" page of a generated file's properties:
 // the segments of the catalog's DBD of the file's name, with a menu that opens the DBD's
 // own document. Also the segment load and list fill it shares with CDBDDetailsDlg.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "CatalogEntries.h"

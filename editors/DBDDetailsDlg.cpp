@@ -1,4 +1,5 @@
 // DBDDetailsDlg.cpp - the DBD gen details dialog on template 619.
+// SPDX-License-Identifier: Apache-2.0
 #include "DBDDetailsDlg.h"
 
 #include "QvImsFrg.h"

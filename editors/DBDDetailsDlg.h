@@ -1,5 +1,6 @@
 // DBDDetailsDlg.h - CDBDDetailsDlg, the modal list of a generated DBD's segments that the
 // detail view's Show Entry Details opens.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "DBDDetails.h"

@@ -1,5 +1,6 @@
 // GenObjectRecords.h - walking the records of one generated object (the segments of a DBD,
 // the PCBs of a PSB) in the catalog, as the gen details list them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // IMSDBDMapDlg.cpp - the DBD Map dialog on template 627.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSDBDMapDlg.h"
 
 #include "afx_ctrl_combo.h"

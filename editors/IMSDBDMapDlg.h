@@ -1,6 +1,7 @@
 // IMSDBDMapDlg.h - CIMSDBDMapDlg, the DBD Map dialog: the print layout of a DBD map, handed
 // back both as the texts for the map program's command line and as list positions that
 // the caller remembers for the next time.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ide_dialogs.h"

@@ -1,5 +1,6 @@
 // IMSDatabasePage.cpp - the database properties page: the record mapping, the DBD name list,
 // the enable rule of the routine number and the save.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSDatabasePage.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // IMSDatabasePage.h - CIMSDatabasePage, the page of the "Database Properties" sheet: one
 // entry of the catalog's database file, shown, changed and written back on OK.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "IMSEntryPage.h"

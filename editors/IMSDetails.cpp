@@ -1,4 +1,5 @@
 // IMSDetails.cpp - the File Details page on template 663.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSDetails.h"
 
 #include "QvImsFrg.h"

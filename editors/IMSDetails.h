@@ -1,5 +1,6 @@
 // IMSDetails.h - CIMSDetails, the "File Details" page of a generated file's properties: its
 // name, location and when it was generated.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ide_dialogs.h"

@@ -1,4 +1,5 @@
 // IMSEntryPage.cpp - the entry pages' record and save.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSEntryPage.h"
 
 #include <cstring>

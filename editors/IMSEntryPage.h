@@ -1,5 +1,6 @@
 // IMSEntryPage.h - CIMSEntryPage, what the entry pages (database, printer/LTERM, transaction,
 // IMS system) share: the record they show, and their save on OK.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "CatalogRequest.h"

@@ -1,5 +1,6 @@
 // IMSGenFileInfo.cpp - the "IMS Properties" sheet of a generated file, and the plug-in's
 // IIMSFileDetails method that other host components call to show it.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSGenFileInfo.h"
 
 #include <algorithm>

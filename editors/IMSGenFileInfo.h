@@ -1,5 +1,6 @@
 // IMSGenFileInfo.h - CIMSGenFileInfo, one generated file whose "IMS Properties" another host
 // component asked for: its name, directory and kind, and the sheet that shows them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_module.h"

@@ -1,4 +1,5 @@
 // IMSLtermPage.cpp - the printer/LTERM properties page: the model list and the save.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSLtermPage.h"
 
 #include <cstring>

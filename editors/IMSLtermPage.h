@@ -1,5 +1,6 @@
 // IMSLtermPage.h - CIMSLtermPage, the page of the "Printer/LTERM Properties" sheet: a
 // logical terminal's name and whether it is a printer or a 3270 display of model 2 to 5.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "IMSEntryPage.h"

@@ -1,4 +1,5 @@
 // IMSSystemPage.cpp - the IMS system page: its fields, their rules and the record mapping.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSSystemPage.h"
 
 #include <cstdio>

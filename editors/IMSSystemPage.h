@@ -1,6 +1,7 @@
 // IMSSystemPage.h - CIMSSystemPage, the page of the "IMS System Properties" sheet: the IMS
 // system record of the first location, which names the trace input file and the defaults a
 // new database entry starts from.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "IMSEntryPage.h"

@@ -1,5 +1,6 @@
 // IMSTransactionPage.cpp - the transaction properties page: its fields, their rules and the
 // record mapping.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSTransactionPage.h"
 
 #include <cstdio>

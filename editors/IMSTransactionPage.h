@@ -1,6 +1,7 @@
 // IMSTransactionPage.h - CIMSTransactionPage, the page of the "Transaction Properties" sheet:
 // every field of one entry of the catalog's transaction file, with the stage 1 import's
 // rules for each value.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "IMSEntryPage.h"

@@ -1,6 +1,7 @@
 // ImsHierarchy.cpp - the typed hierarchy interface: the segments of a generated DBD and the
 // PCBs of a generated PSB, read from the catalog of the open location, and which of them a
 // Gen Details dialog shows.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <cstring>
 #include <string>

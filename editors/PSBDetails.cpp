@@ -1,6 +1,7 @@
 // PSBDetails.cpp - the PCBs of a generated PSB: the load from the PSB gens file, the
 // grouping of a database PCB's sensitive segments, the list fill, the Edit menu, and the
 // "PSB Gen Details" page on template 666.
+// SPDX-License-Identifier: Apache-2.0
 #include "PSBDetails.h"
 
 #include <cstring>

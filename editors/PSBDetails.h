@@ -1,6 +1,7 @@
 // PSBDetails.h - CPSBDetails, the "PSB Gen Details" page of a generated file's properties:
 // the PCBs of the catalog's PSB of the file's name, from which the document of a database
 // PCB opens. Also the PCB load, grouping, fill and Edit menu it shares with CPSBDetailsDlg.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "CatalogEntries.h"

@@ -1,4 +1,5 @@
 // PSBDetailsDlg.cpp - the PSB gen details dialog on template 620.
+// SPDX-License-Identifier: Apache-2.0
 #include "PSBDetailsDlg.h"
 
 #include "QvImsFrg.h"

@@ -1,5 +1,6 @@
 // PSBDetailsDlg.h - CPSBDetailsDlg, the modal list of a generated PSB's PCBs that the detail
 // view's Show Entry Details opens.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "PSBDetails.h"

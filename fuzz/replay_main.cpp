@@ -2,6 +2,7 @@
 // that every corpus is an ordinary test with any compiler. Arguments are files or folders
 // (each regular file in them, in name order); a crash or abort fails the test, and so does
 // finding no input at all.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

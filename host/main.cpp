@@ -1,5 +1,6 @@
 // main.cpp - imside, the IDE host: loads its plug-ins and runs either the desktop window or a
 // script without a display.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>

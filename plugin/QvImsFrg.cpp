@@ -2,6 +2,7 @@
 // rule, its interface map. The folders above it implement what they own (the template in
 // browser/, Trace Print in tools/, the stage 1 sheet in stage1/, the interfaces' methods in
 // catalog/ and editors/).
+// SPDX-License-Identifier: Apache-2.0
 #include "QvImsFrg.h"
 
 #include <algorithm>

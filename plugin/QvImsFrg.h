@@ -1,5 +1,6 @@
 // QvImsFrg.h - CQvImsFrg, the IMS plug-in object: host services, Tools menu, document
 // template, command handlers, catalog lock and the interfaces offered to other components.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_sync.h"

@@ -1,5 +1,6 @@
 // ZqRims.cpp - the module's start-up and its exports: the module and its resources register
 // first, then the plug-in object is built.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdint>
 
 #include "ide_app.h"

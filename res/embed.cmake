@@ -2,6 +2,7 @@
 # -DIDS=header, each `inline constexpr unsigned NAME = NUMBER;` of the header is added to the
 # text as "DEFINE NAME NUMBER" (after it, so that the text's line numbers stay), so that the
 # resource text names the ids the code uses.
+# SPDX-License-Identifier: Apache-2.0
 file(READ ${INPUT} content)
 if(DEFINED IDS)
   file(STRINGS ${IDS} lines REGEX "^inline constexpr unsigned [A-Za-z_][A-Za-z0-9_]* = [0-9]+;")

@@ -1,4 +1,5 @@
 // resource.h - the identifiers of the plug-in's commands, resources, strings and controls.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Commands (and their prompt strings).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the demo on the bundled sample location: in the desktop window when a display is
 # available, otherwise as the headless tour script, whose transcript is printed.
+# SPDX-License-Identifier: Apache-2.0
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)

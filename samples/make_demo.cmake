@@ -6,6 +6,7 @@
 #
 # location1 is the developer's own catalog; location2 stands for a shared team catalog and
 # is made read-only. demo.imsl names both by absolute path.
+# SPDX-License-Identifier: Apache-2.0
 foreach(_v IMSCAT IMSUTILCMD SOURCES DATA PROGRAMS DEMO)
   if(NOT DEFINED ${_v})
     message(FATAL_ERROR "make_demo.cmake needs -D${_v}=...")

@@ -1,4 +1,5 @@
 // ExtractImportRequest.cpp - building the stage 1 entry's blocks, finding and calling it.
+// SPDX-License-Identifier: Apache-2.0
 #include "ExtractImportRequest.h"
 
 #include <cstdint>

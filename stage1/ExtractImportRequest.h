@@ -1,5 +1,6 @@
 // ExtractImportRequest.h - the two blocks the stage 1 entry IMSDEV is called with, and finding
 // and calling that entry in the IMS run-time.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

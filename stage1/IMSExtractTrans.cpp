@@ -1,4 +1,5 @@
 // IMSExtractTrans.cpp - the "Stage 1 extract" page: names, checks, browse buttons, extract.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSExtractTrans.h"
 
 #include "ExtractImportRequest.h"

@@ -1,5 +1,6 @@
 // IMSExtractTrans.h - CIMSExtractTrans, the "Stage 1 extract" page: takes the transactions
 // of a stage 1 file into a transaction file through the IMS run-time.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_ctrl_edit.h"

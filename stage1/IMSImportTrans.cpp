@@ -1,4 +1,5 @@
 // IMSImportTrans.cpp - the "Import" page: the transaction file, the options, import.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSImportTrans.h"
 
 #include "ExtractImportRequest.h"

@@ -1,5 +1,6 @@
 // IMSImportTrans.h - CIMSImportTrans, the "Import" page: loads a transaction file into the
 // transaction catalog of location 1 through the IMS run-time.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_ctrl_button.h"

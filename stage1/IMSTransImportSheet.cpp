@@ -1,4 +1,5 @@
 // IMSTransImportSheet.cpp - the Import Stage 1 File command and its extract and import sheet.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSTransImportSheet.h"
 
 #include "QvImsFrg.h"

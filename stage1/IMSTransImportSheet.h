@@ -1,6 +1,7 @@
 // IMSTransImportSheet.h - CIMSTransImportSheet, the modal sheet of the Import Stage 1 File
 // command: the extract page, then the import page; each runs its job with its own button and
 // the sheet closes only with Cancel or its close box.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "IMSExtractTrans.h"

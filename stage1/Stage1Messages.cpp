@@ -1,4 +1,5 @@
 // Stage1Messages.cpp - the stage 1 pages' messages, from the plug-in's string table.
+// SPDX-License-Identifier: Apache-2.0
 #include "Stage1Messages.h"
 
 #include "QvImsFrg.h"

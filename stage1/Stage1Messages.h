@@ -1,4 +1,5 @@
 // Stage1Messages.h - what the stage 1 pages tell the user, and running a job with its report.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ExtractImportRequest.h"

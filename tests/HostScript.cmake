@@ -3,6 +3,7 @@
 # with the expected file. Included by each test folder's RunScript.cmake, which prepares its
 # catalog in the directory first. -DUPDATE=ON writes this run's transcript as the expected
 # one instead (to be read before committing).
+# SPDX-License-Identifier: Apache-2.0
 set(ENV{LC_ALL} C)
 
 # A new directory /tmp/imside-PREFIX-XXXXXXXX in VAR.

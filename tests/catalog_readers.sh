@@ -4,6 +4,7 @@
 # without locking readers out, and never checkpoints on closing).
 #
 #   catalog_readers.sh BINDIR SAMPLES PLAIN_READER
+# SPDX-License-Identifier: Apache-2.0
 bin=$1 samples=$2 reader=$3
 work=$(mktemp -d) || exit 2
 trap 'rm -rf "$work"' EXIT

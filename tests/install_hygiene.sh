@@ -5,6 +5,7 @@
 # for a user who is not root.
 #
 #   install_hygiene.sh SOURCE BUILD
+# SPDX-License-Identifier: Apache-2.0
 src=$1 build=$2
 work=$(mktemp -d) || exit 2
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT

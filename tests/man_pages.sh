@@ -4,6 +4,7 @@
 # option the program's --help offers described.
 #
 #   man_pages.sh MANDIR BINDIR PROGRAM...
+# SPDX-License-Identifier: Apache-2.0
 man=$1 bin=$2
 shift 2
 failures=0

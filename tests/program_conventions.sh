@@ -6,6 +6,7 @@
 # that go to standard error only.
 #
 #   program_conventions.sh BINDIR SAMPLES PROGRAM...
+# SPDX-License-Identifier: Apache-2.0
 bin=$1 samples=$2
 shift 2
 work=$(mktemp -d) || exit 2

@@ -9,6 +9,7 @@
 # only read.
 #
 #   readme_blocks.sh README.md [BUILD]
+# SPDX-License-Identifier: Apache-2.0
 readme=$1 build=$2
 dir=$(mktemp -d) || exit 2
 clone=$dir/clone

@@ -1,5 +1,6 @@
 # skipped.awk - after `make check`: each test that skipped itself, with the reason it gave,
 # read from CTest's log (Testing/Temporary/LastTest.log).
+# SPDX-License-Identifier: Apache-2.0
 /^[0-9]+\/[0-9]+ Test: / { name = $3 }
 /: Skipped$/ {
   reason = ""

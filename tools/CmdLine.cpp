@@ -1,6 +1,7 @@
 // CmdLine.cpp - the host's command line: "IMSUTIL" starts the command-line database utility,
 // and the help line names the option. A word with blanks is passed in double quotes, so that
 // it reaches the utility as one word.
+// SPDX-License-Identifier: Apache-2.0
 #include <cctype>
 #include <fcntl.h>
 #include <string>

@@ -1,4 +1,5 @@
 // CommandLineWords.cpp - splitting and quoting of tool command lines.
+// SPDX-License-Identifier: Apache-2.0
 #include "CommandLineWords.h"
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {

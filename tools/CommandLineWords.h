@@ -1,6 +1,7 @@
 // CommandLineWords.h - one command line as words: split as Windows programs split theirs
 // (blanks separate words, double quotes group them, backslashes escape quotes), and the
 // quoting that makes a word with blanks reach the program as one word.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

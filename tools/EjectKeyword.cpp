@@ -1,4 +1,5 @@
 // EjectKeyword.cpp - the print utilities' form-feed keywords.
+// SPDX-License-Identifier: Apache-2.0
 #include "EjectKeyword.h"
 
 const char* EjectKeyword(int eject) {

@@ -1,4 +1,5 @@
 // IMSRunProgramDlg.cpp - the Run Program command of the Tools menu and its dialog.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSRunProgramDlg.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // IMSRunProgramDlg.h - CIMSRunProgramDlg, the "IMS Run Program" dialog of Tools > IMS: the PSB,
 // the program, the mode and the input messages of a run by imsrun against the local
 // databases, which can also be kept as a program test for Remote Test.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // IMSTracePrintDlg.cpp - the Trace Print command of the Tools menu and its dialog on
 // template 634.
+// SPDX-License-Identifier: Apache-2.0
 #include "IMSTracePrintDlg.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // IMSTracePrintDlg.h - CIMSTracePrintDlg, the "IMS Trace Print" dialog: the trace file to
 // print, proposed from the catalog's IMS system record, and the layout of the listing.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ide_dialogs.h"

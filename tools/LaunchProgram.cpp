@@ -1,6 +1,7 @@
 // LaunchProgram.cpp - starts tool programs: one command line, split into words (double quotes
 // group them), the program looked up on the host's search path, started in a session of its
 // own with its output in a log file. The host is told of every start and every failure.
+// SPDX-License-Identifier: Apache-2.0
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>

@@ -6,6 +6,7 @@
 // (1,000,000); at most 24 MiB (100,000) or 160 MiB (1,000,000) above idle.
 //
 //   bench_browser_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -3,6 +3,7 @@
 // same records with the same durability (one synchronous commit each), and their ratio.
 //
 //   bench_catalog_isrt [COUNT [DIRECTORY]]     (default 100000 records in a new temp dir)
+// SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 #include <stdlib.h>
 

@@ -8,6 +8,7 @@
 //
 //   bench_catalog_load [ROUNDS [ENTRIES [DIRECTORY]]]
 //     (default 5 rounds of 100000 entries in a new temp dir; a DIRECTORY given is kept)
+// SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>

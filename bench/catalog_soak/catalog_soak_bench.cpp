@@ -5,6 +5,7 @@
 //   bench_catalog_soak [CONVERSATIONS [WRITERS...]]   (default 300 per writer; 2 4 8 writers)
 //
 // Goal: no request of 8 writers waits more than 1 s, none fails.
+// SPDX-License-Identifier: Apache-2.0
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -4,6 +4,7 @@
 // in one transaction, and their ratio. The goal is a ratio of at most 2.
 //
 //   bench_db_load [COUNT [DIRECTORY]]     (default 1000000 segments, in a new temp dir)
+// SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 #include <stdlib.h>
 

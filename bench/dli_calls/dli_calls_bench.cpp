@@ -5,6 +5,7 @@
 // is also timed with the call trace written, which may cost at most 50% more.
 //
 //   bench_dli_calls [COUNT [LOOKUPS [DIRECTORY]]]   (default 1000000 segments, 100000 lookups)
+// SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 #include <stdlib.h>
 

@@ -5,6 +5,7 @@
 // with the filter on keeps it.
 //
 //   bench_list_filter [ENTRIES]     (default 1000000)
+// SPDX-License-Identifier: Apache-2.0
 #include <time.h>
 
 #include <algorithm>

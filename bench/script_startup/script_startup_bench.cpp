@@ -2,6 +2,7 @@
 // location, whole process, against `true`, run by turns in one run (goal: at most 5 times).
 //
 //   bench_script_startup [ROUNDS]     (default 60 rounds)
+// SPDX-License-Identifier: Apache-2.0
 #include <stdlib.h>
 
 #include <cstdio>

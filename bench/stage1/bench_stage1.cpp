@@ -2,6 +2,7 @@
 // (imscat), at 100,000 and 1,000,000 TRANSACT statements: the extract against `wc -l` of the
 // same deck, the import against bare SQLite inserts of the same records in one transaction,
 // and the peak memory of both. Prints the figures and the ratios.
+// SPDX-License-Identifier: Apache-2.0
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>

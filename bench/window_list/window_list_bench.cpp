@@ -4,6 +4,7 @@
 // most 1.5 times). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 //   bench_window_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
+// SPDX-License-Identifier: Apache-2.0
 #include <stdlib.h>
 
 #include <algorithm>

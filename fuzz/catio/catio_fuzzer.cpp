@@ -1,6 +1,7 @@
 // catio_fuzzer.cpp - feeds the catalog routine sequences of arbitrary request blocks on a few
 // blocks at once, over two real location directories, and checks after every call that the
 // routine answered with a status and wrote nothing outside its part of the block.
+// SPDX-License-Identifier: Apache-2.0
 #include <stdlib.h>
 #include <unistd.h>
 

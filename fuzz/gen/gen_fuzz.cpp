@@ -1,6 +1,7 @@
 // gen_fuzz.cpp - libFuzzer target: arbitrary source text through the reader and one
 // generator (chosen at build time), then the records back through the parsers and the
 // DBD chart and PSB check.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

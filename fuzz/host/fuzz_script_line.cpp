@@ -1,6 +1,7 @@
 // fuzz_script_line.cpp - arbitrary script lines through the host script reader: it splits or
 // refuses every line, and what it splits into words, written back with the script's quoting,
 // splits into the same words again.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // fuzz_imstest.cpp - arbitrary bytes read as a program test file: settings or a reason, and a
 // test always has its PSB and program.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

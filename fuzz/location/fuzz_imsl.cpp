@@ -1,6 +1,7 @@
 // fuzz_imsl.cpp - arbitrary bytes as an IMS Location file: every directory line is a
 // non-empty piece of the text without a line feed, the pieces keep their order, and the
 // check for directories the run-time cannot be given finds exactly those with a ';'.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // fuzz_macro_source.cpp - feeds arbitrary bytes to the macro source reader, as ASCII and as
 // IBM-1047 records, and checks what every result must satisfy.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // fuzz_stage1_extract.cpp - arbitrary stage 1 source into transactions, and arbitrary
 // transaction file lines; every transaction produced must write and read back unchanged.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

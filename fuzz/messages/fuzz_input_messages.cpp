@@ -1,6 +1,7 @@
 // fuzz_input_messages.cpp - arbitrary bytes read as an input message file in both formats:
 // an error names where it is, a segment never holds more than an LL allows, and messages
 // written in the LLZZ format read back the same.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

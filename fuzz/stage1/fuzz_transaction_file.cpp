@@ -1,6 +1,7 @@
 // fuzz_transaction_file.cpp - arbitrary bytes read as a transaction file, as the import reads
 // it: every line is either a transaction or a problem with its line number, no key comes
 // twice, and every transaction writes and reads back unchanged.
+// SPDX-License-Identifier: Apache-2.0
 #include <sys/mman.h>
 #include <unistd.h>
 

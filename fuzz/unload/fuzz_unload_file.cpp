@@ -1,5 +1,6 @@
 // fuzz_unload_file.cpp - arbitrary bytes loaded as an unload file: the load takes all of it
 // or nothing, a fault names its line, and what was loaded unloads and loads back the same.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // Clipboard.cpp - the host's clipboard with a replaceable backend.
+// SPDX-License-Identifier: Apache-2.0
 #include "Clipboard.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Clipboard.h - the host's clipboard: the desktop's own in the window, a text of the host's
 // own without one (scripts), so that copy and paste work the same in both.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
 // DesktopModule.cpp - finds and loads the desktop window's module on demand.
+// SPDX-License-Identifier: Apache-2.0
 #include "DesktopModule.h"
 
 #include <dlfcn.h>

@@ -1,5 +1,6 @@
 // DesktopModule.h - the desktop window as a module of its own (lib/imside/imside-desktop.so),
 // loaded the first time something needs a window, so that a script runs without Qt.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

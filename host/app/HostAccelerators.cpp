@@ -1,4 +1,5 @@
 // HostAccelerators.cpp - the main window's accelerator table.
+// SPDX-License-Identifier: Apache-2.0
 #include "HostAccelerators.h"
 
 #include "HostApp.h"

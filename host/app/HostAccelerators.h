@@ -1,5 +1,6 @@
 // HostAccelerators.h - the main window's keys: Ctrl+O opens, Ctrl+W closes the active
 // document, Ctrl+Q quits, F5 reloads every list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

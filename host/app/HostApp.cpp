@@ -1,4 +1,5 @@
 // HostApp.cpp - the host application: main window, documents, commands and events.
+// SPDX-License-Identifier: Apache-2.0
 #include "HostApp.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // HostApp.h - the host application: the main window and the events a person sees (titles,
 // locations), the plug-ins with their guarded calls, and the host's services, each kept by
 // a part of its own (profile, services, started programs, source windows, builds).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

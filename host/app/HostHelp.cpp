@@ -1,4 +1,5 @@
 // HostHelp.cpp - Help > imside Help.
+// SPDX-License-Identifier: Apache-2.0
 #include "HostHelp.h"
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
 // HostHelp.h - Help > imside Help: the README in the person's viewer.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

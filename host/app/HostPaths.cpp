@@ -1,4 +1,5 @@
 // HostPaths.cpp - where the host finds itself and the IMS run-time.
+// SPDX-License-Identifier: Apache-2.0
 #include "HostPaths.h"
 
 #include <cstdlib>

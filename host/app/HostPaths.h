@@ -1,4 +1,5 @@
 // HostPaths.h - where the host finds itself and the IMS run-time.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // HostPlugins.cpp - the host's plug-ins: their start-up, guarded calls, commands, switching
 // one off, and the interfaces the host asks them for.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>

@@ -1,4 +1,5 @@
 // HostServices.cpp - the services the host offers its plug-ins.
+// SPDX-License-Identifier: Apache-2.0
 #include "HostServices.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // HostServices.h - the services the host offers its plug-ins (build, IMS, location, project),
 // each a small object over the host's own state.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

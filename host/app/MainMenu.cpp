@@ -1,4 +1,5 @@
 // MainMenu.cpp - the host's main menu bar.
+// SPDX-License-Identifier: Apache-2.0
 #include "MainMenu.h"
 
 #include <memory>

@@ -1,4 +1,5 @@
 // MainMenu.h - the host's own commands and the main menu bar that carries them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_menu.h"

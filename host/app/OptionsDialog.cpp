@@ -1,4 +1,5 @@
 // OptionsDialog.cpp - the host's Options dialog.
+// SPDX-License-Identifier: Apache-2.0
 #include "OptionsDialog.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 // OptionsDialog.h - Tools > Options...: the host's settings in the profile: whether IMS
 // Location files open ("Enable IMSL"), whether the tree shows every IMS category ("IMS All
 // Categories"), and the command a build runs.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // PluginGuard.h - one call into a plug-in module, made safe for the host: the module is
 // current for the call, and an exception or a failing answer becomes a report naming the
 // plug-in instead of ending the host.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <exception>

@@ -1,4 +1,5 @@
 // PluginHelp.cpp - the plug-ins in `imside --help`.
+// SPDX-License-Identifier: Apache-2.0
 #include "PluginHelp.h"
 
 #include <cstdio>

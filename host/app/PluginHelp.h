@@ -1,5 +1,6 @@
 // PluginHelp.h - the part of `imside --help` about the plug-ins: each one that loaded with its
 // version and the command-line options it adds, and each one that did not with the reason.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 class HostApp;

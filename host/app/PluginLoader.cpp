@@ -1,4 +1,5 @@
 // PluginLoader.cpp - dlopen of plug-in modules with their checks.
+// SPDX-License-Identifier: Apache-2.0
 #include "PluginLoader.h"
 
 #include <algorithm>

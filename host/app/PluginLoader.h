@@ -1,5 +1,6 @@
 // PluginLoader.h - loads the plug-in modules of a directory and checks their boundary: the
 // version export first, then the entry, each failure reported by module name and reason.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // PluginOption.cpp - plug-in options of the host's command line, run to their end.
+// SPDX-License-Identifier: Apache-2.0
 #include "PluginOption.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // PluginOption.h - the plug-ins' own options on the host's command line ("imside /IMSUTIL
 // LIST"): the option and the words after it go to the plug-ins' DoCmdLine, and the programs
 // a plug-in starts for them are waited for, their output copied to standard output.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // ProfileStore.cpp - the host's profile and the removal of a temporary one.
+// SPDX-License-Identifier: Apache-2.0
 #include "ProfileStore.h"
 
 #include <csignal>

@@ -1,5 +1,6 @@
 // ProfileStore.h - the host's profile: the person's file, or a fresh temporary one that goes
 // with the host (also when a signal ends it).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

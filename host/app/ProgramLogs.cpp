@@ -1,5 +1,6 @@
 // ProgramLogs.cpp - the user's private logs directory: made and checked without following
 // links, one run directory per host run, the oldest runs removed.
+// SPDX-License-Identifier: Apache-2.0
 #include "ProgramLogs.h"
 
 #include <dirent.h>

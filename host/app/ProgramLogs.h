@@ -1,5 +1,6 @@
 // ProgramLogs.h - where started programs and the IMS log write: a directory of the user's own
 // ($XDG_STATE_HOME/imside/logs), one sub-directory per host run, the newest runs kept.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // ProgramRuns.cpp - the programs the host started and their logs.
+// SPDX-License-Identifier: Apache-2.0
 #include "ProgramRuns.h"
 
 #include <cerrno>

@@ -1,5 +1,6 @@
 // ProgramRuns.h - the programs the host started: where each writes its output, and which
 // have ended.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

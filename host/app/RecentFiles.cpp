@@ -1,4 +1,5 @@
 // RecentFiles.cpp - the recent files in the profile and in the File menu.
+// SPDX-License-Identifier: Apache-2.0
 #include "RecentFiles.h"
 
 #include <string>

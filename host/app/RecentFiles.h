@@ -1,5 +1,6 @@
 // RecentFiles.h - the File menu's recent files: kept in the host profile's [Recent File List]
 // (File1 ... File8, the latest first) and shown as numbered items before Exit.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

@@ -1,4 +1,5 @@
 // Transcript.cpp - the host's event lines.
+// SPDX-License-Identifier: Apache-2.0
 #include "Transcript.h"
 
 #include <cstdio>

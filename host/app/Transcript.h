@@ -1,5 +1,6 @@
 // Transcript.h - what the host shows a person, one event a line ("title: ...", "launch: ...").
 // The script front end prints it; the desktop window shows it in its output pane.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 // generates, its output in the transcript, its problems in the Problems list, a summary of
 // every source's return code after a location's build, and the browser's lists reloaded
 // when it ends.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

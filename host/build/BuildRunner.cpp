@@ -1,4 +1,5 @@
 // BuildRunner.cpp - the build's child processes and their output.
+// SPDX-License-Identifier: Apache-2.0
 #include "BuildRunner.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // BuildRunner.h - runs a build's steps one after the other as child processes (never through
 // a shell), in a process group of their own so that Stop ends them, and hands their output
 // on line by line as it comes.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>
@@ -19,6 +20,7 @@ class BuildRunner {
     bool goOn = false;
     // "NAME=value" settings over the host's environment for this step.
     std::vector<std::string> env;
+    std::string standsFor;  // a file made from `source` whose messages are about `source`
   };
   // Told of each step as it ends, with its exit code (8 for a signal); may InsertNext.
   using EndSink = std::function<void(const Step& step, int code)>;

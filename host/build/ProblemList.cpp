@@ -1,4 +1,5 @@
 // ProblemList.cpp - reading problems from tool output and keeping the list.
+// SPDX-License-Identifier: Apache-2.0
 #include "ProblemList.h"
 
 #include <cctype>

@@ -1,6 +1,7 @@
 // ProblemList.h - the Problems list: the errors and warnings a build reported, each with its
 // file and line, read from the generators' "FILE:LINE: error: message" lines (and the stage 1
 // extract's "line N: error: message" ones, which name the deck being read).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

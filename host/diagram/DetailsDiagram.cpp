@@ -1,4 +1,5 @@
 // DetailsDiagram.cpp - the diagram of a DBD or PSB Gen Details dialog.
+// SPDX-License-Identifier: Apache-2.0
 #include "DetailsDiagram.h"
 
 #include <map>

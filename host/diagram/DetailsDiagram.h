@@ -1,6 +1,7 @@
 // DetailsDiagram.h - the hierarchy diagram beside the DBD and PSB Gen Details: which dialog
 // it is, and its picture's model from the plug-in's typed hierarchy (a DBD's segments; each
 // database PCB of a PSB over its DBD's hierarchy).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 // HierarchyLayout.cpp - placing a segment hierarchy: leaves side by side in hierarchical
 // sequence, each parent centred over its children.
+// SPDX-License-Identifier: Apache-2.0
 #include "HierarchyLayout.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // (name, length, key) placed by level, parents centred over their children, a link from
 // each box to its parent; for a PSB one such tree per database PCB, its sensitive segments
 // marked over its DBD's hierarchy. Units are the picture's pixels; nothing here draws.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

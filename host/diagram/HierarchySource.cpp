@@ -1,4 +1,5 @@
 // HierarchySource.cpp - reading a plug-in's typed hierarchy.
+// SPDX-License-Identifier: Apache-2.0
 #include "HierarchySource.h"
 
 #include "HostApp.h"

@@ -1,6 +1,7 @@
 // HierarchySource.h - the typed hierarchy a plug-in publishes (IImsHierarchy), read into the
 // diagram's model: which DBD or PSB a window shows, a DBD's segments, a PSB's PCBs and their
 // sensitive segments.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // CardColumns.cpp - splitting a card image into its fields.
+// SPDX-License-Identifier: Apache-2.0
 #include "CardColumns.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // CardColumns.h - the fields of an assembler-macro card image (DBD, PSB, MFS and stage 1
 // sources): label, operation, operands, remarks, the continuation column 72 and the sequence
 // field 73-80, as the editor colours them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string_view>

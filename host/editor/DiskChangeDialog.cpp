@@ -1,4 +1,5 @@
 // DiskChangeDialog.cpp - the "changed on disk" question before a save.
+// SPDX-License-Identifier: Apache-2.0
 #include "DiskChangeDialog.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // DiskChangeDialog.h - asks what to do when a source with unsaved changes was changed on disk
 // by someone else: keep mine (save over it), take theirs (reload), or compare first.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // FindReplaceDialog.cpp - the Find and Replace dialogs of the source window.
+// SPDX-License-Identifier: Apache-2.0
 #include "FindReplaceDialog.h"
 
 #include <string>

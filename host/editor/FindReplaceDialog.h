@@ -1,5 +1,6 @@
 // FindReplaceDialog.h - "Find" and "Replace" for a source window: the dialog stays open while
 // the person finds the next match, replaces it, or replaces every match.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_dialog.h"

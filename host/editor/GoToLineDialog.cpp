@@ -1,4 +1,5 @@
 // GoToLineDialog.cpp - the "Go to Line" dialog.
+// SPDX-License-Identifier: Apache-2.0
 #include "GoToLineDialog.h"
 
 #include <string>

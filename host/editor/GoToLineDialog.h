@@ -1,4 +1,5 @@
 // GoToLineDialog.h - "Go to Line": asks for a line number of the source window.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_dialog.h"

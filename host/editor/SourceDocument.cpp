@@ -1,5 +1,6 @@
 // SourceDocument.cpp - IMS source documents: reading, editing, saving, the read-only rule and
 // the look-up of a generated object's source.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceDocument.h"
 
 #include <cerrno>

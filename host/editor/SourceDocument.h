@@ -1,6 +1,7 @@
 // SourceDocument.h - the document of an IMS source (DBD, PSB, MFS, stage 1 deck) or a
 // listing: its text with undo, saving, the read-only rule, new sources from templates, and
 // the look-up of a generated object's source in the location directories.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

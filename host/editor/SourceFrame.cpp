@@ -1,4 +1,5 @@
 // SourceFrame.cpp - the source window's keys and its close question.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceFrame.h"
 
 #include <vector>

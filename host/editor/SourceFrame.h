@@ -1,5 +1,6 @@
 // SourceFrame.h - the document window of a source: its keys (save, undo, find, go to line)
 // and the question about unsaved changes when it closes.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_frame.h"

@@ -1,4 +1,5 @@
 // SourceTemplates.cpp - the texts of File > New: sources that generate cleanly as they stand.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceTemplates.h"
 
 #include <algorithm>

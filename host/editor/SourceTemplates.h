@@ -1,4 +1,5 @@
 // SourceTemplates.h - the starting text of a new DBD, PSB or stage 1 deck (File > New).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

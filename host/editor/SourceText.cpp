@@ -1,4 +1,5 @@
 // SourceText.cpp - the edited text: line index, undo and redo, find and replace.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceText.h"
 
 #include <algorithm>

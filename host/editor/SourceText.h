@@ -1,5 +1,6 @@
 // SourceText.h - the text of a source being edited: lines over one UTF-8 buffer, edits with
 // undo and redo (typing runs grouped), a save point, and find and replace.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // SourceView.cpp - caret, keys and edit commands of a source window.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceView.h"
 
 #include <algorithm>

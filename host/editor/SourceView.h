@@ -1,6 +1,7 @@
 // SourceView.h - the view of a source document: caret and selection, the first line shown,
 // the lines the Problems list marks, the keys and the edit commands (undo, redo, clipboard,
 // find and replace, go to line).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

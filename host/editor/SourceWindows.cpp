@@ -1,4 +1,5 @@
 // SourceWindows.cpp - the host's source and listing windows.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceWindows.h"
 
 #include <cerrno>

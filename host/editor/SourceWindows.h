@@ -1,5 +1,6 @@
 // SourceWindows.h - the host's source and listing windows: opening a source once, new sources
 // from a template, utilities' reports as read-only listings.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // ListCommands.cpp - Copy, Export List and the count of the list a window shows.
+// SPDX-License-Identifier: Apache-2.0
 #include "ListCommands.h"
 
 #include "Clipboard.h"

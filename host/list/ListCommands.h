@@ -1,5 +1,6 @@
 // ListCommands.h - the host's commands on the list a window shows: Copy, Export List and the
 // status bar's count.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // ListExport.cpp - report lists as tab text, CSV and a count, and the export file written safely.
+// SPDX-License-Identifier: Apache-2.0
 #include "ListExport.h"
 
 #include <cctype>

@@ -2,6 +2,7 @@
 // the rows shown for File > Export List (CSV), and the count the status bar shows
 // ("12 of 100,000 transactions"). Cells are the texts the list shows, columns in the order
 // the person arranged them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

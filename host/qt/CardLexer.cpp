@@ -1,4 +1,5 @@
 // CardLexer.cpp - styling card images line by line.
+// SPDX-License-Identifier: Apache-2.0
 #include "CardLexer.h"
 
 #include <QFontDatabase>

@@ -1,6 +1,7 @@
 // CardLexer.h - colours for assembler-macro card images in the source editor: label,
 // operation, operands, strings, remarks, comments, the continuation column and the sequence
 // field, from the card fields of CardColumns.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <Qsci/qscilexercustom.h>

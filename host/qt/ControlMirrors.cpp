@@ -1,4 +1,5 @@
 // ControlMirrors.cpp - tree and report list widgets over the framework's controls.
+// SPDX-License-Identifier: Apache-2.0
 #include "ControlMirrors.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // ControlMirrors.h - widgets for the framework's tree and report list controls: the tree with
 // the images of its image list, the list on a model that asks for its cells lazily, with
 // clickable headings and column widths and order kept in the list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QWidget>

@@ -1,5 +1,6 @@
 // DesktopEntries.cpp - the entries of the desktop window's module, as the host looks them up
 // (DesktopModule.h). Nothing thrown inside gets past them.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <exception>
 #include <type_traits>

@@ -1,5 +1,6 @@
 // DesktopWindow.cpp - runs the desktop window, forwards the model's keys, and renders the
 // script's screenshots through Qt's offscreen platform.
+// SPDX-License-Identifier: Apache-2.0
 #include "DesktopWindow.h"
 
 #include <algorithm>

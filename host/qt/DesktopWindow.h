@@ -1,4 +1,5 @@
 // DesktopWindow.h - the host's desktop window and its screenshots.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // DiagramPanel.cpp - the diagram panel and its export buttons.
+// SPDX-License-Identifier: Apache-2.0
 #include "DiagramPanel.h"
 
 #include <QFileDialog>

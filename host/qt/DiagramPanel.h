@@ -1,5 +1,6 @@
 // DiagramPanel.h - the hierarchy diagram beside the DBD and PSB Gen Details: the picture and
 // its buttons (PNG..., SVG..., PDF..., Print...; Fit, Zoom In, Zoom Out, 100%).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QWidget>

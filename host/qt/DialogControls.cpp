@@ -1,4 +1,5 @@
 // DialogControls.cpp - edit, combo box and up-down widgets over the framework's controls.
+// SPDX-License-Identifier: Apache-2.0
 #include "DialogControls.h"
 
 #include <algorithm>

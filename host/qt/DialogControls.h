@@ -2,6 +2,7 @@
 // the edit (limit, digits only, upper case, read-only), the combo box (items, selection, edit
 // text), the up-down control beside its buddy; each acts on the model as a person does
 // (TypeOver, Type, Pick, Step) and follows what the model then holds.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QRect>

@@ -1,4 +1,5 @@
 // DialogUnits.cpp - dialog units to pixels with the UI font's base units.
+// SPDX-License-Identifier: Apache-2.0
 #include "DialogUnits.h"
 
 #include <QFontMetrics>

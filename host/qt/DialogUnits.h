@@ -1,5 +1,6 @@
 // DialogUnits.h - converts template coordinates in dialog units to pixels with the UI font's
 // base units, so that every control sits where its template puts it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QFont>

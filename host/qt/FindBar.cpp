@@ -1,4 +1,5 @@
 // FindBar.cpp - the find and replace bar of the source editor.
+// SPDX-License-Identifier: Apache-2.0
 #include "FindBar.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // FindBar.h - Find and Replace as a bar below the source editor: it finds as the person types,
 // Enter and Shift+Enter go to the next and previous match, Escape closes it; the replace row
 // replaces one match or all.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QWidget>

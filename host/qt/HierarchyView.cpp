@@ -1,4 +1,5 @@
 // HierarchyView.cpp - drawing, exporting and printing the hierarchy diagram.
+// SPDX-License-Identifier: Apache-2.0
 #include "HierarchyView.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // HierarchyView.h - the hierarchy diagram drawn with Qt's graphics view from its layout
 // model: boxes with name, length and key, lines to the parent, a PSB's PCB titles, the
 // segments a PCB is not sensitive to in grey; exported as PNG, SVG or PDF, or printed.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QGraphicsView>

@@ -1,4 +1,5 @@
 // IdePanes.cpp - the Problems pane in the main window and the desktop clipboard.
+// SPDX-License-Identifier: Apache-2.0
 #include "IdePanes.h"
 
 #include <QApplication>

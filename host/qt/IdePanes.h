@@ -1,5 +1,6 @@
 // IdePanes.h - the IDE's parts of the main window: the Problems pane under the output pane,
 // the list count in the status bar, and the desktop's clipboard behind the host's.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 class HostApp;

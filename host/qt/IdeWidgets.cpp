@@ -1,4 +1,5 @@
 // IdeWidgets.cpp - creating and syncing the IDE's widgets for the mirror.
+// SPDX-License-Identifier: Apache-2.0
 #include "IdeWidgets.h"
 
 #include <algorithm>

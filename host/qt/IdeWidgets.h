@@ -1,5 +1,6 @@
 // IdeWidgets.h - the widgets of the IDE's own windows in the mirror: the source editor for a
 // source view, and the diagram beside the gen details. The window mirror asks these first.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_frontend.h"

@@ -1,4 +1,5 @@
 // ListFilterHeader.cpp - the filter box in the detail list's heading.
+// SPDX-License-Identifier: Apache-2.0
 #include "ListFilterHeader.h"
 
 #include <algorithm>

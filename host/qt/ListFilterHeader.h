@@ -2,6 +2,7 @@
 // titles: typing filters the list's rows (in slices, so a long list never stalls the window),
 // Escape clears it, Down goes to the rows; the button beside it picks the column looked in. The box reads the rows' texts ahead while it has
 // the focus, so that the first key filters at once.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QHeaderView>

@@ -1,4 +1,5 @@
 // ListStatusLabel.cpp - the list count in the status bar, updated as lists and windows change.
+// SPDX-License-Identifier: Apache-2.0
 #include "ListStatusLabel.h"
 
 #include "HostApp.h"

@@ -1,5 +1,6 @@
 // ListStatusLabel.h - the status bar's count of the active window's list: "12 of 100,000
 // transactions" while the filter hides rows, "100,000 transactions" else.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QLabel>

@@ -1,4 +1,5 @@
 // MainWindow.cpp - the host's main window over the model's main frame.
+// SPDX-License-Identifier: Apache-2.0
 #include "MainWindow.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // MainWindow.h - the host's main window: its menu bar with the plug-ins' menus, one window per
 // open document, the output pane (started programs and their logs, the IMS log) and the
 // status bar; a live window keeps its layout in the profile.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // ModelKeys.cpp - Qt key events sent to the model as the script's `key` step sends them.
+// SPDX-License-Identifier: Apache-2.0
 #include "ModelKeys.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // ModelKeys.h - keys from the desktop window to the model, the way the script's `key` step
 // sends them: the focused window's chain may take the key first (accelerators, dialogs), then
 // Shift+F10 and the menu key ask for a context menu, anything else is a key-down message.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

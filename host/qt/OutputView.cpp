@@ -1,4 +1,5 @@
 // OutputView.cpp - an output pane that follows its newest line.
+// SPDX-License-Identifier: Apache-2.0
 #include "OutputView.h"
 
 #include <QScrollBar>

@@ -1,4 +1,5 @@
 // PopupAnchor.cpp - the place a context menu was asked for.
+// SPDX-License-Identifier: Apache-2.0
 #include "PopupAnchor.h"
 
 #include <QAbstractItemView>

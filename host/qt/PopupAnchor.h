@@ -1,5 +1,6 @@
 // PopupAnchor.h - where the person asked for a context menu (the pointer, or the focused row
 // for the menu key), for as long as the model handles that request: its popup opens there.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QPoint>

@@ -1,4 +1,5 @@
 // ProblemsPane.cpp - the Problems list and the build output in the desktop window.
+// SPDX-License-Identifier: Apache-2.0
 #include "ProblemsPane.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 // ProblemsPane.h - the Problems list under the output pane: the build's errors and warnings
 // with file and line (a double-click opens the source at the line), beside the build's own
 // output; it also keeps a running build going (polls it) in the desktop window.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QDockWidget>

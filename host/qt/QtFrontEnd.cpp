@@ -1,5 +1,6 @@
 // QtFrontEnd.cpp - modal runs, message boxes, file dialogs, popup menus and the wait cursor
 // in Qt.
+// SPDX-License-Identifier: Apache-2.0
 #include "QtFrontEnd.h"
 
 #include <spawn.h>

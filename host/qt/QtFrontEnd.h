@@ -1,5 +1,6 @@
 // QtFrontEnd.h - the framework's front end in Qt: modal runs of mirrored windows, message
 // boxes, file dialogs, popup menus and the wait cursor.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // QtText.h - the model's 8-bit texts (UTF-8) to Qt strings and back.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // ReportListModel.cpp - the lazily asked report list model and its view.
+// SPDX-License-Identifier: Apache-2.0
 #include "ReportListModel.h"
 
 #include <QHeaderView>

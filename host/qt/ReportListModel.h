@@ -1,6 +1,7 @@
 // ReportListModel.h - a report list on a Qt item model that asks for each cell only when the
 // view shows it, so that lists of any length scroll at once; and the view set up for it
 // (clickable, movable headings; uniform rows).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

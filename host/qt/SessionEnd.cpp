@@ -1,4 +1,5 @@
 // SessionEnd.cpp - SIGTERM, SIGHUP and the session manager's logout, seen from Qt's event loop.
+// SPDX-License-Identifier: Apache-2.0
 #include "SessionEnd.h"
 
 #include <csignal>

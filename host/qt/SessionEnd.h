@@ -1,5 +1,6 @@
 // SessionEnd.h - the end of the desktop session under the window (logout, SIGTERM, SIGHUP, Ctrl+C):
 // nobody is there to answer, so the unsaved text is kept for the next start, not saved.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

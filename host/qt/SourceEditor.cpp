@@ -1,4 +1,5 @@
 // SourceEditor.cpp - QScintilla in step with the model's source view.
+// SPDX-License-Identifier: Apache-2.0
 #include "SourceEditor.h"
 
 #include <algorithm>

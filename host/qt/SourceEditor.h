@@ -1,6 +1,7 @@
 // SourceEditor.h - the source window's editor: QScintilla over the model's source view, with
 // a fixed font, line numbers, rulers at columns 16, 72 and 80, the card colours, the Problems
 // list's marks in the margin, and the text, caret and first line kept in step with the model.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <Qsci/qsciscintilla.h>

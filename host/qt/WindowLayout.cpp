@@ -1,4 +1,5 @@
 // WindowLayout.cpp - the window layout kept in the profile.
+// SPDX-License-Identifier: Apache-2.0
 #include "WindowLayout.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // WindowLayout.h - the desktop window's layout in the host profile ([Window]): the main
 // window's size and place, its panes (the output pane's height), and the location window's
 // splitter between the tree and the list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 class CWinApp;

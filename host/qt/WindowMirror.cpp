@@ -1,4 +1,5 @@
 // WindowMirror.cpp - widgets for the framework's windows, kept in step with the model.
+// SPDX-License-Identifier: Apache-2.0
 #include "WindowMirror.h"
 
 #include <algorithm>

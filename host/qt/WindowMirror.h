@@ -1,6 +1,7 @@
 // WindowMirror.h - Qt widgets that mirror a subtree of the framework's windows: frames and
 // plain windows as containers, static splitters, views painted from what their drawing
 // records, and the dialog controls, kept in step through the window observers.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // BrowserSteps.cpp - script steps for the tree and the report list of the active document
 // window, the help keys, and their transcript lines.
+// SPDX-License-Identifier: Apache-2.0
 #include "BrowserSteps.h"
 
 #include <cstdlib>

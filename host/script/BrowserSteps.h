@@ -1,4 +1,5 @@
 // BrowserSteps.h - the script steps of a document window's category tree and detail list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ScriptStep.h"

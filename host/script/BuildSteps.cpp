@@ -2,6 +2,7 @@
 //   wait build [SECONDS]   waits until the running build has ended (60 seconds at most)
 //   show problems          problems: N, then "problem N: FILE:LINE: error: message" each
 //   problems open N        a double-click on problem N: its source opens at its line
+// SPDX-License-Identifier: Apache-2.0
 #include "BuildSteps.h"
 
 #include <cstdlib>

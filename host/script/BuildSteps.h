@@ -1,4 +1,5 @@
 // BuildSteps.h - script steps for the build and the Problems list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ScriptStep.h"

@@ -1,5 +1,6 @@
 // CatalogTrace.cpp - `trace catalog on|off`: every request that reaches the catalog routine
 // is added to the transcript, by putting a recording entry in front of the real routine.
+// SPDX-License-Identifier: Apache-2.0
 #include "CatalogTrace.h"
 
 #include <cstdio>

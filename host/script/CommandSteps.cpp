@@ -1,5 +1,6 @@
 // CommandSteps.cpp - `fileproperties PATH`: the host's "IMS Properties of File..." for a file
 // given by path instead of the file dialog.
+// SPDX-License-Identifier: Apache-2.0
 #include "CommandSteps.h"
 
 #include "ScriptRunner.h"

@@ -3,6 +3,7 @@
 //                           and "box: NAME level L at X,Y under PARENT | length ... | key ..."
 //   diagram export FILE     the picture the window shows, as .png, .svg or .pdf (drawn by the
 //                           desktop window's module on Qt's offscreen platform)
+// SPDX-License-Identifier: Apache-2.0
 #include "DiagramSteps.h"
 
 #include "DesktopModule.h"

@@ -1,5 +1,6 @@
 // DialogSteps.cpp - script steps that act on the controls of the modal window showing now
 // (dialog or property sheet), the way a person types, picks, checks and clicks.
+// SPDX-License-Identifier: Apache-2.0
 #include "DialogSteps.h"
 
 #include <cstdio>

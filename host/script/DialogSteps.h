@@ -1,4 +1,5 @@
 // DialogSteps.h - the script steps for the controls of modal windows.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ScriptStep.h"

@@ -6,6 +6,7 @@
 //   show editor                 editor: NAME lines=N caret=L:C first=F [selected=N] [modified]
 //                               [read-only] [marks=N], then one "mark:" line per marked line
 //   show source [FROM [TO]]     the lines FROM..TO (1-based) as "N: text"
+// SPDX-License-Identifier: Apache-2.0
 #include "EditorSteps.h"
 
 #include <cstdlib>

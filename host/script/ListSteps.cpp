@@ -2,6 +2,7 @@
 //   filter TEXT       types TEXT into the filter box over the active window's list ("" clears it)
 //   show status       status: what the status bar says of the list ("12 of 100 transactions")
 //   show clipboard    clipboard: LINE, one line each, of what Copy put there
+// SPDX-License-Identifier: Apache-2.0
 #include "ListSteps.h"
 
 #include "Clipboard.h"

@@ -1,4 +1,5 @@
 // ListSteps.h - script steps for the list's filter box, the status bar and the clipboard.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "ScriptStep.h"

@@ -2,6 +2,7 @@
 // then writes each one's output and exit, in the order they were started:
 //   output: <a line the program wrote>
 //   ended: <command line> | exit <status>      (or "| signal <number>")
+// SPDX-License-Identifier: Apache-2.0
 #include "ProgramSteps.h"
 
 #include <sys/wait.h>

@@ -1,5 +1,6 @@
 // ScreenshotStep.cpp - `screenshot FILE [menu TEXT]`: the topmost window drawn to a PNG by the
 // desktop window's module on Qt's offscreen platform.
+// SPDX-License-Identifier: Apache-2.0
 #include "ScreenshotStep.h"
 
 #include "DesktopModule.h"

@@ -1,4 +1,5 @@
 // ScriptRunner.cpp - script steps, modal runs driven by the script, and the transcript.
+// SPDX-License-Identifier: Apache-2.0
 #include "ScriptRunner.h"
 
 #include <algorithm>

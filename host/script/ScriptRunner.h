@@ -1,5 +1,6 @@
 // ScriptRunner.h - the script front end: runs the host without a display, step by step as a
 // person would, and prints what the host shows as a transcript.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <istream>

@@ -1,6 +1,7 @@
 // ScriptStep.h - one step a steps file offers the script front end: its words, how many words
 // it takes, its usage, what must hold before it runs, and its handler. Each steps file exports
 // a table of them; the runner checks a line against the table before it calls a handler.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // afx_app.cpp - the application object: profile calls, document templates, recent files.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_app.h"
 
 #include <cstdlib>

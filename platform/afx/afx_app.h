@@ -1,4 +1,5 @@
 // afx_app.h - the application object: main window, document templates, profile, idle.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // afx_array.h - CArray, the framework's growable array of values.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <algorithm>

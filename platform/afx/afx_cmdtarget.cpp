@@ -1,4 +1,5 @@
 // afx_cmdtarget.cpp - message-map look-up, command dispatch, CCmdUI and the interface map.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_cmdtarget.h"
 
 #include <cstdio>

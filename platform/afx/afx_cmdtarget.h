@@ -12,6 +12,7 @@
 //   }
 //
 // and derived classes chain to it through their own table's base pointer.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <initializer_list>

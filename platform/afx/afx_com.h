@@ -1,4 +1,5 @@
 // afx_com.h - COM-style interface identifiers and the IUnknown base of every interface.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

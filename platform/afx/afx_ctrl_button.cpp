@@ -1,4 +1,5 @@
 // afx_ctrl_button.cpp - buttons, check boxes and radio groups.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ctrl_button.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // afx_ctrl_button.h - CButton: push buttons, the default button, check boxes, radio buttons
 // and group boxes of dialogs, with their check state kept in the model.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

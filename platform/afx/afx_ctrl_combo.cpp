@@ -1,4 +1,5 @@
 // afx_ctrl_combo.cpp - combo boxes: items, selection and the edit field.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ctrl_combo.h"
 
 #include <algorithm>

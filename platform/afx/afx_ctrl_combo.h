@@ -1,5 +1,6 @@
 // afx_ctrl_combo.h - CComboBox: a drop-down list, or a combo box with an edit field; items
 // with item data, the current selection, the edit text and its limit, sorting and upper case.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

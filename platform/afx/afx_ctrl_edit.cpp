@@ -1,4 +1,5 @@
 // afx_ctrl_edit.cpp - edit controls: selection, limit and the input rules of typing.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ctrl_edit.h"
 
 #include <algorithm>

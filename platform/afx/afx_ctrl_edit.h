@@ -1,5 +1,6 @@
 // afx_ctrl_edit.h - CEdit: a dialog's edit control with its text, selection and caret, input
 // limit and the template's input rules (read-only, digits only, upper case).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_wnd.h"

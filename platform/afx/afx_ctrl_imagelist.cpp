@@ -1,4 +1,5 @@
 // afx_ctrl_imagelist.cpp - cutting a bitmap resource into the images of an image list.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ctrl_imagelist.h"
 
 #include "afx_module.h"

@@ -1,5 +1,6 @@
 // afx_ctrl_imagelist.h - CImageList: a strip of equally wide images cut from a bitmap
 // resource, with one colour standing for "transparent".
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

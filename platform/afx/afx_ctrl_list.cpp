@@ -1,4 +1,5 @@
 // afx_ctrl_list.cpp - the report list control model.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ctrl_list.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // afx_ctrl_list.h - CListCtrl in report form: columns with title, width, alignment and order;
 // rows with item data, selected and focused state and the cell texts set on them; the
 // selection walk.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // afx_ctrl_spin.cpp - up-down controls and their buddies.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ctrl_spin.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // afx_ctrl_spin.h - CSpinButtonCtrl: an up-down control with its range, position and buddy
 // (the control whose number it steps).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_wnd.h"

@@ -1,4 +1,5 @@
 // afx_ctrl_tree.cpp - the tree control model.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ctrl_tree.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // afx_ctrl_tree.h - CTreeCtrl: a tree of items with text, images and item data, one selected
 // item, expansion, hit testing over the visible rows, and the selection-change notification.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

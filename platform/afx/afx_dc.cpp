@@ -1,4 +1,5 @@
 // afx_dc.cpp - the recording drawing context.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_dc.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // afx_dc.h - the drawing context that records the text a view draws.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

@@ -1,4 +1,5 @@
 // afx_ddx.cpp - data exchange and validation with the standard messages.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_ddx.h"
 
 #include <cctype>

@@ -11,6 +11,7 @@
 //
 // The first failure shows its message, puts the focus on the control (selecting an edit's
 // text) and marks the exchange failed; every exchange after it does nothing.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_string.h"

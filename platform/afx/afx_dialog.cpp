@@ -1,4 +1,5 @@
 // afx_dialog.cpp - dialogs from templates: controls, modal runs, keys, focus, idle pass.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_dialog.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 // the front end turns them into pixels. Controls are made by kind from the template
 // (button, defbutton, checkbox, radio, groupbox, label, edit, combobox, spin, ...); a
 // control object of the dialog's class is bound to its control by DDX_Control.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // afx_doc.cpp - documents and document templates.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_doc.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // afx_doc.h - documents and document templates (the seven-part document string, the
 // creation of a document with its frame and views).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

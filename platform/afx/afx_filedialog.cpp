@@ -1,4 +1,5 @@
 // afx_filedialog.cpp - file dialogs through the front end.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_filedialog.h"
 
 #include "afx_types.h"

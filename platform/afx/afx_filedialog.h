@@ -1,4 +1,5 @@
 // afx_filedialog.h - CFileDialog: the open and save file dialogs, run by the front end.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_frontend.h"

@@ -1,4 +1,5 @@
 // afx_font.h - CFont: the name and size of the font a drawing context draws with.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_string.h"

@@ -1,4 +1,5 @@
 // afx_frame.cpp - frames and the static splitter.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_frame.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // afx_frame.h - frames (main, child), the creation context and the static splitter; with
 // them the views they hold (afx_view.h).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

@@ -1,4 +1,5 @@
 // afx_frontend.cpp - the current front end and the window observers.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_frontend.h"
 
 #include <algorithm>

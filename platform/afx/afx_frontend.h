@@ -3,6 +3,7 @@
 //
 // The framework never draws. A front end (the Qt window, the script driver, a test) is set
 // once; windows tell the observers when they are created, change or go away.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_string.h"

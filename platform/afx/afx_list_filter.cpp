@@ -1,4 +1,5 @@
 // afx_list_filter.cpp - the report list's filter and its search index.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_list_filter.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // rows. The rows' texts come from the list as it shows them (for a list with a text
 // callback, from its owner's entries), folded once into a search index that lives until the
 // rows change; a refilter can run in slices so that typing does not stall a long list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // afx_menu.cpp - menus and popup tracking.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_menu.h"
 
 #include "afx_frontend.h"

@@ -1,4 +1,5 @@
 // afx_menu.h - menus: popups and items with text, command, enable and check state.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // afx_module.cpp - the module list, the current module of each thread and resource look-up.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_module.h"
 
 #include <algorithm>

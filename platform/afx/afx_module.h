@@ -1,5 +1,6 @@
 // afx_module.h - modules (the host and each plug-in) with their resources, the resource
 // chain, and the scoped switch of the current module.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // afx_object.cpp - run-time class records and their registry.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_object.h"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // afx_object.h - CObject and run-time class records for creation by class name.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

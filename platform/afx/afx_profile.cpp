@@ -1,4 +1,5 @@
 // afx_profile.cpp - the INI profile: kept line by line, saved by merging under a lock.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_profile.h"
 
 #include "file_replace.h"

@@ -1,5 +1,6 @@
 // afx_profile.h - the application's profile, kept in an INI file that people also edit by hand
 // and that several running programs may write at once.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

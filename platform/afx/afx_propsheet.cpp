@@ -1,4 +1,5 @@
 // afx_propsheet.cpp - property sheets and pages.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_propsheet.h"
 
 #include <algorithm>

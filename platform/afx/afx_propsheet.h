@@ -5,6 +5,7 @@
 // page, and the sheet's OK and Apply, ask the active page's OnKillActive first; the sheet
 // ends (or applies) only when it agrees. OK then runs OnOK of every page that was created,
 // Cancel their OnCancel.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <vector>

@@ -1,4 +1,5 @@
 // afx_resource.cpp - parser of the resource text form.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_resource.h"
 
 #include <cctype>

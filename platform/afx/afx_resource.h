@@ -28,6 +28,7 @@
 // An id is a number or a name (IDOK, IDCANCEL and IDC_STATIC are always defined); an unknown
 // name is a fault. A module names its ids in one header and adds its DEFINE lines when the
 // text is compiled in, so that the text and the code share one list of numbers.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // afx_string.cpp - CString operations.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_string.h"
 
 #include <algorithm>

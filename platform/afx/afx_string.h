@@ -1,4 +1,5 @@
 // afx_string.h - CString, the framework's 8-bit string, and CStringArray.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdarg>

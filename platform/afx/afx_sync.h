@@ -1,4 +1,5 @@
 // afx_sync.h - CCriticalSection (recursive for its owning thread) and CSingleLock.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,5 @@
 // afx_types.h - the basic value types of the framework model: integers, points, rectangles.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

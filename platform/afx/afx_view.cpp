@@ -1,4 +1,5 @@
 // afx_view.cpp - views and mouse activation.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_view.h"
 
 #include "afx_doc.h"

@@ -1,5 +1,6 @@
 // afx_view.h - CView: a window that shows a document, draws through a recording context, and
 // routes commands to its document; what a mouse click does to the active view.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_dc.h"

@@ -1,5 +1,6 @@
 // afx_windowkind.h - the kinds of window the framework knows, named once where a window or a
 // dialog template's control is made ("dialog", "checkbox", ...) and asked by type afterwards.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

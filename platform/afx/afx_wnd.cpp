@@ -1,4 +1,5 @@
 // afx_wnd.cpp - the window model and message dispatch.
+// SPDX-License-Identifier: Apache-2.0
 #include "afx_wnd.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // afx_wnd.h - CWnd: the window model (id, kind, text, style, rectangle, visible, enabled,
 // focus, children) and message dispatch through the message maps.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <memory>

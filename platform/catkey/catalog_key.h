@@ -1,5 +1,6 @@
 // catalog_key.h - the key of a catalog record: the one padding rule and the one rule for which
 // name a transaction is filed under, for the plug-in and the run-time alike.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

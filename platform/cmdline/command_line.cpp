@@ -1,4 +1,5 @@
 // command_line.cpp - the one option parser of every program (see command_line.h).
+// SPDX-License-Identifier: Apache-2.0
 #include "command_line.h"
 
 #include <cstdio>

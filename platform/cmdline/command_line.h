@@ -15,6 +15,7 @@
 //   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
 //   for (const std::string& word : line.Operands()) ...
 //   if (bad) return line.Error("the trace file name is missing");
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
 // cobol_runtime.cpp - entry resolution, install directory and file status of the COBOL run-time.
+// SPDX-License-Identifier: Apache-2.0
 #include "cobol_runtime.h"
 
 #include <dirent.h>

@@ -1,5 +1,6 @@
 // cobol_runtime.h - the COBOL run-time services the IMS plug-in and tools call: entry
 // resolution in the run-time's module directory, its install directory, and file status.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // csv_writer.h - CSV as RFC 4180 writes it: a field with a comma, a quote or a line break is
 // quoted, its quotes doubled; each caller chooses its line end.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

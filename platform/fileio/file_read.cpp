@@ -1,4 +1,5 @@
 // file_read.cpp - a file read whole.
+// SPDX-License-Identifier: Apache-2.0
 #include "file_read.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // file_read.h - reads a file whole, so that a failed read is never taken for an empty file.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // file_replace.cpp - the one atomic file replace of the product.
+// SPDX-License-Identifier: Apache-2.0
 #include "file_replace.h"
 
 #include <dirent.h>

@@ -1,5 +1,6 @@
 // file_replace.h - replaces a file whole or not at all: a private temporary file beside it,
 // synced, renamed over it, the directory synced; a planted link is never written through.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <sys/types.h>

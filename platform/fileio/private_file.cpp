@@ -1,4 +1,5 @@
 // private_file.cpp - logs and traces opened without following links.
+// SPDX-License-Identifier: Apache-2.0
 #include "private_file.h"
 
 #include <fcntl.h>

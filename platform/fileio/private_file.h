@@ -1,5 +1,6 @@
 // private_file.h - opens a log or trace file, or the directory for them, that only its user
 // writes: never through a link another user planted, never a file of another user.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

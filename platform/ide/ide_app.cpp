@@ -1,4 +1,5 @@
 // ide_app.cpp - the host application object as plug-ins see it.
+// SPDX-License-Identifier: Apache-2.0
 #include "ide_app.h"
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // ide_app.h - CIdeApp, the host application object as plug-ins see it: profile, services by
 // interface identifier, document templates, documents by name, started programs.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // ide_dialogs.cpp - host dialogs, pages and sheets in their plug-in's resources.
+// SPDX-License-Identifier: Apache-2.0
 #include "ide_dialogs.h"
 
 CIdeDialog::CIdeDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent), m_pModule(AfxGetCurrentModule()) {}

@@ -1,6 +1,7 @@
 // ide_dialogs.h - the host's dialog classes for plug-ins: dialogs, property pages and sheets
 // that find their templates in the plug-in's own resources and answer the host's help
 // query, and the host's file dialog.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_dialog.h"

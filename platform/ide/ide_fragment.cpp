@@ -1,4 +1,5 @@
 // ide_fragment.cpp - the base of plug-in objects and the menu merge.
+// SPDX-License-Identifier: Apache-2.0
 #include "ide_fragment.h"
 
 #include <cstring>

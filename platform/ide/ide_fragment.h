@@ -1,4 +1,5 @@
 // ide_fragment.h - CIdeFragment, the base of every plug-in object, and its registration.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "afx_cmdtarget.h"

@@ -1,5 +1,6 @@
 // ide_ims_interfaces.h - the interfaces the IMS plug-in publishes to other host components:
 // their identifiers and methods, as both the plug-in and its callers see them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // ide_listctrl.cpp - the host's report list: callback cells, column sorting, saved layouts.
+// SPDX-License-Identifier: Apache-2.0
 #include "ide_listctrl.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // ide_listctrl.h - CIdeListCtrl, the host's report list: cell texts and sort keys from a
 // callback, sorting by a column, column layouts kept in the host profile, reload requests;
 // and IdeData, the data block the host shares with its plug-ins (the UI font).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

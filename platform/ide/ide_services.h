@@ -2,6 +2,7 @@
 //
 // Each service interface starts with the three IUnknown methods; the operations a plug-in
 // calls sit at fixed positions after them, with reserved slots in between.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // ims_location.cpp - reading an IMS Location and the environment of its programs.
+// SPDX-License-Identifier: Apache-2.0
 #include "ims_location.h"
 
 #include <cerrno>

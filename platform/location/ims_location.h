@@ -1,5 +1,6 @@
 // ims_location.h - an IMS Location: its numbered entries, read from an .imsl file or from the
 // environment of a program the IDE started, and the environment such a program is given.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

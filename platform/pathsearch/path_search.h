@@ -4,6 +4,7 @@
 // An empty element is skipped. POSIX reads it as the current directory, which would run a
 // program planted wherever the IDE or a tool happens to be; the IDE's programs are never
 // meant to come from there.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

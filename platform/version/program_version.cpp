@@ -1,4 +1,5 @@
 // program_version.cpp - the version text every program prints for --version.
+// SPDX-License-Identifier: Apache-2.0
 #include "program_version.h"
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 //   int main(int argc, char** argv) {
 //     if (int rc = imside::AnswerVersion(argc, argv); rc >= 0) return rc;
 //     ...
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
       * PSB CYSVCPSB: PRTPCB (THE WORKSHOP PRINTER), ALTPCB, SVCPCB    *
       * (CYCLEDB) AND STKPCB (STOCKDB), AFTER THE I/O PCB.            *
       *****************************************************************
+      * SPDX-License-Identifier: Apache-2.0
        IDENTIFICATION DIVISION.
        PROGRAM-ID. CYSVC.
        DATA DIVISION.

@@ -1,5 +1,6 @@
 // CommandRoutingTest.cpp - message maps, update handlers and the routing order of commands
 // through a document window (active view, its document, the frame, the application).
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

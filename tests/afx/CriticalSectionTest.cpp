@@ -1,4 +1,5 @@
 // CriticalSectionTest.cpp - the recursive critical section and its scoped lock.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,5 +1,6 @@
 // DocTemplateTest.cpp - the seven-part document string and the life of a document with its
 // frame and views: opened, refused, closed.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "afx_app.h"

@@ -1,4 +1,5 @@
 // IniProfileTest.cpp - the INI profile behind the application's profile calls.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdlib>

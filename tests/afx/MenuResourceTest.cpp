@@ -1,5 +1,6 @@
 // MenuResourceTest.cpp - menus built from module resources, the resource chain, item edits
 // and popup tracking through the front end.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // ModuleSwitchTest.cpp - the scoped switch of the current module is undone on every way out
 // of its scope, nests, and belongs to its own thread.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,5 +1,6 @@
 // ResourceParserTest.cpp - the resource text form: what parses, and every fault reported with
 // its line.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // afx_controls_test.cpp - edit, combo box and spin controls as a person uses them, what they
 // tell front ends, and the file dialog's request.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <utility>

@@ -1,5 +1,6 @@
 // afx_dialog_test.cpp - modal dialogs from templates: data exchange and validation order,
 // control binding, keys, the idle pass of update handlers.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "afx_ctrl_button.h"

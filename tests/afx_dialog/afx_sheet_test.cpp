@@ -1,5 +1,6 @@
 // afx_sheet_test.cpp - property sheets: pages initialised on first activation, OnKillActive
 // guarding page changes and OK, the no-Apply flag, Cancel.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "afx_ctrl_button.h"

@@ -1,5 +1,6 @@
 // test_front_end.h - a front end for dialog tests: each modal run hands the window to the
 // test's actions, message boxes and file dialogs are recorded and answered from a list.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // LocationDocumentTest.cpp - opening ".imsl" files: the environment the IMS run-time reads,
 // the directory list, the title, the profile switch, the one-location rule, failures.
+// SPDX-License-Identifier: Apache-2.0
 #include <unistd.h>
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // BrowserViewTest.cpp - the location window through the framework model: the category tree,
 // its context menus and build rule, the detail list's columns, cells, layouts, sorting, help
 // answers, context menus and double-click commands.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdio>

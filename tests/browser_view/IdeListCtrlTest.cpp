@@ -1,5 +1,6 @@
 // IdeListCtrlTest.cpp - the host's list control on its own: cells, states and the selection
 // walk, sorting with and without the owner's callback, saved layouts.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // ListFilterTest.cpp - the list filter: the rows whose shown cells hold every word, taken
 // from the owner's entries through the callback, kept over sorts and row changes, narrowed
 // or widened as a person types, in slices, and never leaving a hidden row selected.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,5 +1,6 @@
 // catalog_entries_test.cpp - the in-place text fields of the catalog entries and the
 // collections they are loaded into.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

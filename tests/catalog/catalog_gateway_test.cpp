@@ -1,5 +1,6 @@
 // catalog_gateway_test.cpp - the catalog gateway and the catalog service interface against a
 // routine that records every block it is called with and answers scripted statuses.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,5 +1,6 @@
 // catalog_load_test.cpp - the detail view's category loads on real catalogs in temporary
 // location directories, through the real catalog routine IMSCATIO.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
 // catalog_records_test.cpp - record field conversions and the file time calendar.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstring>

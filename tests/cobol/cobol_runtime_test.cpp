@@ -1,4 +1,5 @@
 // cobol_runtime_test.cpp - entry resolution, install directory and file status of libcobrt.
+// SPDX-License-Identifier: Apache-2.0
 #include "cobol_runtime.h"
 
 #include <dlfcn.h>

@@ -5,6 +5,7 @@
 #   loc2  read-only: OTHERDB, the PSB CUSTPSB; the source CUSTPSB.psb
 #   custdb.acb (changed 05/03/2001 14:07:09), PAYROLLSX.acb, REPORT.MFSX, note.mfs
 # Generation times in the transcript read @TIME@.
+# SPDX-License-Identifier: Apache-2.0
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 set(ENV{TZ} UTC)
 host_script_dir(commands _dir)

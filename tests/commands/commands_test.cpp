@@ -2,7 +2,9 @@
 // Print dialogs and the IMS Properties sheet through the framework model: what the scripts
 // cannot reach (a failing catalog routine, kinds and page orders by the table, dialog
 // hand-backs outside their lists).
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -638,6 +640,22 @@ TEST_F(CommandsTest, BuildTakesEverySourceOfTheLocationByItsStatements) {
   EXPECT_EQ(count("dbdgens"), 9) << "every DBD but the broken one";
   EXPECT_EQ(count("psbgens"), 8);
   EXPECT_EQ(count("transactions"), 1);
+}
+
+// A location whose catalog cannot be written builds nothing, and Build says which: the
+// location directory's catalog, not "the file".
+TEST_F(CommandsTest, BuildIntoAReadOnlyCatalogNamesTheLocationDirectory) {
+  const std::string loc1 = m_temp.Sub("loc1");
+  std::ofstream(loc1 + "/ONE.dbd") << " DBD NAME=ONE,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=4\n DBDGEN\n END\n";
+  ASSERT_EQ(std::system((std::string(IMSCAT) + " put --location " + loc1 + " printer P1 P2 > /dev/null").c_str()), 0);
+  chmod((loc1 + "/imscat.db").c_str(), 0444);
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  m_frontEnd.messages.clear();
+  m_app->OnCmdMsg(ID_HOST_BUILD, 0, nullptr, nullptr);
+  chmod((loc1 + "/imscat.db").c_str(), 0644);
+  ASSERT_EQ(m_frontEnd.messages.size(), 1u);
+  EXPECT_EQ(m_frontEnd.messages[0], "Nothing can be generated into " + loc1 + ": its catalog imscat.db is read-only.");
+  EXPECT_FALSE(m_app->Builds().Running());
 }
 
 // The diagrams learn a segment's logical parent and the index pointing at it; a SENFLD is

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes the transcripts of the named scripts (default: all) as their expected files:
 #   tests/commands/update.sh [build-dir] [name ...]
+# SPDX-License-Identifier: Apache-2.0
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 [ $# -gt 0 ] && shift

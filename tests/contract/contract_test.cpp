@@ -2,6 +2,7 @@
 // file selector and status code they exchange. Both sides take their record offsets from the
 // record schema; the plug-in names them in its own headers, and this test is the one place
 // that sees both, and the one that checks the schema itself is a layout.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // gives a box per segment on its level's row, each parent centred over its children and
 // linked to them; a PSB's PCBs are trees of their own with the segments they are not
 // sensitive to marked; imscat's JSON is read as written.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <algorithm>

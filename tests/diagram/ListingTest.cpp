@@ -1,5 +1,6 @@
 // ListingTest.cpp - a DBD map's report opens in a read-only listing window of its own when
 // the program that wrote it has ended well; a failed run or an empty report opens nothing.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,6 +1,7 @@
 # run_script.cmake - runs one host script in a fresh work folder and compares its transcript
 # (standard output) and exit status with what is expected.
 # -DIMSIDE=program -DSCRIPT=file -DEXPECTED=file -DDATA=folder -DWORK=folder
+# SPDX-License-Identifier: Apache-2.0
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${DATA}/ DESTINATION ${WORK})

@@ -3,6 +3,7 @@
 # catalog conversation. A step may be refused (exit 2) or fail an expect (exit 1); none may
 # end the host any other way (a crash, an abort, a hang).
 # -DIMSIDE=program -DIMSCAT=program -DWORK=folder -DSTEPS=the host's folder of step tables
+# SPDX-License-Identifier: Apache-2.0
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/loc1)
 foreach(_put "database;CUSTDB" "printer;PRT1;P2")

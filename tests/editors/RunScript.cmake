@@ -1,6 +1,7 @@
 # Runs one host script over a fresh two-location catalog and compares its transcript with the
 # expected file. The catalog holds a database CUSTDB and a printer PRT1 in location 1 and a
 # printer PRT2 in location 2; the script finds its IMS Location at @DIR@/two.imsl.
+# SPDX-License-Identifier: Apache-2.0
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 host_script_dir(editors _dir)
 file(MAKE_DIRECTORY ${_dir}/loc1 ${_dir}/loc2)

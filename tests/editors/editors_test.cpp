@@ -1,6 +1,7 @@
 // editors_test.cpp - the database and printer/LTERM pages in their sheets, opened by the
 // detail view's Add New Entry, Properties and Copy Entry, over real catalogs in temporary
 // location directories through the catalog routine (its trace shows the requests).
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,4 +1,5 @@
 // file_replace_test.cpp - replaced files, planted links, killed writers and private logs.
+// SPDX-License-Identifier: Apache-2.0
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>

@@ -1,5 +1,6 @@
 // HostAppTest.cpp - the host application's start-up: its profile, its plug-ins called in
 // their own module, shut down once, and the IMS service status.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,6 +1,7 @@
 // PluginGuardTest.cpp - the host's guard around every call into a plug-in: a module that
 // throws or fails at start-up, in a command or at its InitFragment is reported with its name
 // and switched off, and the host and the other plug-ins go on.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>

@@ -1,5 +1,6 @@
 // PluginLoaderTest.cpp - the loader's checks, one fault at a time, against modules built for
 // the test, and the real IMS plug-in passing them.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>

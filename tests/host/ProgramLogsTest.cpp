@@ -1,6 +1,7 @@
 // ProgramLogsTest.cpp - the private logs directory of started programs: where it is, that it
 // is the user's own and private, that nothing is written through a planted link, and that old
 // runs are pruned.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // ProgramSearchTest.cpp - the one rule by which the host, the plug-in's launcher and the probe
 // find a program: a path as given, else the first executable file in the search path's
 // directories; an empty element is not the current directory.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -2,6 +2,7 @@
 # or X11 library (neither linked into imside nor loaded while it runs); a screenshot step
 # loads the desktop window's module and writes its picture.
 #   cmake -DIMSIDE=... -DWORK=... -P ScriptLibraries.cmake
+# SPDX-License-Identifier: Apache-2.0
 set(windowLibraries "libQt6|libGL|libEGL|libOpenGL|libX11|libxcb|libqscintilla")
 
 execute_process(COMMAND ldd ${IMSIDE} OUTPUT_VARIABLE linked RESULT_VARIABLE rc)

@@ -1,6 +1,7 @@
 // ScriptStepsTest.cpp - the script steps' tables: every row is well formed and is the one a
 // line of its own form reaches (no row shadowed by another), and the runner tells unknown
 // steps, wrong usage and a missing modal window apart before any handler runs.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // testmodule.cpp - small plug-in modules for the loader's and the host's tests. One source,
 // built several times: each build leaves out an export, gets a wrong value, or fails in one
 // call into it (TEST_FAULT; see CMakeLists.txt).
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>

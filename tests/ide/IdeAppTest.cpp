@@ -1,5 +1,6 @@
 // IdeAppTest.cpp - the host application object as plug-ins see it: services by identifier,
 // command routing to plug-in objects, the host's message box, the plug-in's template.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,5 @@
 // MergeMenusTest.cpp - a plug-in's menu merged into the host's menu bar.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,5 @@
 // catalog_views_test.cpp - the SQL views of a catalog, read as an outside reader reads them.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_views.h"
 
 #include <gtest/gtest.h>

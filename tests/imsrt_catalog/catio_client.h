@@ -1,5 +1,6 @@
 // catio_client.h - a test client of IMSCATIO: builds request blocks and calls the routine
 // resolved through the COBOL run-time, as the plug-in does.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <array>

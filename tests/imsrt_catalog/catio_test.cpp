@@ -1,4 +1,6 @@
-// catio_test.cpp - the catalog routine IMSCATIO through the real module, on SQLite files.
+// catio_test.cpp - the catalog routine IMSCATIO through the real module, on SQLite files and on
+// schemas of the private PostgreSQL server.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +16,7 @@
 
 #include "catalog_store.h"
 #include "catio_client.h"
+#include "pg_test_server.h"
 #include "temp_dir.h"
 #include "test_record.h"
 
@@ -25,14 +28,22 @@ using imsrt::store::File;
 using imsrt::store::Location;
 using imsrt::store::Record;
 
-class CatioTest : public ::testing::Test {
+// Two locations of one store: directories, or schemas on the test server.
+class CatioFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Use(const std::string& store) {
     setenv("IMSRT_MODULE_DIR", IMSRT_DIR, 1);
     entry_ = ResolveCatalogRoutine();
     ASSERT_NE(entry_, nullptr);
-    loc1_ = dir_.Sub("loc1");
-    loc2_ = dir_.Sub("loc2");
+    if (store == "postgresql") {
+      std::string why;
+      if (!schemas_.Start(&why)) GTEST_SKIP() << why;
+      loc1_ = schemas_.New();
+      loc2_ = schemas_.New();
+    } else {
+      loc1_ = dir_.Sub("loc1");
+      loc2_ = dir_.Sub("loc2");
+    }
     setenv("IMSLIB", loc1_.c_str(), 1);
     setenv("IMSLIB2", loc2_.c_str(), 1);
     setenv("IMSDAT", (loc1_ + ";" + loc2_).c_str(), 1);
@@ -69,10 +80,24 @@ class CatioTest : public ::testing::Test {
 
   CatalogEntry entry_ = nullptr;
   TempDir dir_;
+  pgtest::Schemas schemas_;
   std::string loc1_, loc2_;
 };
 
-TEST_F(CatioTest, EntryFileConversationWithEveryCode) {
+class CatioTest : public CatioFixture, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override { Use(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Stores, CatioTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+// What only a directory's catalog has: permission bits, its file, SQLite's own lock.
+class DirectoryCatioTest : public CatioFixture {
+ protected:
+  void SetUp() override { Use("sqlite"); }
+};
+
+TEST_P(CatioTest, EntryFileConversationWithEveryCode) {
   CatalogBlock block;
   EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "35") << "no catalog yet";
   EXPECT_NE(block.Message(), "");
@@ -124,7 +149,7 @@ TEST_F(CatioTest, EntryFileConversationWithEveryCode) {
   EXPECT_EQ(ReadAll("OPEN", 1, '7', "GU", "GN"), (std::vector<std::string>{"CUSTDB  "}));
 }
 
-TEST_F(CatioTest, TransactionsAndTheSystemFile) {
+TEST_P(CatioTest, TransactionsAndTheSystemFile) {
   Seed(loc1_, File::Transactions,
        {"MPP TRANZ   PSB1    PGM1    ", "BMP TRANB   PSB2    PGMA    ",
         "DLI         PSB3    PGMM    "});
@@ -156,7 +181,7 @@ TEST_F(CatioTest, TransactionsAndTheSystemFile) {
   block.Call(entry_, "CANC", '3');
 }
 
-TEST_F(CatioTest, GensFilesReadObjectsWithGuGnAndMembersWithGmbfGmbr) {
+TEST_P(CatioTest, GensFilesReadObjectsWithGuGnAndMembersWithGmbfGmbr) {
   {
     imsrt::store::Error error;
     auto location = Location::Open(loc1_, Location::Mode::Write, true, &error);
@@ -187,7 +212,7 @@ TEST_F(CatioTest, GensFilesReadObjectsWithGuGnAndMembersWithGmbfGmbr) {
   block.Call(entry_, "CANC", '4');
 }
 
-TEST_F(CatioTest, DbdFieldRecordsStayInTheStoreAndGuGnReadSegmentsOnly) {
+TEST_P(CatioTest, DbdFieldRecordsStayInTheStoreAndGuGnReadSegmentsOnly) {
   {
     imsrt::store::Error error;
     auto location = Location::Open(loc1_, Location::Mode::Write, true, &error);
@@ -212,7 +237,7 @@ TEST_F(CatioTest, DbdFieldRecordsStayInTheStoreAndGuGnReadSegmentsOnly) {
   block.Call(entry_, "CANC", '4');
 }
 
-TEST_F(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
+TEST_P(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
   Seed(loc1_, File::Databases, {"BBB     D", "DDD     D"});
   Seed(loc2_, File::Databases, {"AAA     N", "BBB     N", "CCC     N"});
   const std::string loc3 = dir_.Sub("loc3");  // no catalog at all: skipped
@@ -245,7 +270,7 @@ TEST_F(CatioTest, ReadAllLocationsAsOneWithTheFirstHoldingAKeyWinning) {
       << "without IMSDAT, location 2 is IMSLIB2";
 }
 
-TEST_F(CatioTest, SeveralConversationsAtOnceOnDifferentBlocks) {
+TEST_P(CatioTest, SeveralConversationsAtOnceOnDifferentBlocks) {
   Seed(loc1_, File::Databases, {"AAA", "BBB", "CCC"});
   Seed(loc2_, File::Printers, {"LT1     P2", "LT2     M3"});
   CatalogBlock a, b, c;
@@ -269,7 +294,7 @@ TEST_F(CatioTest, SeveralConversationsAtOnceOnDifferentBlocks) {
 
 // Every bad request fails with a status and a message and leaves the rest of the block as it
 // was: only the status, the message and the routine's own area may change.
-TEST_F(CatioTest, BadRequestsFailWithAMessageAndTouchNothingElse) {
+TEST_P(CatioTest, BadRequestsFailWithAMessageAndTouchNothingElse) {
   Seed(loc1_, File::Databases, {"AAA"});
   struct Case {
     const char* name;
@@ -342,7 +367,7 @@ TEST_F(CatioTest, BadRequestsFailWithAMessageAndTouchNothingElse) {
   }
 }
 
-TEST_F(CatioTest, ReadOnlyLocationOpensWith84AndRefusesWrites) {
+TEST_F(DirectoryCatioTest, ReadOnlyLocationOpensWith84AndRefusesWrites) {
   Seed(loc1_, File::Databases, {"AAA"});
   ASSERT_EQ(chmod(loc1_.c_str(), 0555), 0);
   CatalogBlock block;
@@ -363,7 +388,7 @@ TEST_F(CatioTest, ReadOnlyLocationOpensWith84AndRefusesWrites) {
 
 // Every entry stored can be named again by its readers, who name entries in upper case: a key
 // in lower case or with a byte that is not printable is refused, whatever the file.
-TEST_F(CatioTest, KeysThatAreNotUpperCaseOrNotPrintableAreNotStored) {
+TEST_P(CatioTest, KeysThatAreNotUpperCaseOrNotPrintableAreNotStored) {
   Seed(loc1_, File::Databases, {"CUSTDB  D        N000N"});
   Seed(loc1_, File::Transactions, {});
   struct Case {
@@ -399,7 +424,7 @@ TEST_F(CatioTest, KeysThatAreNotUpperCaseOrNotPrintableAreNotStored) {
 
 // The message field holds 80 characters: the reason comes first, the directory last, so a
 // long path loses only its end.
-TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
+TEST_F(DirectoryCatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
   const std::string deep = dir_.Sub(std::string(60, 'd') + "/" + std::string(60, 'e'));
   Seed(deep, File::Databases, {"AAA"});
   setenv("IMSDAT", deep.c_str(), 1);  // location 1 is IMSDAT's first directory
@@ -423,7 +448,7 @@ TEST_F(CatioTest, MessagesGiveTheReasonBeforeTheLongPath) {
       << block.Message();
 }
 
-TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
+TEST_F(DirectoryCatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
   const std::string db = loc1_ + "/" + imsrt::store::kDatabaseName;
   {
     sqlite3* other = nullptr;
@@ -444,7 +469,7 @@ TEST_F(CatioTest, DamagedOrForeignDatabaseFailsToOpenNamingTheFile) {
 
 // Another program's write lock holds off writers, never readers: a write waits for it up to
 // the busy limit and then fails with a message, having written nothing.
-TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
+TEST_F(DirectoryCatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
   Seed(loc1_, File::Databases, {"AAA"});
   setenv("IMSCAT_BUSY_TIMEOUT_MS", "200", 1);
   sqlite3* other = nullptr;
@@ -463,7 +488,7 @@ TEST_F(CatioTest, ALocationLockedTooLongIsABusyFailureWithAMessage) {
   sqlite3_close(other);
 }
 
-TEST_F(CatioTest, TraceAppendsOneLinePerRequest) {
+TEST_P(CatioTest, TraceAppendsOneLinePerRequest) {
   const std::string trace = dir_.path() + "/trace.log";
   setenv("IMSCATIO_TRACE", trace.c_str(), 1);
   CatalogBlock block;
@@ -480,7 +505,7 @@ TEST_F(CatioTest, TraceAppendsOneLinePerRequest) {
   EXPECT_EQ(lines[1], "code=\"GU  \" selector=\"7\" key=\"NOSUCH  \" number=0 status=\"23\"");
 }
 
-TEST_F(CatioTest, TraceHasALineForEverySequentialRead) {
+TEST_P(CatioTest, TraceHasALineForEverySequentialRead) {
   Seed(loc1_, File::Printers, {"LT1     P2", "LT2     P2"});
   const std::string trace = dir_.path() + "/trace.log";
   setenv("IMSCATIO_TRACE", trace.c_str(), 1);
@@ -503,7 +528,7 @@ TEST_F(CatioTest, TraceHasALineForEverySequentialRead) {
 // Records are read ahead of the conversation's position; its own writes between two reads
 // must show all the same, and a sequential read that does not fit the conversation fails as
 // before.
-TEST_F(CatioTest, SequentialReadsFollowTheConversationsOwnWrites) {
+TEST_P(CatioTest, SequentialReadsFollowTheConversationsOwnWrites) {
   std::vector<std::string> seed;
   for (int i = 0; i < 300; i += 2) {
     char name[16];
@@ -541,7 +566,7 @@ TEST_F(CatioTest, SequentialReadsFollowTheConversationsOwnWrites) {
 
 // The routine remembers its process id; a child made by fork must still tell its parent's
 // conversations from its own and open the catalog afresh.
-TEST_F(CatioTest, AForkedChildHasItsOwnConversations) {
+TEST_P(CatioTest, AForkedChildHasItsOwnConversations) {
   Seed(loc1_, File::Databases, {"DB1     D", "DB2     D"});
   CatalogBlock block;
   ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00");
@@ -612,7 +637,7 @@ std::set<std::string> StoredKeys(const std::string& dir) {
   return keys;
 }
 
-TEST_F(CatioTest, TwoProcessesWriteOneLocationAtOnce) {
+TEST_P(CatioTest, TwoProcessesWriteOneLocationAtOnce) {
   Seed(loc1_, File::Databases, {});
   int outA = -1, outB = -1;
   const pid_t a = StartWorker("PA", 150, &outA);
@@ -637,7 +662,7 @@ TEST_F(CatioTest, TwoProcessesWriteOneLocationAtOnce) {
   EXPECT_EQ(StoredKeys(loc1_), acknowledged);
 }
 
-TEST_F(CatioTest, AKilledWriterLeavesASoundCatalogWithEveryAcknowledgedWrite) {
+TEST_P(CatioTest, AKilledWriterLeavesASoundCatalogWithEveryAcknowledgedWrite) {
   Seed(loc1_, File::Databases, {});
   int out = -1;
   const pid_t worker = StartWorker("KW", -1, &out);
@@ -658,16 +683,73 @@ TEST_F(CatioTest, AKilledWriterLeavesASoundCatalogWithEveryAcknowledgedWrite) {
   ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
   block.Call(entry_, "CLOS", '7');
   block.Call(entry_, "CANC", '7');
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((loc1_ + "/" + imsrt::store::kDatabaseName).c_str(), &db), SQLITE_OK);
-  sqlite3_stmt* check = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
-  sqlite3_finalize(check);
-  sqlite3_close(db);
+  if (GetParam() == "sqlite") {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((loc1_ + "/" + imsrt::store::kDatabaseName).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+  }
   const std::set<std::string> stored = StoredKeys(loc1_);
   for (const std::string& key : acknowledged) EXPECT_TRUE(stored.count(key)) << key;
+}
+
+class ServerCatioTest : public CatioFixture {
+ protected:
+  void SetUp() override { Use("postgresql"); }
+  void Only(const std::string& location) {
+    setenv("IMSLIB", location.c_str(), 1);
+    setenv("IMSDAT", location.c_str(), 1);
+  }
+};
+
+// The server ends the routine's connection (a restart, an administrator). Ended between two
+// requests of an open conversation: the next request connects again. Ended in the middle of a
+// walk: the read that needs the server fails with 93 naming it, and the next OPEN goes on.
+TEST_F(ServerCatioTest, AConnectionTheServerEndedFailsOnlyWhatWasInFlight) {
+  const std::string loc = pgtest::Tagged(loc1_);
+  Only(loc);
+  std::vector<std::string> records;
+  for (int i = 0; i < 100; ++i) records.push_back("DB" + std::to_string(1000 + i));
+  Seed(loc, File::Databases, records);
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "00") << block.Message();
+  EXPECT_EQ(pgtest::EndConnections(schemas_.Server(), loc), "1");
+  block.SetRecord("NEWDB");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "00") << block.Message();
+
+  ASSERT_EQ(block.Call(entry_, "GU", '7'), "00");
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(block.Call(entry_, "GN", '7'), "00");
+  EXPECT_NE(pgtest::EndConnections(schemas_.Server(), loc), "0");
+  std::string status;
+  int read = 21;
+  while ((status = block.Call(entry_, "GN", '7')) == "00") ++read;
+  EXPECT_EQ(status, "93") << "after " << read << " records";
+  EXPECT_NE(block.Message().find("PostgreSQL server"), std::string::npos) << block.Message();
+  block.Call(entry_, "CLOS", '7');
+  block.Call(entry_, "CANC", '7');
+  EXPECT_EQ(ReadAll("OPEN", 1, '7', "GU", "GN").size(), 101u);
+}
+
+// A role that may only SELECT: the location opens with 84, readers go on, writes are refused.
+TEST_F(ServerCatioTest, ASelectOnlyRoleOpensWith84AndRefusesWrites) {
+  Seed(loc1_, File::Databases, {"AAA"});
+  pgtest::Admin admin(schemas_.Server());
+  const std::string role = "catreader_" + std::to_string(getpid());
+  Only(pgtest::ReaderUri(admin, loc1_, schemas_.Name(0), role));
+  CatalogBlock block;
+  EXPECT_EQ(block.Call(entry_, "OPEN", '7', "", 1), "84") << block.Message();
+  ASSERT_EQ(block.Call(entry_, "GU", '7', "AAA"), "00") << "readers go on";
+  block.SetRecord("BBB");
+  EXPECT_EQ(block.Call(entry_, "ISRT", '7', "", 1), "84");
+  EXPECT_NE(block.Message().find("read-only"), std::string::npos) << block.Message();
+  EXPECT_EQ(block.Call(entry_, "CLOS", '7'), "00");
+  EXPECT_EQ(block.Call(entry_, "CFIL", '2', "", 1), "84") << "no new file either";
+  block.Call(entry_, "CANC", '7');
+  pgtest::DropRole(admin, role);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // acknowledged key on standard output as soon as it is acknowledged.
 //
 //   catio_worker PREFIX COUNT      (COUNT -1: until killed)
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <cstdlib>
 #include <string>

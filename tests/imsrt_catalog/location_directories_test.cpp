@@ -1,5 +1,6 @@
 // location_directories_test.cpp - the one rule by which every part of the run-time finds the
 // location directories: IMSDAT first, IMSLIB, IMSLIB2, ... without it, names as written.
+// SPDX-License-Identifier: Apache-2.0
 #include "location_directories.h"
 
 #include "catalog_key.h"

@@ -5,6 +5,7 @@
 // (SQLITE_BUSY_RECOVERY, microseconds) is counted apart.
 //
 //   plain_reader DATABASE SQL STOPFILE
+// SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 #include <sys/stat.h>
 

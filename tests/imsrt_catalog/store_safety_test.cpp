@@ -1,6 +1,7 @@
 // store_safety_test.cpp - the catalog store and IMSCATIO under other writers, other users and
 // damage: a reader sees a whole catalog, a catalog that cannot be read is a failure (never
 // "read-only" and never empty), and a read-only catalog stays readable to other users.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // store_test.cpp - the catalog store on real SQLite databases in temporary directories and in
 // fresh schemas of the private PostgreSQL server: the same tests against both stores.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "server_location.h"
 
@@ -42,16 +43,13 @@ class StoreFixture : public ::testing::Test {
   void Use(const std::string& store) {
     if (store == "postgresql") {
       std::string why;
-      server_ = pgtest::ServerUri(&why);
-      if (server_.empty()) GTEST_SKIP() << why;
-      schema_ = pgtest::FreshSchema();
-      where_ = pgtest::WithSchema(server_, schema_);
+      if (!schemas_.Start(&why)) GTEST_SKIP() << why;
+      server_ = schemas_.Server();
+      where_ = schemas_.New();
+      schema_ = schemas_.Last();
     } else {
       where_ = dir_.path();
     }
-  }
-  void TearDown() override {
-    if (!schema_.empty()) pgtest::Admin(server_).Sql("DROP SCHEMA IF EXISTS " + pgtest::Quoted(schema_) + " CASCADE");
   }
   std::unique_ptr<Location> OpenNew() {
     Error error;
@@ -60,6 +58,7 @@ class StoreFixture : public ::testing::Test {
     return location;
   }
   TempDir dir_;
+  pgtest::Schemas schemas_;
   std::string server_, schema_, where_;
 };
 
@@ -457,13 +456,7 @@ TEST_F(ServerStoreTest, ASelectOnlyRoleMakesAReadOnlyLocation) {
   }
   pgtest::Admin admin(server_);
   const std::string role = "reader_" + std::to_string(getpid());
-  const std::string schema = pgtest::Quoted(schema_);
-  admin.Sql("CREATE ROLE " + role + " LOGIN");
-  ASSERT_EQ(admin.Sql("GRANT USAGE ON SCHEMA " + schema + " TO " + role + ";GRANT SELECT ON ALL TABLES IN SCHEMA " +
-                      schema + " TO " + role),
-            "");
-  std::string uri = where_;
-  uri.replace(uri.find("user=imstest"), 12, "user=" + role);
+  const std::string uri = pgtest::ReaderUri(admin, where_, schema_, role);
   Error error;
   auto location = Location::Open(uri, Location::Mode::Write, true, &error);
   ASSERT_TRUE(location) << error.message;
@@ -472,7 +465,7 @@ TEST_F(ServerStoreTest, ASelectOnlyRoleMakesAReadOnlyLocation) {
   EXPECT_FALSE(location->Insert(File::Databases, Rec("NEWDB"), &error));
   EXPECT_EQ(error.status, "84");
   location.reset();
-  admin.Sql("DROP OWNED BY " + role + ";DROP ROLE " + role);
+  pgtest::DropRole(admin, role);
 }
 
 // A wrong password and an unreachable server fail the open with the server's reason.
@@ -505,16 +498,14 @@ TEST_F(ServerStoreTest, AWrongPasswordOrNoServerSaysSoAtOpen) {
 // The server ends the connection in the middle of a transaction: the commit fails with a
 // status naming the server, nothing of the transaction is there, and a new open goes on.
 TEST_F(ServerStoreTest, ALostConnectionFailsNamingTheServerAndWritesNothingHalf) {
+  where_ = pgtest::Tagged(where_);
   auto location = OpenNew();
   ASSERT_TRUE(location);
   Error error;
   ASSERT_TRUE(location->CreateFile(File::Databases, &error));
   ASSERT_TRUE(location->Begin(&error));
   ASSERT_TRUE(location->Insert(File::Databases, Rec("ONE"), &error));
-  pgtest::Admin admin(server_);
-  EXPECT_EQ(admin.Sql("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE pid <> pg_backend_pid()"
-                      " AND state = 'idle in transaction'"),
-            "1");
+  EXPECT_EQ(pgtest::EndConnections(server_, where_), "1");
   EXPECT_FALSE(location->Insert(File::Databases, Rec("TWO"), &error));
   EXPECT_EQ(error.status, "93");
   EXPECT_NE(error.message.find("connection to the PostgreSQL server"), std::string::npos) << error.message;

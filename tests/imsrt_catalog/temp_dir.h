@@ -1,4 +1,5 @@
 // temp_dir.h - a temporary directory for one test, removed with everything in it afterwards.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdlib>

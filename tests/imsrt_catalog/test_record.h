@@ -1,4 +1,5 @@
 // test_record.h - a catalog record for tests: the text at its start, blanks after it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // db_fixture.h - what the database run-time's tests share: a DBD generated from source text
 // into a real catalog in a temporary location, and a zero-loaded database of it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // unload_load_test.cpp - the database run-time: hierarchical sequence, zero load, unload
 // files (every fault named by its line, nothing loaded), the exact round trip, the check.
+// SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 
 #include "db_fixture.h"

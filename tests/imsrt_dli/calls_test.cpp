@@ -1,5 +1,6 @@
 // calls_test.cpp - the DL/I calls on database PCBs, made as a program makes them: each step
 // a call, the status, level, segment name, key feedback and I/O area it must give.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

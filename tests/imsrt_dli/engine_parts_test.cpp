@@ -1,5 +1,6 @@
 // engine_parts_test.cpp - the parts a database call is made of: the search plan read from the
 // SSAs, and the status a get call answers from what its search came to.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "db_fixture.h"

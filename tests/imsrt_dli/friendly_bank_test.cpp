@@ -1,7 +1,8 @@
 // friendly_bank_test.cpp - the Friendly Bank's own programs (IBM's public IMS sample, in the
 // shared fixtures) compiled with cobc and run by imsrun over its generated DBDs and PSBs: the
-// five load programs under PSB IBLOAD, then the MPPs IBLOGOUT, IBSCUDAT (get hold and REPL)
+// five load programs under PSB IBLOAD, then the MPPs IBLOGIN1 (PSB IBLOGIN, LANG=PL/I), IBLOGOUT, IBSCUDAT (get hold and REPL)
 // and IBACSUM (read only). Skips itself when the fixtures or cobc are absent.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -130,15 +131,16 @@ class FriendlyBankTest : public ::testing::Test {
   }
 
   // Runs MPP `program` on the messages in `input` (LLZZ when `llzz`); its output messages.
-  std::string Mpp(const std::string& program, const std::string& input, bool llzz, std::string* out) {
+  std::string Mpp(const std::string& program, const std::string& input, bool llzz, std::string* out,
+                  const std::string& psb = {}) {
     const std::string in = temp.path() + "/" + program + ".in", messages = temp.path() + "/" + program + ".out";
     std::ofstream(in, std::ios::binary) << input;
-    EXPECT_EQ(Run("--mode MPP --psb " + program + " --input " + in + (llzz ? " --input-format LLZZ" : "") +
+    EXPECT_EQ(Run("--mode MPP --psb " + (psb.empty() ? program : psb) + " --input " + in + (llzz ? " --input-format LLZZ" : "") +
                       " --output " + messages + " " + Compile(program),
                   out),
               0)
         << *out;
-    EXPECT_NE(out->find("ended normally: PSB " + program + ", "), std::string::npos) << *out;
+    EXPECT_NE(out->find("ended normally: PSB " + (psb.empty() ? program : psb) + ", "), std::string::npos) << *out;
     return Slurp(messages);
   }
 
@@ -155,6 +157,17 @@ TEST_F(FriendlyBankTest, TheLoadProgramsLoadTheirDatabases) { LoadAll(); }
 TEST_F(FriendlyBankTest, TheMppsAnswerFromTheLoadedBank) {
   LoadAll();
   std::string out;
+  // IBLOGIN1 under PSB IBLOGIN, whose LANG=PL/I does not change how a COBOL module is called:
+  // a login (GHU, REPL of the status), the same again, a wrong password, no such customer.
+  const std::string logins = Mpp("IBLOGIN1",
+                                 "IBLOGIN 1        password\nIBLOGIN 1        password\n"
+                                 "IBLOGIN 2        wrong\nIBLOGIN 999      password\n",
+                                 false, &out, "IBLOGIN");
+  std::size_t at = 0;
+  for (const char* reply : {"LOGIN SUCCESSFUL", "CUSTOMER ALREADY LOGGED IN", "PASSWORD INVALID", "CUSTOMER DOES NOT EXIST"}) {
+    at = logins.find(reply, at);
+    EXPECT_NE(at, std::string::npos) << reply << " in " << logins << out;
+  }
   EXPECT_NE(Mpp("IBLOGOUT", "IBLOGOUT1\n", false, &out).find("LOGOFF SUCCESSFUL"), std::string::npos) << out;
 
   std::string customer = "IBSCUDAT" + std::string("\1\0\0\0", 4);  // CUSTID 1, COMP-5

@@ -1,6 +1,7 @@
 // gsam_test.cpp - GSAM PCBs as a program uses them: their place in the PCB list, OPEN, CLSE,
 // GN, GU and ISRT over files named by DD with fixed, variable and undefined records, the RSA,
 // the statuses, and restart repositioning.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // checks every call against its table, an MPP with two input messages, and programs that end
 // badly (a signal, a return code, an address that is no PCB, going on after AI), each leaving
 // its databases as at its last commit point; the call trace printed by TRACELST.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -171,19 +173,26 @@ TEST_F(ImsrunTest, AProgramThatEndsBadlyLeavesTheDatabaseAsAtItsLastCommitPoint)
     const char* entry;
     const char* mode;
     const char* message;
+    const char* kept = "C00001 C00002";
   };
   const std::vector<Case> cases = {
       {"BMPCRASH", "BMP", "ABEND: the program was ended by signal 11 (Segmentation fault) after call 3 (ISRT DB1(SHOPPCB)); "
-                          "changes after commit point 1 (call 2) are rolled back"},
+                          "changes after commit point 1 (call 2) are rolled back", "C00001 C00002 C00009"},
       {"RETURN4", "DLI", "ABEND: the program ended with return code 4 after call 1"},
       {"BADPCB", "DLI", "ABEND: U0476 call 2 (GU  ) names an address that is no PCB of PSB SHOPPSB"},
+      // The call interface is given addresses, not lengths (as on IMS): an I/O area too short
+      // for the segment, an SSA that runs off its storage end the program in that call.
+      {"OVERRUN", "BMP", "ABEND: the program was ended by signal 11 (Segmentation fault) in call 4 (GU  ), which reached "
+                         "past the storage the program has", "C00001 C00002 C00030"},
+      {"LONGSSA", "BMP", "in call 4 (GU  ), which reached past the storage the program has: an I/O area shorter than "
+                         "the segment, an SSA without its end", "C00001 C00002 C00030"},
   };
   for (const Case& c : cases) {
     ZeroLoad(true);
     Outcome r = Run(IMSRUN, {"--mode", c.mode, "--psb", "SHOPPSB", "--language", "C", "--entry", c.entry, C_PROGRAMS});
     EXPECT_EQ(r.status, 8) << c.entry << ": " << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.entry << ": " << r.out;
-    EXPECT_EQ(Customers(), std::string(c.entry) == "BMPCRASH" ? "C00001 C00002 C00009" : "C00001 C00002") << c.entry;
+    EXPECT_EQ(Customers(), c.kept) << c.entry;
   }
   // A database that was never zero-loaded answers AI; going on after it ends the run.
   std::remove(imsrt::db::Database::PathFor(location, "SHOPDB").c_str());
@@ -245,6 +254,106 @@ TEST_F(ImsrunTest, EndingImsrunEndsItsProgram) {
     EXPECT_EQ(Customers(), "C00001 C00002 C00020");
   }
   unsetenv("DLITEST_PIDFILE");
+}
+
+// A PSB on two databases commits them together: killed between their commits (by the test's
+// hook, after 0, 1 and 2 of them committed) or at random, the program leaves both at the
+// same commit point, completed from the commit record by whoever opens them next.
+TEST_F(ImsrunTest, TheDatabasesOfAPsbCommitTogether) {
+  {
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+    ASSERT_TRUE(loc) << error.message;
+    std::string source = Slurp(std::string(FIXTURES) + "/SHOPDB.dbd");
+    source.replace(source.find("NAME=SHOPDB"), 11, "NAME=SHOP2DB");
+    std::ofstream(temp.path() + "/SHOP2DB.dbd") << source;
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, imsrt::gen::GenerateFile(temp.path() + "/SHOP2DB.dbd", {}), &error))
+        << error.message;
+  }
+  GeneratePsb("SHOPTWO",
+              "ONE      PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=6\n"
+              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+              "TWO      PCB   TYPE=DB,DBDNAME=SHOP2DB,PROCOPT=A,KEYLEN=6\n"
+              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+              "         PSBGEN PSBNAME=SHOPTWO,LANG=C\n"
+              "         END\n");
+  std::string message;
+  imsrt::store::Error storeError;
+  auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Read, false, &storeError);
+  auto dbd2 = *imsrt::db::DatabaseDescription::FromCatalog(*loc, "SHOP2DB", &message);
+  auto zeroLoad = [&] {
+    std::string error;
+    ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, dbd, true, &error)) << error;
+    ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, dbd2, true, &error)) << error;
+  };
+  // Both databases' customers, and the name of SHOP2DB's first: "UNIT N" after N commits.
+  auto state = [&](std::string* one, std::string* two, std::string* unit) {
+    std::string error;
+    for (const imsrt::db::DatabaseDescription* d : {&dbd, &dbd2}) {
+      auto db = imsrt::db::Database::Open(location, *d, imsrt::db::Database::Mode::Read, &error);
+      ASSERT_TRUE(db) << error;
+      auto cursor = db->Scan("", false, &error);
+      imsrt::db::StoredSegment s;
+      std::string& numbers = d == &dbd ? *one : *two;
+      numbers.clear();
+      while (cursor->Next(&s, &error)) {
+        numbers += (numbers.empty() ? "" : " ") + s.data.substr(0, 6);
+        if (d == &dbd2 && s.data.compare(0, 6, "C00001") == 0) *unit = s.data.substr(6, 8);
+      }
+    }
+  };
+  auto records = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(location)) n += e.path().extension() == ".imscommit";
+    return n;
+  };
+  const std::vector<std::string> run = {"--mode", "BMP", "--psb", "SHOPTWO", "--entry", "TWODBS", C_PROGRAMS};
+
+  setenv("DLITEST_UNITS", "2", 1);
+  for (const char* at : {"0", "1", "2"}) {
+    SCOPED_TRACE(std::string("killed after ") + at + " of 2 databases committed");
+    zeroLoad();
+    setenv("IMSDLI_TEST_KILL_AT_COMMIT", at, 1);
+    Outcome r = Run(IMSRUN, run);
+    unsetenv("IMSDLI_TEST_KILL_AT_COMMIT");
+    EXPECT_NE(r.out.find("signal 9"), std::string::npos) << r.out;
+    EXPECT_EQ(records(), 1) << "the commit record stays until the databases are opened again";
+    std::string one, two, unit;
+    state(&one, &two, &unit);
+    EXPECT_EQ(one, "C00001");
+    EXPECT_EQ(two, "C00001");
+    EXPECT_EQ(unit, "UNIT 1  ");
+    EXPECT_EQ(records(), 0);
+    // The databases go on from there: the next run's second unit is in both.
+    r = Run(IMSRUN, run);
+    EXPECT_EQ(r.status, 0) << r.out;
+    state(&one, &two, &unit);
+    EXPECT_EQ(one, "C00001 C00002");
+    EXPECT_EQ(two, "C00001 C00002");
+    EXPECT_EQ(unit, "UNIT 2  ");
+  }
+
+  // SIGKILL to imsrun at random moments of a long run: never one database ahead of the other.
+  setenv("DLITEST_UNITS", "100000", 1);
+  unsigned seed = static_cast<unsigned>(getpid());
+  for (int round = 0; round < 8; ++round) {
+    zeroLoad();
+    const pid_t imsrun = Start(IMSRUN, run);
+    ASSERT_GT(imsrun, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + rand_r(&seed) % 400));
+    kill(imsrun, SIGKILL);
+    Wait(imsrun);
+    // The program ends with its runner; its last commit point is what opening finds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string one, two, unit;
+    state(&one, &two, &unit);
+    EXPECT_EQ(one, two) << "round " << round;
+    const std::size_t units = one.empty() ? 0 : static_cast<std::size_t>(std::count(one.begin(), one.end(), ' ') + 1);
+    if (units > 0) {
+      EXPECT_EQ(unit, ("UNIT " + std::to_string(units) + "        ").substr(0, 8)) << "round " << round;
+    }
+  }
+  unsetenv("DLITEST_UNITS");
 }
 
 // Input messages: a segment longer than IMS allows and a file that cannot be read are errors,

@@ -1,4 +1,5 @@
 // message_queue_test.cpp - input message files in the line and LLZZ formats, at the LL limit.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

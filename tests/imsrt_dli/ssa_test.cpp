@@ -1,5 +1,6 @@
 // ssa_test.cpp - SSAs as a program writes them: valid forms read into their parts, invalid
 // ones answered with the status IMS gives, and qualification sets evaluated AND before OR.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "db_fixture.h"

@@ -1,6 +1,7 @@
 // system_calls_test.cpp - the AIB interface and the system service calls as a program makes
 // them: AIBs good and bad, PCBs by name, INQY's subfunctions, INIT, symbolic CHKP and XRST
 // across two runs, SYNC, LOG, ROLS and ROLL.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
 // chart_check_test.cpp - the DBDMAP chart at two widths and the PSBVERIFY findings.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <map>

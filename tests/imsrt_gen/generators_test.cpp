@@ -1,4 +1,5 @@
 // generators_test.cpp - DBD, PSB and MFS generation: records byte for byte and every check.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,6 +1,7 @@
 // imscat_safety_test.cpp - imscat as several users run it: puts at the same moment lose
 // nothing and do not fail on each other, and a damaged catalog is a failure (exit 8) that
 // leaves the user's files as they were, never an empty catalog.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>

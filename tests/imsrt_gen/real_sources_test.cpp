@@ -1,5 +1,6 @@
 // real_sources_test.cpp - generates the real DBD and PSB sources of the shared fixtures and
 // checks segment tables, PCB records and the KEYLEN findings. Skipped without the folder.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <filesystem>

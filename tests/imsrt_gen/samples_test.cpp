@@ -1,5 +1,6 @@
 // samples_test.cpp - the sample sources generate cleanly through the macro reader, and every
 // sample PSB verifies against the sample DBDs, so the demo location is sound.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <filesystem>

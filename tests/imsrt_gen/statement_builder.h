@@ -1,5 +1,6 @@
 // statement_builder.h - the statements of a generator test's source, read by the run-time's
 // own macro reader (so the tests see what the generators see from a file).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string_view>

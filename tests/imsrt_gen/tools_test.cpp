@@ -1,4 +1,5 @@
 // tools_test.cpp - imscat, DBDMAP and PSBVERIFY run as programs over a temporary location.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -220,6 +221,44 @@ TEST_F(Tools, IndexLogicalAndSensitiveFieldRecordsRoundTrip) {
   std::vector<std::string> env = {"IMSLIB=" + location_};
   Outcome verify = Exec(PSBVERIFY_PATH, {"EDUCPSB", "IMSLIBNO(1)", "imsdev"}, env, scratch_);
   EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+}
+
+// An MFS format's device fields and its messages' fields go into the catalog with the member
+// and come back through imscat show: what a terminal needs to draw the screen.
+TEST_F(Tools, MfsFieldRecordsRoundTrip) {
+  const std::string source = "DEMOF    FMT\n"
+                             "         DEV   TYPE=(3270,2),FEAT=IGNORE\n"
+                             "         DIV   TYPE=INOUT\n"
+                             "         DPAGE CURSOR=((4,20))\n"
+                             "         DFLD  'ACCOUNT:',POS=(4,2),ATTR=(PROT,HI)\n"
+                             "ACCT     DFLD  POS=(4,20),LTH=8\n"
+                             "TODAY    DFLD  POS=(1,70),LTH=8,ATTR=PROT\n"
+                             "         FMTEND\n"
+                             "DEMOI    MSG   TYPE=INPUT,SOR=(DEMOF,IGNORE),NXT=DEMOO\n"
+                             "         SEG\n"
+                             "         MFLD  ACCT,LTH=8\n"
+                             "         MSGEND\n"
+                             "DEMOO    MSG   TYPE=OUTPUT,SOR=(DEMOF,IGNORE),NXT=DEMOI\n"
+                             "         SEG\n"
+                             "         MFLD  (TODAY,DATE2)\n"
+                             "         MFLD  ACCT,LTH=8,ATTR=YES\n"
+                             "         MSGEND\n"
+                             "         END\n";
+  Outcome gen = Imscat({"gen", "--location", location_, scratch_.Write("demo.mfs", source)});
+  ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  Outcome show = Imscat({"show", "--location", location_, "mfs", "DEMOO", "--format", "json"});
+  EXPECT_EQ(show.status, 0) << show.err;
+  for (const char* row :
+       {"\"format\": \"DEMOF\"", "\"mod_length\": 18,",
+        "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"\", \"line\": 4, "
+        "\"column\": 2, \"length\": 8, \"attributes\": \"PROT,HI\", \"literal\": \"ACCOUNT:\"}",
+        "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"TODAY\", \"line\": 1, "
+        "\"column\": 70, \"length\": 8, \"attributes\": \"PROT\", \"literal\": \"\"}",
+        "{\"message\": \"DEMOO\", \"direction\": \"O\", \"segment\": 1, \"number\": 1, \"dfld\": \"TODAY\", "
+        "\"length\": 8, \"system_literal\": \"DATE2\", \"attr\": \"N\", \"literal\": \"\"}",
+        "{\"message\": \"DEMOI\", \"direction\": \"I\", \"segment\": 1, \"number\": 1, \"dfld\": \"ACCT\", "
+        "\"length\": 8, \"system_literal\": \"\", \"attr\": \"N\", \"literal\": \"\"}"})
+    EXPECT_NE(show.out.find(row), std::string::npos) << row << "\n" << show.out;
 }
 
 TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {

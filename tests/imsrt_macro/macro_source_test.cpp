@@ -1,4 +1,5 @@
 // macro_source_test.cpp - statement forms, operand forms and diagnostics of the macro reader.
+// SPDX-License-Identifier: Apache-2.0
 #include "macro_source.h"
 
 #include <gtest/gtest.h>

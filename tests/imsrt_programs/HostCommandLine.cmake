@@ -1,5 +1,6 @@
 # The host's own command line: "imside /IMSUTIL word ..." hands the words to the plug-in,
 # which starts IMSUTILCMD; the host shows its output and ends with its exit status.
+# SPDX-License-Identifier: Apache-2.0
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 host_script_dir(cmdline _dir)
 file(MAKE_DIRECTORY ${_dir}/loc1 ${_dir}/config)

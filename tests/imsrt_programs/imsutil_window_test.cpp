@@ -1,6 +1,7 @@
 // imsutil_window_test.cpp - the database utility window on Qt's offscreen platform, used as
 // a person uses it: a click on a database, the segment tree opened with the keyboard, a
 // segment's bytes, and zero load and load from the menu's keys, checked on the database.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <QApplication>

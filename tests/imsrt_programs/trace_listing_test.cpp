@@ -1,4 +1,5 @@
 // trace_listing_test.cpp - the trace listing's pages, headers, folding and form feeds.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdio>

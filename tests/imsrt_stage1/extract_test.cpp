@@ -1,4 +1,5 @@
 // extract_test.cpp - stage 1 statement forms into transactions, and the problems reported.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

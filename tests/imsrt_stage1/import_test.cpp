@@ -1,5 +1,6 @@
 // import_test.cpp - import with each option combination, rejected lines, failures that leave
 // the catalog as it was, and export, against real catalog databases in temporary directories.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +190,10 @@ class FailingLocation : public Location {
   std::vector<imsrt::store::Record> Objects(File f, const std::string& n,
                                             imsrt::store::Error* e) override {
     return inner_->Objects(f, n, e);
+  }
+  bool PutExact(File f, const imsrt::store::Record& r, const std::vector<imsrt::store::Record>& o,
+                imsrt::store::Error* e) override {
+    return inner_->PutExact(f, r, o, e);
   }
   bool Reorganize(File f, imsrt::store::Error* e) override { return inner_->Reorganize(f, e); }
   bool Begin(imsrt::store::Error* e) override { return inner_->Begin(e); }

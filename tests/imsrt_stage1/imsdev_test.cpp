@@ -1,5 +1,6 @@
 // imsdev_test.cpp - the IMSDEV entry of imsdev.so as the plug-in calls it: request blocks,
 // result bytes, location 1 from the environment, and the IMS log.
+// SPDX-License-Identifier: Apache-2.0
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // rules_test.cpp - the stage 1 extract against real-form decks: each case's source lines, the
 // job's outcome, the FILE:LINE: message it logs and what reaches the transaction file; the
 // transaction file kept when an extract finds nothing; decks of any input form and nesting.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // test_support.h - temporary directories and small file helpers for the stage 1 tests.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdlib>

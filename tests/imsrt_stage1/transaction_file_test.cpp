@@ -1,4 +1,5 @@
 // transaction_file_test.cpp - lines of the transaction file, the file, and catalog records.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -5,6 +5,7 @@
 # `stop STATE` stops it and removes the directory. STATE is a directory of the build tree; the
 # tests read STATE/uri (the connection URI, without a schema) and STATE/bin (the server's
 # programs). Without PostgreSQL's programs, STATE/skip says why and the tests skip.
+# SPDX-License-Identifier: Apache-2.0
 set -u
 action=$1
 state=$2

@@ -1,6 +1,7 @@
 // pg_test_server.h - the private PostgreSQL server the test fixture started (pg_server.sh):
 // its URI, a fresh schema for each test, and plain SQL through libpq for setting up roles
 // and breaking connections. The directory of the fixture's state is IMSIDE_TEST_PG.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <libpq-fe.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace pgtest {
 
@@ -88,6 +90,66 @@ class Admin {
 
  private:
   PGconn* conn_;
+};
+
+// A LOGIN role that may only read the tables of `schema` (dropped with DropRole); the URI
+// `uri` as that role.
+inline std::string ReaderUri(Admin& admin, const std::string& uri, const std::string& schema, const std::string& role) {
+  admin.Sql("CREATE ROLE " + role + " LOGIN");
+  admin.Sql("GRANT USAGE ON SCHEMA " + Quoted(schema) + " TO " + role + ";GRANT SELECT ON ALL TABLES IN SCHEMA " +
+            Quoted(schema) + " TO " + role);
+  std::string reader = uri;
+  const std::size_t user = reader.find("user=imstest");
+  if (user != std::string::npos) reader.replace(user, 12, "user=" + role);
+  return reader;
+}
+inline void DropRole(Admin& admin, const std::string& role) { admin.Sql("DROP OWNED BY " + role + ";DROP ROLE " + role); }
+
+// The URI with an application name of its own, so that EndConnections ends only its
+// connections, not those of the tests running beside it.
+inline std::string Tagged(const std::string& uri) {
+  return uri + "&application_name=" + FreshSchema("tag");
+}
+
+// Ends the server's connections of a Tagged URI, as a restart or an administrator would,
+// and waits until they are gone; answers how many there were.
+inline std::string EndConnections(const std::string& server, const std::string& tagged) {
+  const std::string tag = tagged.substr(tagged.rfind("application_name=") + 17);
+  const std::string where = " FROM pg_stat_activity WHERE application_name = '" + tag + "'";
+  Admin admin(server);
+  const std::string ended = admin.Sql("SELECT count(pg_terminate_backend(pid))" + where);
+  for (int i = 0; i < 500 && admin.Sql("SELECT count(*)" + where) != "0"; ++i) usleep(10000);
+  return ended;
+}
+
+// Fresh schemas on the server for one test, dropped when it ends.
+class Schemas {
+ public:
+  Schemas() = default;
+  Schemas(const Schemas&) = delete;
+  Schemas& operator=(const Schemas&) = delete;
+  ~Schemas() {
+    if (names_.empty()) return;
+    Admin admin(server_);
+    for (const std::string& name : names_) admin.Sql("DROP SCHEMA IF EXISTS " + Quoted(name) + " CASCADE");
+  }
+  // False, with the reason, when the test has no server.
+  bool Start(std::string* why) {
+    server_ = ServerUri(why);
+    return !server_.empty();
+  }
+  // The URI of a new schema (made by the first open that creates).
+  std::string New() {
+    names_.push_back(FreshSchema());
+    return WithSchema(server_, names_.back());
+  }
+  const std::string& Server() const { return server_; }
+  const std::string& Last() const { return names_.back(); }
+  const std::string& Name(std::size_t i) const { return names_.at(i); }
+
+ private:
+  std::string server_;
+  std::vector<std::string> names_;
 };
 
 }  // namespace pgtest

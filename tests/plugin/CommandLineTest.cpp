@@ -1,5 +1,6 @@
 // CommandLineTest.cpp - the host's command line: DoCmdLine's exact command lines and
 // DoCmdLineHelp's exact bytes on standard output.
+// SPDX-License-Identifier: Apache-2.0
 #include <fcntl.h>
 #include <unistd.h>
 

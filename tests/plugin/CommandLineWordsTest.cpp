@@ -1,5 +1,6 @@
 // CommandLineWordsTest.cpp - tool command lines split as Windows programs split theirs, and
 // quoting that gives every word back whole.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "CommandLineWords.h"

@@ -1,5 +1,6 @@
 // LaunchProgramTest.cpp - starting tool programs for real: the words of the command line, the
 // look-up on PATH, a session of its own, standard input from /dev/null, output in the log.
+// SPDX-License-Identifier: Apache-2.0
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // PluginFixture.h - a host stand-in for driving the IMS plug-in in-process: an application
 // that records program starts, a front end that answers message boxes, services that count
 // their references and calls, and a fixture that starts the plug-in as the host does.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <gtest/gtest.h>

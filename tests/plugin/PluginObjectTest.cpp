@@ -1,5 +1,6 @@
 // PluginObjectTest.cpp - the plug-in object as the host drives it: start-up, services, the
 // Tools commands and their enable rule, the version string, the interface map, the template.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstring>
 
 #include "PluginFixture.h"

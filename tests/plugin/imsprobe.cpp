@@ -1,5 +1,6 @@
 // imsprobe.cpp - a program for the launcher's tests: writes what it was started with (its
 // words, its session, its standard input, the IMS environment) to its standard output.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>

@@ -1,6 +1,7 @@
 // BuildLoopTest.cpp - the IDE's loop in the desktop window: a DBD's source gets an error,
 // Build puts it in the Problems list and the editor's margin, a double-click on the problem
 // lands on its line, the fix builds, and the catalog holds the new segment.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

@@ -1,6 +1,7 @@
 // ColumnWidthTest.cpp - the lists of the desktop window show their column titles whole, with
 // room for the sort arrow, and their first rows' texts unshortened: the detail list of every
 // category the person clicks in the tree, and the lists of the DBD and PSB gen details.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

@@ -1,4 +1,5 @@
 // DesktopSession.cpp - the desktop window over the test host for one test.
+// SPDX-License-Identifier: Apache-2.0
 #include "DesktopSession.h"
 
 #include <QApplication>

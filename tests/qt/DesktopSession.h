@@ -1,6 +1,7 @@
 // DesktopSession.h - the desktop window over the test host as a person has it, for one test:
 // the main window, its front end and the model's keys, with a location opened and a category
 // chosen by the mouse.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // DiagramWindowTest.cpp - the hierarchy beside the DBD Gen Details in the desktop window: a
 // double-click on a DBD opens its details with the diagram of its segments, whose PNG, SVG
 // and PDF exports open as pictures.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -1,6 +1,7 @@
 // DialogTest.cpp - the framework's dialogs and property sheets in the desktop window: every
 // template of the plug-in laid out from dialog units, the controls acting through the model's
 // rules, sheets with their pages as tabs, and Enter and Escape.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 // DiskChangeTest.cpp - a source changed on disk by someone else while its editor is open: an
 // unmodified editor takes the new text, a modified one asks before it saves over it, and a
 // save through a symbolic link writes the link's target.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

@@ -1,5 +1,6 @@
 // EntrySheetWindowTest.cpp - what a double-click or Enter on a row of the location window's
 // list opens: the entry's sheet, read-only for a catalog that can only be read.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

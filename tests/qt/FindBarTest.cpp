@@ -1,6 +1,7 @@
 // FindBarTest.cpp - Find and Replace in the bar below the source editor, as a person uses it:
 // Ctrl+F and typing find as they go, Enter and Shift+Enter step, Escape closes; Ctrl+H
 // replaces one match or all.
+// SPDX-License-Identifier: Apache-2.0
 #include <fstream>
 
 #include <gtest/gtest.h>

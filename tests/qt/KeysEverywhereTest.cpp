@@ -2,6 +2,7 @@
 // show the keys of the window that has the focus and the keys do what the menus say, a second
 // location brings the open one forward, Go to Line offers the current line to type over, and
 // the status bar and title tell the caret's place and an unsaved source.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

@@ -2,6 +2,7 @@
 // window: keys typed into the filter box over the list narrow it (the status bar counts
 // them), a click on a shown row selects that entry, Ctrl+C copies it with every column,
 // Escape shows every row again.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

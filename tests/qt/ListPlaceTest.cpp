@@ -1,6 +1,7 @@
 // ListPlaceTest.cpp - the desktop window's list keeps its place over a reload: F5 shows what
 // imscat changed meanwhile, with the same entry selected and the list scrolled where it was;
 // Enter on the focused row does what a double click does.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

@@ -1,5 +1,6 @@
 // LocationWindowTest.cpp - the location window in the desktop: the category tree with its
 // images, the detail list with its columns, and what a person does in them.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 #include <memory>

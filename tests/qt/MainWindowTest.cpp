@@ -1,5 +1,6 @@
 // MainWindowTest.cpp - the main window over the host: menus with their enable states,
 // document windows, the status bar, and screenshots.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 #include <sstream>

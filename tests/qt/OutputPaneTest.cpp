@@ -1,6 +1,7 @@
 // OutputPaneTest.cpp - the output panes (Programs, IMS Log, Build Output) as a person reads
 // them: the newest line in sight when output arrives, also in a tab they open afterwards, and
 // left where they scrolled to while they read older lines.
+// SPDX-License-Identifier: Apache-2.0
 #include <fstream>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // the heading, below the rows and in an empty list, in the location window's list and in a dialog's list, and
 // the catalog (or the document asked for) shows which entry the command acted on. Shift+F10 and
 // the menu key open the menu on the focused row instead.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 #include <sstream>

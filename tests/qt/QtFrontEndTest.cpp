@@ -1,5 +1,6 @@
 // QtFrontEndTest.cpp - dialog units, mirrored dialog controls, filters, message boxes, popup
 // menus and keys of the desktop front end.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 #include <memory>

@@ -1,4 +1,5 @@
 // QtTestMain.cpp - runs the desktop tests with a QApplication on the offscreen platform.
+// SPDX-License-Identifier: Apache-2.0
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>

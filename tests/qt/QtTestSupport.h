@@ -1,4 +1,5 @@
 // QtTestSupport.h - the host shared by the desktop tests, and small helpers.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

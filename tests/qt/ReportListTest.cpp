@@ -1,4 +1,5 @@
 // ReportListTest.cpp - the report list asks only for the cells it shows.
+// SPDX-License-Identifier: Apache-2.0
 #include <set>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // in the location (named after the PSB or after a transaction the catalog runs with it) and
 // the input messages next to that module, and the mode its transactions run in; the fields the
 // person typed into or chose stay as they are.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 

@@ -1,6 +1,7 @@
 // SessionTest.cpp - a person's session through the desktop window (open a location, choose a
 // category, open an entry's property sheet, type, OK) changes the catalog as the same steps
 // through the script front end do.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,7 @@
 // SourceEditorTest.cpp - the source window in the desktop: a fixed-width editor with line
 // numbers and the card rulers, where the keys a person presses (typing, Enter, Delete,
 // Ctrl+Z, PgDn, Ctrl+End, Ctrl+S) change and move through the model's source.
+// SPDX-License-Identifier: Apache-2.0
 #include <filesystem>
 #include <fstream>
 #include <sstream>

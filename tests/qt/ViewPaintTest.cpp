@@ -1,4 +1,5 @@
 // ViewPaintTest.cpp - a view is painted from what its OnDraw records, at the size the person sees.
+// SPDX-License-Identifier: Apache-2.0
 #include <memory>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // WayOutTest.cpp - every way out of the desktop window with an unsaved source: the title bar's
 // close button, Ctrl+Q in the editor and in the list, File > Exit, and the session's end.
+// SPDX-License-Identifier: Apache-2.0
 #include <csignal>
 #include <filesystem>
 #include <fstream>

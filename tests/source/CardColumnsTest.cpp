@@ -1,4 +1,5 @@
 // CardColumnsTest.cpp - the fields of card images as the editor colours them.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // SourceDocumentTest.cpp - sources on disk: line ends and encodings kept, saving through a
 // new file, the read-only rule, the source look-up and the File > New templates.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // SourceTextTest.cpp - the edited text: lines, undo and redo with typing runs, the save
 // point, find and replace.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include "SourceText.h"

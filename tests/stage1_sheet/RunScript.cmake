@@ -2,6 +2,7 @@
 # "loc1 " with a trailing blank, blank.imsl) and
 # the sample stage 1 source as "stage 1.asm"; compares the transcript, followed by the
 # location's transaction catalog as imscat lists it, with the expected file.
+# SPDX-License-Identifier: Apache-2.0
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
 host_script_dir(stage1 _dir)
 file(MAKE_DIRECTORY ${_dir}/loc1)

@@ -1,6 +1,7 @@
 // Stage1SheetTest.cpp - the Import Stage 1 File sheet through the framework model: the pages,
 // their checks, messages and focus, the browse buttons, Enter, the blocks a recording IMSDEV
 // entry receives, a missing run-time, and extract and import through the real imsdev.so.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
 #include <cstdlib>

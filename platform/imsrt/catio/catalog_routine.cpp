@@ -1,4 +1,5 @@
 // catalog_routine.cpp - the request handling behind IMSCATIO.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_routine.h"
 
 #include <pthread.h>
@@ -11,6 +12,7 @@
 #include <random>
 
 #include "record_codec.h"
+#include "server_location.h"
 #include "utf8_text.h"
 
 namespace imsrt::catio {
@@ -368,9 +370,10 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
   if (dirs.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
   std::vector<Source> sources;
   for (const std::string& dir : dirs) {
-    // A directory that is not there holds no catalog to read; one that is there must be read.
+    // A directory that is not there holds no catalog to read; one that is there must be read,
+    // and so must a server, which is no directory.
     struct stat info{};
-    if (stat(dir.c_str(), &info) != 0) continue;
+    if (!store::IsServerLocation(dir) && stat(dir.c_str(), &info) != 0) continue;
     Error error;
     auto location = Acquire(dir, false, &error);
     if (!location) {

@@ -1,5 +1,6 @@
 // catalog_routine.h - the request handling behind IMSCATIO: conversations on request blocks,
 // each with its open catalog file in one location or, for "OINP", in all of them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // imscatio.cpp - the exported catalog routine: one request per call, answered in the block,
 // with an optional trace line per request (IMSCATIO_TRACE=path).
+// SPDX-License-Identifier: Apache-2.0
 #include "imscatio.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // imscatio.h - the catalog routine IMSCATIO, exported by the run-time module zqimsgen.so.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 extern "C" {

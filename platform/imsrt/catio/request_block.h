@@ -1,6 +1,7 @@
 // request_block.h - the 448-byte catalog request block that IMSCATIO reads and answers in,
 // field by field. The routine writes only the status, the message, its own area and, after
 // a successful get, the record area.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

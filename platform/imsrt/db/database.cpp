@@ -1,7 +1,9 @@
 // database.cpp - a database's segments in one SQLite file, keyed by hierarchy key.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/db/database.h"
 
 #include "file_replace.h"
+#include "platform/imsrt/db/commit_record.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -225,6 +227,9 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
     *error = "database " + dbd.Name() + " (" + path + ") can only be read";
     return nullptr;
   }
+  // A program killed inside a commit point over several databases left its record: the
+  // commit point stands, and each database it names gets its part before anyone reads on.
+  if (Writable(directory) && commit_record::Pending(directory) && !commit_record::RollForward(directory, error)) return nullptr;
   if (sqlite3_open_v2(name.c_str(), &db->m_sql, flags, nullptr) != SQLITE_OK) {
     *error = "cannot open database " + dbd.Name() + " (" + path + "): " +
              (db->m_sql ? sqlite3_errmsg(db->m_sql) : "out of memory");
@@ -307,9 +312,20 @@ bool Database::Begin(std::string* error) {
   // A read transaction ends first: the write lock is taken on the latest data.
   if (m_inTransaction) sqlite3_exec(m_sql, "COMMIT", nullptr, nullptr, nullptr);
   m_inTransaction = false;
-  if (sqlite3_exec(m_sql, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return Fail(error, "cannot change database");
-  m_inTransaction = m_writing = true;
+  if (!TakeWriteLock(error)) return false;
+  // A commit record may have appeared since the database was opened (another program killed
+  // inside its commit point, which held this lock until then): it goes in first.
+  if (const std::string dir = m_path.substr(0, m_path.rfind('/')); commit_record::Pending(dir)) {
+    Rollback();
+    if (!commit_record::RollForward(dir, error) || !TakeWriteLock(error)) return false;
+  }
+  if (m_keepChanges) {
+    if (sqlite3session_create(m_sql, "main", &m_session) != SQLITE_OK || sqlite3session_attach(m_session, "segments") != SQLITE_OK) {
+      EndSession();
+      Rollback();
+      return Fail(error, "cannot follow the changes of database");
+    }
+  }
   // Another program may have used twin numbers since this one opened the database.
   sqlite3_stmt* s = Prepared(kReadTwin, "SELECT next FROM twin", error);
   if (s && sqlite3_step(s) == SQLITE_ROW) {
@@ -330,6 +346,7 @@ bool Database::Commit(std::string* error) {
     if (sqlite3_step(s) != SQLITE_DONE) return Fail(error, "cannot write database");
   }
   if (sqlite3_exec(m_sql, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(error, "cannot commit database");
+  EndSession();
   m_inTransaction = false;
   if (m_writing) m_committedTwin = m_nextTwin;
   m_writing = false;
@@ -339,8 +356,48 @@ bool Database::Commit(std::string* error) {
 void Database::Rollback() {
   if (!m_inTransaction) return;
   sqlite3_exec(m_sql, "ROLLBACK", nullptr, nullptr, nullptr);
+  EndSession();
   m_inTransaction = m_writing = false;
   m_nextTwin = m_committedTwin;
+}
+
+bool Database::TakeWriteLock(std::string* error) {
+  if (sqlite3_exec(m_sql, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return Fail(error, "cannot change database");
+  m_inTransaction = m_writing = true;
+  return true;
+}
+
+void Database::EndSession() {
+  if (m_session) sqlite3session_delete(m_session);
+  m_session = nullptr;
+}
+
+bool Database::CommitId(std::int64_t* id, std::string* error) {
+  *id = 0;
+  // Databases that never took part in such a commit have no table for it.
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(m_sql, "SELECT max(id) FROM commit_point", -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return Exec(m_sql, "CREATE TABLE IF NOT EXISTS commit_point(id INTEGER NOT NULL)", error) ||
+           Fail(error, "cannot write database");
+  }
+  if (sqlite3_step(s) == SQLITE_ROW) *id = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return true;
+}
+
+bool Database::PrepareCommit(std::int64_t id, std::string* changes, std::uint64_t* twin, std::string* error) {
+  if (!m_session) return Fail(error, "no changes were followed in database");
+  int size = 0;
+  void* data = nullptr;
+  if (sqlite3session_changeset(m_session, &size, &data) != SQLITE_OK) return Fail(error, "cannot collect the changes of database");
+  changes->assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  sqlite3_free(data);
+  *twin = m_nextTwin;
+  const std::string mark = "DELETE FROM commit_point; INSERT INTO commit_point VALUES(" + std::to_string(id) + ")";
+  std::string ignored;
+  return Exec(m_sql, mark.c_str(), &ignored) || Fail(error, "cannot write database");
 }
 
 std::unique_ptr<SegmentCursor> Database::Scan(std::string_view from, bool after, std::string* error) {

@@ -5,6 +5,7 @@
 // key order is hierarchical sequence, and the layout of the DBD it was zero-loaded for: a
 // database opens only with a DBD of the same structure. Writes happen inside transactions
 // (Begin ... Commit); a transaction that is not committed leaves nothing behind.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "platform/imsrt/store/sqlite_busy.h"
 
 struct sqlite3;
+struct sqlite3_session;
 struct sqlite3_stmt;
 
 namespace imsrt::db {
@@ -106,10 +108,21 @@ class Database {
   // The next twin number for a key part (hierarchy_key.h); kept with the transaction.
   std::uint64_t NextTwin() { return m_nextTwin++; }
 
+  // For a commit point over several databases (commit_record.h). With KeepChanges each write
+  // transaction keeps its changes from its Begin.
+  void KeepChanges(bool keep) { m_keepChanges = keep; }
+  // In a write transaction: the id of the last commit record this database took (0: none).
+  bool CommitId(std::int64_t* id, std::string* error);
+  // In a write transaction kept by KeepChanges: notes commit `id` in it and hands out its
+  // changes so far and its twin counter, for the record; Commit follows.
+  bool PrepareCommit(std::int64_t id, std::string* changes, std::uint64_t* twin, std::string* error);
+
  private:
   friend class SegmentCursor;
   Database(DatabaseDescription dbd, std::string path) : m_dbd(std::move(dbd)), m_path(std::move(path)) {}
   bool Fail(std::string* error, const std::string& what);
+  bool TakeWriteLock(std::string* error);
+  void EndSession();
   sqlite3_stmt* Prepared(int which, const char* sql, std::string* error);
   // The segment statement `which` (`sql`, with `key` for its one parameter) selects, if any.
   bool ReadOne(int which, const char* sql, std::string_view key, StoredSegment* segment, std::string* error);
@@ -121,6 +134,8 @@ class Database {
   bool m_inTransaction = false;
   bool m_writing = false;  // the transaction is a write transaction
   std::uint64_t m_nextTwin = 1, m_committedTwin = 1;
+  bool m_keepChanges = false;
+  sqlite3_session* m_session = nullptr;  // the changes of this write transaction
   sqlite3_stmt* m_statements[10] = {};
 };
 

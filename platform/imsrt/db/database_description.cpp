@@ -1,4 +1,5 @@
 // database_description.cpp - a DBD's segment types from its catalog records.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/db/database_description.h"
 
 #include "catalog_key.h"

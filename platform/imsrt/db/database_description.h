@@ -1,6 +1,7 @@
 // database_description.h - the structure of a database as its generated DBD gives it: the
 // segment types in hierarchical order with their parents, lengths, sequence fields and
 // search fields, read from the catalog's DBD gens records.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // database_report.cpp - printing and checking a database.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/db/database_report.h"
 
 #include "platform/imsrt/db/hierarchy_key.h"

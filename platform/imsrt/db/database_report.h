@@ -1,5 +1,6 @@
 // database_report.h - reports over a database's segments: the segments as an indented
 // hierarchy, and the check that the stored data agrees with its DBD.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

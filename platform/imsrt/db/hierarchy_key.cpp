@@ -1,4 +1,5 @@
 // hierarchy_key.cpp - building and reading hierarchy keys.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/db/hierarchy_key.h"
 
 namespace imsrt::db {

@@ -8,6 +8,7 @@
 // dependents, a parent's dependents by segment type in hierarchical order, twins in key order
 // (unique keys) or insert order (duplicate keys, no key), each twin followed by its own
 // dependents.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

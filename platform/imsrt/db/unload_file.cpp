@@ -1,4 +1,5 @@
 // unload_file.cpp - writing and reading unload files.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/db/unload_file.h"
 
 #include <vector>

@@ -1,6 +1,7 @@
 // unload_file.h - a database as text: unload writes every segment in hierarchical sequence,
 // load reads such a file back into a database in one transaction. The format is described
 // in README.md beside this file.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // dbd_chart.cpp - lays out segment boxes by hierarchy and cuts the chart to the print width.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dbdmap/dbd_chart.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // dbd_chart.h - draws the hierarchy chart of a generated DBD for the DBDMAP report.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

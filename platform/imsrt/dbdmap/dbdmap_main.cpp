@@ -2,6 +2,7 @@
 //
 //   DBDMAP dbdname [ECHO(MSGS,level,limit)] [WIDTH(n)] [VERTSPACES(n)] [HORZSPACES(n)]
 //          [NOFF|INITFF|TRAILFF|INITTRAILFF] [TOPBLANKS(n)] [IMSLIBNO(n)] [imsdev]
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <cstring>
 #include <string>

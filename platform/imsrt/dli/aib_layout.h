@@ -6,6 +6,7 @@
 //  0 AIBID "DFSAIB  " (8)   8 AIBLEN (4)   12 AIBSFUNC subfunction (8)   20 AIBRSNM1 PCB name (8)
 // 28 AIBRSNM2 (8)   36 reserved (8)   44 AIBOALEN I/O area length (4)   48 AIBOAUSE length used (4)
 // 52 reserved (12)   64 AIBRETRN (4)   68 AIBREASN (4)   72 AIBERRXT (4)   76 AIBRSA1, AIBRSA2, AIBRSA3
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // checkpoint_file.cpp - checkpoint records: "CKPT", then each field as a 4-byte big-endian
 // length and its bytes (ID, stamp, the count of areas and the areas, the count of positions and
 // the positions), appended one after the other.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/checkpoint_file.h"
 
 #include <fcntl.h>

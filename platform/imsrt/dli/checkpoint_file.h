@@ -1,6 +1,7 @@
 // checkpoint_file.h - the symbolic checkpoints of a PSB's runs, kept beside its databases so
 // that a later run's XRST restarts from one: its ID, its time stamp, the program's save
 // areas and the position of each database PCB.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // database_pcb.cpp - DL/I database calls over the local database run-time.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/database_pcb.h"
 
 #include <algorithm>

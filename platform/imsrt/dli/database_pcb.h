@@ -2,6 +2,7 @@
 // ISRT, REPL and DLET, over the local database of its DBD, with the PCB's position,
 // parentage and hold, its processing options and the segments it is sensitive to. After
 // every call the PCB mask holds the status, level, segment name and key feedback.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,7 @@
 // dli_entry.cpp - the exported call interface of libimsdli.so: CBLTDLI and CEETDLI with the
 // COBOL conventions (every argument by reference, an optional leading count), AIBTDLI the
 // same with an AIB in the PCB's place, and CTDLI for C.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

@@ -1,15 +1,19 @@
 // dli_session.cpp - a program's run: PCBs, calls, commit points, messages and the trace.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/dli_session.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/imsrt/db/commit_record.h"
 #include "platform/imsrt/db/unload_file.h"
 #include "private_file.h"
 #include "platform/imsrt/dli/pcb_layout.h"
@@ -174,6 +178,14 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     }
     m_databases[p.target] = std::move(shared);
   }
+  // Databases the PSB may change together commit together: each follows its changes for the
+  // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
+  const auto updatable = std::count_if(m_databases.begin(), m_databases.end(),
+                                       [](const auto& d) { return d.second->db && !d.second->readOnly; });
+  if (updatable > 1)
+    for (auto& [name, shared] : m_databases)
+      if (shared->db && !shared->readOnly) shared->db->KeepChanges(true);
+  if (const char* at = std::getenv("IMSDLI_TEST_KILL_AT_COMMIT")) m_testKillAtCommit = std::atoi(at);
 
   // Each GSAM DBD of a GSAM PCB from the first location that has it.
   std::map<std::string, GsamDescription> gsam;
@@ -373,6 +385,10 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   // The code as given, for the trace; the function, read once, for everything else.
   const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
   const Function f = ReadFunction(function);
+  if (m_watch) {
+    std::memcpy(m_watch->function, code.data(), 4);
+    m_watch->number = m_calls;
+  }
   if (!m_unrecoverable.empty() && f != Function::ROLB) {
     const std::string reason = "call " + std::to_string(m_calls) + " (" + code + ") after " + m_unrecoverable +
                                ", which the program cannot go on from";
@@ -524,19 +540,10 @@ void DliSession::CompleteMessages() {
 bool DliSession::CommitPoint(std::string* error) {
   // IBM, CHKP and SYNC: a commit point cancels every database position and hold.
   for (auto& p : m_dbPcbs) p->Reset();
-  // A test run keeps its changes only until its end. The databases changed since the last
-  // commit point commit one after the other; one that fails after another went through is
-  // named with those that did.
-  std::string committed;
+  if (!CommitDatabases(error)) return false;
   for (auto& [name, shared] : m_databases) {
     if (!shared->db || (shared->updating && m_options.testRun)) continue;
-    const bool changed = shared->updating;
-    if (!shared->db->Commit(error)) {
-      if (!committed.empty()) *error += " (committed before it at this commit point: " + committed + ")";
-      return false;
-    }
     shared->updating = false;
-    if (changed) committed += (committed.empty() ? "" : ", ") + name;
     if (!shared->Read(error)) return false;
   }
   CompleteMessages();
@@ -547,6 +554,44 @@ bool DliSession::CommitPoint(std::string* error) {
   m_lastCommitCall = m_calls;
   Trace("COMMIT " + std::to_string(m_commits) + " AT CALL " + std::to_string(m_calls));
   FlushTrace();
+  return true;
+}
+
+// The databases changed since the last commit point commit together (a test run keeps its
+// changes only until its end). With more than one, their changes go to a commit record first:
+// from then on the commit point stands, and a database the program did not get to commit
+// (killed, the disk full) is completed from the record when it is next opened or locked.
+bool DliSession::CommitDatabases(std::string* error) {
+  std::vector<SharedDatabase*> changed;
+  for (auto& [name, shared] : m_databases)
+    if (shared->db && shared->updating && !m_options.testRun) changed.push_back(shared.get());
+  std::vector<std::string> records;
+  if (changed.size() > 1) {
+    // The id is newer than any the databases recorded, so a roll forward knows what they have.
+    std::int64_t id = 0;
+    for (SharedDatabase* d : changed) {
+      std::int64_t recorded = 0;
+      if (!d->db->CommitId(&recorded, error)) return false;
+      id = std::max(id, recorded + 1);
+    }
+    std::vector<db::commit_record::Part> parts(changed.size());
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+      parts[i].path = changed[i]->db->Path();
+      if (!changed[i]->db->PrepareCommit(id, &parts[i].changes, &parts[i].twin, error)) return false;
+    }
+    if (!db::commit_record::Write(id, parts, &records, error)) return false;
+  }
+  int done = 0;
+  for (auto& [name, shared] : m_databases) {
+    if (!shared->db || (shared->updating && m_options.testRun)) continue;
+    if (shared->updating && !records.empty() && done++ == m_testKillAtCommit) raise(SIGKILL);
+    if (!shared->db->Commit(error)) {
+      if (!records.empty()) *error += "; the commit point stands in " + records.front() + ", from which the database is completed when it is next opened";
+      return false;
+    }
+  }
+  if (!records.empty() && done == m_testKillAtCommit) raise(SIGKILL);
+  db::commit_record::Remove(records);
   return true;
 }
 

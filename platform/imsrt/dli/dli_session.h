@@ -2,6 +2,7 @@
 // database PCBs) as the program is given them, the DL/I calls it makes on them, its units
 // of work (each commit point commits the databases and sends the output messages), the
 // input messages it reads, and the call trace.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>
@@ -91,6 +92,13 @@ class DliSession {
   std::function<void(const std::string& reason)> onAbend;
   // Called after every call (the runner keeps its account of where the program is).
   std::function<void()> onCall;
+  // The number and function of the call being made, where the runner can read them after
+  // the program died inside a call.
+  struct CallInProgress {
+    long number = 0;
+    char function[5] = {};
+  };
+  void WatchCalls(CallInProgress* watch) { m_watch = watch; }
 
   // The unrecoverable status (AI, AO) the program received and went on from ("" when none):
   // its next call, or its normal end, ends the run with a roll back.
@@ -141,6 +149,7 @@ class DliSession {
   const std::string& TraceLine(const std::string& function, const unsigned char* pcbAddress, const std::string& status,
                                const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
   void CompleteMessages();
+  bool CommitDatabases(std::string* error);
 
   RunOptions m_options;
   PsbDefinition m_psb;
@@ -170,6 +179,9 @@ class DliSession {
   int m_traceFd = -1;
   long m_traceStart = 0;
   std::string m_tracePath;
+  // A test's SIGKILL after this many databases of a commit record committed (-1: none).
+  int m_testKillAtCommit = -1;
+  CallInProgress* m_watch = nullptr;
   long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
   std::string PcbName(const unsigned char* address) const;
   std::string m_lastCall;                  // a call on no PCB

@@ -13,6 +13,7 @@
 // positions of that checkpoint; SYNC (a commit point, BMP only); LOG (LL, ZZ, a log code and
 // the data, to the run's log); ROLS without a token is a ROLB, with one that no SETS set RA;
 // ROLL backs out and ends the program with abend U0778 and has no AIB form.
+// SPDX-License-Identifier: Apache-2.0
 #include <sys/time.h>
 
 #include <cstdlib>

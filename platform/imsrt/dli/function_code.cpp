@@ -1,4 +1,5 @@
 // function_code.cpp - the table of DL/I function codes.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/function_code.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // function_code.h - the DL/I function codes, read once per call from the 4 bytes a program
 // passes and handed on as a value, so that no part compares the text again.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

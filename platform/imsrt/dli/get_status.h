@@ -1,5 +1,6 @@
 // get_status.h - the status a get call answers, decided in one place from what the call was
 // and what its search came to.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "platform/imsrt/db/database_description.h"

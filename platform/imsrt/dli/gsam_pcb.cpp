@@ -15,6 +15,7 @@
 // In the file a V record is its LL and data as the program holds them, a U record a 4-byte
 // length and the data, an F record its bytes (a line end after each is read over when the
 // file has them). Inserts are written at once: a roll back does not take them back.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/gsam_pcb.h"
 
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 // gsam_pcb.h - the calls on a GSAM PCB: OPEN, CLSE, GU, GN and ISRT on the sequential file
 // that its DBD's DD names, with fixed (F), variable (V) and undefined (U) records and the
 // record search argument (RSA) that finds a record again.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 /* imsdli.h - the DL/I call interface of libimsdli.so for programs that imsrun runs.
  *
  * COBOL:  CALL 'CBLTDLI' USING [count,] function, pcb, io-area [, ssa ...]

@@ -1,4 +1,5 @@
 // message_queue.cpp - input and output message files.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/message_queue.h"
 
 #include "file_read.h"

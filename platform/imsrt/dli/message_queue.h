@@ -12,6 +12,7 @@
 // Output file: one segment a line: the destination (8 characters, padded), then a blank for
 // the first segment of a message or '+' for a further one, then the text. Bytes that are not
 // printable ASCII are written \xHH, a backslash \\.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

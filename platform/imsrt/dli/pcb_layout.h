@@ -10,6 +10,7 @@
 //               20 input message sequence number (4)   24 MOD name (8)   32 user id (8)
 //               40 group name (8)
 // Alternate PCB: 0 destination (8)   8 reserved (2)   10 status code (2)
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // position.cpp - a database PCB's position, parentage and hold.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/position.h"
 
 namespace imsrt::dli {

@@ -14,6 +14,7 @@
 // With POS=M (IBM, "Multiple positioning") the PCB also keeps a position per segment type,
 // under the segments of the current path above it: a qualified GN or GNP for a type goes on
 // from that type's own position, and the levels a GU or ISRT leaves out come from them.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // psb_definition.cpp - a PSB's PCBs from its catalog records.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/psb_definition.h"
 
 #include "platform/imsrt/db/database_description.h"

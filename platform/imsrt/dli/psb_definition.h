@@ -1,5 +1,6 @@
 // psb_definition.h - a generated PSB as a running program sees it: its PCBs in PSB order,
 // each database PCB with its DBD, processing options, key length and sensitive segments.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // search_plan.cpp - reading a call's SSAs into a search plan, and keeping it for the next call.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/search_plan.h"
 
 namespace imsrt::dli {

@@ -2,6 +2,7 @@
 // to the segment the last SSA names, the SSA to satisfy there and its command codes. A program
 // calls with the same SSAs many times in a row; the plan of the last call is kept, and read
 // again only when an SSA's address or one of the bytes it took has changed.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

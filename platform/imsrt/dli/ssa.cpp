@@ -1,4 +1,5 @@
 // ssa.cpp - reading and evaluating segment search arguments.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/ssa.h"
 
 #include <cstring>

@@ -6,6 +6,7 @@
 // '*' and '&' join statements with AND, '+' and '|' with OR; a segment satisfies the SSA
 // when it satisfies every statement of one AND-set. Values compare as bytes, whatever the
 // field's type. Command code C replaces the qualification by a concatenated key.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // trace_buffer.cpp - the buffered call trace.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/trace_buffer.h"
 
 #include <unistd.h>

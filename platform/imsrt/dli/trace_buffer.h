@@ -1,6 +1,7 @@
 // trace_buffer.h - the call trace kept in memory in whole lines and written out in large
 // pieces, so that tracing costs a program little; it may live in memory the runner shares,
 // which then writes out what a program killed mid-run had not.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,7 @@
 // Z, length 5-8, DATA 10-13, data 16-71), COMPARE AIB (AIB 4-6, return code 8-11, reason code
 // 13-16), PUNCH CTL (PUNC/NPUN 10-13, keywords 16-72), WTO
 // (5-72), WTOR (6-72) and ABEND.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dlitest/control_statements.h"
 
 #include <cctype>

@@ -1,5 +1,6 @@
 // control_statements.h - the control statements of the DL/I test program, read from 80-column
 // lines into call sequences and the statements around them, with FILE:LINE errors.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 // an 8 in column 3 of COMPARE PCB ends it at the first; STAK/END repeats statements; PUNCH
 // CTL punches the statements read (OTHER) and COMPARE statements made from each call's
 // results (DATAL, DATAS, PCBL, PCBS).
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dlitest/test_program.h"
 
 #include <unistd.h>

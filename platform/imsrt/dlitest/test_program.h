@@ -1,6 +1,7 @@
 // test_program.h - ZQDLTST0, the DL/I test program: runs the calls of a control statement
 // script on the PCBs of the run, compares what comes back, prints the listing and punches
 // control statements.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

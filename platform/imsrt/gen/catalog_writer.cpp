@@ -1,4 +1,5 @@
 // catalog_writer.cpp - puts generated objects into a catalog location in one transaction.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/gen/catalog_writer.h"
 
 namespace imsrt::gen {

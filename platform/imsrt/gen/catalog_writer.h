@@ -1,4 +1,5 @@
 // catalog_writer.h - puts generated objects into a catalog location.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "platform/imsrt/gen/generators.h"

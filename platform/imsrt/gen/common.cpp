@@ -1,4 +1,5 @@
 // common.cpp - record field helpers, source recognition and the generator entry points.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

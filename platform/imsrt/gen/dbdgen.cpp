@@ -1,4 +1,5 @@
 // dbdgen.cpp - DBD generation: checks DBD source and builds the DBD gens member and segment records.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <map>
 #include <set>

@@ -11,6 +11,7 @@
 // MSG (its input MSG is the one NXT= names, or the only input MSG of the source; an input
 // MSG no output MSG takes stands alone with MOD length 0). An MFS length is the sum of the
 // MFLD lengths (LTH=, or a literal's length; ATTR=YES adds 2).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>
@@ -56,6 +57,8 @@ struct GenResult {
 GenResult GenerateDbd(const std::vector<Statement>& statements);
 GenResult GeneratePsb(const std::vector<Statement>& statements);
 GenResult GenerateMfs(const std::vector<Statement>& statements);
+// The length MFS gives an MFLD system literal (DATE2 8, LTSEQ 5, ...); 0 for no such literal.
+long MfsSystemLiteralLength(std::string_view name);
 // Recognises the kind and runs its generator; an unrecognised source is an error.
 GenResult Generate(const std::vector<Statement>& statements);
 

@@ -1,4 +1,5 @@
 // mfsgen.cpp - MFS generation of what the catalog holds: message descriptors and their lengths.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -63,13 +64,27 @@ std::optional<DeviceSize> DeviceSizeOf(const macro::Value& type, bool* known) {
   return std::nullopt;
 }
 
+// An MFLD of a message, and a DFLD of a format, as the catalog keeps them.
+struct MessageField {
+  int segment = 0;
+  std::string dfld, systemLiteral, literal;
+  long length = 0;
+  bool attr = false;
+};
+struct DeviceField {
+  std::string device, name, attributes, literal;
+  int lines = 0, columns = 0, page = 0;
+  long line = 0, column = 0, length = 0;
+};
+
 struct Message {
-  std::string name, next;
+  std::string name, next, format;  // format: SOR='s first
   bool output = false;
   long length = 0;
   int line = 0;
   bool ended = false;
   bool used = false;
+  std::vector<MessageField> fields;
 };
 
 class MfsGenerator {
@@ -98,6 +113,12 @@ class MfsGenerator {
                s.op == "TABLE" || s.op == "IF" || s.op == "TABLEEND" || s.op == "RCD" ||
                s.op == "RESCAN" || s.op == "PDB" || s.op == "PD" || s.op == "PDBEND") {
         if (s.op == "FMT" && open_) CloseOpen(s, "FMT");
+        if (s.op == "FMT") {
+          format_ = s.label;
+          device_.clear();
+          page_ = 0;
+        }
+        if (s.op == "DPAGE") ++page_;
       } else {
         report_.UndefinedOperation(s);
       }
@@ -119,7 +140,12 @@ class MfsGenerator {
 
   void Dev(const Statement& s) {
     size_ = DeviceSize{};
+    page_ = 0;
     const auto* type = Keyword(s, "TYPE");
+    if (type) {
+      device_.clear();
+      for (const std::string& w : Words(type->value)) device_ += (device_.empty() ? "" : ",") + w;
+    }
     if (!type) {
       report_.Error(s, "DEV TYPE= is missing");
       return;
@@ -156,8 +182,21 @@ class MfsGenerator {
           return;
         }
     }
+    DeviceField field;
+    field.device = device_;
+    field.lines = size_.lines;
+    field.columns = size_.columns;
+    field.page = std::max(page_, 1);
+    field.name = s.label;
+    field.length = length;
+    if (const auto* first = Positional(s, 0); first && first->value.quoted) field.literal = first->value.text;
+    if (const auto* attr = Keyword(s, "ATTR"))
+      for (const std::string& w : Words(attr->value)) field.attributes += (field.attributes.empty() ? "" : ",") + w;
     const auto* pos = Keyword(s, "POS");
-    if (!pos) return;
+    if (!pos) {
+      formats_[format_].push_back(field);
+      return;
+    }
     auto words = Words(pos->value);
     auto line = words.size() >= 2 ? Number(words[0], 9999) : std::nullopt;
     auto column = words.size() >= 2 ? Number(words[1], 9999) : std::nullopt;
@@ -165,6 +204,9 @@ class MfsGenerator {
       report_.Error(s, "DFLD POS= must be (line,column)");
       return;
     }
+    field.line = *line;
+    field.column = *column;
+    formats_[format_].push_back(field);
     if (size_.lines == 0) return;  // a device whose size is not known here
     // The attribute byte stands before the field: column 2 is the first a field may use.
     if (*line > size_.lines || *column > size_.columns ||
@@ -193,6 +235,7 @@ class MfsGenerator {
     if (t == "OUTPUT") m.output = true;
     else if (t != "INPUT") report_.Error(s, "MSG TYPE=" + t + " must be INPUT or OUTPUT");
     if (const auto* next = Keyword(s, "NXT")) m.next = FirstWord(next->value);
+    if (const auto* sor = Keyword(s, "SOR")) m.format = FirstWord(sor->value);
     messages_.push_back(std::move(m));
     open_ = true;
     segments_ = 0;
@@ -263,6 +306,22 @@ class MfsGenerator {
     }
     Message& m = messages_.back();
     m.length = std::min(kMaxLength, m.length + length);
+    MessageField field;
+    field.segment = segments_;
+    field.length = length;
+    if (const auto* first = Positional(s, 0)) {
+      const macro::Value& v = first->value;
+      if (v.quoted) field.literal = v.text;
+      else if (!v.isList) field.dfld = Upper(v.text);
+      else if (!v.items.empty()) {
+        if (!v.items[0].isList && !v.items[0].quoted) field.dfld = Upper(v.items[0].text);
+        if (v.items.size() > 1 && v.items[1].quoted) field.literal = v.items[1].text;
+        else if (v.items.size() > 1 && !v.items[1].isList && FindSystemLiteral(Upper(v.items[1].text)))
+          field.systemLiteral = Upper(v.items[1].text);
+      }
+    }
+    if (const auto* attr = Keyword(s, "ATTR")) field.attr = FirstWord(attr->value) == "YES";
+    m.fields.push_back(std::move(field));
   }
 
   Message* FindInput(const std::string& name) {
@@ -291,24 +350,70 @@ class MfsGenerator {
         mid = FindInput(inputs.front()->name);
       }
       if (mid) mid->used = true;
-      Add(mod.name, mod.length, mid ? mid->name : "", mid ? mid->length : 0);
+      Add(mod.name, &mod, mid);
     }
     // Input messages that no output message names stand as members of their own.
     for (const auto& mid : messages_)
-      if (!mid.output && !mid.used) Add(mid.name, 0, mid.name, mid.length);
+      if (!mid.output && !mid.used) Add(mid.name, nullptr, &mid);
   }
 
-  void Add(const std::string& name, long modLength, const std::string& midName, long midLength) {
+  void Add(const std::string& name, const Message* mod, const Message* mid) {
     GeneratedObject object;
     object.file = store::File::MfsGens;
     object.name = name;
     object.member = Blank();
     namespace f = store::layout::mfs_member;
+    const std::string format = mod && !mod->format.empty() ? mod->format : mid ? mid->format : "";
     PutText(object.member, f::kModName, name);
-    PutNumber(object.member, f::kMidLength, midLength);
-    PutNumber(object.member, f::kModLength, modLength);
+    PutNumber(object.member, f::kMidLength, mid ? mid->length : 0);
+    PutNumber(object.member, f::kModLength, mod ? mod->length : 0);
     Stamp(object.member, f::kGenDate);
-    PutText(object.member, f::kMidName, midName);
+    PutText(object.member, f::kMidName, mid ? mid->name : "");
+    using store::layout::SetLetter;
+    namespace object_kind = store::layout::dbd_object;
+    if (auto it = formats_.find(format); !format.empty() && it != formats_.end())
+      for (const DeviceField& d : it->second) {
+        namespace df = store::layout::mfs_dfld;
+        Record r = Blank();
+        PutText(r, df::kName, name);
+        SetLetter(r, df::kKind, object_kind::kDfld);
+        PutText(r, df::kFormat, format);
+        PutText(r, df::kDevice, d.device);
+        if (d.lines > 0) {
+          PutNumber(r, df::kLines, d.lines);
+          PutNumber(r, df::kColumns, d.columns);
+        }
+        PutNumber(r, df::kPage, d.page);
+        PutText(r, df::kFieldName, d.name);
+        if (d.line > 0) {
+          PutNumber(r, df::kLine, d.line);
+          PutNumber(r, df::kColumn, d.column);
+        }
+        PutNumber(r, df::kLength, d.length);
+        PutText(r, df::kAttributes, d.attributes);
+        PutText(r, df::kLiteral, d.literal);
+        object.objects.push_back(r);
+      }
+    for (const Message* m : {mod, mid}) {
+      if (!m) continue;
+      int number = 0;
+      for (const MessageField& field : m->fields) {
+        namespace mf = store::layout::mfs_mfld;
+        Record r = Blank();
+        PutText(r, mf::kName, name);
+        SetLetter(r, mf::kKind, object_kind::kMfld);
+        PutText(r, mf::kMessage, m->name);
+        SetLetter(r, mf::kDirection, m->output ? 'O' : 'I');
+        PutNumber(r, mf::kSegment, field.segment);
+        PutNumber(r, mf::kNumber, ++number);
+        PutText(r, mf::kFieldName, field.dfld);
+        PutNumber(r, mf::kLength, field.length);
+        PutText(r, mf::kSystemLiteral, field.systemLiteral);
+        SetLetter(r, mf::kAttr, field.attr ? 'Y' : 'N');
+        PutText(r, mf::kLiteral, field.literal);
+        object.objects.push_back(r);
+      }
+    }
     result_->objects.push_back(std::move(object));
   }
 
@@ -318,9 +423,17 @@ class MfsGenerator {
   bool open_ = false;
   int segments_ = 0;
   DeviceSize size_;  // of the current DEV; 0 lines: not known here
+  std::string format_, device_;  // the current FMT's label, its DEV TYPE=
+  int page_ = 0;                 // DPAGEs of the current DEV
+  std::map<std::string, std::vector<DeviceField>> formats_;  // the DFLDs of each format
 };
 
 }  // namespace
+
+long MfsSystemLiteralLength(std::string_view name) {
+  const SystemLiteral* literal = FindSystemLiteral(name);
+  return literal ? literal->length : 0;
+}
 
 GenResult GenerateMfs(const std::vector<Statement>& statements) {
   GenResult result;

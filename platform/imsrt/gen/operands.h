@@ -1,4 +1,5 @@
 // operands.h - small helpers the generators use to read statement operands and report.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // psbgen.cpp - PSB generation: checks PSB source and builds the PSB gens member and PCB records.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <set>
 

@@ -1,4 +1,5 @@
 // source_files.cpp - generation straight from source text or files, through the macro reader.
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 
 #include "platform/imsrt/gen/generators.h"

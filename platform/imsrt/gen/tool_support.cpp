@@ -1,4 +1,5 @@
 // tool_support.cpp - location directories from the environment and utility keywords.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/gen/tool_support.h"
 
 #include "catalog_key.h"

@@ -1,5 +1,6 @@
 // tool_support.h - what the catalog programs (imscat, DBDMAP, PSBVERIFY) share: finding
 // the location directories and reading the keyword command line of the IMS utilities.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // imscat_main.cpp - imscat: the IMS generation catalog of a location from the command line.
+// SPDX-License-Identifier: Apache-2.0
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,9 @@ const char* const kHelp =
     "commands:\n"
     "  init  make the catalog of the location with its seven files (a directory's imscat.db, or\n"
     "        the schema of a postgresql:// URI); a catalog there already is kept\n"
+    "  copy --from LOCATION --to LOCATION\n"
+    "        copy the whole catalog, generation dates and all, into an empty catalog (a directory\n"
+    "        or a postgresql:// URI), in one transaction\n"
     "  gen [--encoding auto|ascii|ibm1047|CODEPAGE] FILE...\n"
     "        generate DBD, PSB or MFS source (recognised by its statements) into the catalog;\n"
     "        exit 0, 4 with warnings, 8 with errors (a source with errors writes nothing)\n"
@@ -456,9 +460,11 @@ int List(int argc, char** argv) {
 // ---- show ----
 
 const char* const kShowHelp =
-    "usage: imscat show [--location DIR | --imsl FILE] dbd NAME | psb NAME | system [--format text|json]\n"
+    "usage: imscat show [--location DIR | --imsl FILE] dbd NAME | psb NAME | mfs MOD | system\n"
+    "                   [--format text|json]\n"
     "Shows a generated DBD (its member record and every field of its segment records), a\n"
-    "generated PSB (its member record and every PCB record) or the IMS system record.\n"
+    "generated PSB (its member record and every PCB record), a generated MFS format (its MOD\n"
+    "and MID, the device fields of its format and the message fields) or the IMS system record.\n"
     "Exit 8 when it is not in the catalog.\n";
 
 int Show(int argc, char** argv) {
@@ -468,15 +474,17 @@ int Show(int argc, char** argv) {
   if (args.help) return std::fputs(kShowHelp, stdout), 0;
   auto format = ParseFormat(args.Option("--format", "text"), false);
   if (!format) return Usage("--format must be text or json");
-  if (args.words.empty()) return Usage("show needs dbd NAME, psb NAME or system");
+  if (args.words.empty()) return Usage("show needs dbd NAME, psb NAME, mfs MOD or system");
   const std::string what = args.words[0];
-  if ((what == "dbd" || what == "psb") ? args.words.size() != 2 : (what != "system" || args.words.size() != 1))
-    return Usage("show needs dbd NAME, psb NAME or system");
+  if ((what == "dbd" || what == "psb" || what == "mfs") ? args.words.size() != 2
+                                                         : (what != "system" || args.words.size() != 1))
+    return Usage("show needs dbd NAME, psb NAME, mfs MOD or system");
   Report report;
   std::vector<Place> places;
   if (int rc = PlacesOf(args, &places)) return rc;
   const bool dbd = what == "dbd";
-  const File file = what == "system" ? File::System : dbd ? File::DbdGens : File::PsbGens;
+  const bool mfs = what == "mfs";
+  const File file = what == "system" ? File::System : dbd ? File::DbdGens : mfs ? File::MfsGens : File::PsbGens;
   const std::string key = what == "system" ? std::string(8, ' ') : gen::CatalogKey(args.words[1]);
   // With --imsl: the first location that has it, as the IDE looks through its locations.
   std::unique_ptr<store::Location> location;
@@ -515,12 +523,49 @@ int Show(int argc, char** argv) {
   std::optional<store::Record> member;
   if (!ReadRecord(*location, file, key, &member, &error)) return Fail(error);
   if (!member)
-    return Fail(std::string(dbd ? "DBD " : "PSB ") + args.words[1] +
+    return Fail(std::string(dbd ? "DBD " : mfs ? "MFS format " : "PSB ") + args.words[1] +
                 " is not generated in " + directory);
   auto objects = location->Objects(file, key, &e);
   if (!e.status.empty()) return Fail("cannot read the records of " + args.words[1] + ": " + Reason(e));
   namespace codec = store::codec;
-  if (dbd) {
+  if (mfs) {
+    namespace mf = layout::mfs_member;
+    namespace df = layout::mfs_dfld;
+    namespace ff = layout::mfs_mfld;
+    auto m = codec::ParseMfsMember(*member);
+    report.Field(mf::kModName.column, m.modName);
+    report.Field(mf::kMidName.column, m.midName);
+    std::string formatName;  // the format of the device fields
+    for (const auto& r : objects)
+      if (formatName.empty() && codec::ObjectKind(r) == layout::dbd_object::kDfld)
+        formatName = codec::ParseMfsDeviceField(r).format;
+    report.Field(df::kFormat.column, formatName);
+    report.Number(mf::kModLength.column, m.modLength);
+    report.Number(mf::kMidLength.column, m.midLength);
+    report.Field(mf::kGenDate.column, codec::StampText(*member, mf::kGenDate));
+    Table dflds({df::kDevice.column, df::kLines.column, df::kColumns.column, df::kPage.column, df::kFieldName.column,
+                 df::kLine.column, df::kColumn.column, df::kLength.column, df::kAttributes.column, df::kLiteral.column},
+                {df::kLines.column, df::kColumns.column, df::kPage.column, df::kLine.column, df::kColumn.column,
+                 df::kLength.column});
+    Table mflds({ff::kMessage.column, ff::kDirection.column, ff::kSegment.column, ff::kNumber.column,
+                 ff::kFieldName.column, ff::kLength.column, ff::kSystemLiteral.column, ff::kAttr.column,
+                 ff::kLiteral.column},
+                {ff::kSegment.column, ff::kNumber.column, ff::kLength.column});
+    auto shown = [](int n) { return n > 0 ? std::to_string(n) : std::string(); };
+    for (const auto& r : objects) {
+      if (codec::ObjectKind(r) == layout::dbd_object::kDfld) {
+        auto d = codec::ParseMfsDeviceField(r);
+        dflds.Add({d.device, shown(d.lines), shown(d.columns), std::to_string(d.page), d.name, shown(d.line),
+                   shown(d.column), std::to_string(d.length), d.attributes, d.literal});
+      } else if (codec::ObjectKind(r) == layout::dbd_object::kMfld) {
+        auto f = codec::ParseMfsMessageField(r);
+        mflds.Add({f.message, f.output ? "O" : "I", std::to_string(f.segment), std::to_string(f.number), f.dfld,
+                   std::to_string(f.length), f.systemLiteral, YesNo(f.attr), f.literal});
+      }
+    }
+    report.Rows("dfld_records", std::move(dflds));
+    report.Rows("mfld_records", std::move(mflds));
+  } else if (dbd) {
     namespace mf = layout::dbd_member;
     namespace sf = layout::dbd_segment;
     namespace ff = layout::dbd_field;
@@ -815,6 +860,76 @@ int Init(int argc, char** argv) {
   return 0;
 }
 
+// ---- copy ----
+
+const char* const kCopyHelp =
+    "usage: imscat copy --from LOCATION --to LOCATION\n"
+    "Copies every catalog file of one location into another, each record exactly as it is\n"
+    "(generation dates kept): a directory onto a PostgreSQL server, a server into a directory,\n"
+    "or any two. The destination's catalog is made when missing and must hold no records; the\n"
+    "copy lands whole or not at all.\n";
+
+int Copy(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (int rc = ParseArgs(argc, argv, {"--from", "--to"}, {}, &args); rc >= 0) return rc;
+  if (args.help) return std::fputs(kCopyHelp, stdout), 0;
+  if (!args.words.empty()) return Usage("copy takes no arguments");
+  if (!args.Has("--from") || !args.Has("--to")) return Usage("copy needs --from LOCATION and --to LOCATION");
+  const std::string fromText = args.Option("--from"), toText = args.Option("--to");
+  const std::string fromShown = store::ShownLocation(fromText), toShown = store::ShownLocation(toText);
+  auto from = OpenLocation(fromText, false, &error);
+  if (!from) return Fail(error);
+  auto to = OpenLocation(toText, true, &error);
+  if (!to) return Fail(error);
+  store::Error e;
+  // Nothing at the destination is written over.
+  for (int f = 1; f <= 7; ++f) {
+    const File file = static_cast<File>(f);
+    if (!to->FilePresent(file, &e)) {
+      if (!e.status.empty()) return Fail("cannot read the catalog of " + toShown + ": " + Reason(e));
+      continue;
+    }
+    auto cursor = to->Members(file, "", &e);
+    if (!cursor) return Fail("cannot read the catalog of " + toShown + ": " + Reason(e));
+    if (cursor->Step(&e) != nullptr)
+      return Fail("the catalog of " + toShown + " already holds " + store::FileName(file) +
+                  " records; copy writes only into an empty catalog");
+    if (!e.status.empty()) return Fail("cannot read the catalog of " + toShown + ": " + Reason(e));
+  }
+  if (!to->Begin(&e)) return Fail("cannot write the catalog of " + toShown + ": " + Reason(e));
+  std::size_t records = 0, files = 0;
+  auto fail = [&](const std::string& what) {
+    to->Rollback();
+    return Fail(what + ": " + Reason(e) + "; nothing was copied");
+  };
+  for (int f = 1; f <= 7; ++f) {
+    const File file = static_cast<File>(f);
+    if (!from->FilePresent(file, &e)) {
+      if (!e.status.empty()) return fail("cannot read the catalog of " + fromShown);
+      continue;
+    }
+    if (!to->CreateFile(file, &e)) return fail("cannot make the " + std::string(store::FileName(file)) + " file");
+    ++files;
+    auto cursor = from->Members(file, "", &e);
+    if (!cursor) return fail("cannot read the " + std::string(store::FileName(file)) + " file of " + fromShown);
+    while (const store::Record* record = cursor->Step(&e)) {
+      std::vector<store::Record> objects;
+      if (store::IsGensFile(file)) {
+        objects = from->Objects(file, store::RecordKey(file, *record), &e);
+        if (!e.status.empty()) return fail("cannot read the " + std::string(store::FileName(file)) + " file of " + fromShown);
+      }
+      if (!to->PutExact(file, *record, objects, &e))
+        return fail("cannot write the " + std::string(store::FileName(file)) + " file of " + toShown);
+      records += 1 + objects.size();
+    }
+    if (!e.status.empty()) return fail("cannot read the " + std::string(store::FileName(file)) + " file of " + fromShown);
+  }
+  if (!to->Commit(&e)) return fail("cannot write the catalog of " + toShown);
+  std::printf("copied %zu record(s) of %zu file(s) from %s to %s\n", records, files, fromShown.c_str(), toShown.c_str());
+  return 0;
+}
+
 // ---- reorg ----
 
 const char* const kReorgHelp =
@@ -988,6 +1103,7 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "help") return std::fputs(kHelp, stdout), 0;
   if (command == "init") return Init(argc, argv);
+  if (command == "copy") return Copy(argc, argv);
   if (command == "gen") return Gen(argc, argv);
   if (command == "list") return List(argc, argv);
   if (command == "show") return Show(argc, argv);

@@ -1,4 +1,5 @@
 // table_output.cpp - text, CSV and JSON forms of imscat's tables and reports.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/imscat/table_output.h"
 
 #include <algorithm>

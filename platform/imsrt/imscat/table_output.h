@@ -1,4 +1,5 @@
 // table_output.h - the tables and reports imscat prints as text, CSV or JSON.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

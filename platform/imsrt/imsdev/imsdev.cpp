@@ -1,5 +1,6 @@
 // imsdev.cpp - the stage 1 entry IMSDEV: function "IMSTRX" extracts transactions from a
 // stage 1 file (job 1) or imports a transaction file into location 1 (job 2).
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <cstring>
 #include <exception>

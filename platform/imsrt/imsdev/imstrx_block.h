@@ -1,5 +1,6 @@
 // imstrx_block.h - the two blocks the stage 1 entry IMSDEV is called with: the 8-byte
 // function block and the 545-byte request of function "IMSTRX", field by field.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 // The process does not outlive imsrun: a signal that ends imsrun is passed on to it, and
 // when imsrun is killed outright the program's process is ended by the kernel and says so
 // in the trace.
+// SPDX-License-Identifier: Apache-2.0
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -77,6 +78,7 @@ struct Report {
   long calls = 0, commits = 0, lastCommitCall = 0, messagesRead = 0, messagesWritten = 0;
   long unequal = -1;  // the test program's unequal comparisons; -1 for other programs
   char lastCall[64] = {};
+  dli::DliSession::CallInProgress inCall;  // ahead of `calls` while a call is being made
   char reason[1024] = {};
   char trace[1024] = {};
   long traceStart = 0;
@@ -207,6 +209,7 @@ int RunProgram(const dli::RunOptions& options, const std::string& program, const
     return 8;
   }
   session->onCall = Account;
+  session->WatchCalls(&g_report->inCall);
   session->onAbend = [](const std::string& reason) {
     g_session->RollBack();
     g_session->Trace("ABEND " + reason);
@@ -385,9 +388,22 @@ int main(int argc, char** argv) {
     if (traceFd >= 0) g_shared->trace.Flush(traceFd);
   }
   const Report& r = *g_report;
+  const std::string rolledBack = "; changes after commit point " + std::to_string(r.commits) + " (call " +
+                                 std::to_string(r.lastCommitCall) + ") are rolled back";
   const std::string where = "after call " + std::to_string(r.calls) + (r.lastCall[0] ? std::string(" (") + r.lastCall + ")" : "") +
-                            "; changes after commit point " + std::to_string(r.commits) + " (call " +
-                            std::to_string(r.lastCommitCall) + ") are rolled back";
+                            rolledBack;
+  // A program that dies inside a call: by a fault, most often because the call was given an
+  // area shorter than it needs. IBM, "Defining I/O areas": the I/O area must hold the longest
+  // segment, else storage is overlaid; a reference past the program's storage is abend S0C4.
+  const bool inCall = r.inCall.number > r.calls;
+  std::string during = where;
+  if (inCall) {
+    during = "in call " + std::to_string(r.inCall.number) + " (" + std::string(r.inCall.function, 4) + ")";
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS))
+      during += ", which reached past the storage the program has: an I/O area shorter than the segment, an SSA "
+                "without its end, or a parameter that is no area of the program's (IMS: storage overlaid or abend S0C4)";
+    during += rolledBack;
+  }
   std::string result;
   int exitCode = 8;
   if (r.phase == Report::kFailed) {
@@ -396,10 +412,10 @@ int main(int argc, char** argv) {
     std::string why = WIFSIGNALED(status) ? "the program was ended by " + SignalName(WTERMSIG(status))
                                           : "the program ended its process with status " + std::to_string(WEXITSTATUS(status));
     if (g_passedOn != 0) why = "imsrun was ended by " + SignalName(g_passedOn) + ", and " + why;
-    result = "imsrun: ABEND: " + why + " " + where;
+    result = "imsrun: ABEND: " + why + " " + during;
     // The program's process could not say so itself.
     if (traceFd >= 0) {
-      const std::string line = "ABEND " + why + " " + where + "\n";
+      const std::string line = "ABEND " + why + " " + during + "\n";
       WriteText(traceFd, line.c_str());
     }
   } else if (r.phase == Report::kAbended) {

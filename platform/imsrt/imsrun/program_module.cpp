@@ -1,4 +1,5 @@
 // program_module.cpp - loading and calling the program.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/imsrun/program_module.h"
 
 #include <dlfcn.h>

@@ -1,5 +1,6 @@
 // program_module.h - the program imsrun runs: a GnuCOBOL module (cobc -m) or a shared
 // library with a C entry, loaded into the process and called at its entry with the PCBs.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

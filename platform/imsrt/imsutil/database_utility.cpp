@@ -1,4 +1,5 @@
 // database_utility.cpp - the database utility's operations.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/imsutil/database_utility.h"
 
 #include <filesystem>

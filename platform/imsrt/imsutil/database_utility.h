@@ -2,6 +2,7 @@
 // Location (IMSLIB, IMSLIB2, ... or IMSDAT): find a DBD's database, list the databases,
 // zero load, load, unload, print and check. IMSUTILCMD, ZEROLOAD and the IMSUTIL window use
 // them; each answers an exit code (0 done, 8 failed) and writes its messages.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

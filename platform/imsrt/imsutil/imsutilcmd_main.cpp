@@ -3,6 +3,7 @@
 //
 //   IMSUTILCMD LIST | ZEROLOAD dbd [REPLACE] | LOAD dbd file [REPLACE] | UNLOAD dbd file
 //            | PRINT dbd | CHECK dbd   [IMSLIBNO(n)]
+// SPDX-License-Identifier: Apache-2.0
 #include <cctype>
 #include <cstdio>
 #include <string>

@@ -2,6 +2,7 @@
 // detail view's zero load starts it.
 //
 //   ZEROLOAD dbdname [IMSLIBNO(n)] [--replace] [imsdev]
+// SPDX-License-Identifier: Apache-2.0
 #include <cctype>
 #include <cstdio>
 #include <string>

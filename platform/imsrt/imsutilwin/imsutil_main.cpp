@@ -1,4 +1,5 @@
 // imsutil_main.cpp - IMSUTIL: the database utility window, as "zqims IMSUTIL" starts it.
+// SPDX-License-Identifier: Apache-2.0
 #include <QApplication>
 
 #include <cstdio>

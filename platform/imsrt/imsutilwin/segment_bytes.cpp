@@ -1,4 +1,5 @@
 // segment_bytes.cpp - text and hex forms of segment data.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/imsutilwin/segment_bytes.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // segment_bytes.h - a segment's bytes as the database utility window shows them: as text
 // (bytes that do not print as '.') and as a hex dump, sixteen bytes a line.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // segment_tree_model.cpp - the lazily read segment tree.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/imsutilwin/segment_tree_model.h"
 
 #include "platform/imsrt/db/hierarchy_key.h"

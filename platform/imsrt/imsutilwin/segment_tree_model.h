@@ -1,5 +1,6 @@
 // segment_tree_model.h - a database's segments as a tree that reads only what is shown: the
 // roots, and the dependents of a segment when it is expanded, a batch at a time.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QAbstractItemModel>

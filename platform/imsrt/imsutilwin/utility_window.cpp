@@ -1,4 +1,5 @@
 // utility_window.cpp - the database utility window.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/imsutilwin/utility_window.h"
 
 #include <QAction>

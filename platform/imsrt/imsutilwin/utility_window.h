@@ -2,6 +2,7 @@
 // databases of the open IMS Location, a database's segments as a tree that expands as it is
 // opened, a segment's bytes as text and hex, and the utility's commands (zero load, load,
 // unload, check).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <QMainWindow>

@@ -1,4 +1,5 @@
 // background_reader.cpp - a reading thread handing batches of statements to the caller's.
+// SPDX-License-Identifier: Apache-2.0
 #include "background_reader.h"
 
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 // background_reader.h - reads a source file on a thread of its own while the caller's thread
 // takes the statements: the lines of a large deck are split and joined on one core while
 // their operands are read and acted on on the other.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <condition_variable>

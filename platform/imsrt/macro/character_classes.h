@@ -1,4 +1,5 @@
 // character_classes.h - the character tables the macro reader looks bytes up in.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,5 @@
 // code_page.cpp - EBCDIC code pages: the built-in IBM-1047 table, or a table made with iconv.
+// SPDX-License-Identifier: Apache-2.0
 #include "code_page.h"
 
 #include <iconv.h>

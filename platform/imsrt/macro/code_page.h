@@ -1,5 +1,6 @@
 // code_page.h - the EBCDIC code page of a source that comes from a mainframe: IBM-1047 built
 // in, any other single-byte EBCDIC page (IBM037, IBM273, IBM500, IBM1140, ...) through iconv.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // ibm1047.cpp - the IBM-1047 (EBCDIC, Latin-1 repertoire) to ISO 8859-1 code table.
+// SPDX-License-Identifier: Apache-2.0
 #include "ibm1047.h"
 
 namespace imsrt::macro {

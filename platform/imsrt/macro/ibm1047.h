@@ -1,4 +1,5 @@
 // ibm1047.h - converts IBM-1047 EBCDIC text, as it comes from a mainframe, to Latin-1.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

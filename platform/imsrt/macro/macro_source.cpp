@@ -1,4 +1,5 @@
 // macro_source.cpp - statements held on their own, and reading whole sources and files.
+// SPDX-License-Identifier: Apache-2.0
 #include "macro_source.h"
 
 #include <fcntl.h>

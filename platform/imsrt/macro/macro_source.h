@@ -16,6 +16,7 @@
 // swallow the next statement. A word in column 1 followed by operands (a word holding "=",
 // "(" or a quote) is taken as the operation, not a label, as hand-written sources often start
 // statements there.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // operand_list.cpp - reads the operands of a statement, lists of any depth on an explicit stack.
+// SPDX-License-Identifier: Apache-2.0
 #include "operand_list.h"
 
 #include <cstring>

@@ -6,6 +6,7 @@
 // word ("HDAM", "12", "'A B'" quoted, "A(B,C)" with its own parentheses), or a
 // parenthesised list of values, which may nest and may hold empty positions
 // (RULES=(,HERE) gives the items "" and "HERE"). The views point into the operand text.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // source_reader.cpp - statements out of source lines or card images, fed in pieces.
+// SPDX-License-Identifier: Apache-2.0
 #include "source_reader.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // source_reader.h - assembles macro statements from source bytes fed in pieces of any size,
 // so that a deck of any length is read with little memory.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // psb_check.cpp - the PSB verify findings, PCB by PCB.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/psbverify/psb_check.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // psb_check.h - checks a generated PSB against the generated DBDs of the catalog.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

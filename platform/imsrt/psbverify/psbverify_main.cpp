@@ -1,6 +1,7 @@
 // psbverify_main.cpp - PSBVERIFY: checks a generated PSB against the DBDs of its location.
 //
 //   PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <string>
 #include <vector>

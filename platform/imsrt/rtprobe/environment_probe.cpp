@@ -1,4 +1,5 @@
 // environment_probe.cpp - the checks of RTPROBE.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/rtprobe/environment_probe.h"
 #include "platform/imsrt/rtprobe/program_test.h"
 

@@ -9,6 +9,7 @@
 // give), LANGUAGE=, ENTRY=.
 // The test runs the program with imsrun as a test run, which keeps no change: it passes when
 // the program ends normally and, with EXPECT=, writes exactly those output messages.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // program_test.cpp - reading NAME.imstest.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/rtprobe/program_test.h"
 
 namespace imsrt::rtprobe {

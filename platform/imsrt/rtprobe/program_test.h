@@ -1,5 +1,6 @@
 // program_test.h - the reader of a program test file NAME.imstest: one setting a line
 // (NAME=value), '#' starting a comment, empty lines skipped.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <map>

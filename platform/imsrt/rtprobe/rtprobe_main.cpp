@@ -1,5 +1,6 @@
 // rtprobe_main.cpp - RTPROBE: Remote Test's check of the IMS environment the open IMS
 // Location sets, as "zqimsw RTPROBE IMSDEV" starts it.
+// SPDX-License-Identifier: Apache-2.0
 #include <unistd.h>
 
 #include <cctype>

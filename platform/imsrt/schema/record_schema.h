@@ -9,6 +9,7 @@
 //   letter  one character code
 //   stamp   yyyymmdd, directly followed by its time hhmmsshh: together the 16 characters of
 //           the last generation of an entry or object
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>
@@ -83,6 +84,8 @@ inline constexpr char kLchild = 'L';
 inline constexpr char kXdfld = 'X';
 inline constexpr char kRelation = 'R';
 inline constexpr char kSenfld = 'S';  // of a PSB
+inline constexpr char kDfld = 'D';    // of an MFS member
+inline constexpr char kMfld = 'M';    // of an MFS member
 }  // namespace dbd_object
 
 namespace dbd_field {

@@ -1,5 +1,6 @@
 // extract.cpp - builds transaction entries from the APPLCTN and TRANSACT statements of IMS
 // stage 1 system definition source, a statement at a time.
+// SPDX-License-Identifier: Apache-2.0
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // extractor.h - turns the APPLCTN and TRANSACT statements of a stage 1 deck, a statement at
 // a time, into the lines of a transaction file and the problems found.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

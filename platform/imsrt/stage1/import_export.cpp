@@ -1,6 +1,7 @@
 // import_export.cpp - loads a transaction file into a location's transaction catalog in one
 // catalog transaction, and writes the catalog's transactions out as a transaction file; both
 // a line at a time.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstring>
 
 #include "problem_log.h"

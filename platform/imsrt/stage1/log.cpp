@@ -1,4 +1,5 @@
 // log.cpp - the IMS log file, location 1 from the environment, log line forms.
+// SPDX-License-Identifier: Apache-2.0
 #include <fcntl.h>
 #include <unistd.h>
 

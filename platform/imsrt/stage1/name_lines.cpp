@@ -1,4 +1,5 @@
 // name_lines.cpp - the table of names: growing it, and its memory.
+// SPDX-License-Identifier: Apache-2.0
 #include "name_lines.h"
 
 #include <sys/mman.h>

@@ -1,5 +1,6 @@
 // name_lines.h - names of at most 8 characters with the lines that first used them: the
 // duplicate checks of the stage 1 extract and of the transaction file.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

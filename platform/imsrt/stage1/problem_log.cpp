@@ -1,4 +1,5 @@
 // problem_log.cpp - a job's problems in the log, capped, with control bytes escaped.
+// SPDX-License-Identifier: Apache-2.0
 #include "problem_log.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // problem_log.h - writes a job's problems to its log in the form compilers use,
 // "FILE:LINE: error: message", with the statement or line after it.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

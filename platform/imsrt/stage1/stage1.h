@@ -4,6 +4,7 @@
 // The transaction file is plain text, one transaction a line in the columns of bytes 0-41
 // of the catalog transaction record (see README.md beside this header). Lines starting
 // with "*" and blank lines are passed over, so the file can be edited by hand.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
 // stage1_internal.h - helpers shared by the stage 1 jobs inside the library.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // transaction_file.cpp - transaction records, the lines of the transaction file, and the file.
+// SPDX-License-Identifier: Apache-2.0
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // transaction_file_writer.cpp - the transaction file through a private temporary file.
+// SPDX-License-Identifier: Apache-2.0
 #include "transaction_file_writer.h"
 
 #include "stage1.h"

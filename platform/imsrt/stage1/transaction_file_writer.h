@@ -1,5 +1,6 @@
 // transaction_file_writer.h - writes a transaction file through a temporary file of its own
 // beside it, which replaces the file only when the whole file was written.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // catalog_records.cpp - the catalog files, their record keys and generation stamps.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "catalog_key.h"
 #include "record_layout.h"

@@ -11,6 +11,7 @@
 //
 // The catalog routine IMSCATIO, the generators, imscat and the stage 1 import all use this
 // library; nothing else opens the database.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <array>
@@ -158,6 +159,10 @@ class Location {
   // current date and time, and its object records in this order.
   virtual bool PutObject(File file, Record member, const std::vector<Record>& objects,
                          Error* error) = 0;
+  // Copying a catalog: stores `record` under its key exactly as given, generation date and
+  // all (no new stamp), replacing one there; on gens files it is a member record and
+  // `objects` replace its object records.
+  virtual bool PutExact(File file, const Record& record, const std::vector<Record>& objects, Error* error) = 0;
   // All object records of one member, in generated order (empty when unknown).
   virtual std::vector<Record> Objects(File file, const std::string& name, Error* error) = 0;
 

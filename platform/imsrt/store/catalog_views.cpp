@@ -1,4 +1,5 @@
 // catalog_views.cpp - the SQL views of a catalog database, made from the record schema.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_views.h"
 
 #include <sqlite3.h>

@@ -8,11 +8,24 @@
 //   dbdgens        dbd, access, organisation, segments, levels, generated
 //   dbd_segments   dbd, name, number, level, parent, min_length, length, key_name,
 //                  key_length, key_start, fields
-//   dbd_fields     dbd, segment, segment_number, number, name, start, length, type, sequence
+//   dbd_fields     dbd, segment, segment_number, number, name, start, length, type, sequence,
+//                  external_name
+//   dbd_lchilds    dbd, segment, segment_number, child, child_dbd, pointer, pair, index_field,
+//                  rules
+//   dbd_xdflds     dbd, segment, segment_number, name, source, index_dbd, srch, subseq, ddata,
+//                  nullval, key_length
+//   dbd_relations  dbd, segment, segment_number, parent_pointer, logical_parent, logical_key,
+//                  logical_parent_dbd, rules, source1, source1_data, source1_dbd, source2,
+//                  source2_data, source2_dbd
 //   psbgens        psb, language, cmpat, pcbs, generated
 //   psb_pcbs       psb, kind, number, pcb_name, senseg, parent, procopt, procseq, keylen,
-//                  dbd_or_lterm, modify, express, pos, pcb_procopt
+//                  dbd_or_lterm, modify, express, pos, pcb_procopt, procseqd
+//   psb_senflds    psb, number, senseg, name, start, repl
 //   mfsgens        mod, mid_length, mod_length, generated, mid
+//   mfs_dflds      mod, format, device, lines, columns, dpage, name, line, column, length,
+//                  attributes, literal
+//   mfs_mflds      mod, message, direction, segment, number, dfld, length, system_literal, attr,
+//                  literal
 //   transactions   type, tran, psb, program, proclim, spa, segno, generated
 //   printers       lterm, type, generated
 //   databases      dbd, type, key_compression, data_compression, large_format, generated
@@ -24,6 +37,7 @@
 // 'yyyy-mm-dd hh:mm:ss' text, NULL when the record has none; flags are 'Y' or 'N'. The views
 // only read: writes go through the store. The store makes them when it opens a catalog for
 // writing, and remakes those of an older schema.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // location_directories.cpp - location directories of the environment the IDE gave the program.
+// SPDX-License-Identifier: Apache-2.0
 #include "location_directories.h"
 
 #include "ims_location.h"

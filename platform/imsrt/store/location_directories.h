@@ -1,5 +1,6 @@
 // location_directories.h - where location n of the open IMS Location is, for every part of
 // the run-time: the catalog routine, the utilities, imscat and the stage 1 import.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <optional>

@@ -11,6 +11,7 @@
 // reads in one repeatable-read snapshot, as on SQLite. A connection that is lost or a server
 // that restarted fails the request with "93" naming the server; the location then answers
 // Unchanged() false, so the catalog routine and imscat open a new connection for the next one.
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "row_cursor.h"
 #include "store_rules.h"
@@ -18,6 +19,7 @@
 #include "utf8_text.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstdint>
 #include <cstring>
@@ -225,8 +227,14 @@ class PgLocation final : public Location {
 
   const std::string& Directory() const override { return uri_; }
   bool ReadOnly() const override { return readOnly_; }
-  // A connection that broke is not used again: the next request opens a new one.
-  bool Unchanged() const override { return !broken_ && PQstatus(conn_) == CONNECTION_OK; }
+  // A connection that broke is not used again: the next request opens a new one. A server
+  // that ended an idle connection (a restart, an administrator) has said so on its socket.
+  bool Unchanged() const override {
+    if (broken_ || PQstatus(conn_) != CONNECTION_OK) return false;
+    pollfd ready{PQsocket(conn_), POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0 && (PQconsumeInput(conn_) == 0 || PQstatus(conn_) != CONNECTION_OK)) return false;
+    return PQstatus(conn_) == CONNECTION_OK;
+  }
 
   bool FilePresent(File file, Error* error) override {
     if (error != nullptr) *error = Error{};
@@ -331,18 +339,15 @@ class PgLocation final : public Location {
     if (!rules::StorableObject(file, member, objects, error)) return false;
     const std::string key = RecordKey(file, member);
     Stamp(file, member);
+    return Write(error, [&] { return PutEntry(file, key, member, error) && ReplaceObjects(file, key, objects, error); });
+  }
+
+  bool PutExact(File file, const Record& record, const std::vector<Record>& objects, Error* error) override {
+    if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    if (!rules::StorableCopy(file, record, objects, error)) return false;
+    const std::string key = RecordKey(file, record);
     return Write(error, [&] {
-      if (!Run("INSERT INTO @.entries(file, key, record) VALUES($1, $2, $3)"
-               " ON CONFLICT (file, key) DO UPDATE SET record=EXCLUDED.record",
-               Params().Int(static_cast<int>(file)).Key(key).Bytes(member.data(), member.size()), error) ||
-          !Run("DELETE FROM @.objects WHERE file=$1 AND member=$2", Params().Int(static_cast<int>(file)).Key(key), error))
-        return false;
-      std::int64_t seq = 0;
-      for (const Record& object : objects)
-        if (!Run("INSERT INTO @.objects(file, member, seq, record) VALUES($1, $2, $3, $4)",
-                 Params().Int(static_cast<int>(file)).Key(key).Int(++seq).Bytes(object.data(), object.size()), error))
-          return false;
-      return true;
+      return PutEntry(file, key, record, error) && (!IsGensFile(file) || ReplaceObjects(file, key, objects, error));
     });
   }
 
@@ -488,6 +493,25 @@ class PgLocation final : public Location {
     return true;
   }
 
+  // Adds the record under `key`, or replaces the one there.
+  bool PutEntry(File file, const std::string& key, const Record& record, Error* error) {
+    return Run("INSERT INTO @.entries(file, key, record) VALUES($1, $2, $3)"
+               " ON CONFLICT (file, key) DO UPDATE SET record=EXCLUDED.record",
+               Params().Int(static_cast<int>(file)).Key(key).Bytes(record.data(), record.size()), error) != nullptr;
+  }
+
+  // The member's object records become `objects`, numbered from 1 in their order.
+  bool ReplaceObjects(File file, const std::string& key, const std::vector<Record>& objects, Error* error) {
+    if (!Run("DELETE FROM @.objects WHERE file=$1 AND member=$2", Params().Int(static_cast<int>(file)).Key(key), error))
+      return false;
+    std::int64_t seq = 0;
+    for (const Record& object : objects)
+      if (!Run("INSERT INTO @.objects(file, member, seq, record) VALUES($1, $2, $3, $4)",
+               Params().Int(static_cast<int>(file)).Key(key).Int(++seq).Bytes(object.data(), object.size()), error))
+        return false;
+    return true;
+  }
+
   std::optional<Record> Lookup(File file, const std::string& key, Error* error) {
     Result r = Run("SELECT record FROM @.entries WHERE file=$1 AND key=$2", Params().Int(static_cast<int>(file)).Key(key),
                    error);
@@ -546,7 +570,8 @@ class PgLocation final : public Location {
 
   // Runs one statement, prepared on first use, its "@" the quoted schema. Results come in
   // binary. nullptr, with the status and message, on failure.
-  Result Run(const char* sql, const Params& params, Error* error) {
+  Result Run(const char* sql, const Params& params, Error* error, bool fresh = false) {
+    if (fresh) statements_.clear();
     if (broken_) {
       SetError(error, status::kIoError, "the connection to the " + server_ + " was lost; the next request connects again");
       return nullptr;
@@ -569,8 +594,18 @@ class PgLocation final : public Location {
     std::vector<const char*> values;
     std::vector<int> lengths;
     params.Arrays(values, lengths);
+    // Outside a transaction nothing is lost with the connection: a server that ended it while
+    // the location was idle (a restart) is connected to again and the statement sent again.
+    const bool idle = !inTransaction_ && !snapshot_ && PQtransactionStatus(conn_) == PQTRANS_IDLE;
     Result result(PQexecPrepared(conn_, it->second.c_str(), params.Count(), values.data(), lengths.data(),
                                  params.Formats(), 1));
+    if (idle && PQstatus(conn_) != CONNECTION_OK && !reconnected_) {
+      reconnected_ = true;
+      PQreset(conn_);
+      Result again = PQstatus(conn_) == CONNECTION_OK ? Run(sql, params, error, true) : nullptr;
+      reconnected_ = false;
+      if (again) return again;
+    }
     if (!Ok(result.get(), error)) return nullptr;
     return result;
   }
@@ -611,6 +646,7 @@ class PgLocation final : public Location {
   bool readOnly_ = false;
   PGconn* conn_ = nullptr;
   bool broken_ = false;
+  bool reconnected_ = false;  // sending a statement again on a new connection
   bool inTransaction_ = false;
   bool snapshot_ = false;
   int holders_ = 0;

@@ -1,4 +1,5 @@
 // record_codec.cpp - catalog records read back as typed values.
+// SPDX-License-Identifier: Apache-2.0
 #include "record_codec.h"
 
 namespace imsrt::store::codec {
@@ -173,6 +174,40 @@ MfsMember ParseMfsMember(const Record& r) {
   m.date = Text(r, f::kGenDate);
   m.time = Text(r, f::kGenTime);
   m.midName = Text(r, f::kMidName);
+  return m;
+}
+
+MfsDeviceField ParseMfsDeviceField(const Record& r) {
+  namespace f = layout::mfs_dfld;
+  MfsDeviceField d;
+  d.mod = Text(r, f::kName);
+  d.format = Text(r, f::kFormat);
+  d.device = Text(r, f::kDevice);
+  d.lines = Int(r, f::kLines);
+  d.columns = Int(r, f::kColumns);
+  d.page = Int(r, f::kPage);
+  d.name = Text(r, f::kFieldName);
+  d.line = Int(r, f::kLine);
+  d.column = Int(r, f::kColumn);
+  d.length = Int(r, f::kLength);
+  d.attributes = Text(r, f::kAttributes);
+  d.literal = Text(r, f::kLiteral);
+  return d;
+}
+
+MfsMessageField ParseMfsMessageField(const Record& r) {
+  namespace f = layout::mfs_mfld;
+  MfsMessageField m;
+  m.mod = Text(r, f::kName);
+  m.message = Text(r, f::kMessage);
+  m.output = Letter(r, f::kDirection) == 'O';
+  m.segment = Int(r, f::kSegment);
+  m.number = Int(r, f::kNumber);
+  m.dfld = Text(r, f::kFieldName);
+  m.length = Int(r, f::kLength);
+  m.systemLiteral = Text(r, f::kSystemLiteral);
+  m.attr = Yes(r, f::kAttr);
+  m.literal = Text(r, f::kLiteral);
   return m;
 }
 

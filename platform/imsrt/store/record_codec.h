@@ -1,6 +1,7 @@
 // record_codec.h - catalog records read back as typed values: the one reader of record fields
 // that the generators' tools, the database run-time, the DL/I session, PSBVERIFY and imscat
 // share. The fields are those of the record schema (record_layout.h).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>
@@ -110,6 +111,21 @@ struct MfsMember {
   long midLength = 0, modLength = 0;
 };
 MfsMember ParseMfsMember(const Record& record);
+
+// A device field of an MFS member's format.
+struct MfsDeviceField {
+  std::string mod, format, device, name, attributes, literal;
+  int lines = 0, columns = 0, page = 0, line = 0, column = 0, length = 0;  // lines 0: not known
+};
+MfsDeviceField ParseMfsDeviceField(const Record& record);
+
+// A message field of an MFS member's MOD or MID.
+struct MfsMessageField {
+  std::string mod, message, dfld, systemLiteral, literal;
+  bool output = false, attr = false;
+  int segment = 0, number = 0, length = 0;
+};
+MfsMessageField ParseMfsMessageField(const Record& record);
 
 // Entry records.
 struct Transaction {

@@ -1,4 +1,5 @@
 // record_layout.cpp - reading and writing the named fields of a catalog record.
+// SPDX-License-Identifier: Apache-2.0
 #include "record_layout.h"
 
 #include <cstring>

@@ -25,6 +25,7 @@
 //   transactions [1], printers/LTERMs [2], databases [7]: one entry record each
 //                  (transaction, printer, database).
 //   IMS system [3] one record with a blank key (system_record).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

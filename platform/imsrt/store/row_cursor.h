@@ -3,6 +3,7 @@
 // A store provides AddCursor/DropCursor (it detaches its cursors when it closes),
 // AddHolder/DropHolder and HoldSnapshot (one snapshot for every walking cursor), Writes (a
 // count of its own writes) and NextEntries/NextObjects (the next batch after a position).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "catalog_store.h"

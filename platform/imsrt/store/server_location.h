@@ -5,6 +5,7 @@
 //
 // The URI never carries a password: libpq finds it itself (~/.pgpass, PGPASSFILE, a service
 // file), or the server needs none (GSSAPI, client certificates, a trusted local socket).
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "catalog_store.h"

@@ -1,4 +1,5 @@
 // sqlite_busy.cpp - waiting for another program's SQLite lock.
+// SPDX-License-Identifier: Apache-2.0
 #include "sqlite_busy.h"
 
 #include <sqlite3.h>

@@ -1,5 +1,6 @@
 // sqlite_busy.h - how every SQLite file of the run-time (catalogs, databases) waits for
 // another program's lock: short randomised sleeps up to a limit, the one busy timeout.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <chrono>

@@ -12,6 +12,7 @@
 // last connection ends, so that users who may not write the directory can still read it.
 // Every write runs in an immediate transaction; a wait for another writer's lock is a
 // series of short sleeps, bounded by IMSCAT_BUSY_TIMEOUT_MS (10 s unless set).
+// SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
 #include "catalog_views.h"
 #include "row_cursor.h"
@@ -320,26 +321,40 @@ class SqliteLocation final : public Location {
     const std::string key = RecordKey(file, member);
     Stamp(file, member);
     return Write(error, [&] {
-      if (!PutEntry(file, key, member, true, error)) return false;
-      {
-        Query q(Prepare("DELETE FROM objects WHERE file=?1 AND member=?2", error));
-        if (!q.Ok()) return false;
-        q.Int(1, static_cast<int>(file));
-        q.Key(2, key);
-        if (!Done(q.Step(), error)) return false;
-      }
-      std::int64_t seq = 0;
-      for (const Record& object : objects) {
-        Query q(Prepare("INSERT INTO objects(file, member, seq, record) VALUES(?1, ?2, ?3, ?4)",
-                        error));
-        if (!q.Ok()) return false;
-        q.Int(1, static_cast<int>(file));
-        q.Key(2, key);
-        q.Int(3, ++seq);
-        q.Blob(4, object.data(), object.size());
-        if (!Done(q.Step(), error)) return false;
-      }
-      return true;
+      return PutEntry(file, key, member, true, error) && ReplaceObjects(file, key, objects, error);
+    });
+  }
+
+  // The member's object records become `objects`, numbered from 1 in their order.
+  bool ReplaceObjects(File file, const std::string& key, const std::vector<Record>& objects, Error* error) {
+    {
+      Query q(Prepare("DELETE FROM objects WHERE file=?1 AND member=?2", error));
+      if (!q.Ok()) return false;
+      q.Int(1, static_cast<int>(file));
+      q.Key(2, key);
+      if (!Done(q.Step(), error)) return false;
+    }
+    std::int64_t seq = 0;
+    for (const Record& object : objects) {
+      Query q(Prepare("INSERT INTO objects(file, member, seq, record) VALUES(?1, ?2, ?3, ?4)", error));
+      if (!q.Ok()) return false;
+      q.Int(1, static_cast<int>(file));
+      q.Key(2, key);
+      q.Int(3, ++seq);
+      q.Blob(4, object.data(), object.size());
+      if (!Done(q.Step(), error)) return false;
+    }
+    return true;
+  }
+
+  bool PutExact(File file, const Record& record, const std::vector<Record>& objects, Error* error) override {
+    if (!CheckWritable(file, error) || !Present(file, error)) return false;
+    if (!rules::StorableCopy(file, record, objects, error)) return false;
+    const std::string key = RecordKey(file, record);
+    return Write(error, [&] {
+      if (!PutEntry(file, key, record, true, error)) return false;
+      if (!IsGensFile(file)) return true;
+      return ReplaceObjects(file, key, objects, error);
     });
   }
 

@@ -1,5 +1,6 @@
 // store_rules.h - what both catalog stores check and answer alike before they touch their
 // tables: key and file rules, and the messages of the statuses they share.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include "catalog_store.h"
@@ -63,6 +64,12 @@ inline bool StorableObject(File file, const Record& member, const std::vector<Re
     if (std::memcmp(object.data(), member.data(), kKeyWidth) != 0)
       return SetError(error, status::kBadRequest, "an object record of " + ShowKey(key) + " starts with another name");
   return true;
+}
+
+// What PutExact takes: a record with a storable key, and on gens files objects of its member.
+inline bool StorableCopy(File file, const Record& record, const std::vector<Record>& objects, Error* error) {
+  if (!StorableKey(file, RecordKey(file, record), error)) return false;
+  return !IsGensFile(file) || StorableObject(file, record, objects, error);
 }
 
 inline void Stamp(File file, Record& record) {

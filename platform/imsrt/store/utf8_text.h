@@ -1,5 +1,6 @@
 // utf8_text.h - UTF-8 in the texts the programs show: where a valid character starts, so that
 // a name written with Ü shows as written and only bytes that are no text are escaped.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // tool_output.cpp - report output of the IMS utilities.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/toolio/tool_output.h"
 
 #include <unistd.h>

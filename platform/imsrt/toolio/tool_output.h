@@ -1,5 +1,6 @@
 // tool_output.h - where an IMS utility writes its report: standard output, or a file given
 // with --output that appears whole or not at all, and the date its report headers show.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // trace_listing.cpp - pages, headers and folding of the trace listing.
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/tracelst/trace_listing.h"
 
 #include "platform/imsrt/store/utf8_text.h"

@@ -1,6 +1,7 @@
 // trace_listing.h - lays out the lines of a trace file as a printed listing: pages of a given
 // length with blank lines at their top, a page header, lines folded to the print width and
 // form feeds as asked.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <cstdio>

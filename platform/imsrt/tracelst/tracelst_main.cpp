@@ -5,6 +5,7 @@
 //            [NOFF|INITFF|TRAILFF|INITTRAILFF] [TOPBLANKS(n)] [imsdev] [--output FILE]
 //
 // '-' for the trace file reads standard input, --output - writes standard output.
+// SPDX-License-Identifier: Apache-2.0
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

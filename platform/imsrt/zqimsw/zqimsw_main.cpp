@@ -3,6 +3,7 @@
 // it; the program then runs in this process.
 //
 //   zqimsw PROGRAM [word ...]
+// SPDX-License-Identifier: Apache-2.0
 #include <unistd.h>
 
 #include <cctype>

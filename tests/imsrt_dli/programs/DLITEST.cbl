@@ -7,6 +7,7 @@
       * ALSO WITH A LEADING COUNT OF ARGUMENTS AND THROUGH CEETDLI.    *
       * RETURN CODE: THE NUMBER OF CHECKS THAT FAILED.                 *
       *****************************************************************
+      * SPDX-License-Identifier: Apache-2.0
        IDENTIFICATION DIVISION.
        PROGRAM-ID. DLITEST.
        DATA DIVISION.

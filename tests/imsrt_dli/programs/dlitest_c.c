@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: Apache-2.0
 /* dlitest_c.c - C programs for imsrun's tests, one entry each, on PSB SHOPPSB (SHOPDB). */
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/imsrt/dli/imsdli.h"
@@ -105,6 +107,61 @@ int FOREVER(ims_io_pcb* io, ims_db_pcb* shop) {
     CTDLI("GU  ", shop, area, "CUSTOMER ", (void*)0);
     usleep(1000);
   }
+}
+
+/* `size` bytes that end where an unreadable page begins: what a program's area is to the
+ * call interface when the program gave it too short. */
+static char* AtTheEdge(const char* text, size_t size) {
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  char* base = mmap(NULL, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) exit(16);
+  mprotect(base + page, page, PROT_NONE);
+  char* area = base + page - size;
+  memset(area, ' ', size);
+  memcpy(area, text, strlen(text) < size ? strlen(text) : size);
+  return area;
+}
+
+/* Commits C00030, inserts C00031, then makes a call whose I/O area (OVERRUN: 10 bytes for a
+ * 40-byte segment) or SSA (LONGSSA: its qualification never closed) runs off its storage. */
+static void CommitThenInsert(ims_io_pcb* io, ims_db_pcb* shop) {
+  Customer("C00030", "COMMITTED");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+  CTDLI("CHKP", io, "CHKP0001", (void*)0);
+  Customer("C00031", "NOT COMMITTED");
+  CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+}
+int OVERRUN(ims_io_pcb* io, ims_db_pcb* shop) {
+  CommitThenInsert(io, shop);
+  CTDLI("GU  ", shop, AtTheEdge("", 10), "CUSTOMER ", (void*)0);
+  return 0;
+}
+int LONGSSA(ims_io_pcb* io, ims_db_pcb* shop) {
+  CommitThenInsert(io, shop);
+  const char ssa[] = "CUSTOMER(CUSTNO   =C00001";
+  CTDLI("GU  ", shop, customer, AtTheEdge(ssa, sizeof ssa - 1), (void*)0);
+  return 0;
+}
+
+/* On SHOPDB and its twin SHOP2DB (PSB SHOPTWO): unit N inserts customer N in both and
+ * renames customer 1 of SHOP2DB "UNIT N", then commits; DLITEST_UNITS units (default 1000). */
+int TWODBS(ims_io_pcb* io, ims_db_pcb* one, ims_db_pcb* two) {
+  const char* text = getenv("DLITEST_UNITS");
+  const int units = text ? atoi(text) : 1000;
+  char number[16], name[16], area[41];
+  for (int n = 1; n <= units; ++n) {
+    snprintf(number, sizeof number, "C%05d", n);
+    snprintf(name, sizeof name, "UNIT %d", n);
+    Customer(number, "IN BOTH");
+    CTDLI("ISRT", one, customer, "CUSTOMER ", (void*)0);
+    CTDLI("ISRT", two, customer, "CUSTOMER ", (void*)0);
+    CTDLI("GHU ", two, area, "CUSTOMER(CUSTNO   =C00001)", (void*)0);
+    memset(area + 6, ' ', 30);
+    memcpy(area + 6, name, strlen(name));
+    CTDLI("REPL", two, area, (void*)0);
+    CTDLI("CHKP", io, "CHKP0001", (void*)0);
+  }
+  return 0;
 }
 
 /* The program's usual entry: the MPP above. */

@@ -1,0 +1,299 @@
+// mfs_format.cpp - reads MFS statements into formats and message descriptors.
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/imsrt/mfs/mfs_format.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/imsrt/gen/operands.h"
+
+namespace imsrt::mfs {
+
+using gen::detail::FirstWord;
+using gen::detail::Keyword;
+using gen::detail::Number;
+using gen::detail::Positional;
+using gen::detail::Upper;
+using gen::detail::Words;
+using macro::Diagnostic;
+using macro::Severity;
+using macro::Statement;
+
+const Device* Format::Display() const {
+  for (const Device& d : devices)
+    if (d.lines > 0) return &d;
+  return nullptr;
+}
+
+int MessageSegment::Length() const {
+  int n = 0;
+  for (const MessageField& f : fields) n += f.length + (f.attributeBytes ? 2 : 0);
+  return n;
+}
+
+const Format* Source::FindFormat(std::string_view name) const {
+  for (const Format& f : formats)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+const MessageDescriptor* Source::FindMessage(std::string_view name) const {
+  for (const MessageDescriptor& m : messages)
+    if (m.name == name) return &m;
+  return nullptr;
+}
+
+// IBM, MFS language utility: DEV statement TYPE=: (3270,1) is 12 lines of 40, (3270,2) 24 of
+// 80; 3270-An is the device the system definition's TYPE/TERMINAL macro names with SIZE=.
+bool DisplaySize(std::string_view type, const std::map<int, std::pair<int, int>>& sizes, int* lines, int* columns) {
+  std::string t(type);
+  t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+  if (t == "3270,1") { *lines = 12; *columns = 40; return true; }
+  if (t == "3270,2") { *lines = 24; *columns = 80; return true; }
+  if (t.rfind("3270-A", 0) == 0 && t.size() > 6) {
+    auto n = Number(t.substr(6), 15);
+    if (!n) return false;
+    auto it = sizes.find(static_cast<int>(*n));
+    *lines = it != sizes.end() ? it->second.first : 24;
+    *columns = it != sizes.end() ? it->second.second : 80;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// IBM, MFS language utility: FILL=C'c' or X'hh' (an EBCDIC byte; taken here as its ASCII
+// character where it has one, X'40' a blank), NULL, PT.
+bool ReadFill(const macro::Value& value, char* fill, bool* isNull) {
+  std::string text = value.isList && !value.items.empty() ? value.items[0].text : value.text;
+  std::string upper = Upper(text);
+  *isNull = false;
+  if (upper == "NULL" || upper == "PT") { *isNull = true; return true; }
+  if (upper.size() == 4 && upper[0] == 'C' && upper[1] == '\'' && upper[3] == '\'') { *fill = text[2]; return true; }
+  if (upper.size() == 5 && upper[0] == 'X' && upper[1] == '\'' && upper[4] == '\'' &&
+      std::isxdigit(static_cast<unsigned char>(upper[2])) && std::isxdigit(static_cast<unsigned char>(upper[3]))) {
+    int byte = std::stoi(upper.substr(2, 2), nullptr, 16);
+    *fill = byte == 0x40 ? ' ' : byte == 0xF0 ? '0' : byte == 0x5C ? '*' : byte == 0x00 ? '\0' : '?';
+    return true;
+  }
+  if (value.quoted && text.size() == 1) { *fill = text[0]; return true; }
+  return false;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::vector<Diagnostic>* diagnostics) : diagnostics_(diagnostics) {}
+
+  Source Read(const std::vector<Statement>& statements) {
+    for (const Statement& s : statements) {
+      if (!s.ok) continue;
+      if (s.op == "FMT") { source_.formats.push_back({}); source_.formats.back().name = s.label; message_ = nullptr; }
+      else if (s.op == "DEV") Dev(s);
+      else if (s.op == "DPAGE") Dpage(s);
+      else if (s.op == "DFLD") Dfld(s);
+      else if (s.op == "MSG") Msg(s);
+      else if (s.op == "LPAGE") Lpage(s);
+      else if (s.op == "SEG") Seg(s);
+      else if (s.op == "MFLD") Mfld(s);
+      else if (s.op == "MSGEND") message_ = nullptr;
+    }
+    return std::move(source_);
+  }
+
+ private:
+  void Error(const Statement& s, std::string message) {
+    diagnostics_->push_back({s.line, Severity::Error, std::move(message), s.text});
+  }
+
+  Device* CurrentDevice(const Statement& s) {
+    if (source_.formats.empty() || source_.formats.back().devices.empty()) {
+      Error(s, s.op + " outside a FMT and DEV");
+      return nullptr;
+    }
+    return &source_.formats.back().devices.back();
+  }
+
+  void Dev(const Statement& s) {
+    if (source_.formats.empty()) { Error(s, "DEV outside a FMT"); return; }
+    Device d;
+    if (const auto* type = Keyword(s, "TYPE")) {
+      auto words = Words(type->value);
+      for (std::size_t i = 0; i < words.size(); ++i) d.type += (i ? "," : "") + words[i];
+    }
+    if (!DisplaySize(d.type, sizes_, &d.lines, &d.columns)) d.lines = d.columns = 0;
+    // IBM, MFS language utility: DEV PFK=(name,'lit1','lit2',...) in key order, or
+    // PFK=(name,n='lit',...) by key number (1-36).
+    if (const auto* pfk = Keyword(s, "PFK"); pfk && pfk->value.isList && !pfk->value.items.empty()) {
+      d.pfkField = Upper(pfk->value.items[0].text);
+      int next = 1;
+      for (std::size_t i = 1; i < pfk->value.items.size(); ++i, ++next) {
+        const macro::Value& item = pfk->value.items[i];
+        std::string text = item.text;
+        auto eq = item.quoted ? std::string::npos : text.find('=');
+        if (eq != std::string::npos) {
+          auto n = Number(text.substr(0, eq), 36);
+          std::string lit = text.substr(eq + 1);
+          if (lit.size() >= 2 && lit.front() == '\'' && lit.back() == '\'') lit = lit.substr(1, lit.size() - 2);
+          if (!n || *n == 0) { Error(s, "DEV PFK= key number must be 1 to 36"); continue; }
+          next = static_cast<int>(*n);
+          d.pfk[next] = lit;
+        } else if (!text.empty()) {
+          d.pfk[next] = text;
+        }
+      }
+    }
+    source_.formats.back().devices.push_back(std::move(d));
+  }
+
+  void Dpage(const Statement& s) {
+    Device* d = CurrentDevice(s);
+    if (!d) return;
+    DevicePage page;
+    page.name = s.label;
+    // IBM, MFS language utility: DPAGE CURSOR=((lll,ccc[,dfld]),...): the first pair places the cursor.
+    if (const auto* cursor = Keyword(s, "CURSOR")) {
+      const macro::Value* pair = &cursor->value;
+      if (pair->isList && !pair->items.empty() && pair->items[0].isList) pair = &pair->items[0];
+      auto words = Words(*pair);
+      if (words.size() >= 2) {
+        page.cursorLine = static_cast<int>(Number(words[0], 999).value_or(0));
+        page.cursorColumn = static_cast<int>(Number(words[1], 999).value_or(0));
+      }
+    }
+    d->pages.push_back(std::move(page));
+  }
+
+  void Dfld(const Statement& s) {
+    Device* d = CurrentDevice(s);
+    if (!d) return;
+    if (d->pages.empty()) d->pages.push_back({});  // no DPAGE: one page
+    DeviceField f;
+    f.name = s.label;
+    if (const auto* first = Positional(s, 0); first && first->value.quoted) {
+      f.literal = first->value.text;
+      f.length = static_cast<int>(f.literal.size());
+      // IBM, MFS language utility: DFLD, a literal field is always protected.
+      f.attributes.protect = true;
+    }
+    if (const auto* lth = Keyword(s, "LTH")) f.length = static_cast<int>(Number(FirstWord(lth->value), 8000).value_or(0));
+    if (const auto* pos = Keyword(s, "POS")) {
+      auto words = Words(pos->value);
+      if (words.size() >= 2) {
+        f.line = static_cast<int>(Number(words[0], 999).value_or(0));
+        f.column = static_cast<int>(Number(words[1], 999).value_or(0));
+      }
+    }
+    if (f.line == 0 || f.column == 0) { Error(s, "DFLD POS= must be (line,column)"); return; }
+    if (f.length == 0) { Error(s, "DFLD needs LTH= (or a literal)"); return; }
+    // IBM, MFS language utility: DFLD ATTR=, defaults NOPROT, ALPHA, NORM, NOMOD.
+    if (const auto* attr = Keyword(s, "ATTR"))
+      for (const std::string& w : Words(attr->value)) {
+        if (w == "PROT") f.attributes.protect = true;
+        else if (w == "NOPROT") f.attributes.protect = !f.literal.empty();
+        else if (w == "NUM") f.attributes.numeric = true;
+        else if (w == "HI") f.attributes.high = true;
+        else if (w == "NODISP") f.attributes.nodisplay = true;
+        else if (w == "MOD") f.attributes.modified = true;
+      }
+    if (d->lines > 0 && (f.line > d->lines || f.column > d->columns ||
+                         (f.line - 1) * d->columns + f.column - 1 + f.length > d->lines * d->columns)) {
+      Error(s, "DFLD does not fit the device's " + std::to_string(d->lines) + " lines of " + std::to_string(d->columns));
+      return;
+    }
+    d->pages.back().fields.push_back(std::move(f));
+  }
+
+  void Msg(const Statement& s) {
+    MessageDescriptor m;
+    m.name = s.label;
+    if (const auto* type = Keyword(s, "TYPE")) m.output = FirstWord(type->value) == "OUTPUT";
+    if (const auto* sor = Keyword(s, "SOR")) m.source = FirstWord(sor->value);
+    if (const auto* next = Keyword(s, "NXT")) m.next = FirstWord(next->value);
+    if (const auto* opt = Keyword(s, "OPT")) {
+      auto n = Number(FirstWord(opt->value), 3);
+      if (!n || *n == 0) Error(s, "MSG OPT= must be 1, 2 or 3");
+      else m.option = static_cast<int>(*n);
+    }
+    if (const auto* fill = Keyword(s, "FILL")) {
+      bool isNull = false;
+      if (ReadFill(fill->value, &m.fill, &isNull) && isNull) m.fill = '\0';
+    }
+    source_.messages.push_back(std::move(m));
+    message_ = &source_.messages.back();
+  }
+
+  void Lpage(const Statement& s) {
+    if (!message_) { Error(s, "LPAGE outside a MSG"); return; }
+    LogicalPage page;
+    page.name = s.label;
+    if (const auto* sor = Keyword(s, "SOR")) page.sourcePage = FirstWord(sor->value);
+    message_->pages.push_back(std::move(page));
+  }
+
+  void Seg(const Statement& s) {
+    if (!message_) { Error(s, "SEG outside a MSG"); return; }
+    if (message_->pages.empty()) message_->pages.push_back({});
+    message_->pages.back().segments.push_back({});
+  }
+
+  void Mfld(const Statement& s) {
+    if (!message_) { Error(s, "MFLD outside a MSG"); return; }
+    if (message_->pages.empty()) message_->pages.push_back({});
+    if (message_->pages.back().segments.empty()) message_->pages.back().segments.push_back({});
+    MessageField f;
+    // MFLD 'lit' | name | (name,'lit') | (name,SYSLIT) | (,SYSLIT)
+    if (const auto* first = Positional(s, 0)) {
+      const macro::Value& v = first->value;
+      if (v.quoted) f.literal = v.text;
+      else if (!v.isList) f.deviceField = Upper(v.text);
+      else {
+        if (!v.items.empty()) f.deviceField = Upper(v.items[0].text);
+        if (v.items.size() > 1) {
+          if (v.items[1].quoted) f.literal = v.items[1].text;
+          else f.system = Upper(v.items[1].text);
+        }
+      }
+    }
+    f.length = static_cast<int>(f.literal.size());
+    if (const auto* lth = Keyword(s, "LTH")) {
+      auto words = Words(lth->value);
+      if (!words.empty()) f.length = static_cast<int>(Number(words.back(), 8000).value_or(0));
+    } else if (!f.system.empty()) {
+      f.length = SystemLiteralLength(f.system);
+    }
+    if (f.length == 0) { Error(s, "MFLD needs LTH= (or a literal)"); return; }
+    if (const auto* just = Keyword(s, "JUST")) f.justify = FirstWord(just->value) == "R" ? Justify::Right : Justify::Left;
+    if (const auto* fill = Keyword(s, "FILL")) {
+      if (!ReadFill(fill->value, &f.fill, &f.fillNull)) Error(s, "MFLD FILL= must be C'c', X'hh', NULL or PT");
+      f.fillGiven = true;
+    }
+    if (const auto* attr = Keyword(s, "ATTR")) f.attributeBytes = FirstWord(attr->value) == "YES";
+    message_->pages.back().segments.back().fields.push_back(std::move(f));
+  }
+
+  static int SystemLiteralLength(const std::string& name) {
+    return static_cast<int>(gen::MfsSystemLiteralLength(name));
+  }
+
+  std::vector<Diagnostic>* diagnostics_;
+  Source source_;
+  MessageDescriptor* message_ = nullptr;
+  std::map<int, std::pair<int, int>> sizes_;
+};
+
+}  // namespace
+
+Source ReadSource(const std::vector<Statement>& statements, std::vector<Diagnostic>* diagnostics) {
+  return Reader(diagnostics).Read(statements);
+}
+
+bool ReadSourceFile(const std::string& path, Source* source, std::vector<Diagnostic>* diagnostics,
+                    std::string* error) {
+  std::vector<Statement> statements;
+  if (!macro::ReadSourceFile(path, macro::ReadOptions{}, &statements, diagnostics, error)) return false;
+  *source = ReadSource(statements, diagnostics);
+  return true;
+}
+
+}  // namespace imsrt::mfs

@@ -1,0 +1,101 @@
+// screen.cpp - the 3270 screen model: layout, typing, the text and attribute pictures.
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/imsrt/mfs/screen.h"
+
+namespace imsrt::mfs {
+
+Screen Screen::FromFormat(const Format& format, std::size_t page) {
+  const Device* device = format.Display();
+  if (!device) return Screen();
+  Screen screen(device->lines, device->columns);
+  screen.pfkField = device->pfkField;
+  screen.pfk = device->pfk;
+  if (page < device->pages.size()) {
+    const DevicePage& p = device->pages[page];
+    for (const DeviceField& d : p.fields) {
+      screen.fields_.push_back(ScreenField{d.name, d.line, d.column, d.length, d.attributes, d.literal, !d.literal.empty()});
+    }
+    // IBM, MFS language utility: DPAGE CURSOR=; without it the cursor stands at the first
+    // unprotected field (else the top left), as the 3270 puts it after an erase.
+    if (p.cursorLine > 0) {
+      screen.cursorLine = p.cursorLine;
+      screen.cursorColumn = p.cursorColumn;
+    } else {
+      for (const ScreenField& f : screen.fields_)
+        if (!f.attributes.protect) {
+          screen.cursorLine = f.line;
+          screen.cursorColumn = f.column;
+          break;
+        }
+    }
+  }
+  return screen;
+}
+
+ScreenField* Screen::Find(std::string_view name) {
+  for (ScreenField& f : fields_)
+    if (!f.name.empty() && f.name == name) return &f;
+  return nullptr;
+}
+const ScreenField* Screen::Find(std::string_view name) const { return const_cast<Screen*>(this)->Find(name); }
+
+bool Screen::Type(std::string_view name, std::string_view text, std::string* error) {
+  ScreenField* f = Find(name);
+  if (!f) { *error = "no field " + std::string(name) + " on this screen"; return false; }
+  if (f->attributes.protect) { *error = "field " + f->name + " is protected"; return false; }
+  // A numeric field takes digits, sign and point only, as the 3270 keyboard's numeric lock.
+  if (f->attributes.numeric)
+    for (char c : text)
+      if (!(c >= '0' && c <= '9') && c != '-' && c != '.' && c != '+') {
+        *error = "field " + f->name + " is numeric: '" + std::string(1, c) + "' refused";
+        return false;
+      }
+  f->text.assign(text.substr(0, static_cast<std::size_t>(f->length)));
+  f->attributes.modified = true;
+  if (text.size() > static_cast<std::size_t>(f->length)) {
+    *error = "input longer than field " + f->name + " (" + std::to_string(f->length) + "): the rest is not taken";
+    return false;
+  }
+  return true;
+}
+
+void Screen::EraseInput() {
+  for (ScreenField& f : fields_)
+    if (!f.attributes.protect) {
+      f.text.clear();
+      f.attributes.modified = false;
+    }
+}
+
+std::vector<std::string> Screen::Text() const {
+  std::vector<std::string> grid(static_cast<std::size_t>(lines_), std::string(static_cast<std::size_t>(columns_), ' '));
+  for (const ScreenField& f : fields_) {
+    if (f.attributes.nodisplay) continue;
+    int at = (f.line - 1) * columns_ + f.column - 1;
+    for (std::size_t i = 0; i < f.text.size() && i < static_cast<std::size_t>(f.length); ++i, ++at)
+      if (at < lines_ * columns_) {
+        char c = f.text[i];
+        grid[static_cast<std::size_t>(at / columns_)][static_cast<std::size_t>(at % columns_)] =
+            (c >= 0x20 && c < 0x7f) ? c : ' ';
+      }
+  }
+  return grid;
+}
+
+std::vector<std::string> Screen::AttributeMap() const {
+  std::vector<std::string> grid(static_cast<std::size_t>(lines_), std::string(static_cast<std::size_t>(columns_), '.'));
+  auto put = [&](int at, char c) {
+    if (at < 0) at += lines_ * columns_;  // the 3270 buffer wraps
+    if (at < lines_ * columns_) grid[static_cast<std::size_t>(at / columns_)][static_cast<std::size_t>(at % columns_)] = c;
+  };
+  for (const ScreenField& f : fields_) {
+    int start = (f.line - 1) * columns_ + f.column - 1;
+    put(start - 1, f.attributes.modified ? '*' : '@');
+    char c = f.attributes.nodisplay ? 'D' : f.attributes.protect ? 'P' : f.attributes.numeric ? 'N' : 'U';
+    if (f.attributes.high && !f.attributes.nodisplay) c = static_cast<char>(c - 'A' + 'a');
+    for (int i = 0; i < f.length; ++i) put(start + i, c);
+  }
+  return grid;
+}
+
+}  // namespace imsrt::mfs

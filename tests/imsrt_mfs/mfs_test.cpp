@@ -1,0 +1,228 @@
+// mfs_test.cpp - MFS formats on the 3270 screen, input editing through the MID and output
+// editing through the MOD.
+// SPDX-License-Identifier: Apache-2.0
+#include <gtest/gtest.h>
+
+#include "platform/imsrt/mfs/mfs_editing.h"
+
+namespace imsrt::mfs {
+namespace {
+
+Source Read(const std::string& text, std::vector<macro::Diagnostic>* diagnostics = nullptr) {
+  std::vector<macro::Diagnostic> local;
+  auto* d = diagnostics ? diagnostics : &local;
+  auto statements = macro::ReadSource(text, macro::ReadOptions{}, d);
+  Source source = ReadSource(statements, d);
+  if (!diagnostics) {
+    for (const auto& x : local) ADD_FAILURE() << x.line << ": " << x.message;
+  }
+  return source;
+}
+
+// A small 12x40 format: literals, an input field, a numeric high field, a non-display one.
+const char* const kSmall = R"(
+SMF      FMT
+         DEV   TYPE=(3270,1),FEAT=IGNORE,PFK=(PFKIN,'ADD','DIS')
+         DIV   TYPE=INOUT
+         DPAGE CURSOR=((3,8))
+         DFLD  'NAME:',POS=(3,2)
+NAME     DFLD  POS=(3,8),LTH=10
+         DFLD  'AMT:',POS=(4,2)
+AMT      DFLD  POS=(4,8),LTH=5,ATTR=(NUM,HI)
+PW       DFLD  POS=(5,8),LTH=4,ATTR=NODISP
+MSGOUT   DFLD  POS=(12,2),LTH=30,ATTR=PROT
+         FMTEND
+)";
+
+TEST(MfsScreen, RendersAFormatAsTheDeviceShowsIt) {
+  Source source = Read(kSmall);
+  ASSERT_EQ(source.formats.size(), 1u);
+  Screen screen = Screen::FromFormat(source.formats[0]);
+  ASSERT_EQ(screen.lines(), 12);
+  ASSERT_EQ(screen.columns(), 40);
+  std::string err;
+  EXPECT_TRUE(screen.Type("NAME", "SMITH", &err)) << err;
+  EXPECT_TRUE(screen.Type("PW", "SECR", &err)) << err;
+  auto text = screen.Text();
+  EXPECT_EQ(text[2], " NAME: SMITH" + std::string(28, ' '));
+  EXPECT_EQ(text[3], " AMT:" + std::string(35, ' '));
+  EXPECT_EQ(text[4], std::string(40, ' '));  // non-display: nothing shows
+  auto map = screen.AttributeMap();
+  EXPECT_EQ(map[2], "@PPPPP*UUUUUUUUUU......................." );
+  EXPECT_EQ(map[3], "@PPPP.@nnnnn............................");
+  EXPECT_EQ(map[4], "......*DDDD.............................");
+  EXPECT_EQ(map[11], "@PPPPPPPPPPPPPPPPPPPPPPPPPPPPPP.........");
+  EXPECT_EQ(screen.cursorLine, 3);
+  EXPECT_EQ(screen.cursorColumn, 8);
+  EXPECT_EQ(screen.pfkField, "PFKIN");
+  EXPECT_EQ(screen.pfk.at(2), "DIS");
+}
+
+TEST(MfsScreen, DeviceSizesAndFieldsOffTheScreen) {
+  struct Case {
+    const char* type;
+    int lines, columns;
+  } cases[] = {{"(3270,1)", 12, 40}, {"(3270,2)", 24, 80}, {"3270-A2", 24, 80}};
+  for (const Case& c : cases) {
+    Source s = Read(std::string("F FMT\n DEV TYPE=") + c.type + "\n DFLD 'X',POS=(1,2)\n FMTEND\n END\n");
+    Screen screen = Screen::FromFormat(s.formats.at(0));
+    EXPECT_EQ(screen.lines(), c.lines) << c.type;
+    EXPECT_EQ(screen.columns(), c.columns) << c.type;
+  }
+  std::vector<macro::Diagnostic> d;
+  Source s = Read("F FMT\n DEV TYPE=(3270,1)\nX DFLD POS=(12,35),LTH=10\n FMTEND\n END\n", &d);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].line, 3);
+  EXPECT_NE(d[0].message.find("does not fit"), std::string::npos);
+}
+
+// IBM, MFS language utility: DEV PFK= by position or by key number.
+TEST(MfsScreen, PfKeysByPositionAndByNumber) {
+  Source s = Read("F FMT\n DEV TYPE=(3270,2),PFK=(K,1='ADD',3='DEL',12='/FOR X')\n DFLD 'X',POS=(1,2)\n FMTEND\n END\n");
+  const Device& d = s.formats.at(0).devices.at(0);
+  EXPECT_EQ(d.pfkField, "K");
+  EXPECT_EQ(d.pfk, (std::map<int, std::string>{{1, "ADD"}, {3, "DEL"}, {12, "/FOR X"}}));
+}
+
+TEST(MfsScreen, TypingIsRefusedWhereA3270RefusesIt) {
+  Screen screen = Screen::FromFormat(Read(kSmall).formats.at(0));
+  std::string err;
+  EXPECT_FALSE(screen.Type("MSGOUT", "x", &err));
+  EXPECT_NE(err.find("protected"), std::string::npos);
+  EXPECT_FALSE(screen.Type("AMT", "12a", &err));
+  EXPECT_NE(err.find("numeric"), std::string::npos);
+  EXPECT_FALSE(screen.Type("NOPE", "x", &err));
+  EXPECT_FALSE(screen.Type("NAME", "ABCDEFGHIJKL", &err));
+  EXPECT_EQ(screen.Find("NAME")->text, "ABCDEFGHIJ");  // what fits is kept
+  screen.EraseInput();
+  EXPECT_EQ(screen.Find("NAME")->text, "");
+  EXPECT_FALSE(screen.Find("NAME")->attributes.modified);
+}
+
+std::string Hex(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
+    else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "<%02X>", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// IBM, MFS input message formatting options 1, 2 and 3; JUST=, FILL=, literals, PFK=.
+TEST(MfsInputEditing, Options) {
+  struct Case {
+    const char* mid;
+    const char* name;  // typed into NAME; nullptr: not typed
+    const char* amt;
+    int key;
+    std::vector<std::string> segments;  // expected, <XX> bytes
+  } cases[] = {
+      // Transaction code literal, padded fields, the untouched field filled with blanks.
+      {" MSG TYPE=INPUT,SOR=SMF,OPT=1\n SEG\n MFLD 'PHONE   '\n MFLD NAME,LTH=10\n MFLD AMT,LTH=5\n",
+       "SMITH", nullptr, 0, {"PHONE   SMITH          "}},
+      // JUST=R and FILL=C'0'; a longer input truncated on the left.
+      {" MSG TYPE=INPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=4,JUST=R\n MFLD AMT,LTH=5,JUST=R,FILL=C'0'\n",
+       "ABCDEF", "42", 0, {"CDEF00042"}},
+      // FILL=NULL closes the segment up.
+      {" MSG TYPE=INPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10,FILL=NULL\n MFLD AMT,LTH=5\n", "AB", "1", 0,
+       {"AB1    "}},
+      // A default literal when no data came; the PF key's literal in the PFK field.
+      {" MSG TYPE=INPUT,SOR=SMF\n SEG\n MFLD (PFKIN,'ENT'),LTH=3\n MFLD (NAME,'NONE'),LTH=6\n", nullptr,
+       nullptr, 2, {"DISNONE  "}},
+      {" MSG TYPE=INPUT,SOR=SMF\n SEG\n MFLD (PFKIN,'ENT'),LTH=3\n MFLD NAME,LTH=2\n", "X", nullptr, 0,
+       {"ENTX "}},
+      // Option 2: a segment without data is a null segment.
+      {" MSG TYPE=INPUT,SOR=SMF,OPT=2\n SEG\n MFLD NAME,LTH=3\n SEG\n MFLD AMT,LTH=3\n", "A", nullptr, 0,
+       {"A  ", ""}},
+      // Option 3: only fields with data, with their prefixes; a segment with none left out.
+      {" MSG TYPE=INPUT,SOR=SMF,OPT=3\n SEG\n MFLD NAME,LTH=3\n MFLD AMT,LTH=2\n SEG\n MFLD PW,LTH=4\n",
+       nullptr, "7", 0, {"<00><01><00><06><00><07>7 "}},
+  };
+  for (const Case& c : cases) {
+    Source s = Read(std::string(kSmall) + "PHONE" + c.mid + " MSGEND\n END\n");
+    Screen screen = Screen::FromFormat(s.formats.at(0));
+    std::string err;
+    if (c.name) screen.Type("NAME", c.name, &err);
+    if (c.amt) screen.Type("AMT", c.amt, &err);
+    std::vector<std::string> segments;
+    ASSERT_TRUE(EditInput(s.messages.at(0), screen, c.key, &segments, &err)) << c.mid << err;
+    std::vector<std::string> shown;
+    for (const auto& seg : segments) shown.push_back(Hex(seg));
+    EXPECT_EQ(shown, c.segments) << c.mid;
+  }
+}
+
+TEST(MfsInputEditing, AKeyWithoutAssignmentIsRefused) {
+  Source s = Read(std::string(kSmall) + "PHONE MSG TYPE=INPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=3\n MSGEND\n END\n");
+  Screen screen = Screen::FromFormat(s.formats.at(0));
+  std::vector<std::string> segments;
+  std::string err;
+  EXPECT_FALSE(EditInput(s.messages.at(0), screen, 5, &segments, &err));
+  EXPECT_EQ(err, "PF5 has no assignment in this format");
+}
+
+// IBM, MFS output message formatting: fixed positions, X'3F' ends a field, short segments,
+// ATTR=YES bytes, option 3 prefixes, literals and system literals, logical pages.
+TEST(MfsOutputEditing, Options) {
+  struct Case {
+    const char* mod;
+    std::vector<std::string> segments;
+    const char* name;
+    const char* msgout;
+  } cases[] = {
+      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10\n MFLD MSGOUT,LTH=30\n",
+       {"JONES     ENTRY ADDED"}, "JONES     ", "ENTRY ADDED"},
+      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10\n MFLD MSGOUT,LTH=30\n", {"JO\x3fXXXXXXXOK"}, "JO", "OK"},
+      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10\n MFLD MSGOUT,LTH=30\n", {"SHORT"}, "SHORT", ""},
+      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=4,ATTR=YES\n MFLD (MSGOUT,'DONE')\n", {std::string("\x00\x00KIMX", 6)},
+       "KIMX", "DONE"},
+      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD (MSGOUT,DATE2)\n MFLD NAME,LTH=5\n", {"ABCDE"}, "ABCDE",
+       "01/05/27"},
+      {" MSG TYPE=OUTPUT,SOR=SMF,OPT=3\n SEG\n MFLD NAME,LTH=5\n MFLD MSGOUT,LTH=9\n",
+       {std::string("\x00\x01\x00\x06\x00\x09OK\x00\x07\x00\x04XYZ", 15)}, "XYZ", "OK"},
+  };
+  std::tm tm{};
+  tm.tm_year = 127;
+  tm.tm_mon = 0;
+  tm.tm_mday = 5;
+  tm.tm_hour = 12;
+  OutputContext context;
+  context.now = std::mktime(&tm);
+  for (const Case& c : cases) {
+    Source s = Read(std::string(kSmall) + "PHONO" + c.mod + " MSGEND\n END\n");
+    auto screens = EditOutput(s.messages.at(0), s.formats.at(0), c.segments, context);
+    ASSERT_EQ(screens.size(), 1u) << c.mod;
+    EXPECT_EQ(screens[0].Find("NAME")->text, c.name) << c.mod;
+    EXPECT_EQ(screens[0].Find("MSGOUT")->text, c.msgout) << c.mod;
+    EXPECT_EQ(screens[0].Find("MSGOUT")->line, 12);
+  }
+}
+
+TEST(MfsOutputEditing, SegmentsPastTheLogicalPageStartAnotherAndLiteralsStay) {
+  Source s = Read(std::string(kSmall) +
+                  "PHONO MSG TYPE=OUTPUT,SOR=SMF\nP1 LPAGE SOR=\n SEG\n MFLD NAME,LTH=10\n MFLD (MSGOUT,LPAGENO)\n"
+                  " MSGEND\n END\n");
+  auto screens = EditOutput(s.messages.at(0), s.formats.at(0), {"ONE", "TWO", "THREE"}, {});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(screens[2].Find("NAME")->text, "THREE");
+  EXPECT_EQ(screens[2].Find("MSGOUT")->text, "   3");
+  EXPECT_EQ(screens[1].Text()[2].substr(0, 12), " NAME: TWO  ");
+}
+
+TEST(MfsOutputEditing, DefaultFormatWrapsAndPages) {
+  std::vector<std::string> segments(30, "LINE");
+  segments[0] = std::string(100, 'A');
+  auto screens = DefaultOutput(segments, "DFS... note");
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[0].Text()[0], " " + std::string(79, 'A'));
+  EXPECT_EQ(screens[0].Text()[1].substr(0, 23), " AAAAAAAAAAAAAAAAAAAAA ");
+  EXPECT_EQ(screens[1].Text()[0].substr(0, 5), " LINE");
+  EXPECT_EQ(screens[0].cursorLine, 24);
+}
+
+}  // namespace
+}  // namespace imsrt::mfs
