@@ -10,7 +10,7 @@ DESTDIR ?=
 PACKAGES = build-essential cmake pkg-config libsqlite3-dev googletest libgtest-dev libgmock-dev \
            libbenchmark-dev qt6-base-dev libqscintilla2-qt6-dev qt6-svg-dev qt6-qpa-plugins libgl-dev \
            xvfb xauth dpkg-dev file groff-base sqlite3 shared-mime-info desktop-file-utils gnucobol3 \
-           postgresql libpq-dev
+           postgresql libpq-dev nlohmann-json3-dev neovim
 
 .PHONY: deps configure build product demo check install package clean
 

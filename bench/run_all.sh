@@ -24,3 +24,4 @@ run bench_catalog_isrt
 run bench_catalog_soak
 run bench_db_load
 run bench_dli_calls
+run bench_imsls
