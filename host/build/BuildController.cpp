@@ -59,8 +59,10 @@ void BuildController::BuildActive() {
   m_skipped.clear();
   m_summary = false;
   if (doc) {
-    if (!IsBuildableKind(doc->Kind()) && doc->Kind() != SourceKind::Unknown) {
-      say("Build generates DBD, PSB and MFS sources and stage 1 decks; " + doc->DisplayName() + " is none of them.");
+    const bool cobol = IsCobolProgram(doc->GetPathName().str());
+    if (!cobol && !IsBuildableKind(doc->Kind()) && doc->Kind() != SourceKind::Unknown) {
+      say("Build generates DBD, PSB and MFS sources and stage 1 decks and compiles COBOL programs; " + doc->DisplayName() +
+          " is none of them.");
       return;
     }
     // The source is built as it stands in the window: saved first.
@@ -68,13 +70,14 @@ void BuildController::BuildActive() {
     if (doc->IsUntitled() || doc->IsModified()) return;
     std::string path = doc->GetPathName().str();
     // What it is comes from its statements: a DBD named .asm builds as a DBD.
-    SourceKind kind = SourceKindOfContent(path);
-    if (!IsBuildableKind(kind)) kind = doc->Kind();
-    if (!IsBuildableKind(kind)) {
-      say("Build generates DBD, PSB and MFS sources and stage 1 decks; " + doc->DisplayName() + " is none of them.");
+    SourceKind kind = cobol ? SourceKind::Unknown : SourceKindOfContent(path);
+    if (!cobol && !IsBuildableKind(kind)) kind = doc->Kind();
+    if (!cobol && !IsBuildableKind(kind)) {
+      say("Build generates DBD, PSB and MFS sources and stage 1 decks and compiles COBOL programs; " + doc->DisplayName() +
+          " is none of them.");
       return;
     }
-    sources.push_back({path, kind});
+    sources.push_back({path, kind, cobol});
     for (const std::string& dir : dirs)
       if (location.empty() && SameFile(DirectoryOf(path), dir)) location = dir;
     // A source from elsewhere goes where new entries go: the first location.
@@ -87,7 +90,7 @@ void BuildController::BuildActive() {
     location = dirs.front();
     sources = BuildableSourcesIn(location, &m_skipped);
     if (sources.empty()) {
-      say("The location " + location + " holds no DBD, PSB, MFS or stage 1 sources to build.");
+      say("The location " + location + " holds no DBD, PSB, MFS or stage 1 sources or COBOL programs to build.");
       return;
     }
     m_summary = true;
@@ -113,7 +116,7 @@ void BuildController::BuildActive() {
     return;
   }
   m_buildLocation = location;
-  for (const BuildSource& s : sources) m_outcomes.push_back({s.path, SourceKindName(s.kind), {}, -1, -1});
+  for (const BuildSource& s : sources) m_outcomes.push_back({s.path, s.cobol ? "COBOL" : SourceKindName(s.kind), {}, -1, -1});
   char tmpl[] = "/tmp/imside-build-XXXXXX";
   RemoveWorkDir();
   if (mkdtemp(tmpl)) m_workDir = tmpl;
@@ -169,6 +172,7 @@ void BuildController::Line(const std::string& line, const BuildRunner::Step& ste
       o->generated = rest.substr(0, rest.find(' '));
     }
   if (auto problem = ParseProblemLine(line, step.source)) {
+    if (!step.standsFor.empty() && problem->path == step.standsFor) problem->path = step.source;
     m_app.GetTranscript()->Line("build: " + problem->Text());
     m_problems.Add(*problem);
   }

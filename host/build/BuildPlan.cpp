@@ -69,6 +69,12 @@ std::string FindProgram(const std::string& name, const std::string& searchPath) 
   return pathsearch::FindProgram(name, searchPath);
 }
 
+bool IsCobolProgram(const std::string& path) {
+  for (const char* end : {".cbl", ".cob"})
+    if (path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, end) == 0) return true;
+  return false;
+}
+
 std::vector<BuildSource> BuildableSourcesIn(const std::string& dir, std::vector<std::string>* skipped) {
   static const char* const kSourceEndings[] = {".dbd", ".psb", ".mfs", ".asm", ".mac", ".src", ".txt", ".s1", ".stage1"};
   std::vector<BuildSource> found;
@@ -81,10 +87,14 @@ std::vector<BuildSource> BuildableSourcesIn(const std::string& dir, std::vector<
     const bool sourceName = std::any_of(std::begin(kSourceEndings), std::end(kSourceEndings), [&](const char* end) {
       return name.size() > std::strlen(end) && strcasecmp(name.c_str() + name.size() - std::strlen(end), end) == 0;
     });
-    if (!sourceName) continue;
+    if (!sourceName && !IsCobolProgram(name)) continue;
     std::string path = dir + (dir.back() == '/' ? "" : "/") + name;
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!sourceName) {
+      found.push_back({path, SourceKind::Unknown, true});
+      continue;
+    }
     const SourceKind kind = SourceKindOfContent(path);
     if (IsBuildableKind(kind)) found.push_back({path, kind});
     else others.push_back(path);
@@ -105,9 +115,31 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
   std::vector<BuildRunner::Step> steps;
   const bool goOn = sources.size() > 1;
   std::vector<std::string> words = SplitCommandWords(command.empty() ? kDefaultBuildCommand : command);
-  std::string generator, imscat;
+  std::string generator, imscat, translator, cobc;
   int decks = 0;
   for (const BuildSource& source : sources) {
+    if (source.cobol) {
+      if (translator.empty()) translator = FindProgram("imsexecdli", searchPath);
+      if (cobc.empty()) cobc = FindProgram("cobc", searchPath);
+      if (translator.empty() || cobc.empty()) {
+        *error = std::string("the program ") + (translator.empty() ? "imsexecdli" : "cobc (GnuCOBOL)") + " cannot be found";
+        return {};
+      }
+      const std::string& program = source.path;
+      std::string name = BaseName(program);
+      name.resize(name.size() - 4);
+      // The translated program and its copybook (NAME.dib) in the build's own directory.
+      const std::string translated = workDir + "/" + name + ".cbl", module = location + "/" + name + ".so";
+      const std::size_t slash = program.rfind('/');
+      const std::string sourceDir = slash == std::string::npos ? "." : program.substr(0, slash);
+      BuildRunner::Step translate{{translator, "-o", translated, program}, program, {}, goOn, {}, {}};
+      translate.display = "imsexecdli -o " + name + ".cbl " + program;
+      BuildRunner::Step compile{{cobc, "-m", "-I", workDir, "-I", sourceDir, "-o", module, translated}, program, {}, goOn, {}, translated};
+      compile.display = "cobc -m -o " + module + " " + name + ".cbl";
+      steps.push_back(translate);
+      steps.push_back(compile);
+      continue;
+    }
     if (source.kind != SourceKind::Stage1) {
       if (words.empty()) {
         *error = "the build command is empty";
@@ -146,10 +178,10 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
     const std::string& deck = source.path;
     std::string transactions = workDir + "/" + std::to_string(++decks) + "-" + BaseName(deck) + ".transactions";
     // The transaction file lives in the build's own directory: shown by its name alone.
-    BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, goOn, {}};
+    BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, goOn, {}, {}};
     extract.display = "imscat extract-transactions " + deck + " " + BaseName(transactions);
     BuildRunner::Step import{{imscat, "import-transactions", "--location", location, "--replace", transactions},
-                             deck, {}, goOn, {}};
+                             deck, {}, goOn, {}, {}};
     import.display = "imscat import-transactions --location " + location + " --replace " + BaseName(transactions);
     steps.push_back(extract);
     steps.push_back(import);

@@ -17,7 +17,13 @@ inline constexpr const char* kDefaultBuildCommand = "imscat gen --location %l %f
 struct BuildSource {
   std::string path;
   SourceKind kind = SourceKind::Unknown;
+  bool cobol = false;  // a COBOL program (IsCobolProgram)
 };
+
+// A COBOL program (.cbl, .cob): Build translates its EXEC DLI commands (imsexecdli) and
+// compiles it with cobc into the module NAME.so in the location, where imsrun and Run Program
+// find it.
+bool IsCobolProgram(const std::string& path);
 
 // Steps for `sources` into the catalog in `location`, one source after the other: the
 // generator command for each DBD, PSB and MFS source, the extract and the import for each
@@ -33,7 +39,7 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
 // The sources of `dir` that Build generates, by their statements whatever their names: DBDs
 // first, then PSBs, MFS formats and stage 1 decks, each kind in name order. The files with a
 // source's name (.dbd, .psb, .mfs, .asm, .mac, .src, .txt, .s1, .stage1) that are none of
-// these go to `skipped`.
+// these go to `skipped`. COBOL programs come last, in name order.
 std::vector<BuildSource> BuildableSourcesIn(const std::string& dir, std::vector<std::string>* skipped = nullptr);
 
 // `name` as a program on `searchPath` (':' separated); a name with '/' is taken as it is.

@@ -20,6 +20,7 @@ class BuildRunner {
     bool goOn = false;
     // "NAME=value" settings over the host's environment for this step.
     std::vector<std::string> env;
+    std::string standsFor;  // a file made from `source` whose messages are about `source`
   };
   // Told of each step as it ends, with its exit code (8 for a signal); may InsertNext.
   using EndSink = std::function<void(const Step& step, int code)>;

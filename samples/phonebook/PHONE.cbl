@@ -3,6 +3,7 @@
       *                                                               *
       *   ADD  ADDS AN ENTRY          UPD  CHANGES ITS GIVEN FIELDS   *
       *   DIS  SHOWS AN ENTRY (PF1)   DEL  DELETES AN ENTRY           *
+      *   FWD  SENDS A DIS FOR THE NAME TO PHONE (A MESSAGE SWITCH)   *
       *                                                               *
       * INPUT (MID PHONEI): TRAN 8, PF KEY 8, COMMAND 8, LAST NAME    *
       * 10, FIRST NAME 10, EXTENSION 10, ZIP CODE 7. OUTPUT (MOD      *
@@ -18,6 +19,8 @@
        01  F-ISRT            PIC X(4) VALUE 'ISRT'.
        01  F-REPL            PIC X(4) VALUE 'REPL'.
        01  F-DLET            PIC X(4) VALUE 'DLET'.
+       01  F-CHNG            PIC X(4) VALUE 'CHNG'.
+       01  SWITCH-TO         PIC X(8) VALUE 'PHONE'.
        01  SSA-UNQUAL        PIC X(9) VALUE 'A1111111 '.
        01  SSA-QUAL.
            05 FILLER         PIC X(19) VALUE 'A1111111(A1111111 ='.
@@ -54,12 +57,16 @@
            05 IO-LTERM       PIC X(8).
            05 FILLER         PIC XX.
            05 IO-STATUS      PIC XX.
+       01  ALT-PCB.
+           05 ALT-LTERM      PIC X(8).
+           05 FILLER         PIC XX.
+           05 ALT-STATUS     PIC XX.
        01  DB-PCB.
            05 DB-DBD         PIC X(8).
            05 DB-LEVEL       PIC XX.
            05 DB-STATUS      PIC XX.
        PROCEDURE DIVISION.
-           ENTRY 'DLITCBL' USING IO-PCB DB-PCB.
+           ENTRY 'DLITCBL' USING IO-PCB ALT-PCB DB-PCB.
            PERFORM WITH TEST AFTER UNTIL IO-STATUS = 'QC'
               CALL 'CBLTDLI' USING F-GU IO-PCB IN-MSG
               EVALUATE IO-STATUS
@@ -99,6 +106,8 @@
                     PERFORM CHANGE-ENTRY
                  WHEN 'DEL'
                     PERFORM DELETE-ENTRY
+                 WHEN 'FWD'
+                    PERFORM FORWARD-REQUEST
                  WHEN 'END'
                     MOVE 'PHONE BOOK CLOSED' TO OUT-TEXT
                  WHEN OTHER
@@ -163,4 +172,16 @@
            ELSE
               CALL 'CBLTDLI' USING F-DLET DB-PCB ENTRY-SEG
               MOVE 'ENTRY WAS DELETED' TO OUT-TEXT
+           END-IF.
+
+       FORWARD-REQUEST.
+           MOVE SPACES TO IN-PFK
+           MOVE 'DIS' TO IN-CMD
+           CALL 'CBLTDLI' USING F-CHNG ALT-PCB SWITCH-TO
+           CALL 'CBLTDLI' USING F-ISRT ALT-PCB IN-MSG
+           IF ALT-STATUS = '  '
+              MOVE 'REQUEST FORWARDED' TO OUT-TEXT
+           ELSE
+              STRING 'FORWARD FAILED, STATUS ' ALT-STATUS
+                DELIMITED BY SIZE INTO OUT-TEXT
            END-IF.

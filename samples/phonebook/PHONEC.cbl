@@ -57,12 +57,16 @@
            05 IO-LTERM       PIC X(8).
            05 FILLER         PIC XX.
            05 IO-STATUS      PIC XX.
+       01  ALT-PCB.
+           05 ALT-LTERM      PIC X(8).
+           05 FILLER         PIC XX.
+           05 ALT-STATUS     PIC XX.
        01  DB-PCB.
            05 DB-DBD         PIC X(8).
            05 DB-LEVEL       PIC XX.
            05 DB-STATUS      PIC XX.
        PROCEDURE DIVISION.
-           ENTRY 'DLITCBL' USING IO-PCB DB-PCB.
+           ENTRY 'DLITCBL' USING IO-PCB ALT-PCB DB-PCB.
            PERFORM WITH TEST AFTER UNTIL IO-STATUS = 'QC'
               CALL 'CBLTDLI' USING F-GU IO-PCB SPA
               IF IO-STATUS = '  '

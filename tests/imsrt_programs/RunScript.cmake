@@ -13,6 +13,8 @@
 #   loc3, save.imsl   a location of its own for saved tests: shop_mpp.imstest there with its
 #                     own EXPECT=, linked.imstest a link another user planted to My Data/victim
 #                     (programs/linked.so the MPP again)
+#   loc1/EXECSHOP.cbl, TYPO.cbl   (cobolbuild only) an EXEC DLI program, and one with a
+#                     name cobc does not know
 # Report dates read 1970-01-01 (SOURCE_DATE_EPOCH=0).
 # SPDX-License-Identifier: Apache-2.0
 include(${CMAKE_CURRENT_LIST_DIR}/../HostScript.cmake)
@@ -48,8 +50,20 @@ host_script_read_only(${_dir}/loc2)
 file(WRITE ${_dir}/shop.imsl "${_dir}/loc1\n${_dir}/loc2\n")
 file(WRITE ${_dir}/team.imsl "${_dir}/loc2\n")
 
+if(SCRIPT MATCHES "cobolbuild")
+  find_program(_cobc cobc)
+  if(NOT _cobc)
+    message(STATUS "skipped: cobc (GnuCOBOL) is not installed")
+    return()
+  endif()
+  file(COPY ${FIXTURES}/../../imsrt_dli/programs/EXECSHOP.cbl ${FIXTURES}/TYPO.cbl DESTINATION ${_dir}/loc1)
+endif()
 host_script_run(${_dir})
 host_script_writable(${_dir}/loc2)
+if(SCRIPT MATCHES "cobolbuild" AND NOT EXISTS ${_dir}/loc1/EXECSHOP.so)
+  set(ERR "${ERR}\nBuild made no module EXECSHOP.so in the location")
+  set(RC 1)
+endif()
 if(SCRIPT MATCHES "savetest")
   # What the saves left: the test replaced when the person said so, the link's file as it was.
   file(READ ${_dir}/loc3/shop_mpp.imstest _saved)

@@ -311,10 +311,7 @@ class Terminal {
     // IBM, IMS messages: DFS064I, no transaction or terminal of that name.
     if (!record) { Tell("DFS064I DESTINATION CANNOT BE FOUND OR CREATED"); return; }
     store::codec::Transaction t = store::codec::ParseTransaction(*record);
-    std::string module;
-    for (const std::string& name : {t.program, code})
-      for (const std::string& candidate : {s_.programs + "/" + name + ".so", s_.programs + "/" + Lower(name) + ".so"})
-        if (module.empty() && !name.empty() && Exists(candidate)) module = candidate;
+    std::string module = Module(t.program, code);
     if (module.empty()) { Tell("no module " + t.program + ".so or " + code + ".so for transaction " + code + " in " + s_.programs); return; }
     const bool conversational = t.spaSize > 0;
     if (conversational) {
@@ -326,8 +323,68 @@ class Terminal {
       segments.insert(segments.begin(), spa_);
     }
 
+    std::vector<Message> messages;
+    std::string errText;
+    if (!Run(t.psb, module, segments, &messages, &errText)) {
+      // IBM, IMS messages: DFS555I, the transaction abended; the screen keeps its format and
+      // a conversation ends.
+      conversation_ = false;
+      Tell("DFS555I TRAN " + code + " ABEND; MSG IN PROCESS: " + first.substr(0, 40));
+      if (!s_.quiet && !errText.empty()) std::fprintf(stderr, "imsterm: %s\n", errText.c_str());
+      return;
+    }
+    std::deque<std::vector<std::string>> replies;
+    std::vector<Message> switches;
+    for (Message& m : messages) {
+      if (m.destination == s_.lterm) replies.push_back(std::move(m.segments));
+      else switches.push_back(std::move(m));
+    }
+    if (conversational) {
+      if (!replies.empty() && !replies.front().empty()) {
+        spa_ = replies.front().front();
+        replies.front().erase(replies.front().begin());
+        if (replies.front().empty()) replies.pop_front();
+      }
+      conversation_ = !SpaTransaction().empty();
+    }
+    // IBM, IMS message switching: a message the program sent to a transaction (CHNG and ISRT
+    // on a modifiable alternate PCB, or an alternate PCB naming it) runs that transaction at
+    // the commit point, its replies coming to this terminal after the program's own.
+    for (std::size_t i = 0; i < switches.size() && i < 16; ++i) {
+      store::Error se;
+      auto target = catalog_->Get(store::File::Transactions, Upper(switches[i].destination), &se);
+      if (!target) continue;  // a printer or another terminal: it leaves the queue there
+      store::codec::Transaction st = store::codec::ParseTransaction(*target);
+      std::string switchModule = Module(st.program, switches[i].destination);
+      std::vector<Message> more;
+      std::string moreErr;
+      if (switchModule.empty() || !Run(st.psb, switchModule, switches[i].segments, &more, &moreErr)) {
+        Tell("DFS555I TRAN " + switches[i].destination + " ABEND; MSG IN PROCESS: " +
+             (switches[i].segments.empty() ? std::string() : switches[i].segments[0].substr(0, 40)));
+        continue;
+      }
+      for (Message& m : more) {
+        if (m.destination == s_.lterm) replies.push_back(std::move(m.segments));
+        else switches.push_back(std::move(m));
+      }
+    }
+    if (replies.empty()) { Tell(""); return; }
+    // The MOD is the one the MID's NXT= names (IMS puts it in the I/O PCB for the reply).
+    reply_mod_ = NextMod();
+    queue_.assign(replies.begin() + 1, replies.end());
+    ShowMessage(replies.front());
+  }
+
+  struct Message {
+    std::string destination;
+    std::vector<std::string> segments;
+  };
+
+  // Runs the MPP on one input message under imsrun; false when it did not end normally.
+  bool Run(const std::string& psb, const std::string& module, const std::vector<std::string>& segments,
+           std::vector<Message>* messages, std::string* errText) {
     char dir[] = "/tmp/imsterm.XXXXXX";
-    if (!mkdtemp(dir)) { Tell("cannot make a work directory"); return; }
+    if (!mkdtemp(dir)) { *errText = "cannot make a work directory"; return false; }
     std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out", err = std::string(dir) + "/err";
     {
       std::ofstream file(in, std::ios::binary);
@@ -336,7 +393,7 @@ class Terminal {
         file.put(static_cast<char>(ll >> 8)).put(static_cast<char>(ll & 0xff)).put('\0').put('\0') << seg;
       }
     }
-    std::vector<std::string> args = {s_.imsrun, "--mode", "MPP", "--psb", t.psb, "--input", in, "--input-format",
+    std::vector<std::string> args = {s_.imsrun, "--mode", "MPP", "--psb", psb, "--input", in, "--input-format",
                                      "LLZZ", "--output", out, "--lterm", s_.lterm, module};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -350,42 +407,29 @@ class Terminal {
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (rc == 0) waitpid(pid, &status, 0);
-    std::deque<std::vector<std::string>> replies;
     std::ifstream file(out, std::ios::binary);
     for (std::string l; std::getline(file, l);) {
       OutputLine o;
-      if (!ParseOutputLine(l, &o) || o.destination != s_.lterm) continue;
-      if (o.first || replies.empty()) replies.emplace_back();
-      replies.back().push_back(o.text);
+      if (!ParseOutputLine(l, &o)) continue;
+      if (o.first || messages->empty()) messages->push_back({o.destination, {}});
+      messages->back().segments.push_back(o.text);
     }
-    std::string errText;
     {
       std::ifstream ef(err);
-      std::getline(ef, errText);
+      std::getline(ef, *errText);
     }
     for (const char* f : {"in", "out", "err"}) unlink((std::string(dir) + "/" + f).c_str());
     rmdir(dir);
-    if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      // IBM, IMS messages: DFS555I, the transaction abended; the screen keeps its format and
-      // a conversation ends.
-      conversation_ = false;
-      Tell("DFS555I TRAN " + code + " ABEND; MSG IN PROCESS: " + first.substr(0, 40));
-      if (!s_.quiet && !errText.empty()) std::fprintf(stderr, "imsterm: %s\n", errText.c_str());
-      return;
-    }
-    if (conversational) {
-      if (!replies.empty() && !replies.front().empty()) {
-        spa_ = replies.front().front();
-        replies.front().erase(replies.front().begin());
-        if (replies.front().empty()) replies.pop_front();
-      }
-      conversation_ = !SpaTransaction().empty();
-    }
-    if (replies.empty()) { Tell(""); return; }
-    // The MOD is the one the MID's NXT= names (IMS puts it in the I/O PCB for the reply).
-    reply_mod_ = NextMod();
-    queue_.assign(replies.begin() + 1, replies.end());
-    ShowMessage(replies.front());
+    return rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+
+  // The MPP's module: PROGRAM.so, else TRANCODE.so (either in lower case too).
+  std::string Module(const std::string& program, const std::string& code) const {
+    for (const std::string& name : {program, code})
+      for (const std::string& candidate : {s_.programs + "/" + name + ".so", s_.programs + "/" + Lower(name) + ".so"})
+        if (!name.empty() && Exists(candidate)) return candidate;
+    return {};
   }
 
   std::string NextMod() const {
