@@ -275,6 +275,10 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
       m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
       m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
+      if (!m_dbPcbs.back()->DefinitionError().empty()) {
+        *error = "PSB " + m_psb.name + ", " + m_dbPcbs.back()->DefinitionError();
+        return false;
+      }
     } else if (p.kind == store::layout::psb_pcb::kGsam) {
       const GsamDescription& d = gsam[p.target];
       unsigned char* mask = allocate(GsamPcb::MaskSize(d.largeFormat));
