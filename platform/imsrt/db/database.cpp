@@ -236,6 +236,7 @@ std::unique_ptr<Database> Database::Open(const std::string& directory, const Dat
     return nullptr;
   }
   Tune(db->m_sql, db->m_busy);
+  db->m_recover = Writable(directory);
   if (mode == Mode::Write) sqlite3_exec(db->m_sql, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   sqlite3_stmt* meta = nullptr;
   std::string layout, name8;
@@ -301,6 +302,9 @@ sqlite3_stmt* Database::Prepared(int which, const char* sql, std::string* error)
 
 bool Database::BeginRead(std::string* error) {
   if (m_inTransaction) return true;
+  // A commit record another program left (killed inside its commit point) is completed before
+  // this snapshot: a reader never sees one database of that commit point without the others.
+  if (m_recover && commit_record::Pending(Directory()) && !commit_record::RollForward(Directory(), error)) return false;
   if (sqlite3_exec(m_sql, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fail(error, "cannot read database");
   m_inTransaction = true;
   m_writing = false;
@@ -315,7 +319,7 @@ bool Database::Begin(std::string* error) {
   if (!TakeWriteLock(error)) return false;
   // A commit record may have appeared since the database was opened (another program killed
   // inside its commit point, which held this lock until then): it goes in first.
-  if (const std::string dir = m_path.substr(0, m_path.rfind('/')); commit_record::Pending(dir)) {
+  if (const std::string dir = Directory(); commit_record::Pending(dir)) {
     Rollback();
     if (!commit_record::RollForward(dir, error) || !TakeWriteLock(error)) return false;
   }

@@ -122,6 +122,7 @@ class Database {
   Database(DatabaseDescription dbd, std::string path) : m_dbd(std::move(dbd)), m_path(std::move(path)) {}
   bool Fail(std::string* error, const std::string& what);
   bool TakeWriteLock(std::string* error);
+  std::string Directory() const { return m_path.substr(0, m_path.rfind('/')); }
   void EndSession();
   sqlite3_stmt* Prepared(int which, const char* sql, std::string* error);
   // The segment statement `which` (`sql`, with `key` for its one parameter) selects, if any.
@@ -135,6 +136,7 @@ class Database {
   bool m_writing = false;  // the transaction is a write transaction
   std::uint64_t m_nextTwin = 1, m_committedTwin = 1;
   bool m_keepChanges = false;
+  bool m_recover = false;  // the directory can be written: commit records found there are completed
   sqlite3_session* m_session = nullptr;  // the changes of this write transaction
   sqlite3_stmt* m_statements[10] = {};
 };
