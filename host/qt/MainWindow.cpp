@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
 #include "IdePanes.h"
@@ -171,16 +172,20 @@ void MainWindow::Command(UINT id) {
 }
 
 bool MainWindow::eventFilter(QObject* object, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && !m_exitCheckPending) {
+  // The shortcut check comes before the key itself and reaches every filter: another one (the
+  // model's keys) may take the key press and run the command without passing it on.
+  if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) && !m_exitCheckPending) {
     m_exitCheckPending = true;
+    m_keyLoopLevel = QThread::currentThread()->loopLevel();
     QMetaObject::invokeMethod(this, [this] { CloseIfExitRequested(); }, Qt::QueuedConnection);
   }
   return QMainWindow::eventFilter(object, event);
 }
 
 void MainWindow::CloseIfExitRequested() {
-  // Once the key has gone wherever it goes, and the questions it asked are answered.
-  if (QApplication::activeModalWidget()) {
+  // Once the key has gone wherever it goes, and the questions it asked are answered: not from
+  // an event loop the key's command runs (a question, a dialog), even before its window shows.
+  if (QThread::currentThread()->loopLevel() > m_keyLoopLevel || QApplication::activeModalWidget()) {
     QTimer::singleShot(50, this, [this] { CloseIfExitRequested(); });
     return;
   }
@@ -343,4 +348,6 @@ void MainWindow::Poll() {
   }
   QString added = ReadNew(m_imsLogTail);
   if (!added.isEmpty()) m_imsLog->AppendText(added);
+  // An exit answered from wherever it was asked (a key after a key, a script's question).
+  if (m_app.ExitRequested() && !QApplication::activeModalWidget()) close();
 }

@@ -87,4 +87,5 @@ class MainWindow : public QMainWindow, private IWindowObserver {
   Tail m_imsLogTail;
   bool m_syncing = false;
   bool m_exitCheckPending = false;
+  int m_keyLoopLevel = 0;  // the event loop the key came from
 };
