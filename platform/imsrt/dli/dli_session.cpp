@@ -383,16 +383,19 @@ const std::string& DliSession::TraceLine(const std::string& function, const unsi
   return line;
 }
 
+// Out of line: the runner's watch must not weigh on the call path of other sessions.
+void DliSession::WatchCall(const unsigned char* function) {
+  std::memcpy(m_watch->function, function ? reinterpret_cast<const char*>(function) : "    ", 4);
+  m_watch->number = m_calls;
+}
+
 std::string DliSession::Call(const unsigned char* function, void* pcbAddress, void* ioArea,
                              const std::vector<const unsigned char*>& ssas) {
   ++m_calls;
   // The code as given, for the trace; the function, read once, for everything else.
   const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
   const Function f = ReadFunction(function);
-  if (m_watch) {
-    std::memcpy(m_watch->function, code.data(), 4);
-    m_watch->number = m_calls;
-  }
+  if (m_watch) [[unlikely]] WatchCall(function);
   if (!m_unrecoverable.empty() && f != Function::ROLB) {
     const std::string reason = "call " + std::to_string(m_calls) + " (" + code + ") after " + m_unrecoverable +
                                ", which the program cannot go on from";
