@@ -541,4 +541,22 @@ TEST_F(ServerStoreTest, TwoWritersOfOneKeyGetOneRecordAndOneDuplicate) {
   EXPECT_EQ(Text(*record, 0, 9), "SHARED  1");
 }
 
+// A lock another program holds longer than the busy limit is "91", as on a directory, and the
+// waiting write leaves nothing behind.
+TEST_F(ServerStoreTest, ALockHeldTooLongIsBusy) {
+  setenv("IMSCAT_BUSY_TIMEOUT_MS", "200", 1);
+  auto first = OpenNew();
+  auto second = OpenNew();
+  unsetenv("IMSCAT_BUSY_TIMEOUT_MS");
+  ASSERT_TRUE(first && second);
+  Error error;
+  ASSERT_TRUE(first->CreateFile(File::Databases, &error));
+  ASSERT_TRUE(first->Begin(&error));
+  ASSERT_TRUE(first->Insert(File::Databases, Rec("SHARED  1"), &error));
+  EXPECT_FALSE(second->Insert(File::Databases, Rec("SHARED  2"), &error));
+  EXPECT_EQ(error.status, "91") << error.message;
+  first->Rollback();
+  EXPECT_TRUE(second->Insert(File::Databases, Rec("SHARED  2"), &error)) << error.message;
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "row_cursor.h"
 #include "store_rules.h"
 #include "server_location.h"
+#include "sqlite_busy.h"
 #include "utf8_text.h"
 
 #include <libpq-fe.h>
@@ -659,6 +660,10 @@ bool PgLocation::Connect(Error* error) {
     return SetError(error, status::kIoError, "cannot connect: " + detail + ": " + server_);
   }
   PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+  // Another program's lock is waited for as long as on a directory's catalog, then "91".
+  const std::string wait = std::to_string(sqlite::BusyTimeoutMs());
+  const char* values[] = {wait.c_str()};
+  PQclear(PQexecParams(conn_, "SELECT set_config('lock_timeout', $1, false)", 1, nullptr, values, nullptr, nullptr, 0));
   char* quoted = PQescapeIdentifier(conn_, name_.schema.data(), name_.schema.size());
   if (quoted == nullptr) return SetError(error, status::kIoError, "the schema name cannot be used: " + server_);
   schema_ = quoted;
