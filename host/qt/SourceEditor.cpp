@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "SourceEditor.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include <QContextMenuEvent>
@@ -100,6 +102,37 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
   SyncSelection();
 }
 
+void SourceEditor::StartLanguageClient() {
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  if (m_language || !doc || doc->IsUntitled() || doc->Kind() == SourceKind::Listing) return;
+  m_language = new LanguageClient(this);
+  if (!m_language->Running()) return;
+  m_language->OnDiagnostics([this](const std::vector<LanguageClient::Diagnostic>& findings) {
+    m_serverFindings = findings;
+    SyncMarks();
+  });
+  m_changeTimer = new QTimer(this);
+  m_changeTimer->setSingleShot(true);
+  connect(m_changeTimer, &QTimer::timeout, this, [this] { m_language->Change(text()); });
+  m_language->Open(ToQt(doc->GetPathName().str()), ToQt(doc->Text().Text()));
+  indicatorDefine(SquiggleIndicator, kServerIndicator);
+  setIndicatorForegroundColor(QColor(0xd0, 0x20, 0x20), kServerIndicator);
+  SendScintilla(SCI_SETMOUSEDWELLTIME, 500UL);
+  connect(this, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) {
+    if (position < 0) return;
+    int line = 0, index = 0;
+    lineIndexFromPosition(position, &line, &index);
+    m_language->Hover(line, index, [this, position](const QString& tip) {
+      if (!tip.isEmpty()) SendScintilla(SCI_CALLTIPSHOW, static_cast<unsigned long>(position), tip.toUtf8().constData());
+    });
+  });
+  connect(this, &QsciScintillaBase::SCN_DWELLEND, this, [this](int, int, int) { SendScintilla(SCI_CALLTIPCANCEL); });
+}
+
+void SourceEditor::TextChanged() {
+  if (m_changeTimer) m_changeTimer->start(250);
+}
+
 void SourceEditor::SyncWatch() {
   SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
   QString path = doc && !doc->IsUntitled() && doc->Kind() != SourceKind::Listing ? ToQt(doc->GetPathName().str()) : QString();
@@ -182,6 +215,7 @@ void SourceEditor::SyncText() {
   if (doc) SyncLook();
   if (!doc || m_syncing) return;
   SyncWatch();
+  StartLanguageClient();  // the view has its document from the first text on
   if (m_revision == doc->Text().Revision() && m_revision != 0) return;
   const std::string& model = doc->Text().Text();
   long length = SendScintilla(SCI_GETLENGTH);
@@ -203,6 +237,7 @@ void SourceEditor::SyncText() {
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix), static_cast<long>(a - suffix));
     std::string middle = model.substr(prefix, b - suffix - prefix);
     SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(middle.size()), middle.c_str());
+    TextChanged();
   }
   if (wasReadOnly) setReadOnly(true);
   --m_syncing;
@@ -227,11 +262,18 @@ void SourceEditor::SyncMarks() {
   markerDeleteAll(kErrorMarker);
   markerDeleteAll(kWarningMarker);
   clearAnnotations();
-  for (const LineMark& mark : m_view->Marks()) {
-    markerAdd(mark.line, mark.error ? kErrorMarker : kWarningMarker);
-    QString note = (mark.error ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + ToQt(mark.message);
-    QString before = annotation(mark.line);
-    annotate(mark.line, before.isEmpty() ? note : before + QLatin1Char('\n') + note, 0);
+  clearIndicatorRange(0, 0, lines(), 0, kServerIndicator);
+  auto mark = [this](int line, bool error, const QString& message) {
+    QString note = (error ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + message;
+    QString before = annotation(line);
+    if (before.split(QLatin1Char('\n')).contains(note)) return;  // a build's finding imsls gives too
+    markerAdd(line, error ? kErrorMarker : kWarningMarker);
+    annotate(line, before.isEmpty() ? note : before + QLatin1Char('\n') + note, 0);
+  };
+  for (const LineMark& m : m_view->Marks()) mark(m.line, m.error, ToQt(m.message));
+  for (const auto& f : m_serverFindings) {
+    mark(f.line, f.error, f.message);
+    fillIndicatorRange(f.line, f.column, f.endLine, f.endColumn, kServerIndicator);
   }
 }
 
@@ -251,6 +293,7 @@ void SourceEditor::Modified(int position, int type, const char* text, int length
     doc->Edit(static_cast<std::size_t>(position), static_cast<std::size_t>(length), {});
   m_revision = doc->Text().Revision();
   --m_syncing;
+  TextChanged();
 }
 
 void SourceEditor::UiUpdated() {

@@ -6,10 +6,15 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <vector>
+
+#include "LanguageClient.h"
+
 class CardLexer;
 class FindBar;
 class QKeyEvent;
 class QFileSystemWatcher;
+class QTimer;
 class SourceView;
 
 class SourceEditor : public QsciScintilla {
@@ -34,6 +39,8 @@ class SourceEditor : public QsciScintilla {
   // Marker numbers in the symbol margin.
   static constexpr int kErrorMarker = 0;
   static constexpr int kWarningMarker = 1;
+  // The indicator under an operand imsls finds fault with.
+  static constexpr int kServerIndicator = 8;
 
  protected:
   bool event(QEvent* event) override;
@@ -58,6 +65,10 @@ class SourceEditor : public QsciScintilla {
   void CheckDisk();
   // The bar takes its height from the bottom of the text area while it shows.
   void PlaceFindBar();
+  // A source's text goes to imsls as it is typed (a moment after the last key); its findings
+  // join the Problems list's marks, and its hover shows where the pointer rests.
+  void StartLanguageClient();
+  void TextChanged();
 
   SourceView* m_view;
   CardLexer* m_lexer = nullptr;
@@ -66,4 +77,7 @@ class SourceEditor : public QsciScintilla {
   QFileSystemWatcher* m_watcher = nullptr;
   FindBar* m_findBar = nullptr;
   QString m_watched;
+  LanguageClient* m_language = nullptr;
+  QTimer* m_changeTimer = nullptr;
+  std::vector<LanguageClient::Diagnostic> m_serverFindings;
 };

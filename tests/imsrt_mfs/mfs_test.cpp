@@ -69,7 +69,17 @@ TEST(MfsScreen, DeviceSizesAndFieldsOffTheScreen) {
     EXPECT_EQ(screen.lines(), c.lines) << c.type;
     EXPECT_EQ(screen.columns(), c.columns) << c.type;
   }
+  // 3270-An: the size the stage 1 deck's TYPE or TERMINAL macro gives it.
   std::vector<macro::Diagnostic> d;
+  auto stage1 = macro::ReadSource(" TYPE UNITYPE=SLUTYPE2,TYPE=3270-A3,SIZE=(43,80)\n"
+                                  " TERMINAL NAME=T1,TYPE=3270-A7,SIZE=(27,132)\n", macro::ReadOptions{}, &d);
+  DeviceSizes sizes = SizesFromStage1(stage1);
+  EXPECT_EQ(sizes, (DeviceSizes{{3, {43, 80}}, {7, {27, 132}}}));
+  auto statements = macro::ReadSource("F FMT\n DEV TYPE=3270-A7\n DFLD 'X',POS=(27,130)\n FMTEND\n END\n",
+                                      macro::ReadOptions{}, &d);
+  Source wide = ReadSource(statements, &d, sizes);
+  EXPECT_EQ(Screen::FromFormat(wide.formats.at(0)).columns(), 132);
+  EXPECT_TRUE(d.empty());
   Source s = Read("F FMT\n DEV TYPE=(3270,1)\nX DFLD POS=(12,35),LTH=10\n FMTEND\n END\n", &d);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].line, 3);

@@ -207,3 +207,37 @@ TEST_F(SourceWindow, TabMovesToTheNextCardField) {
   EXPECT_EQ(column(), 16);
   EXPECT_EQ(Text(), before);
 }
+
+// The window's findings as it is typed come from imsls, as other editors' do: a PSB beside
+// its DBD shows PSBVERIFY's KEYLEN finding on the PCB card, and typing the right length
+// takes it away.
+TEST_F(SourceWindow, ImslsFindingsShowAsYouTypeAndGoWhenMended) {
+  std::ofstream(TestDir() + "/LSPDB.dbd") << "         DBD   NAME=LSPDB,ACCESS=(HIDAM,OSAM)\n"
+                                            "         SEGM  NAME=PART,PARENT=0,BYTES=50\n"
+                                            "         FIELD NAME=(PARTNO,SEQ,U),BYTES=10,START=1\n"
+                                            "         SEGM  NAME=STOCK,PARENT=PART,BYTES=20\n"
+                                            "         FIELD NAME=(LOC,SEQ,U),BYTES=6,START=1\n"
+                                            "         DBDGEN\n";
+  const std::string psb = TestDir() + "/LSPPSB.psb";
+  std::ofstream(psb) << "         PCB   TYPE=DB,DBDNAME=LSPDB,PROCOPT=G,KEYLEN=10\n"
+                        "         SENSEG NAME=PART,PARENT=0\n"
+                        "         SENSEG NAME=STOCK,PARENT=PART\n"
+                        "         PSBGEN PSBNAME=LSPPSB,LANG=COBOL\n";
+  Open(psb);
+  // The server answers in its own time: the test waits for what the person would see.
+  auto waitFor = [](const std::function<bool()>& seen) {
+    for (int i = 0; i < 1000 && !seen(); ++i) SpinEvents(20);
+    return seen();
+  };
+  ASSERT_TRUE(waitFor([&] { return editor->annotation(0).contains(QStringLiteral("KEYLEN 10 is shorter")); }))
+      << editor->annotation(0).toStdString();
+  EXPECT_EQ(editor->markersAtLine(0) & (1 << SourceEditor::kErrorMarker), 1 << SourceEditor::kErrorMarker);
+  // The person puts the caret after KEYLEN=10, rubs out the 0 and types 6.
+  editor->setCursorPosition(0, 56);
+  SpinEvents();
+  QTest::keyClick(editor, Qt::Key_Backspace);
+  QTest::keyClicks(editor, "6");
+  ASSERT_TRUE(waitFor([&] { return editor->annotation(0).isEmpty(); })) << editor->annotation(0).toStdString();
+  EXPECT_EQ(editor->markersAtLine(0), 0u);
+  EXPECT_NE(Text().find("KEYLEN=16"), std::string::npos);
+}

@@ -38,7 +38,7 @@ namespace {
 const char* const kUsage =
     "usage: imsterm [--mfs FILE ...] [--lterm NAME] [--programs DIR] [--imsrun PATH] [--quiet]\n"
     "               [SCRIPT|-]\n"
-    "A 3270 terminal (24x80 unless the format's device says otherwise) for the transactions\n"
+    "A 3270 terminal (the size of the format's DEV TYPE=) for the transactions\n"
     "of the open IMS Location (location 1: IMSDAT's first directory, else IMSLIB). Commands,\n"
     "one a line, from SCRIPT (else standard input):\n"
     "  /FORMAT mod          show the format of MOD mod; the next input uses its NXT= MID\n"
@@ -49,7 +49,8 @@ const char* const kUsage =
     "  expect-message text  the message line must contain text\n"
     "  expect-screen text   some line of the screen must contain text\n"
     "  show                 print the screen; # starts a comment\n"
-    "The MFS formats are read from the --mfs files, else every .mfs file of location 1; a\n"
+    "The MFS formats are read from the --mfs files, else every .mfs file of location 1 (3270-An\n"
+    "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else 24x80); a\n"
     "MOD must also be generated in the catalog. A transaction's MPP (from its catalog entry)\n"
     "is the module PROGRAM.so, or TRANCODE.so, in --programs (default location 1), run with\n"
     "imsrun (--imsrun, else the imsrun beside imsterm). After each key the screen is printed\n"
@@ -106,21 +107,36 @@ class Terminal {
     store::Error storeError;
     catalog_ = store::Location::Open(location_dir_, store::Location::Mode::Read, false, &storeError);
     if (!catalog_) { *error = "cannot open the catalog of " + location_dir_ + ": " + storeError.message; return false; }
-    if (s_.mfsFiles.empty()) {
-      if (DIR* d = opendir(location_dir_.c_str())) {
-        while (dirent* e = readdir(d)) {
-          std::string name = e->d_name;
-          if (name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".MFS") s_.mfsFiles.push_back(location_dir_ + "/" + name);
-        }
-        closedir(d);
-        std::sort(s_.mfsFiles.begin(), s_.mfsFiles.end());
+    // The location's stage 1 decks give the 3270-An sizes; its .mfs files the formats.
+    std::vector<std::string> decks, mfsFiles;
+    if (DIR* d = opendir(location_dir_.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string name = e->d_name, upper = Upper(name);
+        auto ends = [&](const char* tail) {
+          std::string t(tail);
+          return upper.size() > t.size() && upper.compare(upper.size() - t.size(), t.size(), t) == 0;
+        };
+        if (ends(".MFS")) mfsFiles.push_back(location_dir_ + "/" + name);
+        else if (ends(".ASM") || ends(".S1") || ends(".STAGE1")) decks.push_back(location_dir_ + "/" + name);
       }
+      closedir(d);
+    }
+    std::sort(mfsFiles.begin(), mfsFiles.end());
+    std::sort(decks.begin(), decks.end());
+    if (s_.mfsFiles.empty()) s_.mfsFiles = mfsFiles;
+    mfs::DeviceSizes sizes;
+    for (const std::string& deck : decks) {
+      std::vector<macro::Statement> statements;
+      std::vector<macro::Diagnostic> ignored;
+      std::string ignoredError;
+      if (macro::ReadSourceFile(deck, macro::ReadOptions{}, &statements, &ignored, &ignoredError))
+        sizes.merge(mfs::SizesFromStage1(statements));
     }
     for (const std::string& file : s_.mfsFiles) {
       mfs::Source one;
       std::vector<macro::Diagnostic> diagnostics;
       std::string readError;
-      if (!mfs::ReadSourceFile(file, &one, &diagnostics, &readError)) { *error = "cannot read " + file + ": " + readError; return false; }
+      if (!mfs::ReadSourceFile(file, &one, &diagnostics, &readError, sizes)) { *error = "cannot read " + file + ": " + readError; return false; }
       for (auto& f : one.formats) source_.formats.push_back(std::move(f));
       for (auto& m : one.messages) source_.messages.push_back(std::move(m));
     }

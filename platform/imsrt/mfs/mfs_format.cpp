@@ -45,7 +45,7 @@ const MessageDescriptor* Source::FindMessage(std::string_view name) const {
 
 // IBM, MFS language utility: DEV statement TYPE=: (3270,1) is 12 lines of 40, (3270,2) 24 of
 // 80; 3270-An is the device the system definition's TYPE/TERMINAL macro names with SIZE=.
-bool DisplaySize(std::string_view type, const std::map<int, std::pair<int, int>>& sizes, int* lines, int* columns) {
+bool DisplaySize(std::string_view type, const DeviceSizes& sizes, int* lines, int* columns) {
   std::string t(type);
   t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
   if (t == "3270,1") { *lines = 12; *columns = 40; return true; }
@@ -83,7 +83,7 @@ bool ReadFill(const macro::Value& value, char* fill, bool* isNull) {
 
 class Reader {
  public:
-  explicit Reader(std::vector<Diagnostic>* diagnostics) : diagnostics_(diagnostics) {}
+  Reader(std::vector<Diagnostic>* diagnostics, const DeviceSizes& sizes) : diagnostics_(diagnostics), sizes_(sizes) {}
 
   Source Read(const std::vector<Statement>& statements) {
     for (const Statement& s : statements) {
@@ -279,20 +279,42 @@ class Reader {
   std::vector<Diagnostic>* diagnostics_;
   Source source_;
   MessageDescriptor* message_ = nullptr;
-  std::map<int, std::pair<int, int>> sizes_;
+  const DeviceSizes& sizes_;
 };
 
 }  // namespace
 
-Source ReadSource(const std::vector<Statement>& statements, std::vector<Diagnostic>* diagnostics) {
-  return Reader(diagnostics).Read(statements);
+// IBM, MFS device characteristics table: made at system definition for the devices the TYPE or
+// TERMINAL macros name TYPE=3270-An, with the screen size of their SIZE=.
+DeviceSizes SizesFromStage1(const std::vector<Statement>& statements) {
+  DeviceSizes sizes;
+  for (const Statement& s : statements) {
+    if (!s.ok || (s.op != "TYPE" && s.op != "TERMINAL")) continue;
+    const auto* type = Keyword(s, "TYPE");
+    const auto* size = Keyword(s, "SIZE");
+    if (!type || !size) continue;
+    std::string t = Upper(FirstWord(type->value));
+    if (t.rfind("3270-A", 0) != 0) continue;
+    auto n = Number(t.substr(6), 15);
+    auto words = Words(size->value);
+    if (!n || words.size() != 2) continue;
+    auto lines = Number(words[0], 255), columns = Number(words[1], 255);
+    if (lines && columns && *lines > 0 && *columns > 0)
+      sizes[static_cast<int>(*n)] = {static_cast<int>(*lines), static_cast<int>(*columns)};
+  }
+  return sizes;
+}
+
+Source ReadSource(const std::vector<Statement>& statements, std::vector<Diagnostic>* diagnostics,
+                  const DeviceSizes& sizes) {
+  return Reader(diagnostics, sizes).Read(statements);
 }
 
 bool ReadSourceFile(const std::string& path, Source* source, std::vector<Diagnostic>* diagnostics,
-                    std::string* error) {
+                    std::string* error, const DeviceSizes& sizes) {
   std::vector<Statement> statements;
   if (!macro::ReadSourceFile(path, macro::ReadOptions{}, &statements, diagnostics, error)) return false;
-  *source = ReadSource(statements, diagnostics);
+  *source = ReadSource(statements, diagnostics, sizes);
   return true;
 }
 

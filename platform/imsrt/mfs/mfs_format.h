@@ -88,14 +88,23 @@ struct Source {
   const MessageDescriptor* FindMessage(std::string_view name) const;
 };
 
-// Reads statements; what is not understood is a diagnostic with its line (errors 8).
-Source ReadSource(const std::vector<macro::Statement>& statements, std::vector<macro::Diagnostic>* diagnostics);
+// 3270-An screen sizes by n: (lines, columns).
+using DeviceSizes = std::map<int, std::pair<int, int>>;
+
+// The 3270-An sizes a stage 1 deck defines: TYPE or TERMINAL macros with TYPE=3270-An and
+// SIZE=(lines,columns).
+DeviceSizes SizesFromStage1(const std::vector<macro::Statement>& statements);
+
+// Reads statements; what is not understood is a diagnostic with its line (errors 8). A
+// 3270-An device takes its size from `sizes`, else 24x80.
+Source ReadSource(const std::vector<macro::Statement>& statements, std::vector<macro::Diagnostic>* diagnostics,
+                  const DeviceSizes& sizes = {});
 // The same from a file through the macro reader; false when the file cannot be read.
 bool ReadSourceFile(const std::string& path, Source* source, std::vector<macro::Diagnostic>* diagnostics,
-                    std::string* error);
+                    std::string* error, const DeviceSizes& sizes = {});
 
 // The 3270 display size of a DEV TYPE=: (3270,1) 12x40, (3270,2) 24x80, 3270-An from the
 // system definition's SIZE= (sizes, by n), else 24x80. False for a device that is no display.
-bool DisplaySize(std::string_view type, const std::map<int, std::pair<int, int>>& sizes, int* lines, int* columns);
+bool DisplaySize(std::string_view type, const DeviceSizes& sizes, int* lines, int* columns);
 
 }  // namespace imsrt::mfs
