@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CatalogGateway.h"
+#include "CatalogRequest.h"
 #include "ImsDetailView.h"
 #include "ImsView.h"
 #include "QvImsFrg.h"
@@ -140,13 +142,40 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   m_strMissing = MissingDirectories();
   if (!m_strMissing.IsEmpty())
     Tell(IDS_OPEN_MISSING_DIRS, MB_OK | MB_ICONEXCLAMATION, ShownName(path), m_strMissing.Left(m_strMissing.GetLength() - 1));
+  // A server that cannot be reached, or that refuses the role (a wrong or missing password),
+  // is told with its own reason; the other locations open.
+  if (const CString servers = UnreachableServers(); !servers.IsEmpty())
+    Tell(IDS_OPEN_SERVERS_FAILED, MB_OK | MB_ICONEXCLAMATION, ShownName(path), servers.Left(servers.GetLength() - 1));
   return true;
+}
+
+CString CImsDoc::UnreachableServers() {
+  CString failed;
+  CatalogLock lock;
+  for (const imsloc::LocationEntry& entry : m_location.Entries()) {
+    if (!imsloc::IsServerText(entry.text)) continue;
+    const WORD number = static_cast<WORD>(&entry - m_location.Entries().data() + 1);
+    CatalogRequest request{};
+    const DWORD status = OpenToRead(&request, IMS_CAT_SYSTEM, number) & 0xFFFFu;
+    if (status == 0 || status == IMS_STATUS_READ_ONLY) {
+      CloseFile(&request, IMS_CAT_SYSTEM);
+      continue;
+    }
+    // No system file yet is a catalog that was reached; a refusal by the host is told elsewhere.
+    if (status == IMS_STATUS_NO_FILE || status == IMS_OPEN_REFUSED) continue;
+    std::string reason(request.MessageText, sizeof request.MessageText);
+    reason.erase(reason.find_last_not_of(' ') + 1);
+    CString line;
+    line.Format("location %d: %s: %s\n", static_cast<int>(number), imsloc::ShownText(entry.text).c_str(), reason.c_str());
+    failed += line;
+  }
+  return failed;
 }
 
 CString CImsDoc::MissingDirectories() {
   CString missing;
   for (const imsloc::LocationEntry& entry : m_location.Entries()) {
-    if (IsDirectory(entry.text.c_str())) continue;
+    if (imsloc::IsServerText(entry.text) || IsDirectory(entry.text.c_str())) continue;
     CString line;
     line.Format("location %d: %s\n", static_cast<int>(&entry - m_location.Entries().data()) + 1, entry.text.c_str());
     missing += line;

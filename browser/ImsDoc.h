@@ -54,6 +54,8 @@ class CImsDoc : public CDocument {
  private:
   // The lines "location N: DIR" of the directories missing at the last check.
   CString MissingDirectories();
+  // "location N: URI: reason" for each server location whose catalog cannot be opened.
+  CString UnreachableServers();
   CString m_strMissing;
 
   const CRuntimeClass* GetRuntimeClass() const override;

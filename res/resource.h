@@ -91,6 +91,7 @@ inline constexpr unsigned IDS_OPEN_FAILED = 690;
 inline constexpr unsigned IDS_OPEN_EMPTY = 691;
 inline constexpr unsigned IDS_OPEN_MISSING_DIRS = 692;
 inline constexpr unsigned IDS_LOCATION_DIRS_GONE = 741;
+inline constexpr unsigned IDS_OPEN_SERVERS_FAILED = 743;
 inline constexpr unsigned IDS_DELETE_SEVERAL = 742;
 inline constexpr unsigned IDS_RUNTIME_UNAVAILABLE = 674;
 inline constexpr unsigned IDS_LOCATION_SEMICOLON = 695;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ims_location.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,35 @@ Location Location::FromEnvironment() {
     if (dir == nullptr || *dir == '\0') return location;
     location.Add(Classify(dir, 0));
   }
+}
+
+bool IsServerText(const std::string& text) {
+  return text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0;
+}
+
+std::string ShownText(const std::string& text) {
+  if (!IsServerText(text)) return text;
+  std::string shown = text;
+  const std::size_t start = shown.find("://") + 3;
+  const std::size_t end = std::min(shown.find_first_of("/?", start), shown.size());
+  const std::size_t at = shown.rfind('@', end);
+  if (at != std::string::npos && at >= start) {
+    const std::size_t colon = shown.find(':', start);
+    if (colon < at) shown.erase(colon, at - colon);
+  }
+  // A password among the parameters: the parameter goes, whatever its case.
+  for (std::size_t pos = shown.find('?'); pos != std::string::npos && pos < shown.size();) {
+    const std::size_t next = shown.find('&', pos + 1);
+    const std::string param = shown.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
+    if (param.rfind("password=", 0) == 0) {
+      shown.erase(pos + 1, next == std::string::npos ? std::string::npos : next - pos);
+      if (pos + 1 >= shown.size() || shown[pos + 1] == '&') shown.erase(pos + 1, pos + 1 < shown.size() ? 1 : 0);
+      continue;
+    }
+    pos = next;
+  }
+  while (!shown.empty() && (shown.back() == '?' || shown.back() == '&')) shown.pop_back();
+  return shown;
 }
 
 std::optional<std::string> Location::EnvironmentDirectory(int number) {

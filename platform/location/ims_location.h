@@ -15,6 +15,13 @@ namespace imsloc {
 // directory answers below.
 enum class EntryKind { Directory };
 
+// True when an entry's text is a PostgreSQL connection URI (postgresql:// or postgres://),
+// whose catalog is on a server rather than in a directory.
+bool IsServerText(const std::string& text);
+// The text as a message or a window may show it: a URI without its password (user:secret@,
+// password=); any other text as it is.
+std::string ShownText(const std::string& text);
+
 struct LocationEntry {
   EntryKind kind = EntryKind::Directory;
   std::string text;  // exactly as written: blanks and quotes are part of a directory's name

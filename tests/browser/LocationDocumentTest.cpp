@@ -9,6 +9,7 @@
 #include "ims_location.h"
 #include "ImsView.h"
 #include "PluginFixture.h"
+#include "pg_test_server.h"
 #include "resource.h"
 
 namespace plugintest {
@@ -299,6 +300,34 @@ TEST_F(LocationTest, AMissingDirectoryIsNamedAndTheOthersOpen) {
             "These directories of mixed.imsl do not exist; the other locations are open.\nlocation 2: " + gone);
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
   EXPECT_EQ(Frg().m_bImsUsable, 1);
+}
+
+// A server location that cannot be used is told with the server's reason at open (a password
+// that is not there, a server that is not there), with no password shown; the directory of
+// the location opens, and no server is taken for a missing directory.
+TEST_F(LocationTest, AServerThatRefusesOrIsNotThereIsToldAtOpen) {
+  std::string why;
+  const std::string server = pgtest::ServerUri(&why);
+  if (server.empty()) GTEST_SKIP() << why;
+  std::filesystem::create_directory(dir / "here");
+  const std::string here = (dir / "here").string();
+  std::string refused = pgtest::WithSchema(server, pgtest::FreshSchema());
+  refused.replace(refused.find("user=imstest"), 12, "user=imspass");
+  const std::string nowhere = "postgresql:///postgres?host=" + (dir / "here").string() + "&options=-csearch_path%3Dx";
+  setenv("PGPASSFILE", (dir / "no-such-file").c_str(), 1);
+  CImsDoc* doc = Open(WriteFile("team.imsl", refused + "\n" + here + "\n" + nowhere + "\n"));
+  unsetenv("PGPASSFILE");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(Frg().m_bImsUsable, 1);
+  ASSERT_EQ(frontEnd.boxes.size(), 1u) << "no directory is missing";
+  const std::string text = frontEnd.boxes[0].text;
+  EXPECT_EQ(text.find("The catalog servers of team.imsl cannot be used; the other locations are open.\nlocation 1: " +
+                      refused + ": cannot connect: "),
+            0u)
+      << text;
+  EXPECT_NE(text.find("no password supplied"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nlocation 3: " + nowhere + ": cannot connect: No such file or directory"), std::string::npos)
+      << text;
 }
 
 TEST_F(LocationTest, DocumentIsReadOnly) {

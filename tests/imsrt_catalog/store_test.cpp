@@ -491,8 +491,8 @@ TEST_F(ServerStoreTest, AWrongPasswordOrNoServerSaysSoAtOpen) {
   const std::string nowhere = "postgresql:///postgres?host=" + dir_.path() + "&user=imstest&options=-csearch_path%3Dx";
   EXPECT_FALSE(Location::Open(nowhere, Location::Mode::Write, true, &error));
   EXPECT_EQ(error.status, "93");
-  EXPECT_NE(error.message.find("cannot connect to the PostgreSQL server " + dir_.path()), std::string::npos)
-      << error.message;
+  EXPECT_EQ(error.message.find("cannot connect: "), 0u) << error.message;
+  EXPECT_NE(error.message.find("PostgreSQL server " + dir_.path()), std::string::npos) << error.message;
 }
 
 // The server ends the connection in the middle of a transaction: the commit fails with a
@@ -508,7 +508,8 @@ TEST_F(ServerStoreTest, ALostConnectionFailsNamingTheServerAndWritesNothingHalf)
   EXPECT_EQ(pgtest::EndConnections(server_, where_), "1");
   EXPECT_FALSE(location->Insert(File::Databases, Rec("TWO"), &error));
   EXPECT_EQ(error.status, "93");
-  EXPECT_NE(error.message.find("connection to the PostgreSQL server"), std::string::npos) << error.message;
+  EXPECT_EQ(error.message.find("connection lost"), 0u) << error.message;
+  EXPECT_NE(error.message.find("PostgreSQL server"), std::string::npos) << error.message;
   EXPECT_FALSE(location->Commit(&error));
   EXPECT_FALSE(location->Unchanged()) << "the caller opens a new connection";
   location = OpenNew();

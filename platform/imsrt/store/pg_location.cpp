@@ -13,6 +13,7 @@
 // Unchanged() false, so the catalog routine and imscat open a new connection for the next one.
 // SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
+#include "ims_location.h"
 #include "row_cursor.h"
 #include "store_rules.h"
 #include "server_location.h"
@@ -31,34 +32,9 @@
 
 namespace imsrt::store {
 
-bool IsServerLocation(const std::string& text) {
-  return text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0;
-}
+bool IsServerLocation(const std::string& text) { return imsloc::IsServerText(text); }
 
-std::string ShownLocation(const std::string& text) {
-  if (!IsServerLocation(text)) return text;
-  std::string shown = text;
-  const std::size_t start = shown.find("://") + 3;
-  const std::size_t end = std::min(shown.find_first_of("/?", start), shown.size());
-  const std::size_t at = shown.rfind('@', end);
-  if (at != std::string::npos && at >= start) {
-    const std::size_t colon = shown.find(':', start);
-    if (colon < at) shown.erase(colon, at - colon);
-  }
-  // A password among the parameters: the parameter goes, whatever its case.
-  for (std::size_t pos = shown.find('?'); pos != std::string::npos && pos < shown.size();) {
-    const std::size_t next = shown.find('&', pos + 1);
-    const std::string param = shown.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
-    if (param.rfind("password=", 0) == 0) {
-      shown.erase(pos + 1, next == std::string::npos ? std::string::npos : next - pos);
-      if (pos + 1 >= shown.size() || shown[pos + 1] == '&') shown.erase(pos + 1, pos + 1 < shown.size() ? 1 : 0);
-      continue;
-    }
-    pos = next;
-  }
-  while (!shown.empty() && (shown.back() == '?' || shown.back() == '&')) shown.pop_back();
-  return shown;
-}
+std::string ShownLocation(const std::string& text) { return imsloc::ShownText(text); }
 
 namespace {
 
@@ -573,7 +549,7 @@ class PgLocation final : public Location {
   Result Run(const char* sql, const Params& params, Error* error, bool fresh = false) {
     if (fresh) statements_.clear();
     if (broken_) {
-      SetError(error, status::kIoError, "the connection to the " + server_ + " was lost; the next request connects again");
+      SetError(error, status::kIoError, "connection lost, the next request reconnects: " + server_);
       return nullptr;
     }
     auto it = statements_.find(sql);
@@ -626,8 +602,8 @@ class PgLocation final : public Location {
       inTransaction_ = false;
       snapshot_ = false;
       return SetError(error, status::kIoError,
-                      "the connection to the " + server_ + " was lost (" + detail +
-                          "); what was not committed is not written, and the next request connects again");
+                      "connection lost, the next request reconnects: " + server_ +
+                          " (nothing uncommitted was written; " + detail + ")");
     }
     if (sqlstate == "40001" || sqlstate == "40P01" || sqlstate == "55P03")
       return SetError(error, status::kBusy, "the catalog is busy, another program is using it (" + detail + "): " + server_);
@@ -661,9 +637,15 @@ bool PgLocation::Connect(Error* error) {
   if (PQstatus(conn_) != CONNECTION_OK) {
     std::string detail = PQerrorMessage(conn_);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    // The server's own reason first (the catalog routine's message field holds 80 characters).
+    // libpq says 'connection to server on socket "..." failed: REASON', the server's hint on
+    // the next line.
+    if (const std::size_t failed = detail.find("failed: "); failed != std::string::npos) detail = detail.substr(failed + 8);
+    detail = detail.substr(0, detail.find('\n'));
+    if (detail.rfind("FATAL:  ", 0) == 0) detail.erase(0, 8);
     if (PQconnectionNeedsPassword(conn_))
       detail += " (the password is looked up in ~/.pgpass, the file PGPASSFILE names, or a service file)";
-    return SetError(error, status::kIoError, "cannot connect to the " + server_ + ": " + detail);
+    return SetError(error, status::kIoError, "cannot connect: " + detail + ": " + server_);
   }
   PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
   char* quoted = PQescapeIdentifier(conn_, name_.schema.data(), name_.schema.size());
