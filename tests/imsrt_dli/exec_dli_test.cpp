@@ -2,6 +2,7 @@
 // the program, cobc compiles it, imsrun runs it over the shop database; the DIB each command
 // leaves, the database afterwards, abend 1041 for a status the program is not given, and the
 // translator's messages for commands it refuses.
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -86,6 +86,23 @@ TEST(MfsScreen, DeviceSizesAndFieldsOffTheScreen) {
   EXPECT_NE(d[0].message.find("does not fit"), std::string::npos);
 }
 
+// The picture holds every shown field at its place, escaped, and nothing non-display.
+TEST(MfsScreen, SvgShowsWhatTheScreenShows) {
+  Screen screen = Screen::FromFormat(Read(kSmall).formats.at(0));
+  std::string err;
+  screen.Type("NAME", "A<B&C", &err);
+  screen.Type("PW", "SECR", &err);
+  screen.message = "DFS057I X";
+  std::string svg = screen.Svg();
+  EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+  EXPECT_NE(svg.find("width=\"360\" height=\"216\""), std::string::npos);  // 40x12 cells
+  EXPECT_NE(svg.find(">NAME:</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">A&lt;B&amp;C     </text>"), std::string::npos);
+  EXPECT_EQ(svg.find("SECR"), std::string::npos);
+  EXPECT_NE(svg.find(">DFS057I X</text>"), std::string::npos);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
 // IBM, MFS language utility: DEV PFK= by position or by key number.
 TEST(MfsScreen, PfKeysByPositionAndByNumber) {
   Source s = Read("F FMT\n DEV TYPE=(3270,2),PFK=(K,1='ADD',3='DEL',12='/FOR X')\n DFLD 'X',POS=(1,2)\n FMTEND\n END\n");

@@ -46,6 +46,9 @@ expect-message DFS555I TRAN PHONE ABEND
 expect-screen PHONE BOOK
 expect CMD ADD
 S
+echo "save-svg $work/screen.svg" >>"$work/bad.session"
 printf 'this is no program' >"$loc/PHONE.so"
 "$bin/imsterm" --quiet "$work/bad.session" >"$work/out" 2>&1 || { cat "$work/out"; fail "bad input was not answered as IMS answers it"; }
+grep -q '>PHONE BOOK</text>' "$work/screen.svg" && grep -q 'DFS555I' "$work/screen.svg" ||
+  fail "save-svg did not write the screen with its message"
 echo "ok"

@@ -50,11 +50,20 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
   const db::DatabaseDescription& dbd = m_shared->dbd;
   m_sensitive.assign(dbd.Segments().size(), false);
   m_procopt.assign(dbd.Segments().size(), std::string());
+  m_views.resize(dbd.Segments().size());
   for (const SensitiveSegment& s : definition.sensegs) {
     int index = dbd.Find(s.name);
     if (index < 0) continue;
     m_sensitive[static_cast<std::size_t>(index)] = true;
     m_procopt[static_cast<std::size_t>(index)] = s.procopt.empty() ? definition.procopt : s.procopt;
+    if (s.fields.empty()) continue;
+    auto view = std::make_unique<FieldView>();
+    std::string error;
+    if (!view->Build(dbd.Segment(index), s.fields, &error)) {
+      if (m_viewError.empty()) m_viewError = "PCB " + std::to_string(definition.number) + " (" + definition.target + "): " + error;
+      continue;
+    }
+    m_views[static_cast<std::size_t>(index)] = std::move(view);
   }
   m_pathOption = definition.procopt.find('P') != std::string::npos;
   m_load = definition.procopt.find('L') != std::string::npos;
@@ -136,6 +145,16 @@ std::size_t DatabasePcb::SegmentLength(int segment, const unsigned char* data) c
   return ll >= static_cast<std::size_t>(s.minLength) && ll <= static_cast<std::size_t>(s.maxLength) && ll >= 2 ? ll : 0;
 }
 
+std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned char* io) const {
+  if (const FieldView* view = m_views[static_cast<std::size_t>(segment)].get()) {
+    const std::string shown = view->ToView(data);
+    std::memcpy(io, shown.data(), shown.size());
+    return shown.size();
+  }
+  std::memcpy(io, data.data(), data.size());
+  return data.size();
+}
+
 void DatabasePcb::Feedback(const std::string& hkey) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   // Walk the key's levels: each keyed level adds its sequence field to the concatenated key.
@@ -195,6 +214,11 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
     if (m_load && function == Function::ISRT && plan.status == "AC" && plan.failedSsa == 0) return Finish("LE");
     return Finish(plan.status);
   }
+  // IBM, field-level sensitivity: an SSA names only sensitive fields, or the sequence field.
+  for (const Ssa& s : plan.ssas)
+    if (const FieldView* view = m_views[static_cast<std::size_t>(s.segment)].get())
+      for (const Qualification& q : s.qualifications)
+        if (!view->Names(q.start, q.length, q.sequenceField)) return Finish("AK");
   if (IsGet(function)) return Finish(Get(function, ioArea, plan));
   if (function == Function::ISRT) return Finish(m_load ? Load(ioArea, plan) : Insert(ioArea, plan));
   m_hold.active = wasHolding;
@@ -427,7 +451,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       // The sequential read: straight from the row into the I/O area and the position.
       outcome.after = segment;
       const char* status = GetStatus(dbd, outcome);
-      std::memcpy(io, data.data(), data.size());
+      ToArea(segment, data, io);
       m_position.Set(hkey, segment);
       m_cursorAt.clear();
       m_cursorAtPosition = true;
@@ -485,7 +509,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
 
   if (!plan.pathCall) {
     // The common case: one segment, no copies beyond the I/O area.
-    std::memcpy(io, found.data.data(), found.data.size());
+    ToArea(found.segment, found.data, io);
     Retrieved(function, found.hkey, plan);
     if (hold) {
       m_hold.segments.assign(1, found);
@@ -508,10 +532,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
     }
   }
   std::size_t at = 0;
-  for (const db::StoredSegment& s : retrieved) {
-    std::memcpy(io + at, s.data.data(), s.data.size());
-    at += s.data.size();
-  }
+  for (const db::StoredSegment& s : retrieved) at += ToArea(s.segment, s.data, io + at);
   Retrieved(function, found.hkey, plan);
   if (hold) {
     m_hold.segments = std::move(retrieved);
@@ -538,6 +559,11 @@ std::string DatabasePcb::SegmentsToInsert(const unsigned char* io, const SearchP
     if (s.Qualified()) return "AJ";
     if (i > first && dbd.Segment(s.segment).parent != ssas[i - 1].segment) return gap;
     if (!Allows(s.segment, 'I')) return "AM";
+    if (const FieldView* view = m_views[static_cast<std::size_t>(s.segment)].get()) {
+      view->FromView(io + at, nullptr, &data->emplace_back());
+      at += view->Length();
+      continue;
+    }
     const std::size_t length = SegmentLength(s.segment, io + at);
     if (length == 0) return "V1";
     data->emplace_back(reinterpret_cast<const char*>(io + at), length);
@@ -691,10 +717,17 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < held.size(); ++i) {
     const db::StoredSegment& h = held[i];
-    const std::size_t length = SegmentLength(h.segment, io + at);
-    if (length == 0) return "V1";
-    std::string data(reinterpret_cast<const char*>(io + at), length);
-    at += length;
+    std::string data;
+    if (const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get()) {
+      // The fields the PCB omits keep their bytes; a REPL=NO field may not change.
+      if (!view->FromView(io + at, &h.data, &data)) return "DA";
+      at += view->Length();
+    } else {
+      const std::size_t length = SegmentLength(h.segment, io + at);
+      if (length == 0) return "V1";
+      data.assign(reinterpret_cast<const char*>(io + at), length);
+      at += length;
+    }
     if (excluded(h.segment)) continue;
     if (!Allows(h.segment, 'R')) {
       if (data != h.data) return "AM";
@@ -726,14 +759,17 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
   for (const db::StoredSegment& h : m_hold.segments) {
     bool keep = false;
     for (const Ssa& s : ssas) keep = keep || (s.segment == h.segment && s.Has('N'));
+    const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get();
     if (keep) {
-      at += h.data.size();
+      at += view ? view->Length() : h.data.size();
       continue;
     }
     if (!Allows(h.segment, 'D')) return "AM";
     const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
     const std::size_t length = SegmentLength(h.segment, io + at);
-    std::string data(reinterpret_cast<const char*>(io + at), length ? length : h.data.size());
+    std::string data;
+    if (view) view->FromView(io + at, &h.data, &data);
+    else data.assign(reinterpret_cast<const char*>(io + at), length ? length : h.data.size());
     if (seg.Keyed() && (data.size() < static_cast<std::size_t>(seg.KeyStart() + seg.KeyLength() - 1) ||
                         db::SequenceField(seg, data) != db::SequenceField(seg, h.data)))
       return "DA";

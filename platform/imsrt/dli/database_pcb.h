@@ -13,6 +13,7 @@
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/dli/function_code.h"
+#include "platform/imsrt/dli/field_view.h"
 #include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
 #include "platform/imsrt/dli/search_plan.h"
@@ -64,6 +65,12 @@ class DatabasePcb {
   const std::string& LastError() const { return m_lastError; }
 
   const PcbDefinition& Definition() const { return m_definition; }
+  // What makes the PCB unusable ("" when nothing does): a SENFLD that is no field of its
+  // segment or lies outside it.
+  const std::string& DefinitionError() const { return m_viewError; }
+  // A segment's data into the I/O area as the PCB shows it (its SENFLD view, if any); the
+  // bytes it took.
+  std::size_t ToArea(int segment, std::string_view data, unsigned char* io) const;
   unsigned char* Mask() const { return m_mask; }
   std::size_t MaskSize() const { return 36 + static_cast<std::size_t>(m_definition.keyLength); }
   // The key feedback of the last call, as bytes (for the call trace).
@@ -129,6 +136,8 @@ class DatabasePcb {
   SharedDatabase* m_shared;
   unsigned char* m_mask;
   std::vector<bool> m_sensitive;
+  std::vector<std::unique_ptr<FieldView>> m_views;  // per segment type: its SENFLD view, or null
+  std::string m_viewError;
   std::vector<std::string> m_procopt;  // per segment type
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
   bool m_batch;

@@ -275,6 +275,10 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
       m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
       m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
+      if (!m_dbPcbs.back()->DefinitionError().empty()) {
+        *error = "PSB " + m_psb.name + ", " + m_dbPcbs.back()->DefinitionError();
+        return false;
+      }
     } else if (p.kind == store::layout::psb_pcb::kGsam) {
       const GsamDescription& d = gsam[p.target];
       unsigned char* mask = allocate(GsamPcb::MaskSize(d.largeFormat));
@@ -379,16 +383,19 @@ const std::string& DliSession::TraceLine(const std::string& function, const unsi
   return line;
 }
 
+// Out of line: the runner's watch must not weigh on the call path of other sessions.
+void DliSession::WatchCall(const unsigned char* function) {
+  std::memcpy(m_watch->function, function ? reinterpret_cast<const char*>(function) : "    ", 4);
+  m_watch->number = m_calls;
+}
+
 std::string DliSession::Call(const unsigned char* function, void* pcbAddress, void* ioArea,
                              const std::vector<const unsigned char*>& ssas) {
   ++m_calls;
   // The code as given, for the trace; the function, read once, for everything else.
   const std::string code = function ? std::string(reinterpret_cast<const char*>(function), 4) : std::string("    ");
   const Function f = ReadFunction(function);
-  if (m_watch) {
-    std::memcpy(m_watch->function, code.data(), 4);
-    m_watch->number = m_calls;
-  }
+  if (m_watch) [[unlikely]] WatchCall(function);
   if (!m_unrecoverable.empty() && f != Function::ROLB) {
     const std::string reason = "call " + std::to_string(m_calls) + " (" + code + ") after " + m_unrecoverable +
                                ", which the program cannot go on from";

@@ -150,6 +150,7 @@ class DliSession {
                                const std::vector<const unsigned char*>& ssas, const DatabasePcb* db);
   void CompleteMessages();
   bool CommitDatabases(std::string* error);
+  [[gnu::noinline]] void WatchCall(const unsigned char* function);
 
   RunOptions m_options;
   PsbDefinition m_psb;

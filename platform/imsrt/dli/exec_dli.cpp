@@ -5,6 +5,7 @@
 // A status IBM does not list as returned to a command-level program ends it with abend 1041
 // (IBM, DFS1041 and "DL/I status codes": for EXEC DLI every status abends but those marked
 // as returned to the program).
+// SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -24,7 +24,15 @@ PsbDefinition PsbDefinition::FromRecords(const store::Record& member, const std:
   psb.language = m.language;
   psb.cmpat = m.cmpat;
   for (const store::Record& r : records) {
-    if (!store::codec::IsPcbRecord(r)) continue;
+    if (!store::codec::IsPcbRecord(r)) {
+      // A SENFLD follows its PCB's records: it belongs to that PCB's SENSEG of its name.
+      const store::codec::Senfld f = store::codec::ParseSenfld(r);
+      for (PcbDefinition& pcb : psb.pcbs)
+        if (pcb.number == f.number)
+          for (SensitiveSegment& s : pcb.sensegs)
+            if (s.name == f.senseg) s.fields.push_back({f.name, f.start, f.replace});
+      continue;
+    }
     const store::codec::Pcb record = store::codec::ParsePcb(r);
     if (psb.pcbs.empty() || psb.pcbs.back().number != record.number) {
       PcbDefinition pcb;
@@ -44,7 +52,7 @@ PsbDefinition PsbDefinition::FromRecords(const store::Record& member, const std:
       psb.pcbs.push_back(std::move(pcb));
     }
     if (psb.pcbs.back().kind == L::psb_pcb::kDatabase && !record.senseg.empty())
-      psb.pcbs.back().sensegs.push_back({record.senseg, record.parent, record.procopt});
+      psb.pcbs.back().sensegs.push_back({record.senseg, record.parent, record.procopt, {}});
   }
   return psb;
 }

@@ -11,9 +11,16 @@
 
 namespace imsrt::dli {
 
+struct SenfldDef {
+  std::string name;
+  int start = 1;         // START=: the field's place in the I/O area (1-based)
+  bool replace = true;   // REPL=YES
+};
+
 struct SensitiveSegment {
   std::string name, parent;
   std::string procopt;  // the SENSEG's processing options, else the PCB's
+  std::vector<SenfldDef> fields;  // SENFLD: only these fields, where the program sees them
 };
 
 struct PcbDefinition {

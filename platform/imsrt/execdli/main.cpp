@@ -3,6 +3,7 @@
 // writes OUT.cbl (PROGRAM.dli.cbl by default) and its copybook OUT's stem + ".dib" beside it;
 // cobc finds the copybook with -I and the output's folder. Errors: FILE:LINE: message, exit 8,
 // and nothing is written.
+// SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <fstream>
 #include <sstream>

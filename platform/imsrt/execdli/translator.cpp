@@ -3,6 +3,7 @@
 // batch and BMP programs; SCHD and TERM are CICS-only there and are refused. SEGLENGTH is
 // required in COBOL for every level with INTO or FROM (IBM, GU command: SEGLENGTH). The DIB's
 // COBOL layout is IBM's "Specifying the DL/I interface block (DIB)".
+// SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/execdli/translator.h"
 
 #include <cctype>

@@ -2,6 +2,7 @@
 // the run-time's command entry (IMSXDLI), line for line, so that the compiler's messages name
 // the program's own lines. The DIB and the commands' descriptions go into a copybook the
 // translated program copies on its WORKING-STORAGE SECTION line.
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 #include <string>

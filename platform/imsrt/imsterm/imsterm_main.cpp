@@ -49,6 +49,7 @@ const char* const kUsage =
     "  expect-message text  the message line must contain text\n"
     "  expect-screen text   some line of the screen must contain text\n"
     "  show                 print the screen; # starts a comment\n"
+    "  save-svg FILE        write the screen as an SVG picture\n"
     "The MFS formats are read from the --mfs files, else every .mfs file of location 1 (3270-An\n"
     "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else 24x80); a\n"
     "MOD must also be generated in the catalog. A transaction's MPP (from its catalog entry)\n"
@@ -191,8 +192,14 @@ class Terminal {
       }
     } else if (uverb == "SHOW") {
       Print();
+    } else if (uverb == "SAVE-SVG") {
+      std::ofstream svg(rest, std::ios::binary | std::ios::trunc);
+      if (!(svg << Screen().Svg()) || !svg.flush()) {
+        *failure = "cannot write " + rest + ": " + std::strerror(errno);
+        return false;
+      }
     } else {
-      *failure = "unknown command '" + verb + "' (type, press, expect, expect-message, expect-screen, show, /FORMAT)";
+      *failure = "unknown command '" + verb + "' (type, press, expect, expect-message, expect-screen, show, save-svg, /FORMAT)";
       return false;
     }
     return true;

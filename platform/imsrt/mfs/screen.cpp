@@ -98,4 +98,39 @@ std::vector<std::string> Screen::AttributeMap() const {
   return grid;
 }
 
+std::string Screen::Svg() const {
+  constexpr int kCellW = 9, kCellH = 18;
+  auto escape = [](char c) -> std::string {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '"': return "&quot;";
+      default: return std::string(1, (c >= 0x20 && c < 0x7f) ? c : ' ');
+    }
+  };
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(columns_ * kCellW) +
+                    "\" height=\"" + std::to_string(lines_ * kCellH) + "\" font-family=\"monospace\" font-size=\"15\">\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"black\"/>\n";
+  out += "<rect x=\"" + std::to_string((cursorColumn - 1) * kCellW) + "\" y=\"" + std::to_string((cursorLine - 1) * kCellH) +
+         "\" width=\"" + std::to_string(kCellW) + "\" height=\"" + std::to_string(kCellH) + "\" fill=\"#3a3\"/>\n";
+  auto text = [&](int line, int column, const std::string& t, const char* colour, bool underline) {
+    std::string x = std::to_string((column - 1) * kCellW), y = std::to_string(line * kCellH - 4);
+    out += "<text x=\"" + x + "\" y=\"" + y + "\" fill=\"" + colour + "\" xml:space=\"preserve\"" +
+           (underline ? " text-decoration=\"underline\"" : "") + ">";
+    for (char c : t) out += escape(c);
+    out += "</text>\n";
+  };
+  for (const ScreenField& f : fields_) {
+    if (f.attributes.nodisplay) continue;
+    std::string t = f.text.substr(0, static_cast<std::size_t>(f.length));
+    if (!f.attributes.protect) t.resize(static_cast<std::size_t>(f.length), ' ');
+    const char* colour = f.attributes.high ? "white" : f.attributes.protect ? "#5c5" : "#6cf";
+    text(f.line, f.column, t, colour, !f.attributes.protect);
+  }
+  if (!message.empty()) text(lines_, 2, message, "#f66", false);
+  out += "</svg>\n";
+  return out;
+}
+
 }  // namespace imsrt::mfs

@@ -46,6 +46,10 @@ class Screen {
   // a field whose modified flag is on shows '*' at its attribute byte.
   std::vector<std::string> AttributeMap() const;
 
+  // The screen as an SVG picture: green on black as a 3270 shows it, high intensity white,
+  // unprotected fields underlined, the cursor a block, the message on the last line.
+  std::string Svg() const;
+
   int cursorLine = 1, cursorColumn = 1;
   std::string message;  // the system message line IMS shows (DFS... texts); empty: none
   std::string pfkField;
