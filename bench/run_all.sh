@@ -21,6 +21,7 @@ run bench_script_startup 200
 [ -x "$bin/bench_list_filter" ] && run bench_list_filter 1000000
 run bench_stage1
 run bench_catalog_isrt
+run bench_pg_catalog 100000
 run bench_catalog_soak
 run bench_db_load
 run bench_dli_calls

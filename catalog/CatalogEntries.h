@@ -29,6 +29,7 @@ struct DbdGenEntry {
   CImsName m_strKeyName;
   LONG m_nKeyStart = 0;
   LONG m_nKeyLength = 0;
+  CString m_strRelations;  // its LCHILD, XDFLD and logical relationship, as DBDGEN writes them
 };
 
 // A generated PSB; also one PCB row of the PSB gen details.
@@ -47,6 +48,7 @@ struct PsbGenEntry {
   LONG m_bDatabasePcb = 0;
   CImsFixedText<4> m_strPcbType;  // DB, TP or GSAM
   CImsName m_strDbd;              // the DBD a database or GSAM PCB reaches
+  CString m_strSensitiveFields;   // the SENFLDs of its sensitive segment, as PSBGEN writes them
 };
 
 // A generated MFS format, named by its MOD.

@@ -30,6 +30,72 @@ void SetNumber(CListCtrl* list, int row, int column, LONG value) {
   list->SetItemText(row, column, text);
 }
 
+// One operand as DBDGEN writes it; a list of more than one value in parentheses.
+void AddOperand(CString* text, const char* keyword, const CString& value) {
+  if (value.IsEmpty()) return;
+  if (!text->IsEmpty()) *text += ",";
+  *text += keyword;
+  *text += "=";
+  *text += value.Find(',') >= 0 ? "(" + value + ")" : value;
+}
+
+CString Join(const CString& a, const CString& b) { return b.IsEmpty() ? a : a + "," + b; }
+
+CString Field(const char* r, catalog_schema::Field field) {
+  return TrimmedField(r + field.offset, static_cast<int>(field.width));
+}
+
+// The LCHILD, XDFLD or logical relationship record `r` in DBDGEN's own words (IBM, DBDGEN:
+// LCHILD, XDFLD and SEGM PARENT=/SOURCE=/RULES= operands), so the page shows what the source
+// said; `parent` is the segment's physical parent.
+CString RelationText(const char* r, const CString& parent) {
+  namespace s = catalog_schema;
+  CString text;
+  switch (r[s::dbd_object::kKind.offset]) {
+    case s::dbd_object::kLchild:
+      AddOperand(&text, "NAME", Join(Field(r, s::dbd_lchild::kChild), Field(r, s::dbd_lchild::kChildDbd)));
+      AddOperand(&text, "PTR", Field(r, s::dbd_lchild::kPointer));
+      AddOperand(&text, "PAIR", Field(r, s::dbd_lchild::kPair));
+      AddOperand(&text, "INDEX", Field(r, s::dbd_lchild::kIndex));
+      AddOperand(&text, "RULES", Field(r, s::dbd_lchild::kRules));
+      return "LCHILD " + text;
+    case s::dbd_object::kXdfld:
+      AddOperand(&text, "NAME", Field(r, s::dbd_xdfld::kFieldName));
+      // SEGMENT= only when it names a segment other than the target, as a source would.
+      if (Field(r, s::dbd_xdfld::kSource).str() != Field(r, s::dbd_xdfld::kSegmentName).str())
+        AddOperand(&text, "SEGMENT", Field(r, s::dbd_xdfld::kSource));
+      AddOperand(&text, "SRCH", Field(r, s::dbd_xdfld::kSearch));
+      AddOperand(&text, "SUBSEQ", Field(r, s::dbd_xdfld::kSubseq));
+      AddOperand(&text, "DDATA", Field(r, s::dbd_xdfld::kDdata));
+      AddOperand(&text, "NULLVAL", Field(r, s::dbd_xdfld::kNullval));
+      return "XDFLD " + text;
+    case s::dbd_object::kRelation: {
+      CString physical = parent;
+      if (!Field(r, s::dbd_relation::kParentPointer).IsEmpty()) physical += "," + Field(r, s::dbd_relation::kParentPointer);
+      if (!Field(r, s::dbd_relation::kLogicalParent).IsEmpty()) {
+        CString logical = Field(r, s::dbd_relation::kLogicalParent) + "," +
+                          (r[s::dbd_relation::kLogicalKey.offset] == 'V' ? "VIRTUAL" : "PHYSICAL") + "," +
+                          Field(r, s::dbd_relation::kLogicalParentDbd);
+        AddOperand(&text, "PARENT", "(" + physical + "),(" + logical + ")");
+      } else if (physical != parent) {
+        AddOperand(&text, "PARENT", "(" + physical + ")");
+      }
+      CString source;
+      const s::Field sources[2][3] = {{s::dbd_relation::kSource1, s::dbd_relation::kSource1Data, s::dbd_relation::kSource1Dbd},
+                                      {s::dbd_relation::kSource2, s::dbd_relation::kSource2Data, s::dbd_relation::kSource2Dbd}};
+      for (const auto& one : sources) {
+        if (Field(r, one[0]).IsEmpty()) continue;
+        if (!source.IsEmpty()) source += ",";
+        source += "(" + Field(r, one[0]) + "," + (r[one[1].offset] == 'K' ? "KEY" : "DATA") + "," + Field(r, one[2]) + ")";
+      }
+      AddOperand(&text, "SOURCE", source);
+      AddOperand(&text, "RULES", Field(r, s::dbd_relation::kRules));
+      return "SEGM " + text;
+    }
+    default: return CString();
+  }
+}
+
 bool IsBuildRunning() {
   HostBuildService* build = ImsFrg().m_pBuildService;
   return build && build->IsBuilding() != 0;
@@ -50,8 +116,19 @@ CString DbdDocumentName(const CString& dbdName) { return CString("DBD ") + dbdNa
 void LoadDbdSegments(const CString& name, WORD location, DbdGenArray* rows) {
   rows->RemoveAll();
   ForEachObjectRecord(IMS_CAT_DBD_GENS, name, location, [&](const char* r) {
-    // The segments; the index and logical relationship records after them are the diagram's.
-    if (r[catalog_schema::dbd_object::kKind.offset] != catalog_schema::dbd_object::kSegment) return;
+    const char kind = r[catalog_schema::dbd_object::kKind.offset];
+    if (kind != catalog_schema::dbd_object::kSegment) {
+      // An index or logical relationship record goes to the row of the segment it belongs to.
+      const CString segment = Field(r, catalog_schema::dbd_lchild::kSegmentName);
+      for (int i = rows->GetSize() - 1; i >= 0; --i) {
+        DbdGenEntry& row = (*rows)[i];
+        if (row.m_strSegmentName.str() != segment.str()) continue;
+        const CString text = RelationText(r, CString(row.m_strParent.str().c_str()));
+        if (!text.IsEmpty()) row.m_strRelations += (row.m_strRelations.IsEmpty() ? "" : "; ") + text;
+        break;
+      }
+      return;
+    }
     DbdGenEntry row;
     row.m_strName = TrimmedField(r + DbdSegmentRecord::Name, 8);
     row.m_nLocation = location;
@@ -74,6 +151,10 @@ void SetUpDbdSegmentColumns(CListCtrl* list) {
 }
 
 void FillDbdSegmentList(CListCtrl* list, const DbdGenArray& rows) {
+  // The relationships get a column only in a DBD that has some.
+  bool relations = false;
+  for (int i = 0; i < rows.GetSize(); ++i) relations = relations || !rows[i].m_strRelations.IsEmpty();
+  if (relations) list->InsertColumn(8, "Relationships", LVCFMT_LEFT, 300, 8);
   for (int i = 0; i < rows.GetSize(); ++i) {
     const DbdGenEntry& row = rows[i];
     list->InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
@@ -85,6 +166,7 @@ void FillDbdSegmentList(CListCtrl* list, const DbdGenArray& rows) {
     list->SetItemText(i, 5, row.m_strKeyName);
     SetNumber(list, i, 6, row.m_nKeyStart);
     SetNumber(list, i, 7, row.m_nKeyLength);
+    if (relations) list->SetItemText(i, 8, row.m_strRelations);
   }
 }
 

@@ -40,6 +40,24 @@ void SetNumber(CListCtrl* list, int row, int column, LONG value) {
   list->SetItemText(row, column, text);
 }
 
+// A SENFLD record onto the row of its PCB's sensitive segment, as PSBGEN writes it (IBM,
+// PSBGEN: SENFLD NAME=, START=, REPL=YES|NO, YES the default).
+void AddSensitiveField(const char* r, PsbGenArray* rows) {
+  namespace s = catalog_schema;
+  const LONG pcb = ParseFixedInt(r + s::psb_senfld::kNumber.offset, 5);
+  const CString segment = TrimmedField(r + s::psb_senfld::kSenseg.offset, 8);
+  for (int i = rows->GetSize() - 1; i >= 0; --i) {
+    PsbGenEntry& row = (*rows)[i];
+    if (row.m_nPcbNumber != pcb || row.m_strSensitiveSegment.str() != segment.str()) continue;
+    CString text;
+    text.Format("%s START=%ld", TrimmedField(r + s::psb_senfld::kFieldName.offset, 8).c_str(),
+                static_cast<long>(ParseFixedInt(r + s::psb_senfld::kStart.offset, 5)));
+    if (r[s::psb_senfld::kReplace.offset] == 'N') text += " REPL=NO";
+    row.m_strSensitiveFields += (row.m_strSensitiveFields.IsEmpty() ? "" : ", ") + text;
+    return;
+  }
+}
+
 bool IsBuildRunning() {
   HostBuildService* build = ImsFrg().m_pBuildService;
   return build && build->IsBuilding() != 0;
@@ -49,7 +67,10 @@ bool IsBuildRunning() {
 void LoadPsbPcbs(const CString& name, WORD location, PsbGenArray* rows) {
   rows->RemoveAll();
   ForEachObjectRecord(IMS_CAT_PSB_GENS, name, location, [&](const char* r) {
-    if (r[catalog_schema::dbd_object::kKind.offset] == catalog_schema::dbd_object::kSenfld) return;
+    if (r[catalog_schema::dbd_object::kKind.offset] == catalog_schema::dbd_object::kSenfld) {
+      AddSensitiveField(r, rows);
+      return;
+    }
     PsbGenEntry row;
     row.m_strName = TrimmedField(r + PsbPcbRecord::Name, 8);
     row.m_nLocation = location;
@@ -62,6 +83,9 @@ void LoadPsbPcbs(const CString& name, WORD location, PsbGenArray* rows) {
       row.m_nKeyLength = ParseFixedInt(r + PsbPcbRecord::KeyLength, 5);
       row.m_strProcOptions = TrimmedField(r + PsbPcbRecord::ProcessingOptions, 4);
       row.m_strProcSequence = TrimmedField(r + PsbPcbRecord::ProcessingSequence, 8);
+      // PROCSEQD (a DEDB's secondary index) stands where PROCSEQ would, marked so.
+      const CString procseqd = TrimmedField(r + catalog_schema::psb_pcb::kProcseqd.offset, 8);
+      if (row.m_strProcSequence.IsEmpty() && !procseqd.IsEmpty()) row.m_strProcSequence = procseqd + " (D)";
       row.m_strSensitiveSegment = TrimmedField(r + PsbPcbRecord::SensitiveSegment, 8);
       row.m_strParent = TrimmedField(r + PsbPcbRecord::SensitiveParent, 8);
       row.m_bDatabasePcb = 1;
@@ -102,6 +126,10 @@ void SetUpPsbPcbColumns(CListCtrl* list) {
 }
 
 void FillPsbPcbList(CListCtrl* list, const PsbGenArray& rows) {
+  // Field-level sensitivity gets a column only in a PSB that has some.
+  bool fields = false;
+  for (int i = 0; i < rows.GetSize(); ++i) fields = fields || !rows[i].m_strSensitiveFields.IsEmpty();
+  if (fields) list->InsertColumn(9, "Sen Fields", LVCFMT_LEFT, 200, 9);
   for (int i = 0; i < rows.GetSize(); ++i) {
     const PsbGenEntry& row = rows[i];
     list->InsertItem(LVIF_PARAM, i, nullptr, 0, 0, 0, i);
@@ -114,6 +142,7 @@ void FillPsbPcbList(CListCtrl* list, const PsbGenArray& rows) {
     list->SetItemText(i, 6, row.m_strProcSequence);
     list->SetItemText(i, 7, row.m_strSensitiveSegment);
     list->SetItemText(i, 8, row.m_strParent);
+    if (fields) list->SetItemText(i, 9, row.m_strSensitiveFields);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "DiskChangeDialog.h"
+#include "EbcdicText.h"
 #include "macro_source.h"
 #include "SourceTemplates.h"
 #include "SourceWindows.h"
@@ -210,6 +211,22 @@ bool SourceDocument::Load(const std::string& path, std::string* error) {
   std::ostringstream data;
   data << in.rdbuf();
   std::string text = data.str();
+  m_ebcdic = EbcdicForm{};
+  if (LooksLikeEbcdic(text)) {
+    // A file from z/OS: the code page is the one the person set for EBCDIC sources (gen's
+    // --encoding), IBM-1047 unless told otherwise.
+    CWinApp* app = AfxGetApp();
+    std::string page = app ? app->GetProfileString("Editor", "CodePage", "").str() : std::string();
+    if (page.empty()) page = "IBM1047";
+    std::string utf8;
+    if (!EbcdicToUtf8(text, page, &m_ebcdic, &utf8, error)) {
+      m_ebcdic = EbcdicForm{};
+      return false;
+    }
+    m_crlf = m_latin1 = false;
+    m_text.Reset(std::move(utf8));
+    return true;
+  }
   m_crlf = text.find("\r\n") != std::string::npos;
   if (m_crlf) {
     std::string lf;
@@ -301,7 +318,11 @@ int SourceDocument::ReplaceAll(std::string_view what, std::string_view with, con
 
 bool SourceDocument::SaveTo(const std::string& path, std::string* error) {
   std::string data = m_text.Text();
-  if (m_latin1) {
+  if (!m_ebcdic.codePage.empty()) {
+    std::string ebcdic;
+    if (!Utf8ToEbcdic(data, m_ebcdic, &ebcdic, error)) return false;
+    data = std::move(ebcdic);
+  } else if (m_latin1) {
     std::string latin1;
     if (!Utf8ToLatin1(data, &latin1)) {
       *error = "the text has characters that the file's Latin-1 encoding cannot hold";

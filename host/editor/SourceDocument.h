@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "EbcdicText.h"
 #include "SourceText.h"
 #include "afx_doc.h"
 
@@ -98,6 +99,7 @@ class SourceDocument : public CDocument {
   std::string m_listingTitle;
   bool m_crlf = false;    // the file's lines end with CR LF: saved that way again
   bool m_latin1 = false;  // the file is not UTF-8: read and saved as Latin-1
+  EbcdicForm m_ebcdic;    // an EBCDIC file's page and line form (no page: not EBCDIC)
   bool m_wasModified = false;
   DiskStamp m_disk;  // the file as it was when read or last saved here
 };

@@ -261,6 +261,27 @@ TEST_F(Tools, MfsFieldRecordsRoundTrip) {
     EXPECT_NE(show.out.find(row), std::string::npos) << row << "\n" << show.out;
 }
 
+// A 3270-An screen is as large as the system definition makes it: the TYPE macro's SIZE= in a
+// stage 1 deck of the location directory; without one its fields are not checked.
+TEST_F(Tools, A3270AnTakesItsSizeFromTheLocationsStage1Deck) {
+  auto format = [](const char* pos) {
+    return std::string("F1 FMT\n DEV TYPE=3270-A3\n DIV TYPE=INOUT\n DPAGE\nA DFLD POS=") + pos +
+           ",LTH=20\n FMTEND\nM1 MSG TYPE=INPUT,SOR=(F1,IGNORE)\n SEG\n MFLD A,LTH=1\n MSGEND\n END\n";
+  };
+  const std::string beyond = scratch_.Write("beyond.mfs", format("(44,2)"));
+  Outcome unchecked = Imscat({"gen", "--location", location_, beyond});
+  EXPECT_EQ(unchecked.status, 0) << unchecked.err << "no system definition: no size to check against";
+  std::ofstream(location_ + "/SYSDEF.s1") << " TYPE UNITYPE=SLUTYPE2,TYPE=3270-A3,SIZE=(43,80)\n";
+  Outcome refused = Imscat({"gen", "--location", location_, beyond});
+  EXPECT_EQ(refused.status, 8);
+  EXPECT_NE(refused.err.find("beyond.mfs:5: error: DFLD at (44,2) with LTH=20 does not fit the device's 43 lines of 80"),
+            std::string::npos) << refused.err;
+  Outcome fits = Imscat({"gen", "--location", location_, scratch_.Write("fits.mfs", format("(43,2)"))});
+  ASSERT_EQ(fits.status, 0) << fits.err;
+  Outcome show = Imscat({"show", "--location", location_, "mfs", "M1", "--format", "json"});
+  EXPECT_NE(show.out.find("\"device\": \"3270-A3\", \"lines\": 43, \"columns\": 80"), std::string::npos) << show.out;
+}
+
 TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {
   Outcome warn = Imscat({"gen", "--location", location_,
                      scratch_.Write("warn.dbd", " DBD NAME=W1,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=5\n DBDGEN\n")});

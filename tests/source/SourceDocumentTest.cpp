@@ -3,15 +3,21 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "CardColumns.h"
 #include "SourceDocument.h"
 #include "SourceTemplates.h"
+#include "afx_app.h"
+#include "afx_profile.h"
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/stage1/stage1.h"
 
@@ -129,4 +135,83 @@ TEST(SourceTemplates, EachTemplateIsACleanSourceOfItsKind) {
       }
     }
   }
+}
+
+namespace {
+// A deck of `lines` in `page` as z/OS writes it: lines ended by `end`, or 80-byte records
+// when `end` is 0. iconv stands for the mainframe's own conversion.
+std::string ZosBytes(const std::vector<std::string>& lines, const char* page, char end) {
+  iconv_t cd = iconv_open(page, "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << page;
+  std::string out;
+  for (const std::string& line : lines) {
+    std::string in = line, bytes(line.size() * 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = bytes.data();
+    std::size_t inLeft = in.size(), outLeft = bytes.size();
+    EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<std::size_t>(-1)) << line;
+    bytes.resize(bytes.size() - outLeft);
+    if (end == 0) bytes.resize(80, '\x40');
+    out += end == 0 ? bytes : bytes + end;
+  }
+  iconv_close(cd);
+  return out;
+}
+}  // namespace
+
+// EBCDIC as z/OS writes it opens as text in the code page set for EBCDIC sources and is
+// saved back in the same page and line form: unchanged, byte for byte; edited, as edited.
+TEST_F(SourceFiles, EbcdicSourcesKeepTheirCodePageAndLineForm) {
+  CWinApp app;
+  CIniProfile profile;
+  app.SetProfile(&profile);
+  // National characters at the code points names use (0x5B 0x7B 0x7C) and a comment's euro.
+  struct Page { const char* name; std::string national; bool euro; };
+  const Page pages[] = {{"IBM1047", "$#@", false}, {"IBM037", "$#@", false}, {"IBM273", "\xC3\x84#\xC2\xA7", false},
+                        {"IBM277", "\xC3\x85\xC3\x86\xC3\x98", false}, {"IBM1141", "\xC3\x84#\xC2\xA7", true}};
+  for (const Page& page : pages) {
+    for (char end : {'\x15', '\x25', '\0'}) {
+      SCOPED_TRACE(std::string(page.name) + " line end " + std::to_string(end));
+      profile.Set("Editor", "CodePage", page.name);
+      const std::vector<std::string> lines = {
+          std::string("* K") + page.national + (page.euro ? " \xE2\x82\xAC" : " CHF"),
+          "         DBD   NAME=K" + page.national + ",ACCESS=HDAM"};
+      const std::string bytes = ZosBytes(lines, page.name, end);
+      std::string path = Write("K.dbd", bytes);
+      SourceDocument doc;
+      ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+      // Records show all their 80 columns; a line's characters are counted, not its UTF-8 bytes.
+      const auto characters = std::count_if(lines[1].begin(), lines[1].end(), [](char c) { return (c & 0xC0) != 0x80; });
+      EXPECT_EQ(doc.Text().Line(1), lines[1] + (end == 0 ? std::string(static_cast<std::size_t>(80 - characters), ' ') : ""));
+      std::string error;
+      ASSERT_TRUE(doc.SaveTo(path, &error)) << error;
+      EXPECT_EQ(Read(path), bytes) << "an unchanged source is saved as it was read";
+      ASSERT_TRUE(doc.Edit(doc.Text().Size(), 0, "         DBDGEN\n"));
+      ASSERT_TRUE(doc.SaveTo(path, &error)) << error;
+      std::vector<std::string> more = lines;
+      more.push_back("         DBDGEN");
+      EXPECT_EQ(Read(path), ZosBytes(more, page.name, end));
+    }
+  }
+  // What the file cannot hold is refused with the line, and the file stays as it was.
+  profile.Set("Editor", "CodePage", "IBM1047");
+  const std::string records = ZosBytes({"* ONE", "* TWO"}, "IBM1047", 0);
+  std::string path = Write("R.dbd", records);
+  SourceDocument doc;
+  ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+  std::string error;
+  ASSERT_TRUE(doc.Edit(doc.Text().LineStart(1), 0, "\xE2\x82\xAC"));
+  EXPECT_FALSE(doc.SaveTo(path, &error));
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  EXPECT_NE(error.find("IBM1047"), std::string::npos) << error;
+  ASSERT_TRUE(doc.Edit(doc.Text().LineStart(1), 3, "*"));
+  ASSERT_TRUE(doc.Edit(doc.Text().LineStart(1), 0, std::string(81, '*')));
+  EXPECT_FALSE(doc.SaveTo(path, &error));
+  EXPECT_NE(error.find("records hold 80"), std::string::npos) << error;
+  EXPECT_EQ(Read(path), records);
+  // An unknown page is said when the file is opened, not guessed at.
+  profile.Set("Editor", "CodePage", "NOSUCHPAGE");
+  SourceDocument other;
+  EXPECT_FALSE(other.OnOpenDocument(path.c_str()));
+  app.SetProfile(nullptr);
 }

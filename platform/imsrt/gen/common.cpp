@@ -105,11 +105,11 @@ SourceKind DetectKind(const std::vector<Statement>& statements) {
   return SourceKind::Unknown;
 }
 
-GenResult Generate(const std::vector<Statement>& statements) {
+GenResult Generate(const std::vector<Statement>& statements, const MfsDeviceSizes& devices) {
   switch (DetectKind(statements)) {
     case SourceKind::Dbd: return GenerateDbd(statements);
     case SourceKind::Psb: return GeneratePsb(statements);
-    case SourceKind::Mfs: return GenerateMfs(statements);
+    case SourceKind::Mfs: return GenerateMfs(statements, devices);
     case SourceKind::Unknown: break;
   }
   GenResult result;

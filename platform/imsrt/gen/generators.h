@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,18 +55,25 @@ struct GenResult {
   std::vector<GeneratedObject> objects;
 };
 
+// 3270-An screen sizes by n: (lines, columns), as the system definition gives them.
+using MfsDeviceSizes = std::map<int, std::pair<int, int>>;
+// The 3270-An sizes a stage 1 deck defines: TYPE or TERMINAL macros with TYPE=3270-An and
+// SIZE=(lines,columns).
+MfsDeviceSizes MfsDeviceSizesFromStage1(const std::vector<Statement>& statements);
+
 GenResult GenerateDbd(const std::vector<Statement>& statements);
 GenResult GeneratePsb(const std::vector<Statement>& statements);
-GenResult GenerateMfs(const std::vector<Statement>& statements);
+// A 3270-An device's fields are checked against its size in `devices`; without one, unchecked.
+GenResult GenerateMfs(const std::vector<Statement>& statements, const MfsDeviceSizes& devices = {});
 // The length MFS gives an MFLD system literal (DATE2 8, LTSEQ 5, ...); 0 for no such literal.
 long MfsSystemLiteralLength(std::string_view name);
 // Recognises the kind and runs its generator; an unrecognised source is an error.
-GenResult Generate(const std::vector<Statement>& statements);
+GenResult Generate(const std::vector<Statement>& statements, const MfsDeviceSizes& devices = {});
 
 // Reads the source text and generates it. Reader errors count as generation errors.
-GenResult GenerateText(std::string_view source, const macro::ReadOptions& options);
+GenResult GenerateText(std::string_view source, const macro::ReadOptions& options, const MfsDeviceSizes& devices = {});
 // The same for a file; an unreadable file is an error diagnostic at line 0.
-GenResult GenerateFile(const std::string& path, const macro::ReadOptions& options);
+GenResult GenerateFile(const std::string& path, const macro::ReadOptions& options, const MfsDeviceSizes& devices = {});
 
 // ---- Helpers shared by the generators, the tools and the tests ----
 

@@ -36,11 +36,11 @@ const SystemLiteral* FindSystemLiteral(std::string_view name) {
 
 // IBM, MFS language utility: DEV statement, TYPE= for 3270 displays: (3270,1) 12 lines of 40,
 // (3270,2) 24 of 80; 3270-An takes its size from the system definition (the terminal's
-// SIZE=), which this generator does not see: its fields are not checked against a size.
+// SIZE=, in the MFS device characteristics table): from `devices`, else not checked.
 struct DeviceSize {
   int lines = 0, columns = 0;
 };
-std::optional<DeviceSize> DeviceSizeOf(const macro::Value& type, bool* known) {
+std::optional<DeviceSize> DeviceSizeOf(const macro::Value& type, const MfsDeviceSizes& devices, bool* known) {
   *known = true;
   auto words = Words(type);
   if (words.empty()) return std::nullopt;
@@ -49,7 +49,11 @@ std::optional<DeviceSize> DeviceSizeOf(const macro::Value& type, bool* known) {
     if (words[1] == "2") return DeviceSize{24, 80};
     return std::nullopt;
   }
-  if (words[0].rfind("3270-A", 0) == 0 && words[0].size() > 6 && Number(words[0].substr(6), 15)) {
+  if (words[0].rfind("3270-A", 0) == 0 && words[0].size() > 6) {
+    auto n = Number(words[0].substr(6), 15);
+    if (!n) return std::nullopt;
+    auto size = devices.find(static_cast<int>(*n));
+    if (size != devices.end()) return DeviceSize{size->second.first, size->second.second};
     *known = false;
     return DeviceSize{};
   }
@@ -89,7 +93,7 @@ struct Message {
 
 class MfsGenerator {
  public:
-  explicit MfsGenerator(GenResult* result) : result_(result), report_(result) {}
+  MfsGenerator(GenResult* result, const MfsDeviceSizes& devices) : result_(result), report_(result), devices_(devices) {}
 
   void Run(const std::vector<Statement>& statements) {
     bool ended = false;
@@ -151,7 +155,7 @@ class MfsGenerator {
       return;
     }
     bool known = true;
-    auto size = DeviceSizeOf(type->value, &known);
+    auto size = DeviceSizeOf(type->value, devices_, &known);
     if (!size) {
       report_.Error(s, "DEV TYPE= must be a device MFS knows, such as (3270,1), (3270,2), 3270-An or 3270P");
       return;
@@ -423,6 +427,7 @@ class MfsGenerator {
   bool open_ = false;
   int segments_ = 0;
   DeviceSize size_;  // of the current DEV; 0 lines: not known here
+  const MfsDeviceSizes& devices_;
   std::string format_, device_;  // the current FMT's label, its DEV TYPE=
   int page_ = 0;                 // DPAGEs of the current DEV
   std::map<std::string, std::vector<DeviceField>> formats_;  // the DFLDs of each format
@@ -435,10 +440,31 @@ long MfsSystemLiteralLength(std::string_view name) {
   return literal ? literal->length : 0;
 }
 
-GenResult GenerateMfs(const std::vector<Statement>& statements) {
+// IBM, MFS device characteristics table: made at system definition for the devices the TYPE or
+// TERMINAL macros name TYPE=3270-An, with the screen size of their SIZE=.
+MfsDeviceSizes MfsDeviceSizesFromStage1(const std::vector<Statement>& statements) {
+  MfsDeviceSizes sizes;
+  for (const Statement& s : statements) {
+    if (!s.ok || (s.op != "TYPE" && s.op != "TERMINAL")) continue;
+    const auto* type = Keyword(s, "TYPE");
+    const auto* size = Keyword(s, "SIZE");
+    if (!type || !size) continue;
+    std::string t = Upper(FirstWord(type->value));
+    if (t.rfind("3270-A", 0) != 0) continue;
+    auto n = Number(t.substr(6), 15);
+    auto words = Words(size->value);
+    if (!n || words.size() != 2) continue;
+    auto lines = Number(words[0], 255), columns = Number(words[1], 255);
+    if (lines && columns && *lines > 0 && *columns > 0)
+      sizes[static_cast<int>(*n)] = {static_cast<int>(*lines), static_cast<int>(*columns)};
+  }
+  return sizes;
+}
+
+GenResult GenerateMfs(const std::vector<Statement>& statements, const MfsDeviceSizes& devices) {
   GenResult result;
   result.kind = SourceKind::Mfs;
-  MfsGenerator(&result).Run(statements);
+  MfsGenerator(&result, devices).Run(statements);
   if (result.returnCode >= 8) result.objects.clear();
   return result;
 }

@@ -11,7 +11,7 @@ using namespace detail;
 
 namespace {
 GenResult WithReaderDiagnostics(const std::vector<Statement>& statements,
-                                std::vector<Diagnostic> readerDiagnostics) {
+                                std::vector<Diagnostic> readerDiagnostics, const MfsDeviceSizes& devices) {
   int readerCode = 0;
   for (const auto& d : readerDiagnostics) readerCode = std::max(readerCode, static_cast<int>(d.severity));
   // A source the reader could not read at all (nothing read, with errors) is told so by
@@ -22,7 +22,7 @@ GenResult WithReaderDiagnostics(const std::vector<Statement>& statements,
     result.diagnostics = std::move(readerDiagnostics);
     return result;
   }
-  GenResult result = Generate(statements);
+  GenResult result = Generate(statements, devices);
   if (readerCode >= 8) {
     result.objects.clear();
   }
@@ -35,13 +35,13 @@ GenResult WithReaderDiagnostics(const std::vector<Statement>& statements,
 }
 }  // namespace
 
-GenResult GenerateText(std::string_view source, const macro::ReadOptions& options) {
+GenResult GenerateText(std::string_view source, const macro::ReadOptions& options, const MfsDeviceSizes& devices) {
   std::vector<Diagnostic> diagnostics;
   auto statements = macro::ReadSource(source, options, &diagnostics);
-  return WithReaderDiagnostics(statements, std::move(diagnostics));
+  return WithReaderDiagnostics(statements, std::move(diagnostics), devices);
 }
 
-GenResult GenerateFile(const std::string& path, const macro::ReadOptions& options) {
+GenResult GenerateFile(const std::string& path, const macro::ReadOptions& options, const MfsDeviceSizes& devices) {
   std::vector<Statement> statements;
   std::vector<Diagnostic> diagnostics;
   std::string error;
@@ -50,7 +50,7 @@ GenResult GenerateFile(const std::string& path, const macro::ReadOptions& option
     Reporter(&result).Add(0, Severity::Error, "cannot read " + path + ": " + error);
     return result;
   }
-  return WithReaderDiagnostics(statements, std::move(diagnostics));
+  return WithReaderDiagnostics(statements, std::move(diagnostics), devices);
 }
 
 }  // namespace imsrt::gen

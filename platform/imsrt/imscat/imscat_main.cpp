@@ -1,5 +1,7 @@
 // imscat_main.cpp - imscat: the IMS generation catalog of a location from the command line.
 // SPDX-License-Identifier: Apache-2.0
+#include <dirent.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,32 @@ int EncodingOption(const Args& args, macro::ReadOptions* options) {
   return 0;
 }
 
+// The 3270-An screen sizes the stage 1 decks in `directory` define (the system definition's
+// TYPE/TERMINAL SIZE=), for the MFS generator; a deck that cannot be read adds none.
+gen::MfsDeviceSizes DeviceSizesOfLocation(const std::string& directory, const macro::ReadOptions& options) {
+  gen::MfsDeviceSizes sizes;
+  DIR* d = opendir(directory.c_str());
+  if (!d) return sizes;
+  std::vector<std::string> decks;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    for (const char* tail : {".asm", ".s1", ".stage1"}) {
+      const std::size_t n = std::strlen(tail);
+      if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, tail) == 0) decks.push_back(directory + "/" + name);
+    }
+  }
+  closedir(d);
+  std::sort(decks.begin(), decks.end());
+  for (const std::string& deck : decks) {
+    std::vector<gen::Statement> statements;
+    std::vector<gen::Diagnostic> ignored;
+    std::string error;
+    if (macro::ReadSourceFile(deck, options, &statements, &ignored, &error))
+      sizes.merge(gen::MfsDeviceSizesFromStage1(statements));
+  }
+  return sizes;
+}
+
 int Gen(int argc, char** argv) {
   Args args;
   std::string error;
@@ -268,8 +297,14 @@ int Gen(int argc, char** argv) {
   auto location = OpenLocation(directory, true, &error);
   if (!location) return Fail(error);
   int rc = 0;
+  std::optional<gen::MfsDeviceSizes> devices;
   for (const auto& path : args.words) {
     gen::GenResult result = gen::GenerateFile(InputPath(path), options);
+    // Only an MFS source needs the decks read; it is generated again with their sizes.
+    if (result.kind == gen::SourceKind::Mfs && path != "-") {
+      if (!devices) devices = DeviceSizesOfLocation(directory, options);
+      if (!devices->empty()) result = gen::GenerateFile(InputPath(path), options, *devices);
+    }
     for (const auto& d : result.diagnostics) {
       std::fprintf(stderr, "%s\n", gen::FormatDiagnostic(d, path).c_str());
     }

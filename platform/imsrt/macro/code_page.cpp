@@ -25,21 +25,16 @@ bool IsBuiltIn(const std::string& name) {
 
 }  // namespace
 
-std::shared_ptr<const CodePage> FindCodePage(const std::string& name, std::string* error) {
-  auto page = std::make_shared<CodePage>();
-  page->name = name;
-  if (IsBuiltIn(name)) {
-    for (int b = 0; b < 256; ++b) page->toLatin1[b] = Ibm1047ToLatin1(static_cast<unsigned char>(b));
-    return page;
-  }
+bool EachByteThroughIconv(const std::string& name, const char* to, std::array<std::string, 256>* bytes,
+                          std::string* error) {
   if (name.empty() || name.find('/') != std::string::npos) {
     *error = "'" + name + "' is not a code page name";
-    return nullptr;
+    return false;
   }
-  iconv_t cd = iconv_open("ISO-8859-1", name.c_str());
+  iconv_t cd = iconv_open(to, name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     *error = "the code page " + name + " is not known to iconv (iconv -l lists the ones it knows)";
-    return nullptr;
+    return false;
   }
   // Byte by byte: a single-byte page converts each byte on its own.
   for (int b = 0; b < 256; ++b) {
@@ -49,12 +44,26 @@ std::shared_ptr<const CodePage> FindCodePage(const std::string& name, std::strin
     std::size_t inLeft = 1, outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    const std::size_t made = sizeof out - outLeft;
-    page->toLatin1[b] = rc != static_cast<std::size_t>(-1) && inLeft == 0 && made == 1
-                            ? static_cast<unsigned char>(out[0])
-                            : kSub;
+    (*bytes)[static_cast<std::size_t>(b)] =
+        rc != static_cast<std::size_t>(-1) && inLeft == 0 ? std::string(out, sizeof out - outLeft) : std::string();
   }
   iconv_close(cd);
+  return true;
+}
+
+std::shared_ptr<const CodePage> FindCodePage(const std::string& name, std::string* error) {
+  auto page = std::make_shared<CodePage>();
+  page->name = name;
+  if (IsBuiltIn(name)) {
+    for (int b = 0; b < 256; ++b) page->toLatin1[b] = Ibm1047ToLatin1(static_cast<unsigned char>(b));
+    return page;
+  }
+  std::array<std::string, 256> bytes;
+  if (!EachByteThroughIconv(name, "ISO-8859-1", &bytes, error)) return nullptr;
+  for (int b = 0; b < 256; ++b) {
+    const std::string& c = bytes[static_cast<std::size_t>(b)];
+    page->toLatin1[static_cast<std::size_t>(b)] = c.size() == 1 ? static_cast<unsigned char>(c[0]) : kSub;
+  }
   if (page->toLatin1[0x40] != ' ' || page->toLatin1[0xC1] != 'A' || page->toLatin1[0xF0] != '0') {
     *error = "the code page " + name + " is not a single-byte EBCDIC page";
     return nullptr;

@@ -24,4 +24,10 @@ struct CodePage {
 // not a single-byte EBCDIC page (its blank, A and 0 are not at 0x40, 0xC1 and 0xF0).
 std::shared_ptr<const CodePage> FindCodePage(const std::string& name, std::string* error);
 
+// Each of the 256 bytes of the single-byte page `name` converted on its own to `to` ("UTF-8",
+// "ISO-8859-1") by iconv, empty where iconv has no conversion; false with the reason when the
+// name is none or iconv does not know it.
+bool EachByteThroughIconv(const std::string& name, const char* to, std::array<std::string, 256>* bytes,
+                          std::string* error);
+
 }  // namespace imsrt::macro

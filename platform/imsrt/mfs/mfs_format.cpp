@@ -284,25 +284,8 @@ class Reader {
 
 }  // namespace
 
-// IBM, MFS device characteristics table: made at system definition for the devices the TYPE or
-// TERMINAL macros name TYPE=3270-An, with the screen size of their SIZE=.
 DeviceSizes SizesFromStage1(const std::vector<Statement>& statements) {
-  DeviceSizes sizes;
-  for (const Statement& s : statements) {
-    if (!s.ok || (s.op != "TYPE" && s.op != "TERMINAL")) continue;
-    const auto* type = Keyword(s, "TYPE");
-    const auto* size = Keyword(s, "SIZE");
-    if (!type || !size) continue;
-    std::string t = Upper(FirstWord(type->value));
-    if (t.rfind("3270-A", 0) != 0) continue;
-    auto n = Number(t.substr(6), 15);
-    auto words = Words(size->value);
-    if (!n || words.size() != 2) continue;
-    auto lines = Number(words[0], 255), columns = Number(words[1], 255);
-    if (lines && columns && *lines > 0 && *columns > 0)
-      sizes[static_cast<int>(*n)] = {static_cast<int>(*lines), static_cast<int>(*columns)};
-  }
-  return sizes;
+  return gen::MfsDeviceSizesFromStage1(statements);
 }
 
 Source ReadSource(const std::vector<Statement>& statements, std::vector<Diagnostic>* diagnostics,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/macro/macro_source.h"
 
 namespace imsrt::mfs {
@@ -89,7 +90,7 @@ struct Source {
 };
 
 // 3270-An screen sizes by n: (lines, columns).
-using DeviceSizes = std::map<int, std::pair<int, int>>;
+using DeviceSizes = gen::MfsDeviceSizes;
 
 // The 3270-An sizes a stage 1 deck defines: TYPE or TERMINAL macros with TYPE=3270-An and
 // SIZE=(lines,columns).

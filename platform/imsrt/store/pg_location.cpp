@@ -215,8 +215,14 @@ class PgLocation final : public Location {
   bool FilePresent(File file, Error* error) override {
     if (error != nullptr) *error = Error{};
     if (!rules::UsableFile(file, error)) return false;
+    // Files are never removed, so one found present in Begin's transaction stays present until
+    // it ends (one made in it goes with a rollback: the transaction forgets them all).
+    const unsigned bit = 1u << static_cast<int>(file);
+    if (inTransaction_ && (presentInTransaction_ & bit) != 0) return true;
     Result r = Run("SELECT 1 FROM @.catalog_files WHERE file=$1", Params().Int(static_cast<int>(file)), error);
-    return r && PQntuples(r.get()) == 1;
+    const bool present = r && PQntuples(r.get()) == 1;
+    if (present && inTransaction_) presentInTransaction_ |= bit;
+    return present;
   }
 
   bool CreateFile(File file, Error* error) override {
@@ -373,12 +379,14 @@ class PgLocation final : public Location {
     if (!Run("BEGIN", Params(), error)) return false;
     NoteWrite();
     inTransaction_ = true;
+    presentInTransaction_ = 0;
     return true;
   }
 
   bool Commit(Error* error) override {
     if (!inTransaction_) return SetError(error, status::kSequence, "no transaction is open on " + server_);
     inTransaction_ = false;
+    presentInTransaction_ = 0;
     NoteWrite();
     if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
       Error ignored;
@@ -391,6 +399,7 @@ class PgLocation final : public Location {
   void Rollback() override {
     if (!inTransaction_) return;
     inTransaction_ = false;
+    presentInTransaction_ = 0;
     NoteWrite();
     Error ignored;
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Run("ROLLBACK", Params(), &ignored);
@@ -600,6 +609,7 @@ class PgLocation final : public Location {
     if (PQstatus(conn_) != CONNECTION_OK || sqlstate.rfind("08", 0) == 0 || sqlstate.rfind("57P", 0) == 0) {
       broken_ = true;
       inTransaction_ = false;
+      presentInTransaction_ = 0;
       snapshot_ = false;
       return SetError(error, status::kIoError,
                       "connection lost, the next request reconnects: " + server_ +
@@ -624,6 +634,7 @@ class PgLocation final : public Location {
   bool broken_ = false;
   bool reconnected_ = false;  // sending a statement again on a new connection
   bool inTransaction_ = false;
+  unsigned presentInTransaction_ = 0;  // files found present in Begin's open transaction
   bool snapshot_ = false;
   int holders_ = 0;
   std::uint64_t writes_ = 0;
