@@ -97,6 +97,27 @@ void LanguageClient::Hover(int line, int column, std::function<void(const QStrin
           });
 }
 
+void LanguageClient::Symbols(std::function<void(const std::vector<Symbol>&)> reply) {
+  if (m_uri.isEmpty() || !m_process) return;
+  Request(QStringLiteral("textDocument/documentSymbol"),
+          {{QStringLiteral("textDocument"), QJsonObject{{QStringLiteral("uri"), m_uri}}}},
+          [reply = std::move(reply)](const QJsonValue& result) {
+            std::vector<Symbol> out;
+            std::function<void(const QJsonArray&, int)> walk = [&](const QJsonArray& list, int depth) {
+              for (const QJsonValue& v : list) {
+                QJsonObject o = v.toObject();
+                int line = o.value(QStringLiteral("selectionRange")).toObject().value(QStringLiteral("start")).toObject()
+                               .value(QStringLiteral("line")).toInt();
+                out.push_back({o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("detail")).toString(),
+                               line, depth});
+                walk(o.value(QStringLiteral("children")).toArray(), depth + 1);
+              }
+            };
+            walk(result.toArray(), 0);
+            reply(out);
+          });
+}
+
 void LanguageClient::Read() {
   m_buffer += m_process->readAllStandardOutput();
   for (;;) {

@@ -24,6 +24,12 @@ class LanguageClient : public QObject {
     QString message;
   };
 
+  // One entry of the outline: a symbol and how deep in the hierarchy it stands.
+  struct Symbol {
+    QString name, detail;
+    int line = 0, depth = 0;
+  };
+
   // Starts imsls (beside this program, else on PATH); without it the client stays idle.
   explicit LanguageClient(QObject* parent);
   ~LanguageClient() override;
@@ -33,6 +39,9 @@ class LanguageClient : public QObject {
   void Change(const QString& text);
   // The hover text at a line and column, to `reply` when it comes (empty: nothing there).
   void Hover(int line, int column, std::function<void(const QString&)> reply);
+
+  // The source's outline (the hierarchy of its statements), to `reply` when it comes.
+  void Symbols(std::function<void(const std::vector<Symbol>&)> reply);
 
   void OnDiagnostics(std::function<void(const std::vector<Diagnostic>&)> handler) { m_onDiagnostics = std::move(handler); }
 

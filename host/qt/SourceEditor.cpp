@@ -110,6 +110,8 @@ void SourceEditor::StartLanguageClient() {
   m_language->OnDiagnostics([this](const std::vector<LanguageClient::Diagnostic>& findings) {
     m_serverFindings = findings;
     SyncMarks();
+    // The outline follows the text the findings are of.
+    m_language->Symbols([this](const std::vector<LanguageClient::Symbol>& symbols) { m_outline = symbols; });
   });
   m_changeTimer = new QTimer(this);
   m_changeTimer->setSingleShot(true);
@@ -396,6 +398,19 @@ void SourceEditor::contextMenuEvent(QContextMenuEvent* event) {
     action->setEnabled(enabled);
     UINT id = item.id;
     connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+  }
+  if (!m_outline.empty()) {
+    menu.addSeparator();
+    QMenu* outline = menu.addMenu(QStringLiteral("&Outline"));
+    for (const auto& symbol : m_outline) {
+      QAction* action = outline->addAction(QString(symbol.depth * 3, QLatin1Char(' ')) + symbol.name);
+      action->setToolTip(symbol.detail);
+      int line = symbol.line;
+      connect(action, &QAction::triggered, this, [this, line] {
+        setCursorPosition(line, 0);
+        ensureLineVisible(line);
+      });
+    }
   }
   menu.exec(event->globalPos());
 }

@@ -80,4 +80,5 @@ class SourceEditor : public QsciScintilla {
   LanguageClient* m_language = nullptr;
   QTimer* m_changeTimer = nullptr;
   std::vector<LanguageClient::Diagnostic> m_serverFindings;
+  std::vector<LanguageClient::Symbol> m_outline;  // the context menu's Outline
 };

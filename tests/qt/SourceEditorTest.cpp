@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QTest>
@@ -240,4 +242,33 @@ TEST_F(SourceWindow, ImslsFindingsShowAsYouTypeAndGoWhenMended) {
   ASSERT_TRUE(waitFor([&] { return editor->annotation(0).isEmpty(); })) << editor->annotation(0).toStdString();
   EXPECT_EQ(editor->markersAtLine(0), 0u);
   EXPECT_NE(Text().find("KEYLEN=16"), std::string::npos);
+
+  // The context menu's Outline is the PSB's hierarchy; choosing STOCK goes to its card.
+  QStringList outline;
+  bool chosen = false;
+  // The outline comes a moment after the findings: the menu is opened until it has one.
+  for (int tries = 0; tries < 200 && !chosen; ++tries) {
+    outline.clear();
+    WhenReady([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Outline"))
+          for (QAction* item : a->menu()->actions()) {
+            outline << item->text();
+            if (item->text().trimmed() == QStringLiteral("STOCK")) {
+              item->trigger();
+              chosen = true;
+            }
+          }
+      menu->close();
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(40, 10), editor->viewport()->mapToGlobal(QPoint(40, 10)));
+    QApplication::sendEvent(editor->viewport(), &request);
+    SpinEvents(20);
+  }
+  ASSERT_TRUE(chosen) << outline.join(QLatin1Char('|')).toStdString();
+  int line = -1, index = -1;
+  editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(outline.size(), 4) << outline.join(QLatin1Char('|')).toStdString();  // LSPPSB, the PCB, PART, STOCK
 }

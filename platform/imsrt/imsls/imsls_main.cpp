@@ -30,10 +30,12 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);  // a client gone is seen as a failed write
 
   bool peerGone = false;
-  imsls::Server server([&](const imsls::Json& message) {
-    if (!peerGone && !imsls::WriteMessage(STDOUT_FILENO, message.dump(-1, ' ', false, imsls::Json::error_handler_t::replace)))
-      peerGone = true;
-  });
+  auto write = [&](const std::string& body) {
+    if (!peerGone && !imsls::WriteMessage(STDOUT_FILENO, body)) peerGone = true;
+  };
+  imsls::Server server(
+      [&](const imsls::Json& message) { write(message.dump(-1, ' ', false, imsls::Json::error_handler_t::replace)); },
+      write);
   if (line.Has("location"))
     server.Handle(imsls::Json{{"jsonrpc", "2.0"}, {"method", "workspace/didChangeConfiguration"},
                               {"params", {{"settings", {{"imsls", {{"location", line.Value("location")}}}}}}}}

@@ -389,12 +389,27 @@ void Server::Changed(Document& doc) {
 }
 
 void Server::Publish(const Document& doc) {
-  Json list = Json::array();
-  for (const auto& f : doc.analysis->findings)
-    list.push_back({{"range", JsonRange(doc.analysis->layout, f.range)}, {"severity", f.severity},
-                    {"source", f.source}, {"message", f.message}});
-  send_({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
-         {"params", {{"uri", doc.uri}, {"version", doc.version}, {"diagnostics", list}}}});
+  const CardLayout& layout = doc.analysis->layout;
+  auto quote = [](const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); };
+  std::string out = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"uri":)";
+  out.reserve(out.size() + 64 + doc.analysis->findings.size() * 180);
+  out += quote(doc.uri) + ",\"version\":" + std::to_string(doc.version) + ",\"diagnostics\":[";
+  auto position = [&](Position p) {
+    out += "{\"line\":" + std::to_string(p.line) +
+           ",\"character\":" + std::to_string(UnitColumn(LineOf(layout, p.line), p.col)) + "}";
+  };
+  bool first = true;
+  for (const auto& f : doc.analysis->findings) {
+    out += first ? "{\"range\":{\"start\":" : ",{\"range\":{\"start\":";
+    first = false;
+    position(f.range.start);
+    out += ",\"end\":";
+    position(f.range.end);
+    out += "},\"severity\":" + std::to_string(f.severity) + ",\"source\":" + quote(f.source) +
+           ",\"message\":" + quote(f.message) + "}";
+  }
+  out += "]}}";
+  sendText_(out);
 }
 
 Json Server::Initialize(const Json& params) {

@@ -15,8 +15,10 @@ using Json = nlohmann::json;
 
 class Server {
  public:
-  // `send` writes one message to the client.
-  explicit Server(std::function<void(const Json&)> send) : send_(std::move(send)) {}
+  // `send` writes one message to the client; `sendText` one already in JSON's text (the
+  // diagnostics of a large source are written without building their JSON first).
+  Server(std::function<void(const Json&)> send, std::function<void(const std::string&)> sendText)
+      : send_(std::move(send)), sendText_(std::move(sendText)) {}
 
   // Handles one message body as read. A malformed one is answered with JSON-RPC's error.
   void Handle(const std::string& body);
@@ -42,6 +44,7 @@ class Server {
   Json Formatting(const Document& doc);
 
   std::function<void(const Json&)> send_;
+  std::function<void(const std::string&)> sendText_;
   Workspace workspace_;
   bool initialized_ = false, shutdown_ = false, done_ = false;
 };
