@@ -40,6 +40,24 @@ int OpenOwnFileForAppend(const std::string& path, std::string* reason) {
   return -1;
 }
 
+int OpenOutputFile(const std::string& path, bool truncate, std::string* reason) {
+  // O_NONBLOCK: a FIFO in the file's place must not hold the program up.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
+  if (fd < 0) {
+    *reason = errno == ELOOP ? "it is a symbolic link" : errno == ENXIO ? "it is not a regular file" : std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    *reason = "it is not a regular file";
+    close(fd);
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
 int OpenOwnDirectoryPath(const std::string& path, std::string* reason) {
   if (path.empty()) {
     *reason = "no directory";

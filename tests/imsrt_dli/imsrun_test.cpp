@@ -783,6 +783,28 @@ TEST_F(TestProgramTest, ItWritesAndReadsGsamRecordsByDd) {
   EXPECT_NE(r.out.find("        DATA  LENGTH 00005  \"HELLO\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ZQDLTST0 END: 4 CALL(S), 2 COMPARISON(S), 0 UNEQUAL"), std::string::npos) << r.out;
   EXPECT_EQ(Slurp(notes), std::string("\0\0\0\5HELLO", 9));
+  // An output data set is never written through a link planted at its name.
+  std::ofstream(temp.path() + "/victim") << "precious\n";
+  std::filesystem::create_symlink(temp.path() + "/victim", temp.path() + "/planted.dat");
+  r = Run(IMSRUN, {"--psb", "GSTPSB", "--dd", "SYSIN=" + temp.path() + "/g.dli", "--dd", "NOTEOUT=" + temp.path() + "/planted.dat",
+                   "--dd", "NOTEIN=" + notes, "ZQDLTST0"});
+  EXPECT_NE(r.out.find("AI"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
+}
+
+// The listing and the punched statements are never written through a link planted at the
+// names their DDs give.
+TEST_F(TestProgramTest, ItsListingAndPunchFollowNoPlantedLink) {
+  std::ofstream(temp.path() + "/victim") << "precious\n";
+  std::filesystem::create_symlink(temp.path() + "/victim", temp.path() + "/planted");
+  for (const char* dd : {"PRINTDD", "PUNCHDD"}) {
+    Outcome r = RunScript(Card({{1, "L"}, {10, "GU"}}), {"--dd", std::string(dd) + "=" + temp.path() + "/planted"});
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("DD ") + dd + " " + temp.path() + "/planted cannot be written: it is a symbolic link"),
+              std::string::npos)
+        << r.out;
+  }
+  EXPECT_EQ(Slurp(temp.path() + "/victim"), "precious\n");
 }
 
 TEST_F(TestProgramTest, BadStatementsAreErrorsAtTheirLinesAndNothingIsCalled) {

@@ -3,6 +3,7 @@
 // the positions), appended one after the other.
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/checkpoint_file.h"
+#include "private_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,9 +73,11 @@ bool AppendCheckpoint(const std::string& path, const Checkpoint& c, std::string*
   for (const std::string& a : c.areas) PutField(&record, a);
   PutLength(&record, c.positions.size());
   for (const std::string& p : c.positions) PutField(&record, p);
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A restart reads what is here: no link, no file of another user's.
+  std::string reason;
+  const int fd = fileio::OpenOwnFileForAppend(path, &reason);
   if (fd < 0) {
-    *error = "the checkpoint file " + path + " cannot be written: " + std::strerror(errno);
+    *error = "the checkpoint file " + path + " cannot be written: " + reason;
     return false;
   }
   std::size_t written = 0;

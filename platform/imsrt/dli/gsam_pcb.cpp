@@ -17,6 +17,7 @@
 // file has them). Inserts are written at once: a roll back does not take them back.
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/gsam_pcb.h"
+#include "private_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,7 +119,12 @@ std::string GsamPcb::Open(bool output, bool truncate) {
     return "AI";
   }
   if (output) {
-    m_outputFd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
+    std::string reason;
+    m_outputFd = fileio::OpenOutputFile(path, truncate, &reason);
+    if (m_outputFd < 0 && !reason.empty()) {
+      m_problem = "GSAM " + m_dbd.name + ": DD " + dd + " (" + path + ") cannot be opened: " + reason;
+      return "AI";
+    }
     struct stat info {};
     if (m_outputFd >= 0 && fstat(m_outputFd, &info) == 0) m_next = static_cast<unsigned long long>(info.st_size);
   } else {
@@ -210,7 +216,7 @@ std::string GsamPcb::Read(unsigned char* io, unsigned long long at, const std::v
     if (m_dbd.format == 'V' && (length < 3 || length > m_dbd.longest || length < m_dbd.shortest)) return "AF";
     if (m_dbd.format == 'U' && (length == 0 || length > m_dbd.longest)) {
       m_problem = "GSAM " + m_dbd.name + ": a record of " + std::to_string(length) + " bytes, longer than RECORD= allows";
-      return "AO";
+      return "AI";
     }
     if (m_dbd.format == 'V') {
       std::memcpy(io, head, 2);

@@ -13,6 +13,7 @@
 // results (DATAL, DATAS, PCBL, PCBS).
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dlitest/test_program.h"
+#include "private_file.h"
 
 #include <unistd.h>
 
@@ -580,16 +581,21 @@ bool RunTestProgram(dli::DliSession& session, Totals* totals, std::string* failu
     return false;
   }
   Script script = ReadScript(sysin);
+  // The listing and the punched statements go where their DDs say, never through a link.
+  auto openDd = [failure](const char* name, const std::string& path) -> std::FILE* {
+    std::string reason;
+    const int fd = fileio::OpenOutputFile(path, true, &reason);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!file) {
+      if (fd >= 0) close(fd);
+      *failure = std::string("DD ") + name + " " + path + " cannot be written: " + (reason.empty() ? std::strerror(errno) : reason);
+    }
+    return file;
+  };
   std::FILE* listing = stdout;
-  if (!printdd.empty() && !(listing = std::fopen(printdd.c_str(), "w"))) {
-    *failure = "DD PRINTDD " + printdd + " cannot be written: " + std::strerror(errno);
-    return false;
-  }
+  if (!printdd.empty() && !(listing = openDd("PRINTDD", printdd))) return false;
   std::FILE* punch = nullptr;
-  if (!punchdd.empty() && !(punch = std::fopen(punchdd.c_str(), "w"))) {
-    *failure = "DD PUNCHDD " + punchdd + " cannot be written: " + std::strerror(errno);
-    return false;
-  }
+  if (!punchdd.empty() && !(punch = openDd("PUNCHDD", punchdd))) return false;
   TestProgram program(session, listing, punch);
   std::vector<std::string> errors = script.errors;
   program.Check(script, &errors);
