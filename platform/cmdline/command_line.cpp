@@ -44,7 +44,7 @@ int CommandLine::Parse(int argc, char** argv, int first) {
     }
     std::string name, value;
     bool attached = false;
-    const CommandOption* spec = nullptr;
+    const CommandOption* known = nullptr;
     if (arg[1] == '-') {
       name = arg.substr(2);
       if (auto eq = name.find('='); eq != std::string::npos) {
@@ -58,28 +58,28 @@ int CommandLine::Parse(int argc, char** argv, int first) {
         char* args[] = {const_cast<char*>(m_argv0.c_str()), const_cast<char*>("--version"), nullptr};
         return AnswerVersion(2, args);
       }
-      spec = Find(name);
-      if (!spec) return Error("unknown option '--" + name + "'");
+      known = Find(name);
+      if (!known) return Error("unknown option '--" + name + "'");
     } else {
       if (arg[1] == 'h' && arg.size() == 2 && !Find('h')) return Help();
-      spec = Find(arg[1]);
+      known = Find(arg[1]);
       // Letters are not bundled: "-weird.dbd" is named whole (a file after "--" would be one).
-      if (!spec) return Error("unknown option '" + arg + "'" + (arg.size() > 2 ? " (a file of that name: put -- before it)" : ""));
-      name = spec->name;
+      if (!known) return Error("unknown option '" + arg + "'" + (arg.size() > 2 ? " (a file of that name: put -- before it)" : ""));
+      name = known->name;
       if (arg.size() > 2) {
-        if (!spec->takesValue) return Error("option '" + arg.substr(0, 2) + "' takes no value");
+        if (!known->takesValue) return Error("option '" + arg.substr(0, 2) + "' takes no value");
         value = arg.substr(2);
         attached = true;
       }
     }
-    const std::string shown = "--" + std::string(spec->name);
-    if (!spec->takesValue) {
+    const std::string shown = "--" + std::string(known->name);
+    if (!known->takesValue) {
       if (attached) return Error("option '" + shown + "' takes no value");
     } else if (!attached) {
       if (i + 1 >= argc) return Error("option '" + shown + "' needs a value");
       value = argv[++i];
     }
-    m_given.emplace_back(spec->name, value);
+    m_given.emplace_back(known->name, value);
   }
   return -1;
 }

@@ -16,16 +16,10 @@
 #include "platform/imsrt/db/unload_file.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ExecDliTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 namespace {
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string kBank = FRIENDLY_BANK;
 const std::string kSources = IMS_SOURCES "/friendly-bank";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class FriendlyBankTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "db_fixture.h"
 #include "platform/imsrt/dli/dli_session.h"
 #include "platform/imsrt/dli/pcb_layout.h"
+#include "file_text.h"
 
 namespace dbtest {
 namespace {
@@ -38,13 +39,6 @@ const char kPsb[] =
 enum { kShop, kIn, kVout, kVin, kU };  // program PCBs in batch
 
 const unsigned char* Code(const char* function) { return reinterpret_cast<const unsigned char*>(function); }
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A variable record as the program holds it: its LL (counting itself) and the data.
 std::string V(const std::string& data) {

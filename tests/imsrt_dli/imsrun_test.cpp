@@ -26,6 +26,7 @@
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/store/record_layout.h"
+#include "file_text.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -36,13 +37,6 @@ struct Outcome {
   int status = -1;
   std::string out;
 };
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ImsrunTest : public ::testing::Test {
  protected:
