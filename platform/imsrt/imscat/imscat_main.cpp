@@ -231,7 +231,8 @@ std::optional<File> FileFromWord(const std::string& word) {
 // ---- gen ----
 
 const char* const kGenHelp =
-    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE] FILE...\n"
+    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE]\n"
+    "                  [--device-sizes 3270-An=LINESxCOLUMNS,...] FILE...\n"
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
     "of the same name ('-': the source on standard input). Diagnostics go to standard error\n"
     "as FILE:LINE: severity: message.\n"
@@ -240,6 +241,9 @@ const char* const kGenHelp =
     "(built in) or any single-byte EBCDIC page iconv knows (IBM037, IBM273, IBM277, IBM285,\n"
     "IBM297, IBM500, IBM1140, IBM1141, ...; see iconv -l). The national characters of names\n"
     "are taken by code point ($ 0x5B, # 0x7B, @ 0x7C), as the assembler takes them.\n"
+    "--device-sizes: the screen sizes of 3270-An devices the location's stage 1 decks (.asm,\n"
+    "  .s1, .stage1: TYPE/TERMINAL SIZE=) do not give, e.g. 3270-A2=43x80,3270-A3=27x132;\n"
+    "  the decks' sizes come first. A 3270-An device without a size is not checked.\n"
     "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
 
 // --encoding: by default a source is recognised by itself (lines, card images without line
@@ -287,11 +291,15 @@ gen::MfsDeviceSizes DeviceSizesOfLocation(const std::string& directory, const ma
 int Gen(int argc, char** argv) {
   Args args;
   std::string error;
-  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--encoding"}, {}, &args); rc >= 0) return rc;
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--encoding", "--device-sizes"}, {}, &args); rc >= 0)
+    return rc;
   if (args.help) return std::fputs(kGenHelp, stdout), 0;
   if (args.words.empty()) return Usage("gen needs at least one source file");
   macro::ReadOptions options;
   if (int rc = EncodingOption(args, &options)) return rc;
+  gen::MfsDeviceSizes setting;
+  if (!gen::ParseMfsDeviceSizes(args.Option("--device-sizes", ""), &setting, &error))
+    return Usage("--device-sizes: " + error);
   std::string directory;
   if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);
@@ -302,7 +310,11 @@ int Gen(int argc, char** argv) {
     gen::GenResult result = gen::GenerateFile(InputPath(path), options);
     // Only an MFS source needs the decks read; it is generated again with their sizes.
     if (result.kind == gen::SourceKind::Mfs && path != "-") {
-      if (!devices) devices = DeviceSizesOfLocation(directory, options);
+      if (!devices) {
+        devices = DeviceSizesOfLocation(directory, options);
+        gen::MfsDeviceSizes rest = setting;
+        devices->merge(rest);  // a size the decks give stays
+      }
       if (!devices->empty()) result = gen::GenerateFile(InputPath(path), options, *devices);
     }
     for (const auto& d : result.diagnostics) {

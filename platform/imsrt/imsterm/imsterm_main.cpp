@@ -37,7 +37,7 @@ namespace {
 
 const char* const kUsage =
     "usage: imsterm [--mfs FILE ...] [--lterm NAME] [--programs DIR] [--imsrun PATH] [--quiet]\n"
-    "               [SCRIPT|-]\n"
+    "               [--device-sizes 3270-An=LINESxCOLUMNS,...] [SCRIPT|-]\n"
     "A 3270 terminal (the size of the format's DEV TYPE=) for the transactions\n"
     "of the open IMS Location (location 1: IMSDAT's first directory, else IMSLIB). Commands,\n"
     "one a line, from SCRIPT (else standard input):\n"
@@ -51,7 +51,8 @@ const char* const kUsage =
     "  show                 print the screen; # starts a comment\n"
     "  save-svg FILE        write the screen as an SVG picture\n"
     "The MFS formats are read from the --mfs files, else every .mfs file of location 1 (3270-An\n"
-    "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else 24x80); a\n"
+    "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else the size\n"
+    "--device-sizes gives it, as imscat gen takes them, else 24x80); a\n"
     "MOD must also be generated in the catalog. A transaction's MPP (from its catalog entry)\n"
     "is the module PROGRAM.so, or TRANCODE.so, in --programs (default location 1), run with\n"
     "imsrun (--imsrun, else the imsrun beside imsterm). After each key the screen is printed\n"
@@ -96,6 +97,7 @@ class Terminal {
     std::vector<std::string> mfsFiles;
     std::string lterm = "LTERM1", programs, imsrun;
     bool quiet = false;
+    mfs::DeviceSizes deviceSizes;  // 3270-An sizes the decks do not give
   };
 
   explicit Terminal(Settings settings) : s_(std::move(settings)) {}
@@ -133,6 +135,8 @@ class Terminal {
       if (macro::ReadSourceFile(deck, macro::ReadOptions{}, &statements, &ignored, &ignoredError))
         sizes.merge(mfs::SizesFromStage1(statements));
     }
+    mfs::DeviceSizes rest = s_.deviceSizes;
+    sizes.merge(rest);  // a size the decks give stays
     for (const std::string& file : s_.mfsFiles) {
       mfs::Source one;
       std::vector<macro::Diagnostic> diagnostics;
@@ -510,7 +514,7 @@ class Terminal {
 int main(int argc, char** argv) {
   imside::CommandLine line("imsterm", kUsage,
                            {{"mfs", 0, true}, {"lterm", 0, true}, {"programs", 0, true}, {"imsrun", 0, true},
-                            {"quiet", 'q', false}});
+                            {"quiet", 'q', false}, {"device-sizes", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   Terminal::Settings settings;
   for (const auto& [name, value] : line.Given())
@@ -520,6 +524,9 @@ int main(int argc, char** argv) {
   settings.programs = line.Value("programs");
   settings.imsrun = line.Value("imsrun");
   settings.quiet = line.Has("quiet");
+  std::string sizesError;
+  if (!gen::ParseMfsDeviceSizes(line.Value("device-sizes"), &settings.deviceSizes, &sizesError))
+    return line.Error("--device-sizes: " + sizesError);
   if (line.Operands().size() > 1) return line.Error("more than one script");
   std::string script = line.Operands().empty() ? "-" : line.Operands()[0];
   std::ifstream file;
