@@ -101,9 +101,9 @@ class Terminal {
   explicit Terminal(Settings settings) : s_(std::move(settings)) {}
 
   bool Start(std::string* error) {
-    auto dir = imsrt::LocationDirectory(1);
-    if (!dir) { *error = "no IMS Location is open (IMSDAT or IMSLIB is not set)"; return false; }
-    location_dir_ = *dir;
+    auto entry = imsrt::LocationCatalog(1);
+    if (!entry) { *error = "no IMS Location is open (IMSDAT or IMSLIB is not set)"; return false; }
+    location_dir_ = entry->text;
     if (s_.programs.empty()) s_.programs = location_dir_;
     store::Error storeError;
     catalog_ = store::Location::Open(location_dir_, store::Location::Mode::Read, false, &storeError);
