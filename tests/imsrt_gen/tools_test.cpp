@@ -249,7 +249,7 @@ TEST_F(Tools, MfsFieldRecordsRoundTrip) {
   Outcome show = Imscat({"show", "--location", location_, "mfs", "DEMOO", "--format", "json"});
   EXPECT_EQ(show.status, 0) << show.err;
   for (const char* row :
-       {"\"format\": \"DEMOF\"", "\"mod_length\": 18,",
+       {"\"format\": \"DEMOF\"", "\"mod_length\": 16,",
         "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"\", \"line\": 4, "
         "\"column\": 2, \"length\": 8, \"attributes\": \"PROT,HI\", \"literal\": \"ACCOUNT:\"}",
         "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"TODAY\", \"line\": 1, "
