@@ -99,7 +99,7 @@ DliSession::~DliSession() {
 
 bool DliSession::Start(const RunOptions& options, std::string* error, std::vector<std::string>* warnings) {
   m_options = options;
-  const std::vector<std::string> dirs = imsrt::LocationDirectories();
+  const std::vector<std::string> dirs = imsrt::LocationTexts();
   if (dirs.empty()) {
     *error = "no IMS location is set (IMSDAT, or IMSLIB, IMSLIB2, ...); open an IMS Location first";
     return false;

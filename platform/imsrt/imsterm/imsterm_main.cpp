@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   }
   std::istream& in = script == "-" ? std::cin : file;
   std::string error;
-  if (auto dir = LocationDirectory(1)) settings.locationDir = *dir;
+  if (auto entry = LocationCatalog(1)) settings.locationDir = entry->text;
   else error = "no IMS Location is open (IMSDAT or IMSLIB is not set)";
   term::TerminalSession terminal(settings);
   if (!error.empty() || !terminal.Start(&error)) {
