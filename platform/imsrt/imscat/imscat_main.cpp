@@ -23,6 +23,7 @@
 #include "platform/imsrt/stage1/stage1.h"
 #include "command_line.h"
 #include "ims_location.h"
+#include "location_directories.h"
 #include "server_location.h"
 
 using namespace imsrt;
@@ -138,10 +139,13 @@ int ParseArgs(int argc, char** argv, const std::vector<std::string>& valued, con
   return -1;
 }
 
-// A location a command acts on, with where it was named ("FILE:LINE" of an --imsl file).
+// A location a command acts on (a directory or a server), with where it was named
+// ("FILE:LINE" of an --imsl file).
 struct Place {
-  std::string directory;
+  imsloc::LocationEntry entry;
   std::string origin;
+  // What a message or a report names it by: a server without its password.
+  std::string Shown() const { return imsloc::ShownText(entry.text); }
 };
 
 // The directories of an IMS Location file, read as the IDE reads it.
@@ -156,7 +160,7 @@ bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::
     return false;
   }
   for (const imsloc::LocationEntry& entry : location.Entries())
-    places->push_back({entry.text, path + ":" + std::to_string(entry.line)});
+    places->push_back({entry, path + ":" + std::to_string(entry.line)});
   if (places->empty()) {
     *error = path + ": the IMS Location names no location directory";
     return false;
@@ -170,16 +174,16 @@ bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::
 int PlacesOf(const Args& args, std::vector<Place>* places) {
   if (args.Has("--location") && args.Has("--imsl")) return Usage("give --location or --imsl, not both");
   if (args.Has("--location")) {
-    places->push_back({args.Option("--location"), ""});
+    places->push_back({imsloc::EntryOf(args.Option("--location")), ""});
     return 0;
   }
   if (args.Has("--imsl")) {
     std::string error;
     return ReadLocationFile(args.Option("--imsl"), places, &error) ? 0 : Fail(error);
   }
-  std::string directory = gen::LocationDirectory(1);
-  if (directory.empty()) return Usage("no location: give --location DIR or --imsl FILE, or set IMSLIB");
-  places->push_back({directory, ""});
+  std::optional<imsloc::LocationEntry> first = imsrt::LocationCatalog(1);
+  if (!first) return Usage("no location: give --location DIR or --imsl FILE, or set IMSLIB");
+  places->push_back({*first, ""});
   return 0;
 }
 
@@ -188,7 +192,7 @@ int PlacesOf(const Args& args, std::vector<Place>* places) {
 int FirstLocation(const Args& args, std::string* directory) {
   std::vector<Place> places;
   if (int rc = PlacesOf(args, &places)) return rc;
-  *directory = places.front().directory;
+  *directory = places.front().entry.text;
   return 0;
 }
 
@@ -471,8 +475,8 @@ int List(int argc, char** argv) {
   int rc = 0;
   bool read = false;  // a location whose catalog could not be read is not shown as empty
   for (std::size_t n = 0; n < places.size(); ++n) {
-    const std::string& directory = places[n].directory;
-    auto location = OpenLocation(directory, false, &error);
+    const std::string directory = places[n].Shown();
+    auto location = OpenLocation(places[n].entry.text, false, &error);
     if (!location) {
       rc = std::max(rc, Fail(From(places[n]) + error));
       continue;
@@ -537,7 +541,7 @@ int Show(int argc, char** argv) {
   std::unique_ptr<store::Location> location;
   std::size_t at = 0;
   for (std::size_t n = 0; n < places.size(); ++n) {
-    auto candidate = OpenLocation(places[n].directory, false, &error);
+    auto candidate = OpenLocation(places[n].entry.text, false, &error);
     if (!candidate) return Fail(From(places[n]) + error);
     std::optional<store::Record> found;
     if (!ReadRecord(*candidate, file, key, &found, &error)) return Fail(From(places[n]) + error);
@@ -547,10 +551,10 @@ int Show(int argc, char** argv) {
     }
     if (found) break;
   }
-  const std::string directory = places.size() == 1 ? places[at].directory : "any location of " + args.Option("--imsl");
+  const std::string directory = places.size() == 1 ? places[at].Shown() : "any location of " + args.Option("--imsl");
   if (args.Has("--imsl")) {
     report.Number("location", static_cast<long>(at + 1));
-    report.Field("directory", places[at].directory);
+    report.Field("directory", places[at].Shown());
   }
   store::Error e;
   if (what == "system") {
@@ -999,9 +1003,9 @@ int Reorg(int argc, char** argv) {
   // With --imsl every location of the file, each said by its directory.
   int rc = 0;
   for (const Place& place : places) {
-    const std::string& directory = place.directory;
+    const std::string directory = place.Shown();
     const std::string prefix = args.Has("--imsl") ? directory + ": " : "";
-    auto location = OpenLocation(directory, true, &error);
+    auto location = OpenLocation(place.entry.text, true, &error);
     if (!location) {
       rc = std::max(rc, Fail(From(place) + error));
       continue;
