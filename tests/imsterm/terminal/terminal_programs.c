@@ -49,7 +49,7 @@ int TERMX(ims_io_pcb* io, alt_pcb* express, alt_pcb* alt) {
     lterm[8] = 0;
     CTDLI("CHNG", express, lterm, (void*)0);
     Send(express, "SENT BEFORE THE ABEND", "TERMO2  ");
-    CTDLI("PURG", express, (void*)0);
+    CTDLI("PURG", express, (void*)0, (void*)0); /* no I/O area, then the end of the list */
     Send(io, "NEVER SENT", "TERMO2  ");
     return 8; /* an abend: what waits for the commit point is dropped */
   } else {
