@@ -102,6 +102,8 @@ bool TerminalSession::Start(std::string* error) {
     if (macro::ReadSourceFile(deck, macro::ReadOptions{}, &statements, &ignored, &ignoredError))
       sizes.merge(mfs::SizesFromStage1(statements));
   }
+  mfs::DeviceSizes rest = s_.deviceSizes;
+  sizes.merge(rest);  // a size the decks give stays
   for (const std::string& file : s_.mfsFiles) {
     mfs::Source one;
     std::vector<macro::Diagnostic> diagnostics;
