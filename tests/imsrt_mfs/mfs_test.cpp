@@ -195,6 +195,19 @@ TEST(MfsInputEditing, AKeyWithoutAssignmentIsRefused) {
   EXPECT_EQ(err, "PF5 has no assignment in this format");
 }
 
+// Output made at 12:00 local time on 5 January 2027 (day 5 of the year).
+OutputContext AtNoonOf5January2027() {
+  std::tm tm{};
+  tm.tm_year = 127;
+  tm.tm_mon = 0;
+  tm.tm_mday = 5;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  OutputContext context;
+  context.now = std::mktime(&tm);
+  return context;
+}
+
 // IBM, MFS output message formatting: fixed positions, X'3F' ends a field, short segments,
 // ATTR=YES bytes, option 3 prefixes, literals and system literals, logical pages.
 TEST(MfsOutputEditing, Options) {
@@ -215,13 +228,7 @@ TEST(MfsOutputEditing, Options) {
       {" MSG TYPE=OUTPUT,SOR=SMF,OPT=3\n SEG\n MFLD NAME,LTH=5\n MFLD MSGOUT,LTH=9\n",
        {std::string("\x00\x01\x00\x06\x00\x09OK\x00\x07\x00\x04XYZ", 15)}, "XYZ", "OK"},
   };
-  std::tm tm{};
-  tm.tm_year = 127;
-  tm.tm_mon = 0;
-  tm.tm_mday = 5;
-  tm.tm_hour = 12;
-  OutputContext context;
-  context.now = std::mktime(&tm);
+  const OutputContext context = AtNoonOf5January2027();
   for (const Case& c : cases) {
     Source s = Read(std::string(kSmall) + "PHONO" + c.mod + " MSGEND\n END\n");
     auto screens = EditOutput(s.messages.at(0), s.formats.at(0), c.segments, context);
@@ -244,13 +251,7 @@ TEST(MfsOutputEditing, DateSystemLiteralsFillTheirLength) {
       {"DATEJUL", "2027.005"},    {"DATEUSA", "01/05/2027"},  {"DATEEUR", "05.01.2027"},  {"DATEISO", "2027-01-05"},
       {"TIME", "12:00:00"},
   };
-  std::tm tm{};
-  tm.tm_year = 127;
-  tm.tm_mon = 0;
-  tm.tm_mday = 5;
-  tm.tm_hour = 12;
-  OutputContext context;
-  context.now = std::mktime(&tm);
+  const OutputContext context = AtNoonOf5January2027();
   for (const auto& c : cases) {
     Source s = Read(std::string(kSmall) + "PHONO MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD (MSGOUT," + c.literal +
                     ")\n MFLD NAME,LTH=5\n MSGEND\n END\n");

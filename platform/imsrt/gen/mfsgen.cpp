@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -781,6 +782,37 @@ MfsDeviceSizes MfsDeviceSizesFromStage1(const std::vector<Statement>& statements
       sizes[static_cast<int>(*n)] = {static_cast<int>(*lines), static_cast<int>(*columns)};
   }
   return sizes;
+}
+
+bool ParseMfsDeviceSizes(std::string_view text, MfsDeviceSizes* sizes, std::string* error) {
+  MfsDeviceSizes parsed;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find_first_of(", ", at);
+    const std::string entry = Upper(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    if (entry.empty()) continue;
+    const std::size_t eq = entry.find('='), x = entry.find('X', eq == std::string::npos ? 0 : eq);
+    std::string device = eq == std::string::npos ? std::string() : entry.substr(0, eq);
+    for (const char* prefix : {"3270-A", "A"})
+      if (device.rfind(prefix, 0) == 0) {
+        device = device.substr(std::strlen(prefix));
+        break;
+      }
+    const std::optional<long> n = Number(device, 15);
+    std::optional<long> lines, columns;
+    if (eq != std::string::npos && x != std::string::npos) {
+      lines = Number(entry.substr(eq + 1, x - eq - 1), 255);
+      columns = Number(entry.substr(x + 1), 255);
+    }
+    if (!n || !lines || !columns || *n == 0 || *lines == 0 || *columns == 0) {
+      *error = "'" + entry + "' is not 3270-An=LINESxCOLUMNS (n 1 to 15, lines and columns 1 to 255)";
+      return false;
+    }
+    parsed[static_cast<int>(n.value())] = {static_cast<int>(lines.value()), static_cast<int>(columns.value())};
+  }
+  *sizes = std::move(parsed);
+  return true;
 }
 
 GenResult GenerateMfs(const std::vector<Statement>& statements, const MfsDeviceSizes& devices) {

@@ -88,7 +88,9 @@ bool TerminalSession::Start(std::string* error) {
   }
   std::sort(mfsFiles.begin(), mfsFiles.end());
   if (s_.mfsFiles.empty()) s_.mfsFiles = mfsFiles;
-  const mfs::DeviceSizes sizes = mfs::SizesFromDecksIn(location_dir_);
+  mfs::DeviceSizes sizes = mfs::SizesFromDecksIn(location_dir_);
+  mfs::DeviceSizes rest = s_.deviceSizes;
+  sizes.merge(rest);  // a size the decks give stays
   for (const std::string& file : s_.mfsFiles) {
     mfs::Source one;
     std::vector<macro::Diagnostic> diagnostics;

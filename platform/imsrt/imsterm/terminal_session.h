@@ -25,6 +25,7 @@ struct TerminalSettings {
   std::string programs;                // empty: locationDir
   std::string imsrun = "imsrun";       // the program that runs the MPP
   bool pictureAfterKey = true;         // a script's `press` shows the screen it leads to
+  gen::MfsDeviceSizes deviceSizes;     // 3270-An sizes no stage 1 deck of the location gives
 };
 
 class TerminalSession {
