@@ -58,30 +58,17 @@ bool TerminalSession::Start(std::string* error) {
   catalog_ = store::Location::Open(location_dir_, store::Location::Mode::Read, false, &storeError);
   if (!catalog_) { *error = "cannot open the catalog of " + location_dir_ + ": " + storeError.message; return false; }
   // The location's stage 1 decks give the 3270-An sizes; its .mfs files the formats.
-  std::vector<std::string> decks, mfsFiles;
+  std::vector<std::string> mfsFiles;
   if (DIR* d = opendir(location_dir_.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name, upper = Upper(name);
-      auto ends = [&](const char* tail) {
-        std::string t(tail);
-        return upper.size() > t.size() && upper.compare(upper.size() - t.size(), t.size(), t) == 0;
-      };
-      if (ends(".MFS")) mfsFiles.push_back(location_dir_ + "/" + name);
-      else if (ends(".ASM") || ends(".S1") || ends(".STAGE1")) decks.push_back(location_dir_ + "/" + name);
+      if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".MFS") == 0) mfsFiles.push_back(location_dir_ + "/" + name);
     }
     closedir(d);
   }
   std::sort(mfsFiles.begin(), mfsFiles.end());
-  std::sort(decks.begin(), decks.end());
   if (s_.mfsFiles.empty()) s_.mfsFiles = mfsFiles;
-  mfs::DeviceSizes sizes;
-  for (const std::string& deck : decks) {
-    std::vector<macro::Statement> statements;
-    std::vector<macro::Diagnostic> ignored;
-    std::string ignoredError;
-    if (macro::ReadSourceFile(deck, macro::ReadOptions{}, &statements, &ignored, &ignoredError))
-      sizes.merge(mfs::SizesFromStage1(statements));
-  }
+  mfs::DeviceSizes sizes = mfs::SizesFromDecksIn(location_dir_);
   mfs::DeviceSizes rest = s_.deviceSizes;
   sizes.merge(rest);  // a size the decks give stays
   for (const std::string& file : s_.mfsFiles) {

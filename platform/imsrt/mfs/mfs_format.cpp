@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+
+#include <dirent.h>
 
 #include "platform/imsrt/gen/operands.h"
 
@@ -346,6 +349,29 @@ DeviceSizes SizesFromStage1(const std::vector<Statement>& statements) {
 Source ReadSource(const std::vector<Statement>& statements, std::vector<Diagnostic>* diagnostics,
                   const DeviceSizes& sizes) {
   return Reader(diagnostics, sizes).Read(statements);
+}
+
+DeviceSizes SizesFromDecksIn(const std::string& directory) {
+  std::vector<std::string> decks;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string upper = Upper(e->d_name);
+      for (const char* tail : {".ASM", ".S1", ".STAGE1"})
+        if (upper.size() > std::strlen(tail) && upper.compare(upper.size() - std::strlen(tail), std::string::npos, tail) == 0)
+          decks.push_back(directory + "/" + e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(decks.begin(), decks.end());
+  DeviceSizes sizes;
+  for (const std::string& deck : decks) {
+    std::vector<Statement> statements;
+    std::vector<Diagnostic> ignored;
+    std::string ignoredError;
+    if (macro::ReadSourceFile(deck, macro::ReadOptions{}, &statements, &ignored, &ignoredError))
+      sizes.merge(SizesFromStage1(statements));
+  }
+  return sizes;
 }
 
 bool ReadSourceFile(const std::string& path, Source* source, std::vector<Diagnostic>* diagnostics,

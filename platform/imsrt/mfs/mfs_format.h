@@ -109,6 +109,10 @@ using DeviceSizes = gen::MfsDeviceSizes;
 // SIZE=(lines,columns).
 DeviceSizes SizesFromStage1(const std::vector<macro::Statement>& statements);
 
+// The sizes the stage 1 decks (.asm, .s1, .stage1) of a directory define; a deck that cannot
+// be read gives none.
+DeviceSizes SizesFromDecksIn(const std::string& directory);
+
 // Reads statements; what is not understood is a diagnostic with its line (errors 8). A
 // 3270-An device takes its size from `sizes`, else 24x80.
 Source ReadSource(const std::vector<macro::Statement>& statements, std::vector<macro::Diagnostic>* diagnostics,
