@@ -537,6 +537,7 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     // The MOD of the reply is the one the input's MID names until the program names one.
     mp.hasMod = false;
     mp.mod.clear();
+    pcb::PutText(mp.mask, pcb::io::kModName, 8, "");
     // IBM, conversational processing: the first segment of a conversation's input message is
     // the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data).
     const std::vector<std::string>& first = m_message->segments;
@@ -590,6 +591,9 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     return "  ";
   }
   if (function == Function::PURG) {
+    // IBM, replying to the terminal: a conversation answers with one message; PURG on the
+    // I/O PCB is refused (AZ) and not processed.
+    if (mp.io && m_inConversation) return "AZ";
     const bool segment = io && pcb::Halfword(io) >= 5;
     if (modName && !segment) return "A5";
     if (segment && pcb::Halfword(io) > 32767) return "A6";
