@@ -23,6 +23,9 @@ namespace imsrt::db {
 
 inline constexpr const char* kDatabaseSuffix = ".imsdb";
 
+// When a database is zero-loaded, as it notes it: local time, "2024-01-05 10:00:00".
+std::string ZeroLoadStamp();
+
 struct StoredSegment {
   std::string hkey;
   int segment = -1;  // segment type index
