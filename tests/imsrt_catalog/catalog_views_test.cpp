@@ -154,7 +154,8 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   EXPECT_TRUE(IsStamp(rows[0]["generated"]));
 
   std::vector<Record> objects = location_->Objects(File::DbdGens, "CYCLEDB", &e);
-  // The segments and their fields; the index records have views of their own.
+  // The segments and their fields; the index records and the root's RULES= record have views
+  // of their own.
   const std::size_t all = objects.size();
   objects.erase(std::remove_if(objects.begin(), objects.end(),
                                [](const Record& r) {
@@ -162,7 +163,8 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
                                }),
                 objects.end());
   EXPECT_EQ(reader.Query("SELECT * FROM dbd_lchilds WHERE dbd = 'CYCLEDB'").size() +
-                reader.Query("SELECT * FROM dbd_xdflds WHERE dbd = 'CYCLEDB'").size(),
+                reader.Query("SELECT * FROM dbd_xdflds WHERE dbd = 'CYCLEDB'").size() +
+                reader.Query("SELECT * FROM dbd_relations WHERE dbd = 'CYCLEDB'").size(),
             all - objects.size());
   std::vector<Row> segments = reader.Query("SELECT * FROM dbd_segments WHERE dbd = 'CYCLEDB'");
   std::vector<Row> fields = reader.Query("SELECT * FROM dbd_fields WHERE dbd = 'CYCLEDB'");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,7 +250,7 @@ TEST_F(Tools, MfsFieldRecordsRoundTrip) {
   Outcome show = Imscat({"show", "--location", location_, "mfs", "DEMOO", "--format", "json"});
   EXPECT_EQ(show.status, 0) << show.err;
   for (const char* row :
-       {"\"format\": \"DEMOF\"", "\"mod_length\": 18,",
+       {"\"format\": \"DEMOF\"", "\"mod_length\": 16,",
         "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"\", \"line\": 4, "
         "\"column\": 2, \"length\": 8, \"attributes\": \"PROT,HI\", \"literal\": \"ACCOUNT:\"}",
         "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"TODAY\", \"line\": 1, "
@@ -280,6 +281,21 @@ TEST_F(Tools, A3270AnTakesItsSizeFromTheLocationsStage1Deck) {
   ASSERT_EQ(fits.status, 0) << fits.err;
   Outcome show = Imscat({"show", "--location", location_, "mfs", "M1", "--format", "json"});
   EXPECT_NE(show.out.find("\"device\": \"3270-A3\", \"lines\": 43, \"columns\": 80"), std::string::npos) << show.out;
+  // The deck's size comes before the setting's; the setting gives the sizes no deck gives.
+  Outcome deckFirst = Imscat({"gen", "--location", location_, "--device-sizes", "3270-A3=27x132", beyond});
+  EXPECT_NE(deckFirst.err.find("does not fit the device's 43 lines of 80"), std::string::npos) << deckFirst.err;
+  const std::string a4 = scratch_.Write("a4.mfs", std::regex_replace(format("(28,2)"), std::regex("3270-A3"), "3270-A4"));
+  Outcome unset = Imscat({"gen", "--location", location_, a4});
+  EXPECT_EQ(unset.status, 0) << unset.err;
+  Outcome set = Imscat({"gen", "--location", location_, "--device-sizes", "3270-A4=27x132,A5=62x160", a4});
+  EXPECT_EQ(set.status, 8);
+  EXPECT_NE(set.err.find("a4.mfs:5: error: DFLD at (28,2) with LTH=20 does not fit the device's 27 lines of 132"),
+            std::string::npos) << set.err;
+  for (const char* wrong : {"3270-A4=27", "A16=24x80", "A4=0x80", "A4=27x132x2"}) {
+    Outcome bad = Imscat({"gen", "--location", location_, "--device-sizes", wrong, a4});
+    EXPECT_EQ(bad.status, 2) << wrong;
+    EXPECT_NE(bad.err.find("--device-sizes: '"), std::string::npos) << wrong << ": " << bad.err;
+  }
 }
 
 TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {

@@ -3,6 +3,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/mfs/mfs_editing.h"
 
 namespace imsrt::mfs {
@@ -192,6 +195,19 @@ TEST(MfsInputEditing, AKeyWithoutAssignmentIsRefused) {
   EXPECT_EQ(err, "PF5 has no assignment in this format");
 }
 
+// Output made at 12:00 local time on 5 January 2027 (day 5 of the year).
+OutputContext AtNoonOf5January2027() {
+  std::tm tm{};
+  tm.tm_year = 127;
+  tm.tm_mon = 0;
+  tm.tm_mday = 5;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  OutputContext context;
+  context.now = std::mktime(&tm);
+  return context;
+}
+
 // IBM, MFS output message formatting: fixed positions, X'3F' ends a field, short segments,
 // ATTR=YES bytes, option 3 prefixes, literals and system literals, logical pages.
 TEST(MfsOutputEditing, Options) {
@@ -205,20 +221,14 @@ TEST(MfsOutputEditing, Options) {
        {"JONES     ENTRY ADDED"}, "JONES     ", "ENTRY ADDED"},
       {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10\n MFLD MSGOUT,LTH=30\n", {"JO\x3fXXXXXXXOK"}, "JO", "OK"},
       {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10\n MFLD MSGOUT,LTH=30\n", {"SHORT"}, "SHORT", ""},
-      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=4,ATTR=YES\n MFLD (MSGOUT,'DONE')\n", {std::string("\x00\x00KIMX", 6)},
+      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=6,ATTR=YES\n MFLD (MSGOUT,'DONE')\n", {std::string("\x00\x00KIMX", 6)},
        "KIMX", "DONE"},
       {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD (MSGOUT,DATE2)\n MFLD NAME,LTH=5\n", {"ABCDE"}, "ABCDE",
        "01/05/27"},
       {" MSG TYPE=OUTPUT,SOR=SMF,OPT=3\n SEG\n MFLD NAME,LTH=5\n MFLD MSGOUT,LTH=9\n",
        {std::string("\x00\x01\x00\x06\x00\x09OK\x00\x07\x00\x04XYZ", 15)}, "XYZ", "OK"},
   };
-  std::tm tm{};
-  tm.tm_year = 127;
-  tm.tm_mon = 0;
-  tm.tm_mday = 5;
-  tm.tm_hour = 12;
-  OutputContext context;
-  context.now = std::mktime(&tm);
+  const OutputContext context = AtNoonOf5January2027();
   for (const Case& c : cases) {
     Source s = Read(std::string(kSmall) + "PHONO" + c.mod + " MSGEND\n END\n");
     auto screens = EditOutput(s.messages.at(0), s.formats.at(0), c.segments, context);
@@ -226,6 +236,29 @@ TEST(MfsOutputEditing, Options) {
     EXPECT_EQ(screens[0].Find("NAME")->text, c.name) << c.mod;
     EXPECT_EQ(screens[0].Find("MSGOUT")->text, c.msgout) << c.mod;
     EXPECT_EQ(screens[0].Find("MSGOUT")->line, 12);
+  }
+}
+
+// IBM, MFS: each date system literal shows its whole form in the field length MFS gives it
+// (the generator's length): the four-digit-year forms were cut to a two-digit year before.
+TEST(MfsOutputEditing, DateSystemLiteralsFillTheirLength) {
+  const struct {
+    const char* literal;
+    const char* shown;
+  } cases[] = {
+      {"DATE1", "27.005"},        {"DATE2", "01/05/27"},      {"DATE3", "05/01/27"},      {"DATE4", "27/01/05"},
+      {"DATE1Y4", "2027.005"},    {"DATE2Y4", "01/05/2027"},  {"DATE3Y4", "05/01/2027"},  {"DATE4Y4", "2027/01/05"},
+      {"DATEJUL", "2027.005"},    {"DATEUSA", "01/05/2027"},  {"DATEEUR", "05.01.2027"},  {"DATEISO", "2027-01-05"},
+      {"TIME", "12:00:00"},
+  };
+  const OutputContext context = AtNoonOf5January2027();
+  for (const auto& c : cases) {
+    Source s = Read(std::string(kSmall) + "PHONO MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD (MSGOUT," + c.literal +
+                    ")\n MFLD NAME,LTH=5\n MSGEND\n END\n");
+    auto screens = EditOutput(s.messages.at(0), s.formats.at(0), {"ABCDE"}, context);
+    ASSERT_EQ(screens.size(), 1u) << c.literal;
+    EXPECT_EQ(screens[0].Find("MSGOUT")->text, c.shown) << c.literal;
+    EXPECT_EQ(gen::MfsSystemLiteralLength(c.literal), static_cast<long>(std::strlen(c.shown))) << c.literal;
   }
 }
 

@@ -86,7 +86,31 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
       s.fields.push_back(std::move(f));
       continue;
     }
-    if (!store::codec::IsSegmentRecord(r)) continue;  // index and logical relationships
+    if (store::codec::ObjectKind(r) == L::dbd_object::kRelation) {
+      // IBM, DBDGEN SEGM statement: PARENT= names the logical parent, SOURCE= the real logical
+      // child a virtual one stands for, RULES= the insert, delete and replace rules.
+      const store::codec::Relation relation = store::codec::ParseRelation(r);
+      const int index = d.Find(relation.segment);
+      if (index < 0) continue;
+      SegmentDef& s = d.m_segments[static_cast<std::size_t>(index)];
+      s.logicalParent = relation.logicalParent;
+      s.logicalParentDbd = relation.logicalParentDbd;
+      if (s.logicalParent.empty() && !relation.sources[0].segment.empty()) {
+        s.sourceSegment = relation.sources[0].segment;
+        s.sourceDbd = relation.sources[0].dbd;
+      }
+      for (std::size_t i = 0; i < relation.rules.size() && i < 3; ++i) s.rules[i] = relation.rules[i];
+      continue;
+    }
+    if (store::codec::ObjectKind(r) == L::dbd_object::kLchild) {
+      const store::codec::Lchild lchild = store::codec::ParseLchild(r);
+      const int index = d.Find(lchild.segment);
+      // IBM, DBDGEN LCHILD statement: POINTER=INDX (or INDEX=) makes it a secondary index.
+      if (index < 0 || lchild.pointer == "INDX" || !lchild.index.empty()) continue;
+      d.m_segments[static_cast<std::size_t>(index)].logicalChildren.push_back({lchild.child, lchild.childDbd, lchild.pair});
+      continue;
+    }
+    if (!store::codec::IsSegmentRecord(r)) continue;  // secondary indexes
     const store::codec::Segment segment = store::codec::ParseSegment(r);
     SegmentDef s;
     s.name = segment.name;
@@ -111,7 +135,11 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
       s.fields.push_back(key);
       s.keyField = 0;
     }
-    if (s.maxLength <= 0 || s.code > 255) {
+    // A segment made from others (SOURCE=) has no length of its own: a virtual logical child
+    // gets the length of what it shows when the run opens its partner.
+    const bool sourced = s.maxLength <= 0 && segment.length == 0;
+    if (sourced) s.minLength = s.maxLength = 0;
+    if ((s.maxLength <= 0 && !sourced) || s.code > 255) {
       *error = "DBD " + d.m_name + ": segment " + s.name + " has no usable length or number";
       return std::nullopt;
     }
@@ -133,6 +161,14 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
   return d;
 }
 
+DatabaseDescription DatabaseDescription::Made(std::string name, std::string access, std::vector<SegmentDef> segments) {
+  DatabaseDescription d;
+  d.m_name = std::move(name);
+  d.m_access = std::move(access);
+  d.m_segments = std::move(segments);
+  return d;
+}
+
 int DatabaseDescription::Find(const std::string& segmentName) const {
   for (std::size_t i = 0; i < m_segments.size(); ++i)
     if (m_segments[i].name == segmentName) return static_cast<int>(i);
@@ -148,6 +184,10 @@ bool DatabaseDescription::OnPath(int ancestor, int index) const {
 std::string DatabaseDescription::Layout() const {
   std::string text;
   for (const SegmentDef& s : m_segments) {
+    if (s.VirtualSegment()) {  // not stored: its length comes from its partner
+      text += s.name + " " + std::to_string(s.code) + " virtual\n";
+      continue;
+    }
     text += s.name + " " + std::to_string(s.code) + " " + std::to_string(s.level) + " " +
             (s.parent < 0 ? std::string("-") : Segment(s.parent).name) + " " + std::to_string(s.minLength) + " " +
             std::to_string(s.maxLength);

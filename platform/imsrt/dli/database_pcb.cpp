@@ -155,14 +155,18 @@ void DatabasePcb::FreshRead() {
   if (m_shared->db->Commit(&error)) m_shared->Read(&error);
 }
 
-std::string DatabasePcb::BeginUpdate() {
-  if (m_shared->updating) return {};
+bool SharedDatabase::Lock(std::string* error) {
+  if (updating) return true;
   // An open read would keep the snapshot it started with; the lock needs the latest.
-  for (DatabasePcb* p : m_shared->users) p->CloseReads();
+  for (DatabasePcb* p : users) p->CloseReads();
+  if (!db->Begin(error)) return false;
+  updating = true;
+  return true;
+}
+
+std::string DatabasePcb::BeginUpdate() {
   std::string error;
-  if (!m_shared->db->Begin(&error)) return Failed(error);
-  m_shared->updating = true;
-  return {};
+  return m_shared->Lock(&error) ? std::string() : Failed(error);
 }
 
 void DatabasePcb::CloseReads() {
@@ -650,8 +654,9 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
 // sequence. LB a keyed segment that exists; LC a key out of sequence (the roots of HIDAM and
 // HISAM come in ascending key order, HDAM roots in any order); LD no parent on the path loaded
 // so far, or a segment type after a later one under the same parent; LE SSAs out of
-// hierarchic order; V1 a bad length. A path of segments (D) loads as ISRT inserts it. LF (a
-// logical child) cannot arise: there are no logical relationships here.
+// hierarchic order; V1 a bad length. A path of segments (D) loads as ISRT inserts it. A logical
+// child loads under its physical parent alone (IBM: its logical parent is not looked for in load
+// mode), so LF does not arise.
 std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
@@ -743,7 +748,16 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   db::StoredSegment existing;
   if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
   if (!error.empty()) return Failed(error);
-  return WritePath(keys, plan, first, data);
+  // Every check across the logical relationships before anything is written.
+  std::vector<RelatedWrite> related;
+  if (m_related)
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (std::string status = m_related->Insert(*m_shared, keys[i], ssas[first + i].segment, data[i], &related, &error);
+          !status.empty())
+        return status == "AO" ? Failed(error) : status;
+  std::string status = WritePath(keys, plan, first, data);
+  if (status == "  " && !related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
+  return status;
 }
 
 // IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every
@@ -786,14 +800,23 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, h.data)) return "DA";
     replacement[i] = std::move(data);
   }
-  if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::string error;
+  std::vector<RelatedWrite> related;
+  if (m_related)
+    for (std::size_t i = 0; i < held.size(); ++i)
+      if (!replacement[i].empty())
+        if (std::string status = m_related->Replace(*m_shared, held[i].hkey, held[i].segment, held[i].data,
+                                                    replacement[i], &related, &error);
+            !status.empty())
+          return status == "AO" ? Failed(error) : status;
+  if (std::string status = BeginUpdate(); !status.empty()) return status;
   for (std::size_t i = 0; i < held.size(); ++i) {
     if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
     if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return Failed(error);
     held[i].data = replacement[i];
   }
   ++m_shared->writes;
+  if (!related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
   m_hold.replaced = true;
   return "  ";
 }
@@ -822,10 +845,15 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
     if (seg.Keyed() && (data.size() < static_cast<std::size_t>(seg.KeyStart() + seg.KeyLength() - 1) ||
                         db::SequenceField(seg, data) != db::SequenceField(seg, h.data)))
       return "DA";
-    if (std::string status = BeginUpdate(); !status.empty()) return status;
     std::string error;
+    std::vector<RelatedWrite> related;
+    if (m_related)
+      if (std::string status = m_related->Delete(*m_shared, h.hkey, &related, &error); !status.empty())
+        return status == "AO" ? Failed(error) : status;
+    if (std::string status = BeginUpdate(); !status.empty()) return status;
     if (m_shared->db->DeleteTree(h.hkey, &error) < 0) return Failed(error);
     ++m_shared->writes;
+    if (!related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
     return "  ";
   }
   return "AJ";  // every segment of the path was excluded

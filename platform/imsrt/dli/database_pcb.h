@@ -13,6 +13,7 @@
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/dli/function_code.h"
+#include "platform/imsrt/dli/logical_relationship.h"
 #include "platform/imsrt/dli/field_view.h"
 #include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
@@ -39,6 +40,8 @@ struct SharedDatabase {
   std::vector<DatabasePcb*> users;   // the PCBs on it
   std::chrono::steady_clock::time_point readSince;
 
+  // Takes the write lock for the unit of work (closing the open reads of its PCBs first).
+  bool Lock(std::string* error);
   // Starts the read transaction.
   bool Read(std::string* error) {
     readSince = std::chrono::steady_clock::now();
@@ -65,6 +68,8 @@ class DatabasePcb {
   const std::string& LastError() const { return m_lastError; }
 
   const PcbDefinition& Definition() const { return m_definition; }
+  // The run's logical relationships, which ISRT, REPL and DLET carry across databases.
+  void Relate(const Relationships* relationships) { m_related = relationships; }
   // What makes the PCB unusable ("" when nothing does): a SENFLD that is no field of its
   // segment or lies outside it.
   const std::string& DefinitionError() const { return m_viewError; }
@@ -146,6 +151,7 @@ class DatabasePcb {
 
   PcbDefinition m_definition;
   SharedDatabase* m_shared;
+  const Relationships* m_related = nullptr;
   unsigned char* m_mask;
   std::vector<bool> m_sensitive;
   std::vector<std::unique_ptr<FieldView>> m_views;  // per segment type: its SENFLD view, or null

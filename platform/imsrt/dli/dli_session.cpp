@@ -99,7 +99,7 @@ DliSession::~DliSession() {
 
 bool DliSession::Start(const RunOptions& options, std::string* error, std::vector<std::string>* warnings) {
   m_options = options;
-  const std::vector<std::string> dirs = imsrt::LocationDirectories();
+  const std::vector<std::string> dirs = imsrt::LocationTexts();
   if (dirs.empty()) {
     *error = "no IMS location is set (IMSDAT, or IMSLIB, IMSLIB2, ...); open an IMS Location first";
     return false;
@@ -144,40 +144,81 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       }
 
   // Each DBD of a database PCB from the first location that has it, its database beside it.
-  for (const PcbDefinition& p : m_psb.pcbs) {
-    if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
+  // `needed` names what asks for it when it is no PCB's (a logical relationship).
+  const bool mayUpdateAny = std::any_of(m_psb.pcbs.begin(), m_psb.pcbs.end(),
+                                       [&](const PcbDefinition& p) { return MayUpdate(m_psb, p.target); });
+  std::map<std::string, std::string> unusable;  // a PCB's database that is not zero-loaded: why
+  auto openDatabase = [&](const std::string& dbdName, bool readOnly, const std::string& needed) {
     auto shared = std::make_unique<SharedDatabase>();
-    bool haveDbd = false;
     for (const std::string& dir : dirs) {
       store::Error storeError;
       auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
-      if (!location || !location->Get(store::File::DbdGens, Key8(p.target), &storeError)) continue;
+      if (!location || !location->Get(store::File::DbdGens, Key8(dbdName), &storeError)) continue;
       std::string message;
-      auto dbd = db::DatabaseDescription::FromCatalog(*location, p.target, &message);
+      auto dbd = db::DatabaseDescription::FromCatalog(*location, dbdName, &message);
       if (!dbd) {
-        *error = "PCB " + std::to_string(p.number) + ": " + message;
+        *error = needed + ": " + message;
         return false;
       }
       shared->dbd = std::move(*dbd);
-      haveDbd = true;
       // A database no PCB of the PSB may change is only read: no lock, and a location that
-      // cannot be written serves.
-      shared->readOnly = !MayUpdate(m_psb, p.target);
-      shared->db = db::Database::Open(dir, shared->dbd, shared->readOnly ? db::Database::Mode::Read : db::Database::Mode::Write,
+      // cannot be written serves. One in a logical relationship is changed by changes to its
+      // partners too.
+      shared->readOnly = readOnly && !(mayUpdateAny && !PartnerDatabases(shared->dbd).empty());
+      shared->db = db::Database::Open(dir, shared->dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write,
                                       &message);
-      if (!shared->db) warnings->push_back("PCB " + std::to_string(p.number) + ": " + message + "; its calls answer AI");
-      else if (!shared->Read(&message)) {
+      if (!shared->db) {
+        // A partner that is missing would leave a relationship half changed: the run does
+        // not start.
+        if (needed.rfind("PCB ", 0) != 0) {
+          *error = needed + ", is not usable: " + message;
+          return false;
+        }
+        warnings->push_back(needed + ": " + message + "; its calls answer AI");
+        unusable[dbdName] = message;
+      } else if (!shared->Read(&message)) {
         *error = message;
         return false;
       }
-      break;
+      m_databases[dbdName] = std::move(shared);
+      return true;
     }
-    if (!haveDbd) {
-      *error = "PCB " + std::to_string(p.number) + ": DBD " + p.target + " is not generated in any location";
-      return false;
-    }
-    m_databases[p.target] = std::move(shared);
+    *error = needed + ": DBD " + dbdName + " is not generated in any location";
+    return false;
+  };
+  for (const PcbDefinition& p : m_psb.pcbs) {
+    if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
+    if (!openDatabase(p.target, !MayUpdate(m_psb, p.target), "PCB " + std::to_string(p.number))) return false;
   }
+  // IBM, "Logical relationships": a change on one side may change the other, so the databases
+  // a relationship reaches are opened with the one that reaches them (for writing when it may
+  // be changed).
+  for (std::vector<std::string> next = [&] {
+         std::vector<std::string> names;
+         for (auto& [name, shared] : m_databases) names.push_back(name);
+         return names;
+       }();
+       !next.empty();) {
+    std::vector<std::string> opened;
+    for (const std::string& name : next) {
+      const SharedDatabase& from = *m_databases[name];
+      for (const std::string& partner : PartnerDatabases(from.dbd)) {
+        const std::string needed = "DBD " + partner + ", which DBD " + name + " is logically related to";
+        if (unusable.count(partner)) {
+          *error = needed + ", is not usable: " + unusable[partner];
+          return false;
+        }
+        if (m_databases.count(partner)) continue;
+        if (!openDatabase(partner, from.readOnly, needed))
+          return false;
+        opened.push_back(partner);
+      }
+    }
+    next = std::move(opened);
+  }
+  m_relationships = std::make_unique<Relationships>(&m_databases);
+  for (auto& [name, shared] : m_databases)
+    if (!m_relationships->Complete(*shared, error)) return false;
   // Databases the PSB may change together commit together: each follows its changes for the
   // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
   // Those on a server commit in one transaction of it, without a record.
@@ -275,6 +316,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
       m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
       m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
+      m_dbPcbs.back()->Relate(m_relationships.get());
       if (!m_dbPcbs.back()->DefinitionError().empty()) {
         *error = "PSB " + m_psb.name + ", " + m_dbPcbs.back()->DefinitionError();
         return false;

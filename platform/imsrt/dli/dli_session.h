@@ -158,6 +158,7 @@ class DliSession {
   std::vector<unsigned char*> m_programPcbs;
   std::map<std::string, std::unique_ptr<SharedDatabase>> m_databases;
   std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
+  std::unique_ptr<Relationships> m_relationships;
   std::vector<std::unique_ptr<GsamPcb>> m_gsamPcbs;
   std::vector<MessagePcb> m_messagePcbs;
   std::map<const unsigned char*, std::pair<char, std::size_t>> m_byAddress;  // 'D' or 'M', index

@@ -330,8 +330,9 @@ int main(int argc, char** argv) {
   if (testProgram) program = dlitest::kProgramName;
   if (!testProgram && access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
     // A bare name is also looked for in location 1, where the catalog keeps the programs.
-    const auto dirs = imsrt::LocationDirectories();
-    if (!dirs.empty() && access((dirs[0] + "/" + program).c_str(), R_OK) == 0) program = dirs[0] + "/" + program;
+    const auto first = imsrt::LocationCatalog(1);
+    if (first && first->kind == imsloc::EntryKind::Directory && access((first->text + "/" + program).c_str(), R_OK) == 0)
+      program = first->text + "/" + program;
   }
   if (!testProgram && access(program.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "imsrun: the program %s cannot be read\n", program.c_str());

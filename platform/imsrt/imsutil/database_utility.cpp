@@ -18,7 +18,7 @@ namespace imsrt::imsutil {
 
 namespace L = store::layout;
 
-std::vector<std::string> LocationDirectories() { return imsrt::LocationDirectories(); }
+std::vector<std::string> LocationTexts() { return imsrt::LocationTexts(); }
 
 namespace {
 // A location is a directory, or a PostgreSQL server's schema (its databases are there too).
@@ -35,7 +35,7 @@ std::string CannotRead(int number, const std::string& dir, const store::Error& e
 }  // namespace
 
 std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::string* error) {
-  const std::vector<std::string> dirs = LocationDirectories();
+  const std::vector<std::string> dirs = LocationTexts();
   if (dirs.empty()) {
     *error = "no IMS location is set (IMSLIB, IMSLIB2, ... or IMSDAT); open an IMS Location first";
     return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::str
 
 std::vector<DatabaseInfo> ListDatabases(std::string* error) {
   std::vector<DatabaseInfo> list;
-  const std::vector<std::string> dirs = LocationDirectories();
+  const std::vector<std::string> dirs = LocationTexts();
   if (dirs.empty()) *error = "no IMS location is set (IMSLIB, IMSLIB2, ... or IMSDAT); open an IMS Location first";
   for (std::size_t n = 0; n < dirs.size(); ++n) {
     if (!LocationThere(dirs[n])) continue;
@@ -162,7 +162,7 @@ int DatabaseUtility::List() {
   }
   // A location directory that is not there lists nothing: say so, and fail when none is; a
   // database that cannot be read fails the list too.
-  const std::vector<std::string> dirs = LocationDirectories();
+  const std::vector<std::string> dirs = LocationTexts();
   std::size_t missing = 0, unreadable = 0;
   std::fflush(m_report);
   for (const DatabaseInfo& info : list) {

@@ -132,9 +132,9 @@ std::string SystemLiteral(const std::string& name, const OutputContext& c, int p
   else if (name == "DATE2Y4") std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y4);
   else if (name == "DATE3Y4") std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y4);
   else if (name == "DATE4Y4") std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y4, m, d);
-  else if (name == "DATEJUL") std::snprintf(buf, sizeof buf, "%02d.%03d", y2, j);
-  else if (name == "DATEUSA") std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y2);
-  else if (name == "DATEEUR") std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", d, m, y2);
+  else if (name == "DATEJUL") std::snprintf(buf, sizeof buf, "%04d.%03d", y4, j);
+  else if (name == "DATEUSA") std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y4);
+  else if (name == "DATEEUR") std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y4);
   else if (name == "DATEISO") std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y4, m, d);
   else if (name == "TIME") std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   else if (name == "LTSEQ") std::snprintf(buf, sizeof buf, "%5ld", c.sequence % 100000);

@@ -268,7 +268,9 @@ class Reader {
       if (!ReadFill(fill->value, &f.fill, &f.fillNull)) Error(s, "MFLD FILL= must be C'c', X'hh', NULL or PT");
       f.fillGiven = true;
     }
+    // IBM, MFS: an ATTR=YES field's length holds its 2 attribute bytes; `length` is its data.
     if (const auto* attr = Keyword(s, "ATTR")) f.attributeBytes = FirstWord(attr->value) == "YES";
+    if (f.attributeBytes && f.length > 2) f.length -= 2;
     message_->pages.back().segments.back().fields.push_back(std::move(f));
   }
 

@@ -1,5 +1,6 @@
 // pg_location.cpp - a location's catalog kept in one schema of a PostgreSQL database, through
-// libpq, with the statuses and behaviour of the directory store (sqlite_location.cpp).
+// libpq, with the statuses and behaviour of the directory store (sqlite_location.cpp). It is
+// built into libimspgstore.so, which the store loads for a postgresql:// location (pg_module.h).
 //
 // The schema holds the same three tables as a directory's catalog (files present, keyed
 // records, object records in generated order) and a version table. Keys are bytea, compared
@@ -13,7 +14,8 @@
 // Unchanged() false, so the catalog routine and imscat open a new connection for the next one.
 // SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
-#include "ims_location.h"
+#include "pg_module.h"
+#include "program_version.h"
 #include "row_cursor.h"
 #include "store_rules.h"
 #include "server_location.h"
@@ -32,10 +34,6 @@
 #include <vector>
 
 namespace imsrt::store {
-
-bool IsServerLocation(const std::string& text) { return imsloc::IsServerText(text); }
-
-std::string ShownLocation(const std::string& text) { return imsloc::ShownText(text); }
 
 namespace {
 
@@ -740,9 +738,7 @@ std::unique_ptr<Location> PgLocation::OpenServer(const std::string& uri, Mode mo
   return location;
 }
 
-}  // namespace
-
-std::unique_ptr<Location> OpenServerLocation(const std::string& uri, Location::Mode mode, bool create, Error* error) {
+std::unique_ptr<Location> OpenCatalog(const std::string& uri, Location::Mode mode, bool create, Error* error) {
   try {
     return PgLocation::OpenServer(uri, mode, create, error);
   } catch (const std::bad_alloc&) {
@@ -751,4 +747,12 @@ std::unique_ptr<Location> OpenServerLocation(const std::string& uri, Location::M
   }
 }
 
+}  // namespace
 }  // namespace imsrt::store
+
+// The module's one exported symbol (pg_module.h).
+extern "C" __attribute__((visibility("default"))) const imsrt::store::pgmodule::Entry* imspgstore_entry(int version) {
+  static const imsrt::store::pgmodule::Entry entry{imsrt::store::pgmodule::kInterfaceVersion, imside::ProductVersion(),
+                                                   &imsrt::store::OpenCatalog};
+  return version == entry.version ? &entry : nullptr;
+}
