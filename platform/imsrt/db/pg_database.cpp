@@ -592,9 +592,6 @@ std::unique_ptr<Database> PgDatabase::Open(const std::string& uri, const Databas
 
 }  // namespace
 
-std::string ServerDatabaseName(const std::string& uri, const std::string& dbdName) {
-  return imsloc::ShownText(uri) + " database " + dbdName;
-}
 
 bool ServerDatabaseExists(const std::string& uri, const std::string& dbdName) {
   std::string error;
@@ -670,9 +667,9 @@ bool ZeroLoadServerDatabase(const std::string& uri, const DatabaseDescription& d
   return true;
 }
 
-std::unique_ptr<Database> OpenServerDatabase(const std::string& uri, const DatabaseDescription& dbd, Database::Mode mode,
+std::unique_ptr<Database> OpenServerDatabase(const std::string& uri, const DatabaseDescription& dbd, bool write,
                                              std::string* error) {
-  return PgDatabase::Open(uri, dbd, mode, error);
+  return PgDatabase::Open(uri, dbd, write ? Database::Mode::Write : Database::Mode::Read, error);
 }
 
 }  // namespace imsrt::db

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "ims_location.h"
 #include "platform/imsrt/db/database.h"
 
 namespace imsrt::db {
@@ -20,10 +21,13 @@ namespace imsrt::db {
 inline constexpr int kServerFormatVersion = 1;
 
 // The database of `dbdName` on the server of `uri`, as messages name it (no password shown).
-std::string ServerDatabaseName(const std::string& uri, const std::string& dbdName);
+inline std::string ServerDatabaseName(const std::string& uri, const std::string& dbdName) {
+  return imsloc::ShownText(uri) + " database " + dbdName;
+}
+// In the PostgreSQL module (pg_module.h), which the run-time reaches through Database's statics.
 bool ServerDatabaseExists(const std::string& uri, const std::string& dbdName);
 bool ZeroLoadServerDatabase(const std::string& uri, const DatabaseDescription& dbd, bool replace, std::string* error);
-std::unique_ptr<Database> OpenServerDatabase(const std::string& uri, const DatabaseDescription& dbd, Database::Mode mode,
+std::unique_ptr<Database> OpenServerDatabase(const std::string& uri, const DatabaseDescription& dbd, bool write,
                                              std::string* error);
 
 }  // namespace imsrt::db
