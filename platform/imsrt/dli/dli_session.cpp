@@ -221,11 +221,11 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     if (!m_relationships->Complete(*shared, error)) return false;
   // Databases the PSB may change together commit together: each follows its changes for the
   // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
-  const auto updatable = std::count_if(m_databases.begin(), m_databases.end(),
-                                       [](const auto& d) { return d.second->db && !d.second->readOnly; });
-  if (updatable > 1)
-    for (auto& [name, shared] : m_databases)
-      if (shared->db && !shared->readOnly) shared->db->KeepChanges(true);
+  // Those on a server commit in one transaction of it, without a record.
+  auto inRecord = [](const auto& d) { return d.second->db && !d.second->readOnly && !d.second->db->OnServer(); };
+  if (std::count_if(m_databases.begin(), m_databases.end(), inRecord) > 1)
+    for (auto& entry : m_databases)
+      if (inRecord(entry)) entry.second->db->KeepChanges(true);
   if (const char* at = std::getenv("IMSDLI_TEST_KILL_AT_COMMIT")) m_testKillAtCommit = std::atoi(at);
 
   // Each GSAM DBD of a GSAM PCB from the first location that has it.
@@ -470,6 +470,21 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
       status = "BA";
       pcb::PutStatus(db.Mask(), status);
     }
+    // IBM, INIT call and DL/I status codes, BC: a program chosen to give way in a deadlock is
+    // backed out to its last commit point and ends with abend U0777, unless it issued INIT
+    // STATUS GROUPB: then the call answers BC and the program goes on from the commit point.
+    if (status == "BC") {
+      const std::string reason = "U0777 call " + std::to_string(m_calls) + " (" + code + ") on PCB " +
+                                 std::to_string(db.Definition().number) + ": " + db.LastError() +
+                                 "; the program's changes since its last commit point are backed out";
+      RollBack();
+      pcb::PutStatus(db.Mask(), status);
+      if (m_statusGroup != 'B') {
+        if (onAbend) onAbend(reason);
+      } else {
+        Trace("DEADLOCK " + reason.substr(6));
+      }
+    }
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
     if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, ssas, &db));
@@ -537,6 +552,7 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     // The MOD of the reply is the one the input's MID names until the program names one.
     mp.hasMod = false;
     mp.mod.clear();
+    pcb::PutText(mp.mask, pcb::io::kModName, 8, "");
     // IBM, conversational processing: the first segment of a conversation's input message is
     // the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data).
     const std::vector<std::string>& first = m_message->segments;
@@ -590,6 +606,9 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     return "  ";
   }
   if (function == Function::PURG) {
+    // IBM, replying to the terminal: a conversation answers with one message; PURG on the
+    // I/O PCB is refused (AZ) and not processed.
+    if (mp.io && m_inConversation) return "AZ";
     const bool segment = io && pcb::Halfword(io) >= 5;
     if (modName && !segment) return "A5";
     if (segment && pcb::Halfword(io) > 32767) return "A6";
@@ -693,10 +712,16 @@ bool DliSession::CommitPoint(std::string* error) {
 // changes only until its end). With more than one, their changes go to a commit record first:
 // from then on the commit point stands, and a database the program did not get to commit
 // (killed, the disk full) is completed from the record when it is next opened or locked.
+//
+// Databases on a server commit first, in one transaction of each server: when that fails the
+// files have not committed either and are backed out with the rest.
 bool DliSession::CommitDatabases(std::string* error) {
+  for (auto& [name, shared] : m_databases)
+    if (shared->db && shared->db->OnServer() && !(shared->updating && m_options.testRun) && !shared->db->Commit(error))
+      return false;
   std::vector<SharedDatabase*> changed;
   for (auto& [name, shared] : m_databases)
-    if (shared->db && shared->updating && !m_options.testRun) changed.push_back(shared.get());
+    if (shared->db && !shared->db->OnServer() && shared->updating && !m_options.testRun) changed.push_back(shared.get());
   std::vector<std::string> records;
   if (changed.size() > 1) {
     // The id is newer than any the databases recorded, so a roll forward knows what they have.
@@ -715,7 +740,7 @@ bool DliSession::CommitDatabases(std::string* error) {
   }
   int done = 0;
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db || (shared->updating && m_options.testRun)) continue;
+    if (!shared->db || shared->db->OnServer() || (shared->updating && m_options.testRun)) continue;
     if (shared->updating && !records.empty() && done++ == m_testKillAtCommit) raise(SIGKILL);
     if (!shared->db->Commit(error)) {
       if (!records.empty()) *error += "; the commit point stands in " + records.front() + ", from which the database is completed when it is next opened";
