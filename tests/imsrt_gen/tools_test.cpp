@@ -258,7 +258,8 @@ TEST_F(Tools, MfsFieldRecordsRoundTrip) {
         "{\"message\": \"DEMOO\", \"direction\": \"O\", \"segment\": 1, \"number\": 1, \"dfld\": \"TODAY\", "
         "\"length\": 8, \"system_literal\": \"DATE2\", \"attr\": \"N\", \"literal\": \"\"}",
         "{\"message\": \"DEMOI\", \"direction\": \"I\", \"segment\": 1, \"number\": 1, \"dfld\": \"ACCT\", "
-        "\"length\": 8, \"system_literal\": \"\", \"attr\": \"N\", \"literal\": \"\"}"})
+        "\"length\": 8, \"system_literal\": \"\", \"attr\": \"N\", \"literal\": \"\"}",
+        "{\"block\": \"DOF\", \"name\": \"DEMOF\", \"device\": \"3270,2\", \"size\": 80, \"buffer_size\": 45}"})
     EXPECT_NE(show.out.find(row), std::string::npos) << row << "\n" << show.out;
 }
 

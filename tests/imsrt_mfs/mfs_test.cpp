@@ -273,6 +273,52 @@ TEST(MfsOutputEditing, SegmentsPastTheLogicalPageStartAnotherAndLiteralsStay) {
   EXPECT_EQ(screens[1].Text()[2].substr(0, 12), " NAME: TWO  ");
 }
 
+// A MOD of three logical pages: A when the first byte is 'A', B when COND (given by the
+// case) holds, else the last. Each page says which it is in MSGOUT.
+std::string ConditionalMod(const std::string& cond) {
+  return std::string(kSmall) +
+         "PHONO MSG TYPE=OUTPUT,SOR=SMF\n"
+         "P1 LPAGE SOR=,COND=(KIND,=,'A')\n SEG\nKIND MFLD LTH=1\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'PAGE A')\n"
+         "P2 LPAGE SOR=,COND=" + cond + "\n SEG\nCODE MFLD LTH=3\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'PAGE B')\n"
+         "P3 LPAGE SOR=\n SEG\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'LAST PAGE')\n"
+         " MSGEND\n END\n";
+}
+
+TEST(MfsOutputEditing, TheFirstSegmentOfEachSeriesSelectsItsLogicalPage) {
+  struct Case {
+    const char* cond;
+    std::vector<std::string> segments;
+    std::vector<std::string> pages;  // MSGOUT, NAME of each screen
+  } cases[] = {
+      {"(CODE(2),>=,'5')", {"AFIRST", "X70SECOND", "X40THIRD"},
+       {"PAGE A", "FIRST", "PAGE B", "SECOND", "LAST PAGE", "X40THIRD"}},
+      {"(CODE,LT,'M')", {"K  LOW", "N  HIGH"}, {"PAGE B", "LOW", "LAST PAGE", "N  HIGH"}},
+      // A segment offset counts from the segment's first byte.
+      {"(3,NE,'Z')", {"Q12YNAME", "Q12ZNAME"}, {"PAGE B", "YNAME", "LAST PAGE", "Q12ZNAME"}},
+      // A short first segment compares as if padded with blanks; a literal left out is a blank.
+      {"(CODE(3),=,)", {"XB", "XBCD"}, {"PAGE B", "", "LAST PAGE", "XBCD"}},
+      // The first page whose condition holds is taken.
+      {"(CODE,=,'ABC')", {"ABC"}, {"PAGE A", "BC"}},
+  };
+  for (const Case& c : cases) {
+    Source s = Read(ConditionalMod(c.cond));
+    auto screens = EditOutput(s.messages.at(0), s.formats.at(0), c.segments, {});
+    ASSERT_EQ(screens.size() * 2, c.pages.size()) << c.cond;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      EXPECT_EQ(screens[i].Find("MSGOUT")->text, c.pages[2 * i]) << c.cond << ", page " << i + 1;
+      EXPECT_EQ(screens[i].Find("NAME")->text, c.pages[2 * i + 1]) << c.cond << ", page " << i + 1;
+    }
+  }
+  for (auto [cond, error] : {std::pair{"(NOSUCH,=,'A')", "names NOSUCH, which is no MFLD of message PHONO"},
+                             {"(CODE,LIKE,'A')", "operator 'LIKE' is none of"},
+                             {"'A'", "must be (mfldname or offset,operator,'literal')"}}) {
+    std::vector<macro::Diagnostic> diagnostics;
+    Read(ConditionalMod(cond), &diagnostics);
+    ASSERT_EQ(diagnostics.size(), 1u) << cond;
+    EXPECT_NE(diagnostics[0].message.find(error), std::string::npos) << diagnostics[0].message;
+  }
+}
+
 TEST(MfsOutputEditing, DefaultFormatWrapsAndPages) {
   std::vector<std::string> segments(30, "LINE");
   segments[0] = std::string(100, 'A');

@@ -89,6 +89,18 @@ class DatabasePcb {
  private:
   struct Search;
 
+  std::string CallOnce(Function function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+                       std::size_t ssaLimit);
+  // Program isolation: after a call, the PCB holds the lock of the database record it stands
+  // in (the one it stood in before released unless the unit of work updated it). A get that
+  // reached a record it had no lock on is made again under the lock: what it read before may
+  // have been changed by the program that held it.
+  std::string LockedCall(Function function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+                         std::size_t ssaLimit);
+  // The root's hierarchy key of the record `hkey` lies in ("" for none).
+  std::string_view RootOf(std::string_view hkey) const;
+  void ReleaseRecord();
+
   std::string Get(Function function, unsigned char* io, const SearchPlan& plan);
   // The position, parentage and feedback after a get call found nothing.
   void NotFound(Function kind, const char* status, const SearchPlan& plan, const Search* search);
@@ -148,6 +160,8 @@ class DatabasePcb {
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
   bool m_batch;
   bool m_load = false;                 // PROCOPT L: a load PCB
+  bool m_locks = false;                // the PCB may update a database whose records are locked
+  std::string m_lockedRecord;          // the root of the record it holds the lock of
 
   Position m_position;
   Hold m_hold;

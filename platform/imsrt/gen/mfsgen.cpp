@@ -123,6 +123,32 @@ constexpr SingleKeyword kSingleKeywords[] = {
     {"MFLD", "LTH", "DFS1652I"},   {"MFLD", "ATTR", "DFS1653I"},
 };
 
+// The device format blocks of one DEV: a DOF for DIV TYPE=OUTPUT or INOUT, a DIF for INPUT or
+// INOUT.
+struct DeviceBlocks {
+  std::string device;
+  int line = 0;
+  bool input = true, output = true;
+  int pages = 0;
+  long fields = 0, inputFields = 0, literalBytes = 0, stream = 0;  // stream: its fields' 3270 orders and data
+};
+
+// The sizes of the blocks the MFS language utility writes. IBM reports each block's size
+// (DFS1011I, DFS1009I), the buffer a format or input message needs (DFS1060I) and limits a
+// DIF or DOF to 32767 bytes (DFS1155I), but documents no layout of the blocks; these sizes are
+// this generator's own measure of them: a 24-byte prefix (names, type, options), then per
+// logical page 8 bytes (message) or 12 (device), per SEG 8, per MFLD 12, per DFLD 12 in a
+// DOF and 8 per input DFLD in a DIF, and the literals' bytes. The DOF buffer is the 3270
+// write stream: command and WCC (2), each field's set-buffer-address and start-field orders
+// (5) and its data, and the cursor's address and insert-cursor order (4); the MID buffer is
+// the input message with the LLZZ prefix (4) of each segment.
+constexpr long kBlockPrefix = 24, kMaxDeviceBlock = 32767;
+long DofSize(const DeviceBlocks& d) {
+  return kBlockPrefix + 12L * std::max(d.pages, 1) + 12 * d.fields + d.literalBytes;
+}
+long DifSize(const DeviceBlocks& d) { return kBlockPrefix + 12L * std::max(d.pages, 1) + 8 * d.inputFields; }
+long DofBuffer(const DeviceBlocks& d) { return 2 + d.stream + 4; }
+
 // An MFLD of a message, and a DFLD of a format, as the catalog keeps them.
 struct MessageField {
   int segment = 0;
@@ -140,11 +166,19 @@ struct Message {
   std::string name, next, format;  // format: SOR='s first
   bool output = false;
   long length = 0;
+  int segments = 0, pages = 0;  // its SEG and LPAGE statements
   int line = 0;
   bool ended = false;
   bool used = false;
   std::vector<MessageField> fields;
 };
+
+long MessageBlockSize(const Message& m) {
+  long literals = 0;
+  for (const MessageField& f : m.fields) literals += static_cast<long>(f.literal.size());
+  return kBlockPrefix + 8L * std::max(m.pages, 1) + 8L * m.segments + 12L * static_cast<long>(m.fields.size()) + literals;
+}
+long MidBuffer(const Message& m) { return m.length + 4L * std::max(m.segments, 1); }
 
 class MfsGenerator {
  public:
@@ -173,6 +207,13 @@ class MfsGenerator {
                s.op == "TABLE" || s.op == "IF" || s.op == "TABLEEND" || s.op == "RCD" ||
                s.op == "RESCAN" || s.op == "PDB" || s.op == "PD" || s.op == "PDBEND") {
         if (s.op == "FMT" && open_) CloseOpen(s, "FMT");
+        if (s.op == "DIV" && Blocks()) {
+          const auto* type = Keyword(s, "TYPE");
+          const std::string t = type ? FirstWord(type->value) : "INOUT";
+          Blocks()->input = t != "OUTPUT";
+          Blocks()->output = t != "INPUT";
+        }
+        if (s.op == "LPAGE" && open_) ++messages_.back().pages;
         if (s.op == "FMT" || s.op == "FMTEND") CloseDevice();
         if (s.op == "FMT") {
           format_ = s.label;
@@ -243,6 +284,7 @@ class MfsGenerator {
       return;
     }
     size_ = *size;
+    deviceBlocks_[format_].push_back(DeviceBlocks{device_, s.line});
     const auto words = Words(type->value);
     display_ = !words.empty() && ((words[0] == "3270" && words.size() >= 2) || words[0].rfind("3270-A", 0) == 0);
     if (const auto* pfk = Keyword(s, "PFK")) Pfk(s, pfk->value);
@@ -313,8 +355,15 @@ class MfsGenerator {
   // columns likewise), dfld naming the field that returns the cursor's position (DFS1640I
   // without a name; no DFLD label); CURSOR= only for display devices (DFS1645I); FILL= of
   // X'hh', C'c', NONE, NULL or PT, PT only for 3270 displays (DFS1703I).
+  // The blocks of the current DEV; null outside one.
+  DeviceBlocks* Blocks() {
+    auto it = deviceBlocks_.find(format_);
+    return it == deviceBlocks_.end() || it->second.empty() || device_.empty() ? nullptr : &it->second.back();
+  }
+
   void Dpage(const Statement& s) {
     ++page_;
+    if (DeviceBlocks* blocks = Blocks()) ++blocks->pages;
     if (const auto* cursor = Keyword(s, "CURSOR")) Cursor(s, cursor->value);
     if (const auto* fill = Keyword(s, "FILL")) {
       bool emptyChar = false;
@@ -393,6 +442,13 @@ class MfsGenerator {
         }
     }
     if (!s.label.empty()) deviceLabels_.push_back(Upper(s.label));
+    if (DeviceBlocks* blocks = Blocks()) {
+      const bool literal = Positional(s, 0) && Positional(s, 0)->value.quoted;
+      ++blocks->fields;
+      if (literal) blocks->literalBytes += length;
+      else ++blocks->inputFields;
+      blocks->stream += 5 + length;
+    }
     DeviceField field;
     field.device = device_;
     field.lines = size_.lines;
@@ -480,7 +536,7 @@ class MfsGenerator {
 
   void Seg(const Statement& s) {
     if (!open_) report_.Error(s, "SEG outside a MSG");
-    else ++segments_;
+    else ++segments_, ++messages_.back().segments;
   }
 
   void MsgEnd(const Statement& s) {
@@ -639,6 +695,13 @@ class MfsGenerator {
   void Finish(const std::vector<Statement>& statements) {
     int lastLine = statements.empty() ? 0 : statements.back().line;
     if (messages_.empty()) report_.Add(lastLine, Severity::Error, "no MSG statement");
+    for (const auto& [format, devices] : deviceBlocks_)
+      for (const DeviceBlocks& d : devices)
+        for (auto [block, size] : {std::pair{"DOF", d.output ? DofSize(d) : 0}, {"DIF", d.input ? DifSize(d) : 0}})
+          if (size > kMaxDeviceBlock)
+            report_.Add(d.line, Severity::Error,
+                        std::string("the ") + block + " of FMT " + format + " for " + d.device + " is " +
+                            std::to_string(size) + " bytes, more than a block may hold (32767, DFS1155I)");
     if (report_.HasErrors()) return;
 
     std::vector<const Message*> inputs;
@@ -732,6 +795,25 @@ class MfsGenerator {
         object.objects.push_back(r);
       }
     }
+    auto block = [&](const char* type, const std::string& blockName, const std::string& device, long size, long buffer) {
+      namespace bf = store::layout::mfs_block;
+      Record r = Blank();
+      PutText(r, bf::kName, name);
+      SetLetter(r, bf::kKind, object_kind::kMfsBlock);
+      PutText(r, bf::kBlock, type);
+      PutText(r, bf::kBlockName, blockName);
+      PutText(r, bf::kDevice, device);
+      PutNumber(r, bf::kSize, std::min(size, 999999L));
+      PutNumber(r, bf::kBuffer, std::min(buffer, 999999L));
+      object.objects.push_back(r);
+    };
+    if (mod) block("MOD", mod->name, "", MessageBlockSize(*mod), 0);
+    if (mid) block("MID", mid->name, "", MessageBlockSize(*mid), MidBuffer(*mid));
+    if (auto it = deviceBlocks_.find(format); !format.empty() && it != deviceBlocks_.end())
+      for (const DeviceBlocks& d : it->second) {
+        if (d.output) block("DOF", format, d.device, DofSize(d), DofBuffer(d));
+        if (d.input) block("DIF", format, d.device, DifSize(d), 0);
+      }
     result_->objects.push_back(std::move(object));
   }
 
@@ -753,6 +835,7 @@ class MfsGenerator {
   };
   std::vector<ControlField> controlFields_;  // PFK= and CURSOR= field names of the current DEV
   std::vector<std::string> deviceLabels_;    // its DFLD labels
+  std::map<std::string, std::vector<DeviceBlocks>> deviceBlocks_;  // the DEVs of each format
   std::map<std::string, std::vector<DeviceField>> formats_;  // the DFLDs of each format
 };
 

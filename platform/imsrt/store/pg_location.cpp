@@ -16,6 +16,7 @@
 #include "catalog_store.h"
 #include "catalog_views.h"
 #include "pg_module.h"
+#include "platform/imsrt/db/server_database.h"
 #include "program_version.h"
 #include "row_cursor.h"
 #include "store_rules.h"
@@ -822,6 +823,9 @@ std::unique_ptr<Location> OpenCatalog(const std::string& uri, Location::Mode mod
 // The module's one exported symbol (pg_module.h).
 extern "C" __attribute__((visibility("default"))) const imsrt::store::pgmodule::Entry* imspgstore_entry(int version) {
   static const imsrt::store::pgmodule::Entry entry{imsrt::store::pgmodule::kInterfaceVersion, imside::ProductVersion(),
-                                                   &imsrt::store::OpenCatalog};
+                                                   &imsrt::store::OpenCatalog,
+                                                   &imsrt::db::OpenServerDatabase,
+                                                   &imsrt::db::ZeroLoadServerDatabase,
+                                                   &imsrt::db::ServerDatabaseExists};
   return version == entry.version ? &entry : nullptr;
 }
