@@ -235,7 +235,8 @@ std::optional<File> FileFromWord(const std::string& word) {
 // ---- gen ----
 
 const char* const kGenHelp =
-    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE] FILE...\n"
+    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE]\n"
+    "                  [--device-sizes 3270-An=LINESxCOLUMNS,...] FILE...\n"
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
     "of the same name ('-': the source on standard input). Diagnostics go to standard error\n"
     "as FILE:LINE: severity: message.\n"
@@ -244,6 +245,9 @@ const char* const kGenHelp =
     "(built in) or any single-byte EBCDIC page iconv knows (IBM037, IBM273, IBM277, IBM285,\n"
     "IBM297, IBM500, IBM1140, IBM1141, ...; see iconv -l). The national characters of names\n"
     "are taken by code point ($ 0x5B, # 0x7B, @ 0x7C), as the assembler takes them.\n"
+    "--device-sizes: the screen sizes of 3270-An devices the location's stage 1 decks (.asm,\n"
+    "  .s1, .stage1: TYPE/TERMINAL SIZE=) do not give, e.g. 3270-A2=43x80,3270-A3=27x132;\n"
+    "  the decks' sizes come first. A 3270-An device without a size is not checked.\n"
     "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
 
 // --encoding: by default a source is recognised by itself (lines, card images without line
@@ -291,11 +295,15 @@ gen::MfsDeviceSizes DeviceSizesOfLocation(const std::string& directory, const ma
 int Gen(int argc, char** argv) {
   Args args;
   std::string error;
-  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--encoding"}, {}, &args); rc >= 0) return rc;
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--encoding", "--device-sizes"}, {}, &args); rc >= 0)
+    return rc;
   if (args.help) return std::fputs(kGenHelp, stdout), 0;
   if (args.words.empty()) return Usage("gen needs at least one source file");
   macro::ReadOptions options;
   if (int rc = EncodingOption(args, &options)) return rc;
+  gen::MfsDeviceSizes setting;
+  if (!gen::ParseMfsDeviceSizes(args.Option("--device-sizes", ""), &setting, &error))
+    return Usage("--device-sizes: " + error);
   std::string directory;
   if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);
@@ -306,7 +314,11 @@ int Gen(int argc, char** argv) {
     gen::GenResult result = gen::GenerateFile(InputPath(path), options);
     // Only an MFS source needs the decks read; it is generated again with their sizes.
     if (result.kind == gen::SourceKind::Mfs && path != "-") {
-      if (!devices) devices = DeviceSizesOfLocation(directory, options);
+      if (!devices) {
+        devices = DeviceSizesOfLocation(directory, options);
+        gen::MfsDeviceSizes rest = setting;
+        devices->merge(rest);  // a size the decks give stays
+      }
       if (!devices->empty()) result = gen::GenerateFile(InputPath(path), options, *devices);
     }
     for (const auto& d : result.diagnostics) {
@@ -590,9 +602,15 @@ int Show(int argc, char** argv) {
                  ff::kFieldName.column, ff::kLength.column, ff::kSystemLiteral.column, ff::kAttr.column,
                  ff::kLiteral.column},
                 {ff::kSegment.column, ff::kNumber.column, ff::kLength.column});
+    namespace bf = layout::mfs_block;
+    Table blocks({bf::kBlock.column, bf::kBlockName.column, bf::kDevice.column, bf::kSize.column, bf::kBuffer.column},
+                 {bf::kSize.column, bf::kBuffer.column});
     auto shown = [](int n) { return n > 0 ? std::to_string(n) : std::string(); };
     for (const auto& r : objects) {
-      if (codec::ObjectKind(r) == layout::dbd_object::kDfld) {
+      if (codec::ObjectKind(r) == layout::dbd_object::kMfsBlock) {
+        auto b = codec::ParseMfsBlock(r);
+        blocks.Add({b.block, b.name, b.device, std::to_string(b.size), std::to_string(b.buffer)});
+      } else if (codec::ObjectKind(r) == layout::dbd_object::kDfld) {
         auto d = codec::ParseMfsDeviceField(r);
         dflds.Add({d.device, shown(d.lines), shown(d.columns), std::to_string(d.page), d.name, shown(d.line),
                    shown(d.column), std::to_string(d.length), d.attributes, d.literal});
@@ -604,6 +622,7 @@ int Show(int argc, char** argv) {
     }
     report.Rows("dfld_records", std::move(dflds));
     report.Rows("mfld_records", std::move(mflds));
+    report.Rows("block_records", std::move(blocks));
   } else if (dbd) {
     namespace mf = layout::dbd_member;
     namespace sf = layout::dbd_segment;

@@ -23,7 +23,7 @@ namespace {
 
 const char* const kUsage =
     "usage: imsterm [--mfs FILE ...] [--lterm NAME] [--programs DIR] [--imsrun PATH] [--quiet]\n"
-    "               [SCRIPT|-]\n"
+    "               [--device-sizes 3270-An=LINESxCOLUMNS,...] [SCRIPT|-]\n"
     "A 3270 terminal (the size of the format's DEV TYPE=) for the transactions\n"
     "of the open IMS Location (location 1: IMSDAT's first directory, else IMSLIB). Commands,\n"
     "one a line, from SCRIPT (else standard input):\n"
@@ -37,7 +37,8 @@ const char* const kUsage =
     "  show                 print the screen; # starts a comment\n"
     "  save-svg FILE        write the screen as an SVG picture\n"
     "The MFS formats are read from the --mfs files, else every .mfs file of location 1 (3270-An\n"
-    "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else 24x80); a\n"
+    "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else the size\n"
+    "--device-sizes gives it, as imscat gen takes them, else 24x80); a\n"
     "MOD must also be generated in the catalog. A transaction's MPP (from its catalog entry)\n"
     "is the module PROGRAM.so, or TRANCODE.so, in --programs (default location 1), run with\n"
     "imsrun (--imsrun, else the imsrun beside imsterm). After each key the screen is printed\n"
@@ -61,7 +62,7 @@ std::string ImsrunBesideMe() {
 int main(int argc, char** argv) {
   imside::CommandLine line("imsterm", kUsage,
                            {{"mfs", 0, true}, {"lterm", 0, true}, {"programs", 0, true}, {"imsrun", 0, true},
-                            {"quiet", 'q', false}});
+                            {"quiet", 'q', false}, {"device-sizes", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   term::TerminalSettings settings;
   for (const auto& [name, value] : line.Given())
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
   settings.imsrun = line.Value("imsrun");
   if (settings.imsrun.empty()) settings.imsrun = ImsrunBesideMe();
   const bool quiet = line.Has("quiet");
+  std::string sizesError;
+  if (!gen::ParseMfsDeviceSizes(line.Value("device-sizes"), &settings.deviceSizes, &sizesError))
+    return line.Error("--device-sizes: " + sizesError);
   settings.pictureAfterKey = !quiet;
   if (line.Operands().size() > 1) return line.Error("more than one script");
   std::string script = line.Operands().empty() ? "-" : line.Operands()[0];
