@@ -563,6 +563,92 @@ TEST(MfsGen, InputMessageWithoutOutputStandsAlone) {
   EXPECT_EQ(ParseMfsMember(result.objects[0].member).modLength, 0);
 }
 
+// Each member carries the blocks it generates with their sizes: the MOD and MID, and a DOF and
+// a DIF for each DEV as its DIV makes them (OUTPUT: no DIF); a DOF past the 32767 bytes a
+// block may hold is an error (IBM, MFS language utility messages DFS1011I, DFS1060I, DFS1155I).
+TEST(MfsGen, MembersCarryTheirBlocksAndTheirSizes) {
+  GenResult result = GenerateMfs(Build(R"(
+F1 FMT
+ DEV TYPE=(3270,2),FEAT=IGNORE
+ DIV TYPE=INOUT
+ DPAGE
+ DFLD 'NAME:',POS=(2,2)
+A DFLD POS=(2,8),LTH=5
+ DEV TYPE=3270P
+ DIV TYPE=OUTPUT
+A DFLD POS=(1,1),LTH=5
+ FMTEND
+MI MSG TYPE=INPUT,SOR=(F1,IGNORE)
+ SEG
+ MFLD A,LTH=5
+ MFLD 'TX  '
+ MSGEND
+MO MSG TYPE=OUTPUT,SOR=(F1,IGNORE),NXT=MI
+ SEG
+ MFLD A,LTH=5
+ MSGEND
+ END
+)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  std::vector<std::string> blocks;
+  for (const Record& r : result.objects[0].objects)
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kMfsBlock) {
+      auto b = store::codec::ParseMfsBlock(r);
+      blocks.push_back(b.block + " " + b.name + " " + b.device + " " + std::to_string(b.size) + " " +
+                       std::to_string(b.buffer));
+    }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"MOD MO  52 0", "MID MI  68 13", "DOF F1 3270,2 65 26",
+                                              "DIF F1 3270,2 44 0", "DOF F1 3270P 48 16"}));
+
+  // 20 full pages of two literals of 38 characters a line: the DOF is larger than a block may be.
+  std::string big = "F2 FMT\n DEV TYPE=(3270,2)\n DIV TYPE=INOUT\n";
+  for (int page = 0; page < 20; ++page) {
+    big += " DPAGE\n";
+    for (int line = 1; line <= 24; ++line)
+      for (const char* column : {"2", "42"})
+        big += " DFLD '" + std::string(38, 'X') + "',POS=(" + std::to_string(line) + "," + column + ")\n";
+  }
+  big += " FMTEND\nM2 MSG TYPE=OUTPUT,SOR=(F2,IGNORE)\n SEG\n MFLD (A,'X')\n MSGEND\n END\n";
+  GenResult tooBig = GenerateMfs(Build(big));
+  EXPECT_EQ(tooBig.returnCode, 8);
+  EXPECT_TRUE(tooBig.objects.empty());
+  EXPECT_NE(Messages(tooBig).find("line 2: error: the DOF of FMT F2 for 3270,2 is 48264 bytes, more than a block may "
+                                  "hold (32767, DFS1155I)"),
+            std::string::npos)
+      << Messages(tooBig);
+}
+
+// A DO group repeats its MFLDs, their DFLD names numbered by the pass; the MFLDs of a PASSWORD
+// statement give the password and are no part of the message.
+TEST(MfsGen, DoGroupsRepeatAndPasswordFieldsStayOut) {
+  GenResult result = GenerateMfs(Build(R"(
+MI MSG TYPE=INPUT
+ PASSWORD
+ MFLD PW,LTH=8
+ SEG
+ MFLD CMD,LTH=4
+ DO 3
+ MFLD ITEM,LTH=6
+ MFLD QTY,LTH=2
+ ENDDO
+ MSGEND
+ END
+)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  EXPECT_EQ(ParseMfsMember(result.objects[0].member).midLength, 4 + 3 * (6 + 2));
+  std::string names;
+  for (const Record& r : result.objects[0].objects)
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kMfld)
+      names += store::codec::ParseMfsMessageField(r).dfld + " ";
+  EXPECT_EQ(names, "CMD ITEM01 QTY01 ITEM02 QTY02 ITEM03 QTY03 ");
+  for (const char* broken : {"MI MSG TYPE=INPUT\n SEG\n DO 0\n MFLD A,LTH=1\n ENDDO\n MSGEND\n END\n",
+                             "MI MSG TYPE=INPUT\n SEG\n DO 2\n MFLD A,LTH=1\n MSGEND\n END\n",
+                             "MI MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n ENDDO\n MSGEND\n END\n"})
+    EXPECT_EQ(GenerateMfs(Build(broken)).returnCode, 8) << broken;
+}
+
 // A system literal takes the length MFS gives it in the output message (DATE2 8, LTSEQ 5).
 TEST(MfsGen, SystemLiteralsCountTheirLength) {
   GenResult result = GenerateMfs(Build("M1 MSG TYPE=OUTPUT\n SEG\n MFLD (D,DATE2)\n MFLD (,LTSEQ)\n"

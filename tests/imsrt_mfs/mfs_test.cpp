@@ -37,6 +37,26 @@ MSGOUT   DFLD  POS=(12,2),LTH=30,ATTR=PROT
          FMTEND
 )";
 
+// The IVP-style format set the generator takes with return code 0 is one the terminal draws:
+// its 24x80 page with the cursor and the numbered PF keys.
+TEST(MfsScreen, DrawsTheIvpStyleFormatSet) {
+  Source source;
+  std::vector<macro::Diagnostic> diagnostics;
+  std::string error;
+  ASSERT_TRUE(ReadSourceFile(std::string(GEN_FIXTURES_DIR) + "/PHONEIVP.mfs", &source, &diagnostics, &error,
+                             {{2, {27, 132}}}))
+      << error;
+  for (const auto& d : diagnostics) ADD_FAILURE() << "line " << d.line << ": " << d.message;
+  ASSERT_EQ(source.formats.size(), 1u);
+  Screen screen = Screen::FromFormat(source.formats[0]);
+  EXPECT_EQ(screen.lines(), 24);
+  EXPECT_EQ(screen.Text()[0].substr(19, 39), "IMS INSTALLATION VERIFICATION PROCEDURE");
+  EXPECT_EQ(screen.cursorLine, 5);
+  EXPECT_EQ(screen.cursorColumn, 21);
+  EXPECT_EQ(screen.pfk.at(12), "/FOR IVTNOO");
+  EXPECT_EQ(source.messages.size(), 4u);
+}
+
 TEST(MfsScreen, RendersAFormatAsTheDeviceShowsIt) {
   Source source = Read(kSmall);
   ASSERT_EQ(source.formats.size(), 1u);
@@ -327,6 +347,52 @@ TEST(MfsOutputEditing, SegmentsPastTheLogicalPageStartAnotherAndLiteralsStay) {
   EXPECT_EQ(screens[2].Find("NAME")->text, "THREE");
   EXPECT_EQ(screens[2].Find("MSGOUT")->text, "   3");
   EXPECT_EQ(screens[1].Text()[2].substr(0, 12), " NAME: TWO  ");
+}
+
+// A MOD of three logical pages: A when the first byte is 'A', B when COND (given by the
+// case) holds, else the last. Each page says which it is in MSGOUT.
+std::string ConditionalMod(const std::string& cond) {
+  return std::string(kSmall) +
+         "PHONO MSG TYPE=OUTPUT,SOR=SMF\n"
+         "P1 LPAGE SOR=,COND=(KIND,=,'A')\n SEG\nKIND MFLD LTH=1\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'PAGE A')\n"
+         "P2 LPAGE SOR=,COND=" + cond + "\n SEG\nCODE MFLD LTH=3\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'PAGE B')\n"
+         "P3 LPAGE SOR=\n SEG\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'LAST PAGE')\n"
+         " MSGEND\n END\n";
+}
+
+TEST(MfsOutputEditing, TheFirstSegmentOfEachSeriesSelectsItsLogicalPage) {
+  struct Case {
+    const char* cond;
+    std::vector<std::string> segments;
+    std::vector<std::string> pages;  // MSGOUT, NAME of each screen
+  } cases[] = {
+      {"(CODE(2),>=,'5')", {"AFIRST", "X70SECOND", "X40THIRD"},
+       {"PAGE A", "FIRST", "PAGE B", "SECOND", "LAST PAGE", "X40THIRD"}},
+      {"(CODE,LT,'M')", {"K  LOW", "N  HIGH"}, {"PAGE B", "LOW", "LAST PAGE", "N  HIGH"}},
+      // A segment offset counts from the segment's first byte.
+      {"(3,NE,'Z')", {"Q12YNAME", "Q12ZNAME"}, {"PAGE B", "YNAME", "LAST PAGE", "Q12ZNAME"}},
+      // A short first segment compares as if padded with blanks; a literal left out is a blank.
+      {"(CODE(3),=,)", {"XB", "XBCD"}, {"PAGE B", "", "LAST PAGE", "XBCD"}},
+      // The first page whose condition holds is taken.
+      {"(CODE,=,'ABC')", {"ABC"}, {"PAGE A", "BC"}},
+  };
+  for (const Case& c : cases) {
+    Source s = Read(ConditionalMod(c.cond));
+    auto screens = EditOutput(s.messages.at(0), s.formats.at(0), c.segments, {});
+    ASSERT_EQ(screens.size() * 2, c.pages.size()) << c.cond;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      EXPECT_EQ(screens[i].Find("MSGOUT")->text, c.pages[2 * i]) << c.cond << ", page " << i + 1;
+      EXPECT_EQ(screens[i].Find("NAME")->text, c.pages[2 * i + 1]) << c.cond << ", page " << i + 1;
+    }
+  }
+  for (auto [cond, error] : {std::pair{"(NOSUCH,=,'A')", "names NOSUCH, which is no MFLD of message PHONO"},
+                             {"(CODE,LIKE,'A')", "operator 'LIKE' is none of"},
+                             {"'A'", "must be (mfldname or offset,operator,'literal')"}}) {
+    std::vector<macro::Diagnostic> diagnostics;
+    Read(ConditionalMod(cond), &diagnostics);
+    ASSERT_EQ(diagnostics.size(), 1u) << cond;
+    EXPECT_NE(diagnostics[0].message.find(error), std::string::npos) << diagnostics[0].message;
+  }
 }
 
 TEST(MfsOutputEditing, DefaultFormatWrapsAndPages) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,16 @@
 namespace imsrt::db {
 
 inline constexpr const char* kDatabaseSuffix = ".imsdb";
+
+// When a database is zero-loaded, as it notes it: local time, "2024-01-05 10:00:00".
+inline std::string ZeroLoadStamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
 
 struct StoredSegment {
   std::string hkey;
@@ -36,7 +47,15 @@ class SegmentCursor {
   SegmentCursor(const SegmentCursor&) = delete;
   SegmentCursor& operator=(const SegmentCursor&) = delete;
   // The next segment, or false at the end (`error` then empty) or on a failure.
-  bool Next(StoredSegment* segment, std::string* error);
+  bool Next(StoredSegment* segment, std::string* error) {
+    std::string_view hkey, data;
+    int index = -1;
+    if (!Step(&hkey, &index, &data, error)) return false;
+    segment->hkey.assign(hkey);
+    segment->segment = index;
+    segment->data.assign(data);
+    return true;
+  }
   // Points the data of the segment just stepped to (valid until the next step).
   virtual bool Step(std::string_view* hkey, int* segment, std::string_view* data, std::string* error) = 0;
 
@@ -116,7 +135,10 @@ class Database {
   }
   // In a write transaction kept by KeepChanges: notes commit `id` in it and hands out its
   // changes so far and its twin counter, for the record; Commit follows.
-  virtual bool PrepareCommit(std::int64_t, std::string*, std::uint64_t*, std::string* error);
+  virtual bool PrepareCommit(std::int64_t, std::string*, std::uint64_t*, std::string* error) {
+    *error = "database " + m_dbd.Name() + " (" + m_path + ") keeps no changes for a commit record";
+    return false;
+  }
 
   // Program isolation (IBM, "Locking to provide program isolation"): a store that lets several
   // programs update one database at once locks its database records, each by its root's
@@ -125,7 +147,10 @@ class Database {
   // Takes the lock of the record of `root`, waiting for the program that holds it; `waited`
   // says whether it had to wait. False, with the reason, when it cannot be had (a deadlock:
   // Deadlocked(), the work of the unit of work is then lost).
-  virtual bool LockRecord(std::string_view root, bool exclusive, bool* waited, std::string* error);
+  virtual bool LockRecord(std::string_view, bool, bool* waited, std::string*) {
+    *waited = false;
+    return true;
+  }
   // Releases it, unless the unit of work updated the record (KeepRecordLocked): that one is
   // held to the commit point.
   virtual void UnlockRecord(std::string_view) {}

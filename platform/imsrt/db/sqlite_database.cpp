@@ -38,15 +38,6 @@ bool Writable(const std::string& path) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
-std::string Now() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
 bool Exec(sqlite3* sql, const char* text, std::string* error) {
   char* message = nullptr;
   if (sqlite3_exec(sql, text, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -158,7 +149,7 @@ bool SqliteDatabase::ZeroLoad(const std::string& directory, const DatabaseDescri
     sqlite3_stmt* insert = nullptr;
     if (ok) ok = sqlite3_prepare_v2(sql, "INSERT INTO dbd VALUES(?,?,?)", -1, &insert, nullptr) == SQLITE_OK;
     if (ok) {
-      const std::string layout = dbd.Layout(), when = Now();
+      const std::string layout = dbd.Layout(), when = ZeroLoadStamp();
       sqlite3_bind_text(insert, 1, dbd.Name().c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 2, layout.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 3, when.c_str(), -1, SQLITE_TRANSIENT);

@@ -8,6 +8,7 @@
 
 #include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/dli/get_status.h"
+#include "platform/imsrt/dli/logical_view.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 
 namespace imsrt::dli {
@@ -67,6 +68,13 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
   }
   m_pathOption = definition.procopt.find('P') != std::string::npos;
   m_load = definition.procopt.find('L') != std::string::npos;
+  // IBM, "Locking to provide program isolation": a PCB that may update locks the database
+  // records it reaches; PROCOPT GO reads without locks (and without that integrity), and other
+  // reads see committed data only. A load (L) runs alone.
+  bool updates = false;
+  for (const std::string& p : m_procopt) updates = updates || p.find_first_of("IRDA") != std::string::npos;
+  m_locks = updates && !m_load && definition.procopt.find('O') == std::string::npos && database->db &&
+            database->db->LocksRecords();
   std::memset(m_mask, ' ', MaskSize());
   pcb::PutText(m_mask, pcb::database::kDbdName, 8, definition.target);
   pcb::PutText(m_mask, pcb::database::kLevel, 2, "00");
@@ -77,6 +85,7 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
 }
 
 void DatabasePcb::Reset() {
+  ReleaseRecord();
   m_position.Cancel();
   m_hold = Hold{};
   CloseReads();
@@ -96,7 +105,46 @@ const std::vector<std::size_t>& DatabasePcb::SsaLengths() const {
 
 std::string DatabasePcb::Failed(const std::string& error) {
   m_lastError = error.empty() ? "the database could not be read or written" : error;
-  return "AO";
+  return m_shared->db && m_shared->db->Deadlocked() ? "BC" : "AO";
+}
+
+std::string_view DatabasePcb::RootOf(std::string_view hkey) const {
+  const std::size_t length = static_cast<std::size_t>(db::KeyPartLength(m_shared->dbd.Segment(0)));
+  return hkey.size() >= length && hkey[0] == '\x01' ? hkey.substr(0, length) : std::string_view();
+}
+
+void DatabasePcb::ReleaseRecord() {
+  if (m_lockedRecord.empty()) return;
+  m_shared->db->UnlockRecord(m_lockedRecord);
+  m_lockedRecord.clear();
+}
+
+std::string DatabasePcb::LockedCall(Function function, unsigned char* io, const std::vector<const unsigned char*>& ssas,
+                                    std::size_t ssaLimit) {
+  const bool get = IsGet(function);
+  std::optional<Position> before;
+  std::optional<Hold> hold;
+  if (get) before.emplace(m_position), hold.emplace(m_hold);
+  std::string status;
+  for (int attempt = 0;; ++attempt) {
+    status = CallOnce(function, io, ssas, ssaLimit);
+    if (status == "BC" || status == "AO") return status;
+    const std::string root(RootOf(m_position.Current()));
+    if (root == m_lockedRecord) break;
+    ReleaseRecord();
+    if (root.empty()) break;
+    bool waited = false;
+    std::string error;
+    if (!m_shared->db->LockRecord(root, true, &waited, &error)) return Finish(Failed(error));
+    m_lockedRecord = root;
+    // A few times at most: each time the record read was gone when its lock came.
+    if (!get || attempt == 8) break;
+    m_position = *before;
+    m_hold = *hold;
+    CloseReads();
+  }
+  if (!get && status == "  ") m_shared->db->KeepRecordLocked(m_lockedRecord);
+  return status;
 }
 
 void DatabasePcb::FreshRead() {
@@ -197,6 +245,11 @@ std::string DatabasePcb::Finish(const std::string& status) {
 
 std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
                               const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
+  return m_locks ? LockedCall(function, ioArea, ssaAddresses, ssaLimit) : CallOnce(function, ioArea, ssaAddresses, ssaLimit);
+}
+
+std::string DatabasePcb::CallOnce(Function function, unsigned char* ioArea,
+                                  const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
   const bool wasHolding = m_hold.active;
   const bool replaced = m_hold.replaced;
   m_hold.Release();
@@ -204,6 +257,11 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
   m_lastError.clear();
   if (!IsDatabaseCall(function)) return Finish("AD");
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
+  if (m_shared->view) {
+    // A logical DBD shows what its databases hold now.
+    std::string error;
+    if (!m_shared->view->Refresh(&error)) return Finish(Failed(error));
+  }
   if (!m_shared->updating && !m_cursor) FreshRead();
   if (!ioArea) return Finish("AB");
   const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_shared->dbd, m_sensitive);
@@ -502,10 +560,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
   outcome.maximumKey = plan.maximumKey;
   if (outcome.found) outcome.after = found.segment;
   const char* status = GetStatus(dbd, outcome);
-  if (outcome.failed) {
-    Failed(error);
-    return status;
-  }
+  if (outcome.failed) return Failed(error);
   if (!outcome.found) {
     NotFound(kind, status, plan, searched ? &*searched : nullptr);
     return status;
@@ -612,6 +667,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
+  if (m_shared->view) return "AM";  // IBM: a database is loaded through its physical DBD
   const std::size_t first = FirstToInsert(plan);
   std::vector<std::string> data;
   if (std::string status = SegmentsToInsert(io, plan, first, "LE", &data); !status.empty()) return status;
@@ -691,6 +747,20 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
     }
   }
   std::string error;
+  if (m_shared->view) {
+    // Through a logical DBD: each segment of the path into the databases it comes from, the
+    // next one under the one just inserted.
+    std::string key = parentKey;
+    for (std::size_t i = first; i < ssas.size(); ++i) {
+      const std::string status = m_shared->view->Insert(key, ssas[i].segment, data[i - first], &error);
+      if (!status.empty()) return status == "AO" ? Failed(error) : status;
+      key = m_shared->view->KeyOf(key, ssas[i].segment, data[i - first]);
+    }
+    m_position.Set(key);
+    m_cursorAtPosition = false;
+    Feedback(key);
+    return "  ";
+  }
   db::Database& database = *m_shared->db;
   // The lock first: the twin numbers of the keys come from the latest data.
   if (std::string status = BeginUpdate(); !status.empty()) return status;
@@ -752,6 +822,16 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     replacement[i] = std::move(data);
   }
   std::string error;
+  if (m_shared->view) {
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (replacement[i].empty()) continue;
+      const std::string status = m_shared->view->Replace(held[i].hkey, held[i].data, replacement[i], &error);
+      if (!status.empty()) return status == "AO" ? Failed(error) : status;
+      held[i].data = replacement[i];
+    }
+    m_hold.replaced = true;
+    return "  ";
+  }
   std::vector<RelatedWrite> related;
   if (m_related)
     for (std::size_t i = 0; i < held.size(); ++i)
@@ -797,6 +877,10 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
                         db::SequenceField(seg, data) != db::SequenceField(seg, h.data)))
       return "DA";
     std::string error;
+    if (m_shared->view) {
+      const std::string status = m_shared->view->Delete(h.hkey, &error);
+      return status.empty() ? "  " : status == "AO" ? Failed(error) : status;
+    }
     std::vector<RelatedWrite> related;
     if (m_related)
       if (std::string status = m_related->Delete(*m_shared, h.hkey, &related, &error); !status.empty())

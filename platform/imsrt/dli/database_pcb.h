@@ -22,6 +22,7 @@
 namespace imsrt::dli {
 
 class DatabasePcb;
+class LogicalView;
 
 // One database of a run, shared by the PCBs that name its DBD. It holds a write lock (a
 // transaction) only from the first update of a unit of work to its commit point.
@@ -38,6 +39,7 @@ struct SharedDatabase {
   bool updating = false;             // the unit of work has changed it: it holds the write lock
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
   std::vector<DatabasePcb*> users;   // the PCBs on it
+  std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up
   std::chrono::steady_clock::time_point readSince;
 
   // Takes the write lock for the unit of work (closing the open reads of its PCBs first).
@@ -88,6 +90,18 @@ class DatabasePcb {
 
  private:
   struct Search;
+
+  std::string CallOnce(Function function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+                       std::size_t ssaLimit);
+  // Program isolation: after a call, the PCB holds the lock of the database record it stands
+  // in (the one it stood in before released unless the unit of work updated it). A get that
+  // reached a record it had no lock on is made again under the lock: what it read before may
+  // have been changed by the program that held it.
+  std::string LockedCall(Function function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+                         std::size_t ssaLimit);
+  // The root's hierarchy key of the record `hkey` lies in ("" for none).
+  std::string_view RootOf(std::string_view hkey) const;
+  void ReleaseRecord();
 
   std::string Get(Function function, unsigned char* io, const SearchPlan& plan);
   // The position, parentage and feedback after a get call found nothing.
@@ -148,6 +162,8 @@ class DatabasePcb {
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
   bool m_batch;
   bool m_load = false;                 // PROCOPT L: a load PCB
+  bool m_locks = false;                // the PCB may update a database whose records are locked
+  std::string m_lockedRecord;          // the root of the record it holds the lock of
 
   Position m_position;
   Hold m_hold;

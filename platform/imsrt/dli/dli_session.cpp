@@ -16,6 +16,7 @@
 #include "platform/imsrt/db/commit_record.h"
 #include "platform/imsrt/db/unload_file.h"
 #include "private_file.h"
+#include "platform/imsrt/dli/logical_view.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 #include "platform/imsrt/store/location_directories.h"
 #include "platform/imsrt/store/record_codec.h"
@@ -155,7 +156,15 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
       if (!location || !location->Get(store::File::DbdGens, Key8(dbdName), &storeError)) continue;
       std::string message;
-      auto dbd = db::DatabaseDescription::FromCatalog(*location, dbdName, &message);
+      // A logical DBD has no data of its own: its view is made once its databases are open.
+      auto dbd = db::DatabaseDescription::Structure(*location, dbdName, &message);
+      if (dbd && dbd->Access() == "LOGICAL") {
+        shared->dbd = std::move(*dbd);
+        shared->readOnly = readOnly;
+        m_databases[dbdName] = std::move(shared);
+        return true;
+      }
+      dbd = db::DatabaseDescription::FromCatalog(*location, dbdName, &message);
       if (!dbd) {
         *error = needed + ": " + message;
         return false;
@@ -218,14 +227,25 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   }
   m_relationships = std::make_unique<Relationships>(&m_databases);
   for (auto& [name, shared] : m_databases)
-    if (!m_relationships->Complete(*shared, error)) return false;
+    if (shared->dbd.Access() != "LOGICAL" && !m_relationships->Complete(*shared, error)) return false;
+  for (auto& [name, shared] : m_databases) {
+    if (shared->dbd.Access() != "LOGICAL") continue;
+    auto view = LogicalView::Make(shared->dbd, *m_relationships, error);
+    if (!view) return false;
+    shared->dbd = view->Description();
+    shared->db = view->TakeDatabase();
+    shared->readOnly = true;  // its own data is a scratch copy: it takes part in no commit
+    shared->view = view;
+    view->Attach(shared.get());
+    if (!view->Refresh(error)) return false;
+  }
   // Databases the PSB may change together commit together: each follows its changes for the
   // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
-  const auto updatable = std::count_if(m_databases.begin(), m_databases.end(),
-                                       [](const auto& d) { return d.second->db && !d.second->readOnly; });
-  if (updatable > 1)
-    for (auto& [name, shared] : m_databases)
-      if (shared->db && !shared->readOnly) shared->db->KeepChanges(true);
+  // Those on a server commit in one transaction of it, without a record.
+  auto inRecord = [](const auto& d) { return d.second->db && !d.second->readOnly && !d.second->db->OnServer(); };
+  if (std::count_if(m_databases.begin(), m_databases.end(), inRecord) > 1)
+    for (auto& entry : m_databases)
+      if (inRecord(entry)) entry.second->db->KeepChanges(true);
   if (const char* at = std::getenv("IMSDLI_TEST_KILL_AT_COMMIT")) m_testKillAtCommit = std::atoi(at);
 
   // Each GSAM DBD of a GSAM PCB from the first location that has it.
@@ -470,6 +490,21 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
       status = "BA";
       pcb::PutStatus(db.Mask(), status);
     }
+    // IBM, INIT call and DL/I status codes, BC: a program chosen to give way in a deadlock is
+    // backed out to its last commit point and ends with abend U0777, unless it issued INIT
+    // STATUS GROUPB: then the call answers BC and the program goes on from the commit point.
+    if (status == "BC") {
+      const std::string reason = "U0777 call " + std::to_string(m_calls) + " (" + code + ") on PCB " +
+                                 std::to_string(db.Definition().number) + ": " + db.LastError() +
+                                 "; the program's changes since its last commit point are backed out";
+      RollBack();
+      pcb::PutStatus(db.Mask(), status);
+      if (m_statusGroup != 'B') {
+        if (onAbend) onAbend(reason);
+      } else {
+        Trace("DEADLOCK " + reason.substr(6));
+      }
+    }
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
     if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, ssas, &db));
@@ -486,7 +521,7 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     // have longer forms of their own.
     const bool messageCall = f == Function::GU || f == Function::GN || f == Function::ISRT || f == Function::PURG;
     if (SystemCall(f)) status = ServiceCall(mp, f, io, ssas);
-    else status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, f, io);
+    else status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, f, io, ssas.empty() ? nullptr : ssas[0]);
     pcb::PutStatus(mp.mask, status);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
@@ -511,7 +546,7 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   return status;
 }
 
-std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned char* io) {
+std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned char* io, const unsigned char* modName) {
   const bool messages = m_options.mode != RunMode::Batch;
   if (function == Function::ROLB && mp.io) {
     RollBack();
@@ -534,6 +569,16 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     PackedDateTime(mp.mask);
     pcb::PutFullword(mp.mask, pcb::io::kSequence, static_cast<std::uint32_t>(m_messagesRead));
     mp.destination = m_options.lterm;
+    // The MOD of the reply is the one the input's MID names until the program names one.
+    mp.hasMod = false;
+    mp.mod.clear();
+    pcb::PutText(mp.mask, pcb::io::kModName, 8, "");
+    // IBM, conversational processing: the first segment of a conversation's input message is
+    // the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data).
+    const std::vector<std::string>& first = m_message->segments;
+    m_inConversation = !first.empty() && first[0].size() >= 10 && first[0][0] == '\0' && first[0][1] == '\0' &&
+                       ConversationalTransaction(first[0].substr(2, 8));
+    m_answered = m_passedSpa = false;
   }
   if ((function == Function::GU || function == Function::GN) && mp.io) {
     if (!messages) return "AL";
@@ -548,6 +593,22 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     std::memcpy(io + 4, text.data(), text.size());
     return "  ";
   }
+  // IBM, ISRT and PURG calls: the MOD name (8 bytes, blanks for IMS's default format) goes
+  // with the first segment of a message only (else A5); on the I/O PCB it goes into the
+  // PCB's MOD name field, and a message that names none on a PCB takes the one named last.
+  auto startMessage = [&](const unsigned char* segment) {
+    std::size_t ll = pcb::Halfword(segment);
+    if (modName) {
+      std::string name(reinterpret_cast<const char*>(modName), 8);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      mp.hasMod = true;
+      mp.mod = name;
+      if (mp.io) pcb::PutText(mp.mask, pcb::io::kModName, 8, name);
+    }
+    mp.currentHasMod = mp.hasMod;
+    mp.currentMod = mp.mod;
+    mp.current.emplace_back(reinterpret_cast<const char*>(segment + 4), ll - 4);
+  };
   if (function == Function::ISRT) {
     if (mp.io && !m_message) return "AL";  // no input message to answer
     if (!io) return "AB";
@@ -555,16 +616,27 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     if (ll < 5) return "QF";
     if (ll > 32767) return "A6";
     if (!mp.io && mp.destination.empty()) return "QH";
-    mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+    if (!mp.current.empty()) {
+      if (modName) return "A5";
+      mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+      return "  ";
+    }
+    if (std::string broken = ConversationRule(mp); !broken.empty()) return broken;
+    startMessage(io);
     return "  ";
   }
   if (function == Function::PURG) {
-    if (!mp.current.empty()) m_pending.push_back({mp.destination, std::move(mp.current)});
-    mp.current.clear();
-    if (io && pcb::Halfword(io) >= 5) {
-      const std::size_t ll = pcb::Halfword(io);
-      if (ll > 32767) return "A6";
-      mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+    // IBM, replying to the terminal: a conversation answers with one message; PURG on the
+    // I/O PCB is refused (AZ) and not processed.
+    if (mp.io && m_inConversation) return "AZ";
+    const bool segment = io && pcb::Halfword(io) >= 5;
+    if (modName && !segment) return "A5";
+    if (segment && pcb::Halfword(io) > 32767) return "A6";
+    CompleteMessage(mp);
+    if (segment) {
+      if (!mp.io && mp.destination.empty()) return "A3";
+      if (std::string broken = ConversationRule(mp); !broken.empty()) return broken;
+      startMessage(io);
     }
     return "  ";
   }
@@ -579,11 +651,61 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
   return "AD";
 }
 
-void DliSession::CompleteMessages() {
-  for (MessagePcb& mp : m_messagePcbs) {
-    if (!mp.current.empty()) m_pending.push_back({mp.destination, std::move(mp.current)});
-    mp.current.clear();
+// IBM, passing the conversation to another conversational program, and the DL/I status
+// codes: a program in a conversation answers the terminal (the SPA and the reply to the I/O
+// PCB; a new transaction code in the SPA is a deferred switch) or passes the SPA to another
+// conversational transaction through an alternate PCB (an immediate switch: that program
+// answers instead), never both: passing the SPA after answering is XA, answering after
+// passing it XB; an express PCB never carries the SPA (XE).
+std::string DliSession::ConversationRule(const MessagePcb& mp) {
+  if (!m_inConversation) return {};
+  if (mp.io) {
+    if (m_passedSpa) return "XB";
+    m_answered = true;
+    return {};
   }
+  if (!ConversationalTransaction(mp.destination)) return {};
+  if (mp.definition->express) return "XE";
+  if (m_answered) return "XA";
+  m_passedSpa = true;
+  return {};
+}
+
+bool DliSession::ConversationalTransaction(const std::string& name) {
+  std::string code = name;
+  while (!code.empty() && (code.back() == ' ' || code.back() == '\0')) code.pop_back();
+  if (code.empty() || code.size() > 8) return false;
+  auto known = m_conversational.find(code);
+  if (known != m_conversational.end()) return known->second;
+  bool conversational = false;
+  const auto dirs = imsrt::LocationTexts();
+  store::Error storeError;
+  if (!dirs.empty())
+    if (auto location = store::Location::Open(dirs[0], store::Location::Mode::Read, false, &storeError))
+      if (auto record = location->Get(store::File::Transactions, Key8(code), &storeError))
+        conversational = store::codec::ParseTransaction(*record).spaSize > 0;
+  m_conversational[code] = conversational;
+  return conversational;
+}
+
+// IBM, sending messages with an express alternate PCB: its messages are sent as soon as they
+// are complete (PURG), and stay sent when the program then abends or rolls back; other
+// messages wait for the commit point.
+void DliSession::CompleteMessage(MessagePcb& mp) {
+  if (mp.current.empty()) return;
+  OutputMessage m{mp.destination, std::move(mp.current), mp.currentHasMod, mp.currentMod};
+  mp.current.clear();
+  if (!mp.io && mp.definition->express) {
+    WriteOutputMessages(m_output, {m}, m_options.outputModNames);
+    ++m_messagesWritten;
+    Trace("EXPRESS MESSAGE SENT TO " + m.destination);
+    return;
+  }
+  m_pending.push_back(std::move(m));
+}
+
+void DliSession::CompleteMessages() {
+  for (MessagePcb& mp : m_messagePcbs) CompleteMessage(mp);
 }
 
 bool DliSession::CommitPoint(std::string* error) {
@@ -596,7 +718,7 @@ bool DliSession::CommitPoint(std::string* error) {
     if (!shared->Read(error)) return false;
   }
   CompleteMessages();
-  WriteOutputMessages(m_output, m_pending);
+  WriteOutputMessages(m_output, m_pending, m_options.outputModNames);
   m_messagesWritten += static_cast<long>(m_pending.size());
   m_pending.clear();
   ++m_commits;
@@ -610,10 +732,16 @@ bool DliSession::CommitPoint(std::string* error) {
 // changes only until its end). With more than one, their changes go to a commit record first:
 // from then on the commit point stands, and a database the program did not get to commit
 // (killed, the disk full) is completed from the record when it is next opened or locked.
+//
+// Databases on a server commit first, in one transaction of each server: when that fails the
+// files have not committed either and are backed out with the rest.
 bool DliSession::CommitDatabases(std::string* error) {
+  for (auto& [name, shared] : m_databases)
+    if (shared->db && shared->db->OnServer() && !(shared->updating && m_options.testRun) && !shared->db->Commit(error))
+      return false;
   std::vector<SharedDatabase*> changed;
   for (auto& [name, shared] : m_databases)
-    if (shared->db && shared->updating && !m_options.testRun) changed.push_back(shared.get());
+    if (shared->db && !shared->db->OnServer() && shared->updating && !m_options.testRun) changed.push_back(shared.get());
   std::vector<std::string> records;
   if (changed.size() > 1) {
     // The id is newer than any the databases recorded, so a roll forward knows what they have.
@@ -632,7 +760,7 @@ bool DliSession::CommitDatabases(std::string* error) {
   }
   int done = 0;
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db || (shared->updating && m_options.testRun)) continue;
+    if (!shared->db || shared->db->OnServer() || (shared->updating && m_options.testRun)) continue;
     if (shared->updating && !records.empty() && done++ == m_testKillAtCommit) raise(SIGKILL);
     if (!shared->db->Commit(error)) {
       if (!records.empty()) *error += "; the commit point stands in " + records.front() + ", from which the database is completed when it is next opened";

@@ -123,6 +123,32 @@ constexpr SingleKeyword kSingleKeywords[] = {
     {"MFLD", "LTH", "DFS1652I"},   {"MFLD", "ATTR", "DFS1653I"},
 };
 
+// The device format blocks of one DEV: a DOF for DIV TYPE=OUTPUT or INOUT, a DIF for INPUT or
+// INOUT.
+struct DeviceBlocks {
+  std::string device;
+  int line = 0;
+  bool input = true, output = true;
+  int pages = 0;
+  long fields = 0, inputFields = 0, literalBytes = 0, stream = 0;  // stream: its fields' 3270 orders and data
+};
+
+// The sizes of the blocks the MFS language utility writes. IBM reports each block's size
+// (DFS1011I, DFS1009I), the buffer a format or input message needs (DFS1060I) and limits a
+// DIF or DOF to 32767 bytes (DFS1155I), but documents no layout of the blocks; these sizes are
+// this generator's own measure of them: a 24-byte prefix (names, type, options), then per
+// logical page 8 bytes (message) or 12 (device), per SEG 8, per MFLD 12, per DFLD 12 in a
+// DOF and 8 per input DFLD in a DIF, and the literals' bytes. The DOF buffer is the 3270
+// write stream: command and WCC (2), each field's set-buffer-address and start-field orders
+// (5) and its data, and the cursor's address and insert-cursor order (4); the MID buffer is
+// the input message with the LLZZ prefix (4) of each segment.
+constexpr long kBlockPrefix = 24, kMaxDeviceBlock = 32767;
+long DofSize(const DeviceBlocks& d) {
+  return kBlockPrefix + 12L * std::max(d.pages, 1) + 12 * d.fields + d.literalBytes;
+}
+long DifSize(const DeviceBlocks& d) { return kBlockPrefix + 12L * std::max(d.pages, 1) + 8 * d.inputFields; }
+long DofBuffer(const DeviceBlocks& d) { return 2 + d.stream + 4; }
+
 // An MFLD of a message, and a DFLD of a format, as the catalog keeps them.
 struct MessageField {
   int segment = 0;
@@ -140,11 +166,19 @@ struct Message {
   std::string name, next, format;  // format: SOR='s first
   bool output = false;
   long length = 0;
+  int segments = 0, pages = 0;  // its SEG and LPAGE statements
   int line = 0;
   bool ended = false;
   bool used = false;
   std::vector<MessageField> fields;
 };
+
+long MessageBlockSize(const Message& m) {
+  long literals = 0;
+  for (const MessageField& f : m.fields) literals += static_cast<long>(f.literal.size());
+  return kBlockPrefix + 8L * std::max(m.pages, 1) + 8L * m.segments + 12L * static_cast<long>(m.fields.size()) + literals;
+}
+long MidBuffer(const Message& m) { return m.length + 4L * std::max(m.segments, 1); }
 
 class MfsGenerator {
  public:
@@ -152,7 +186,8 @@ class MfsGenerator {
 
   void Run(const std::vector<Statement>& statements) {
     bool ended = false;
-    for (const auto& s : statements) {
+    for (std::size_t index = 0; index < statements.size(); ++index) {
+      const Statement& s = statements[index];
       if (ended) {
         report_.Warning(s, "statement after END is ignored");
         continue;
@@ -166,6 +201,8 @@ class MfsGenerator {
       else if (s.op == "DEV") Dev(s);
       else if (s.op == "DFLD") Dfld(s);
       else if (s.op == "DPAGE") Dpage(s);
+      else if (open_ && (s.op == "DO" || s.op == "ENDDO")) MessageDo(statements, index);
+      else if (s.op == "PASSWORD" && open_ && segments_ == 0) password_ = true;
       else if (s.op == "FMT" || s.op == "FMTEND" || s.op == "DIV" || s.op == "PPAGE" || s.op == "LPAGE" ||
                s.op == "PASSWORD" || s.op == "DO" || s.op == "ENDDO" || s.op == "TITLE" ||
                s.op == "PRINT" || s.op == "SPACE" || s.op == "EJECT" || s.op == "STACK" ||
@@ -173,6 +210,13 @@ class MfsGenerator {
                s.op == "TABLE" || s.op == "IF" || s.op == "TABLEEND" || s.op == "RCD" ||
                s.op == "RESCAN" || s.op == "PDB" || s.op == "PD" || s.op == "PDBEND") {
         if (s.op == "FMT" && open_) CloseOpen(s, "FMT");
+        if (s.op == "DIV" && Blocks()) {
+          const auto* type = Keyword(s, "TYPE");
+          const std::string t = type ? FirstWord(type->value) : "INOUT";
+          Blocks()->input = t != "OUTPUT";
+          Blocks()->output = t != "INPUT";
+        }
+        if (s.op == "LPAGE" && open_) ++messages_.back().pages;
         if (s.op == "FMT" || s.op == "FMTEND") CloseDevice();
         if (s.op == "FMT") {
           format_ = s.label;
@@ -243,6 +287,7 @@ class MfsGenerator {
       return;
     }
     size_ = *size;
+    deviceBlocks_[format_].push_back(DeviceBlocks{device_, s.line});
     const auto words = Words(type->value);
     display_ = !words.empty() && ((words[0] == "3270" && words.size() >= 2) || words[0].rfind("3270-A", 0) == 0);
     if (const auto* pfk = Keyword(s, "PFK")) Pfk(s, pfk->value);
@@ -313,8 +358,15 @@ class MfsGenerator {
   // columns likewise), dfld naming the field that returns the cursor's position (DFS1640I
   // without a name; no DFLD label); CURSOR= only for display devices (DFS1645I); FILL= of
   // X'hh', C'c', NONE, NULL or PT, PT only for 3270 displays (DFS1703I).
+  // The blocks of the current DEV; null outside one.
+  DeviceBlocks* Blocks() {
+    auto it = deviceBlocks_.find(format_);
+    return it == deviceBlocks_.end() || it->second.empty() || device_.empty() ? nullptr : &it->second.back();
+  }
+
   void Dpage(const Statement& s) {
     ++page_;
+    if (DeviceBlocks* blocks = Blocks()) ++blocks->pages;
     if (const auto* cursor = Keyword(s, "CURSOR")) Cursor(s, cursor->value);
     if (const auto* fill = Keyword(s, "FILL")) {
       bool emptyChar = false;
@@ -393,6 +445,13 @@ class MfsGenerator {
         }
     }
     if (!s.label.empty()) deviceLabels_.push_back(Upper(s.label));
+    if (DeviceBlocks* blocks = Blocks()) {
+      const bool literal = Positional(s, 0) && Positional(s, 0)->value.quoted;
+      ++blocks->fields;
+      if (literal) blocks->literalBytes += length;
+      else ++blocks->inputFields;
+      blocks->stream += 5 + length;
+    }
     DeviceField field;
     field.device = device_;
     field.lines = size_.lines;
@@ -478,12 +537,51 @@ class MfsGenerator {
     }
   }
 
+  // IBM, MFS language utility: DO count ... ENDDO in a message repeats the MFLDs between them
+  // count times (1 to 99; DFS1705I: a count of 0 is taken as 1), each DFLD name given the
+  // suffix 01, 02, ... of its pass. The first pass runs as the statements come; ENDDO runs
+  // the others.
+  void MessageDo(const std::vector<Statement>& statements, std::size_t index) {
+    const Statement& s = statements[index];
+    if (s.op == "DO") {
+      if (doStart_) report_.Error(s, "DO inside a DO: ENDDO is missing");
+      const auto* first = Positional(s, 0);
+      auto count = first ? Number(FirstWord(first->value), 99) : std::nullopt;
+      if (!count) {
+        report_.Error(s, "DO count must be 1 to 99");
+        count = 1;
+      } else if (*count == 0) {
+        report_.Error(s, "DO count of 0; 1 is taken (DFS1705I)");
+        count = 1;
+      }
+      doStart_ = index + 1;
+      doCount_ = static_cast<int>(*count);
+      doPass_ = 1;
+      return;
+    }
+    if (!doStart_) {
+      report_.Error(s, "ENDDO without DO");
+      return;
+    }
+    const std::size_t start = *doStart_;
+    doStart_.reset();
+    for (doPass_ = 2; doPass_ <= doCount_; ++doPass_)
+      for (std::size_t i = start; i < index; ++i)
+        if (statements[i].op == "MFLD") Mfld(statements[i]);
+    doPass_ = 0;
+  }
+
   void Seg(const Statement& s) {
+    password_ = false;
     if (!open_) report_.Error(s, "SEG outside a MSG");
-    else ++segments_;
+    else ++segments_, ++messages_.back().segments;
   }
 
   void MsgEnd(const Statement& s) {
+    if (doStart_) report_.Error(s, "MSGEND inside a DO: ENDDO is missing");
+    doStart_.reset();
+    doPass_ = 0;
+    password_ = false;
     if (!open_) report_.Error(s, "MSGEND without MSG");
     open_ = false;
   }
@@ -493,6 +591,9 @@ class MfsGenerator {
       report_.Error(s, "MFLD outside a MSG");
       return;
     }
+    // IBM, MFS language utility: PASSWORD statement: the MFLDs after it, before the first SEG,
+    // give the password; they are no fields of the message.
+    if (password_) return;
     if (segments_ == 0) {
       report_.Warning(s, "MFLD before any SEG; a segment is assumed");
       segments_ = 1;
@@ -567,6 +668,7 @@ class MfsGenerator {
       }
     }
     if (const auto* attr = Keyword(s, "ATTR")) field.attr = FirstWord(attr->value) == "YES";
+    if (doPass_ > 0 && !field.dfld.empty()) field.dfld += (doPass_ < 10 ? "0" : "") + std::to_string(doPass_);
     m.fields.push_back(std::move(field));
   }
 
@@ -639,6 +741,13 @@ class MfsGenerator {
   void Finish(const std::vector<Statement>& statements) {
     int lastLine = statements.empty() ? 0 : statements.back().line;
     if (messages_.empty()) report_.Add(lastLine, Severity::Error, "no MSG statement");
+    for (const auto& [format, devices] : deviceBlocks_)
+      for (const DeviceBlocks& d : devices)
+        for (auto [block, size] : {std::pair{"DOF", d.output ? DofSize(d) : 0}, {"DIF", d.input ? DifSize(d) : 0}})
+          if (size > kMaxDeviceBlock)
+            report_.Add(d.line, Severity::Error,
+                        std::string("the ") + block + " of FMT " + format + " for " + d.device + " is " +
+                            std::to_string(size) + " bytes, more than a block may hold (32767, DFS1155I)");
     if (report_.HasErrors()) return;
 
     std::vector<const Message*> inputs;
@@ -732,6 +841,25 @@ class MfsGenerator {
         object.objects.push_back(r);
       }
     }
+    auto block = [&](const char* type, const std::string& blockName, const std::string& device, long size, long buffer) {
+      namespace bf = store::layout::mfs_block;
+      Record r = Blank();
+      PutText(r, bf::kName, name);
+      SetLetter(r, bf::kKind, object_kind::kMfsBlock);
+      PutText(r, bf::kBlock, type);
+      PutText(r, bf::kBlockName, blockName);
+      PutText(r, bf::kDevice, device);
+      PutNumber(r, bf::kSize, std::min(size, 999999L));
+      PutNumber(r, bf::kBuffer, std::min(buffer, 999999L));
+      object.objects.push_back(r);
+    };
+    if (mod) block("MOD", mod->name, "", MessageBlockSize(*mod), 0);
+    if (mid) block("MID", mid->name, "", MessageBlockSize(*mid), MidBuffer(*mid));
+    if (auto it = deviceBlocks_.find(format); !format.empty() && it != deviceBlocks_.end())
+      for (const DeviceBlocks& d : it->second) {
+        if (d.output) block("DOF", format, d.device, DofSize(d), DofBuffer(d));
+        if (d.input) block("DIF", format, d.device, DifSize(d), 0);
+      }
     result_->objects.push_back(std::move(object));
   }
 
@@ -745,6 +873,9 @@ class MfsGenerator {
   std::string format_, device_;  // the current FMT's label, its DEV TYPE=
   int page_ = 0;                 // DPAGEs of the current DEV
   bool display_ = false;         // the current DEV is a 3270 display
+  bool password_ = false;        // MFLDs of a PASSWORD statement follow
+  std::optional<std::size_t> doStart_;  // the first statement of an open DO
+  int doCount_ = 0, doPass_ = 0;        // its count; the pass MFLDs are read in (0: no DO)
   struct ControlField {
     std::string name;
     int line;
@@ -753,6 +884,7 @@ class MfsGenerator {
   };
   std::vector<ControlField> controlFields_;  // PFK= and CURSOR= field names of the current DEV
   std::vector<std::string> deviceLabels_;    // its DFLD labels
+  std::map<std::string, std::vector<DeviceBlocks>> deviceBlocks_;  // the DEVs of each format
   std::map<std::string, std::vector<DeviceField>> formats_;  // the DFLDs of each format
 };
 

@@ -602,9 +602,15 @@ int Show(int argc, char** argv) {
                  ff::kFieldName.column, ff::kLength.column, ff::kSystemLiteral.column, ff::kAttr.column,
                  ff::kLiteral.column},
                 {ff::kSegment.column, ff::kNumber.column, ff::kLength.column});
+    namespace bf = layout::mfs_block;
+    Table blocks({bf::kBlock.column, bf::kBlockName.column, bf::kDevice.column, bf::kSize.column, bf::kBuffer.column},
+                 {bf::kSize.column, bf::kBuffer.column});
     auto shown = [](int n) { return n > 0 ? std::to_string(n) : std::string(); };
     for (const auto& r : objects) {
-      if (codec::ObjectKind(r) == layout::dbd_object::kDfld) {
+      if (codec::ObjectKind(r) == layout::dbd_object::kMfsBlock) {
+        auto b = codec::ParseMfsBlock(r);
+        blocks.Add({b.block, b.name, b.device, std::to_string(b.size), std::to_string(b.buffer)});
+      } else if (codec::ObjectKind(r) == layout::dbd_object::kDfld) {
         auto d = codec::ParseMfsDeviceField(r);
         dflds.Add({d.device, shown(d.lines), shown(d.columns), std::to_string(d.page), d.name, shown(d.line),
                    shown(d.column), std::to_string(d.length), d.attributes, d.literal});
@@ -616,6 +622,7 @@ int Show(int argc, char** argv) {
     }
     report.Rows("dfld_records", std::move(dflds));
     report.Rows("mfld_records", std::move(mflds));
+    report.Rows("block_records", std::move(blocks));
   } else if (dbd) {
     namespace mf = layout::dbd_member;
     namespace sf = layout::dbd_segment;

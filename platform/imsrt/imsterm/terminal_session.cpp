@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/imsrt/dli/message_queue.h"
 #include "platform/imsrt/gen/operands.h"
 #include "platform/imsrt/mfs/mfs_editing.h"
 #include "platform/imsrt/store/catalog_store.h"
@@ -37,28 +39,6 @@ std::string TrimRight(std::string s) {
 }
 
 bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
-
-// One line of imsrun's output file: the destination (8), ' ' or '+', the text with \xHH and \\.
-struct OutputLine {
-  std::string destination, text;
-  bool first = true;
-};
-bool ParseOutputLine(const std::string& line, OutputLine* out) {
-  if (line.size() < 9) return false;
-  out->destination = TrimRight(line.substr(0, 8));
-  out->first = line[8] != '+';
-  out->text.clear();
-  for (std::size_t i = 9; i < line.size(); ++i) {
-    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') { out->text += '\\'; ++i; }
-    else if (line[i] == '\\' && i + 3 < line.size() && line[i + 1] == 'x') {
-      out->text += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out->text += line[i];
-    }
-  }
-  return true;
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -264,7 +244,8 @@ std::string TerminalSession::SpaTransaction() const {
   return spa_.size() >= 10 ? TrimRight(Upper(spa_.substr(2, 8))) : std::string();
 }
 
-// Queues the message for its transaction, runs the MPP, shows the reply.
+// Queues the message for its transaction, runs the MPP (and the transactions its output
+// switches to), shows the reply.
 // IBM, IMS conversations: a transaction defined with SPA= is conversational: its program
 // gets the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data, binary zeros at
 // the start) as the first segment, returns it as its first ISRT to the I/O PCB, and ends the
@@ -278,10 +259,8 @@ void TerminalSession::Send(std::vector<std::string> segments) {
   // IBM, IMS messages: DFS064I, no transaction or terminal of that name.
   if (!record) { Tell("DFS064I DESTINATION CANNOT BE FOUND OR CREATED"); return; }
   store::codec::Transaction t = store::codec::ParseTransaction(*record);
-  std::string module = Module(t.program, code);
-  if (module.empty()) { Tell("no module " + t.program + ".so or " + code + ".so for transaction " + code + " in " + s_.programs); return; }
-  const bool conversational = t.spaSize > 0;
-  if (conversational) {
+  if (Module(t.program, code).empty()) { Tell("no module " + t.program + ".so or " + code + ".so for transaction " + code + " in " + s_.programs); return; }
+  if (t.spaSize > 0) {
     if (!conversation_) {
       std::string padded = (code + "        ").substr(0, 8);
       std::size_t data = t.spaSize > 14 ? static_cast<std::size_t>(t.spaSize) - 14 : 0;
@@ -289,62 +268,75 @@ void TerminalSession::Send(std::vector<std::string> segments) {
     }
     segments.insert(segments.begin(), spa_);
   }
-
-  std::vector<Message> messages;
-  std::string errText;
-  if (!Run(t.psb, module, segments, &messages, &errText)) {
-    // IBM, IMS messages: DFS555I, the transaction abended; the screen keeps its format and
-    // a conversation ends.
-    conversation_ = false;
-    Tell("DFS555I TRAN " + code + " ABEND; MSG IN PROCESS: " + first.substr(0, 40));
-    program_error_ = errText;
-    return;
-  }
-  std::deque<std::vector<std::string>> replies;
-  std::vector<Message> switches;
-  for (Message& m : messages) {
-    if (m.destination == s_.lterm) replies.push_back(std::move(m.segments));
-    else switches.push_back(std::move(m));
-  }
-  if (conversational) {
-    if (!replies.empty() && !replies.front().empty()) {
-      spa_ = replies.front().front();
-      replies.front().erase(replies.front().begin());
-      if (replies.front().empty()) replies.pop_front();
-    }
-    conversation_ = !SpaTransaction().empty();
-  }
-  // IBM, IMS message switching: a message the program sent to a transaction (CHNG and ISRT
-  // on a modifiable alternate PCB, or an alternate PCB naming it) runs that transaction at
-  // the commit point, its replies coming to this terminal after the program's own.
-  for (std::size_t i = 0; i < switches.size() && i < 16; ++i) {
-    store::Error se;
-    auto target = catalog_->Get(store::File::Transactions, Upper(switches[i].destination), &se);
-    if (!target) continue;  // a printer or another terminal: it leaves the queue there
-    store::codec::Transaction st = store::codec::ParseTransaction(*target);
-    std::string switchModule = Module(st.program, switches[i].destination);
-    std::vector<Message> more;
-    std::string moreErr;
-    if (switchModule.empty() || !Run(st.psb, switchModule, switches[i].segments, &more, &moreErr)) {
-      Tell("DFS555I TRAN " + switches[i].destination + " ABEND; MSG IN PROCESS: " +
-           (switches[i].segments.empty() ? std::string() : switches[i].segments[0].substr(0, 40)));
-      continue;
-    }
-    for (Message& m : more) {
-      if (m.destination == s_.lterm) replies.push_back(std::move(m.segments));
-      else switches.push_back(std::move(m));
-    }
-  }
-  if (replies.empty()) { Tell(""); return; }
-  // The MOD is the one the MID's NXT= names (IMS puts it in the I/O PCB for the reply).
-  reply_mod_ = NextMod();
-  queue_.assign(replies.begin() + 1, replies.end());
-  ShowMessage(replies.front());
+  // The MOD of a reply that names none: the one the MID's NXT= names (IMS puts it in the I/O
+  // PCB for the reply).
+  next_mod_ = NextMod();
+  Outcome outcome;
+  RunTransaction(code, t, segments, first, &outcome);
+  if (outcome.replies.empty()) { Tell(outcome.abend); return; }
+  queue_.assign(outcome.replies.begin() + 1, outcome.replies.end());
+  ShowMessage(outcome.replies.front());
+  if (!outcome.abend.empty()) Tell(outcome.abend);
 }
 
-// Runs the MPP on one input message under imsrun; false when it did not end normally.
+// Runs transaction `code` on its input message, then what its output leads to.
+// IBM, passing the conversation to another conversational program: a conversational
+// program that inserts the SPA to an alternate PCB naming a conversational transaction
+// switches at once (an immediate switch): that transaction runs on the SPA and the message
+// that follows, and its reply is the conversation's. IBM, IMS message switching: a message
+// to another transaction (CHNG and ISRT on a modifiable alternate PCB, or an alternate PCB
+// naming it) runs that transaction after the program's commit point, its replies coming to
+// this terminal after the program's own. IBM, IMS messages: DFS555I, the transaction
+// abended; the screen keeps its format, a conversation ends, and what left an express PCB
+// before the abend is delivered.
+void TerminalSession::RunTransaction(const std::string& code, const store::codec::Transaction& t,
+                                     const std::vector<std::string>& segments, const std::string& shown, Outcome* outcome) {
+  const bool conversational = t.spaSize > 0;
+  std::vector<Message> messages;
+  std::string errText;
+  ++outcome->runs;
+  const std::string module = Module(t.program, code);
+  const bool ended = !module.empty() && Run(t.psb, module, segments, &messages, &errText);
+  if (!ended) {
+    if (conversational) conversation_ = false;
+    if (outcome->abend.empty()) outcome->abend = "DFS555I TRAN " + code + " ABEND; MSG IN PROCESS: " + shown.substr(0, 40);
+    if (program_error_.empty()) program_error_ = errText;
+  }
+  bool spaTaken = false;
+  std::vector<Message> switches;
+  for (Message& m : messages) {
+    if (m.destination != s_.lterm) { switches.push_back(std::move(m)); continue; }
+    if (ended && conversational && !spaTaken && !m.segments.empty()) {
+      spa_ = m.segments.front();
+      m.segments.erase(m.segments.begin());
+      spaTaken = true;
+      if (m.segments.empty()) continue;
+    }
+    if (!m.hasMod) m.mod = next_mod_;
+    m.hasMod = true;
+    outcome->replies.push_back(std::move(m));
+  }
+  if (ended && conversational) conversation_ = !SpaTransaction().empty();
+  for (Message& m : switches) {
+    store::Error se;
+    auto target = catalog_->Get(store::File::Transactions, Upper(m.destination), &se);
+    if (!target) continue;  // a printer or another terminal: it leaves the queue there
+    if (outcome->runs > 16) break;  // against switch loops
+    store::codec::Transaction st = store::codec::ParseTransaction(*target);
+    if (conversational && st.spaSize > 0 && !m.segments.empty()) {
+      spa_ = m.segments.front();
+      conversation_ = true;
+      RunTransaction(Upper(m.destination), st, m.segments, m.segments.size() > 1 ? m.segments[1] : std::string(), outcome);
+    } else {
+      RunTransaction(Upper(m.destination), st, m.segments, m.segments.empty() ? std::string() : m.segments[0], outcome);
+    }
+  }
+}
+
+// Runs the MPP on one input message under imsrun; false when it did not end normally. The
+// messages it sent are read either way (an express PCB's leave before an abend).
 bool TerminalSession::Run(const std::string& psb, const std::string& module, const std::vector<std::string>& segments,
-         std::vector<Message>* messages, std::string* errText) {
+                          std::vector<Message>* messages, std::string* errText) {
   char dir[] = "/tmp/imsterm.XXXXXX";
   if (!mkdtemp(dir)) { *errText = "cannot make a work directory"; return false; }
   std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out", err = std::string(dir) + "/err";
@@ -356,7 +348,7 @@ bool TerminalSession::Run(const std::string& psb, const std::string& module, con
     }
   }
   std::vector<std::string> args = {s_.imsrun, "--mode", "MPP", "--psb", psb, "--input", in, "--input-format",
-                                   "LLZZ", "--output", out, "--lterm", s_.lterm, module};
+                                   "LLZZ", "--output", out, "--output-format", "MOD", "--lterm", s_.lterm, module};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -381,12 +373,12 @@ bool TerminalSession::Run(const std::string& psb, const std::string& module, con
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (rc == 0) waitpid(pid, &status, 0);
-  std::ifstream file(out, std::ios::binary);
-  for (std::string l; std::getline(file, l);) {
-    OutputLine o;
-    if (!ParseOutputLine(l, &o)) continue;
-    if (o.first || messages->empty()) messages->push_back({o.destination, {}});
-    messages->back().segments.push_back(o.text);
+  {
+    std::ifstream file(out, std::ios::binary);
+    std::stringstream data;
+    data << file.rdbuf();
+    std::string ignored;
+    dli::ParseOutputMessages(data.str(), messages, &ignored);
   }
   {
     std::ifstream ef(err);
@@ -396,7 +388,6 @@ bool TerminalSession::Run(const std::string& psb, const std::string& module, con
   rmdir(dir);
   return rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
 
 // The MPP's module: PROGRAM.so, else TRANCODE.so (either in lower case too).
 std::string TerminalSession::Module(const std::string& program, const std::string& code) const {
@@ -411,13 +402,16 @@ std::string TerminalSession::NextMod() const {
   return mid ? mid->next : std::string();
 }
 
-void TerminalSession::ShowMessage(const std::vector<std::string>& segments) {
-  const mfs::MessageDescriptor* mod = reply_mod_.empty() ? nullptr : source_.FindMessage(reply_mod_);
+// IBM, MFS: the MOD a message names selects its format; eight blanks ask for IMS's
+// default format, a MOD that is not in the format library gets the error default format.
+void TerminalSession::ShowMessage(const Message& message) {
+  const std::string& modName = message.mod;
+  const std::vector<std::string>& segments = message.segments;
+  const mfs::MessageDescriptor* mod = modName.empty() ? nullptr : source_.FindMessage(modName);
   const mfs::Format* format = mod ? source_.FindFormat(mod->source) : nullptr;
   page_ = 0;
-  if (!reply_mod_.empty() && (!mod || !format || !Generated(reply_mod_))) {
-    // IBM, MFS: an invalid MOD name gets IMS's error default format.
-    screens_ = mfs::DefaultOutput(segments, "DFS057I REQUESTED BLOCK NOT AVAILABLE: " + reply_mod_);
+  if (!modName.empty() && (!mod || !mod->output || !format || !Generated(modName))) {
+    screens_ = mfs::DefaultOutput(segments, "DFS057I REQUESTED BLOCK NOT AVAILABLE: " + modName);
     mod_.clear();
     mid_.clear();
     return;
@@ -430,13 +424,12 @@ void TerminalSession::ShowMessage(const std::vector<std::string>& segments) {
   }
   mfs::OutputContext context;
   context.lterm = s_.lterm;
-  context.modName = reply_mod_;
+  context.modName = modName;
   context.sequence = ++sequence_;
   screens_ = mfs::EditOutput(*mod, *format, segments, context);
   if (screens_.empty()) screens_ = mfs::DefaultOutput(segments);
-  mod_ = reply_mod_;
+  mod_ = modName;
   mid_ = mod->next;
 }
-
 
 }  // namespace imsrt::term

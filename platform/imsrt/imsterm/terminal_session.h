@@ -10,11 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/imsrt/dli/message_queue.h"
 #include "platform/imsrt/mfs/mfs_format.h"
 #include "platform/imsrt/mfs/screen.h"
 
 namespace imsrt::store {
 class Location;
+namespace codec {
+struct Transaction;
+}
 }
 
 namespace imsrt::term {
@@ -66,28 +70,36 @@ class TerminalSession {
   const std::string& ProgramError() const { return program_error_; }
 
  private:
-  struct Message {
-    std::string destination;
-    std::vector<std::string> segments;
+  // An output message as imsrun wrote it; its MOD is resolved when it reaches the terminal's
+  // queue (empty: IMS's default format).
+  using Message = dli::OutputMessage;
+  // What one key's input led to: the messages for this terminal in the order they came, the
+  // abend message of a program that did not end normally, the programs run (against loops).
+  struct Outcome {
+    std::vector<Message> replies;
+    std::string abend;
+    int runs = 0;
   };
   void Unformatted(const std::string& message);
   void Tell(const std::string& message) { Screen().message = message; }
   bool Generated(const std::string& name);
   std::string SpaTransaction() const;
   void Send(std::vector<std::string> segments);
+  void RunTransaction(const std::string& code, const store::codec::Transaction& t, const std::vector<std::string>& segments,
+                      const std::string& shown, Outcome* outcome);
   bool Run(const std::string& psb, const std::string& module, const std::vector<std::string>& segments,
            std::vector<Message>* messages, std::string* errText);
   std::string Module(const std::string& program, const std::string& code) const;
   std::string NextMod() const;
-  void ShowMessage(const std::vector<std::string>& segments);
+  void ShowMessage(const Message& message);
 
   TerminalSettings s_;
   std::unique_ptr<store::Location> catalog_;
   mfs::Source source_;
   std::vector<mfs::Screen> screens_;
   std::size_t page_ = 0;
-  std::string mod_, mid_, reply_mod_;
-  std::deque<std::vector<std::string>> queue_;
+  std::string mod_, mid_, next_mod_;
+  std::deque<Message> queue_;
   long sequence_ = 0;
   bool conversation_ = false;
   std::string spa_;  // the conversation's SPA, its text after LL ZZ

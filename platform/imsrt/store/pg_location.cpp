@@ -14,7 +14,9 @@
 // Unchanged() false, so the catalog routine and imscat open a new connection for the next one.
 // SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
+#include "catalog_views.h"
 #include "pg_module.h"
+#include "platform/imsrt/db/server_database.h"
 #include "program_version.h"
 #include "row_cursor.h"
 #include "store_rules.h"
@@ -375,7 +377,7 @@ class PgLocation final : public Location {
     if (inTransaction_) return SetError(error, status::kSequence, "a transaction is already open on " + server_);
     if (!CheckWritable(std::nullopt, error)) return false;
     EndSnapshot();
-    if (!Run("BEGIN", Params(), error)) return false;
+    if (!BeginWrite(error, true)) return false;
     NoteWrite();
     inTransaction_ = true;
     presentInTransaction_ = 0;
@@ -453,6 +455,8 @@ class PgLocation final : public Location {
  private:
   bool Connect(Error* error);
   bool CheckCatalog(bool create, Error* error);
+  bool ViewsCurrent();
+  bool MakeViews(Error* error);
 
   std::unique_ptr<Cursor> Walk(File file, const std::string& fromKey, bool objects, Error* error) {
     if (error != nullptr) *error = Error{};
@@ -533,14 +537,28 @@ class PgLocation final : public Location {
 
   void NoteWrite() { ++writes_; }
 
+  // Begins a transaction; with `turn`, a writer's: the writers of one catalog take turns, as
+  // on SQLite (BEGIN IMMEDIATE), so what a transaction reads cannot change under it before it
+  // writes (no lost update between read and replace, no two programs replacing one member's
+  // object records at once). Another writer's turn is waited for up to the busy limit
+  // (lock_timeout), then "91".
+  bool BeginWrite(Error* error, bool turn) {
+    if (!Run("BEGIN", Params(), error)) return false;
+    if (!turn || Run("SELECT pg_advisory_xact_lock(hashtext($1))", Params().Text("imscat write " + name_.schema), error))
+      return true;
+    Error ignored;
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Run("ROLLBACK", Params(), &ignored);
+    return false;
+  }
+
   // A write outside Begin's transaction is a transaction of its own; a body that fails
   // leaves nothing behind.
   template <class Body>
-  bool Write(Error* error, Body body) {
+  bool Write(Error* error, Body body, bool turn = true) {
     const bool own = !inTransaction_;
     if (own) {
       EndSnapshot();
-      if (!Run("BEGIN", Params(), error)) return false;
+      if (!BeginWrite(error, turn)) return false;
     }
     NoteWrite();
     if (!body()) {
@@ -562,16 +580,8 @@ class PgLocation final : public Location {
     }
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
-      std::string text;
-      for (const char* p = sql; *p != '\0'; ++p) {
-        if (*p == '@') {
-          text += schema_;
-        } else {
-          text += *p;
-        }
-      }
       const std::string name = "s" + std::to_string(statements_.size() + 1);
-      Result prepared(PQprepare(conn_, name.c_str(), text.c_str(), params.Count(), nullptr));
+      Result prepared(PQprepare(conn_, name.c_str(), InSchema(sql).c_str(), params.Count(), nullptr));
       if (!Ok(prepared.get(), error)) return nullptr;
       it = statements_.emplace(sql, name).first;
     }
@@ -592,6 +602,23 @@ class PgLocation final : public Location {
     }
     if (!Ok(result.get(), error)) return nullptr;
     return result;
+  }
+
+  // Statements that run once (the views' definitions), not prepared; "@" as for Run.
+  bool Exec(const std::string& sql, Error* error) {
+    if (broken_) return SetError(error, status::kIoError, "connection lost, the next request reconnects: " + server_);
+    Result result(PQexec(conn_, InSchema(sql).c_str()));
+    return Ok(result.get(), error);
+  }
+
+  // The statement with every "@" the quoted schema.
+  std::string InSchema(const std::string& sql) const {
+    std::string text;
+    for (const char c : sql) {
+      if (c == '@') text += schema_;
+      else text += c;
+    }
+    return text;
   }
 
   // False, with the status the failure maps to and the server's own words, for a failed
@@ -671,6 +698,7 @@ bool PgLocation::Connect(Error* error) {
 
 bool PgLocation::CheckCatalog(bool create, Error* error) {
   Error probe;
+  bool created = false;
   Result version = Run("SELECT version FROM @.imscat_version", Params(), &probe);
   if (!version && !broken_ && create && mode_ == Mode::Write) {
     // Made whole in one transaction; two programs making it at once take turns.
@@ -686,10 +714,12 @@ bool PgLocation::CheckCatalog(bool create, Error* error) {
                  " seq bigint NOT NULL, record bytea NOT NULL, PRIMARY KEY(file, member, seq))",
                  Params(), error) &&
              Run("INSERT INTO @.imscat_version SELECT $1::integer WHERE NOT EXISTS (SELECT 1 FROM @.imscat_version)",
-                 Params().Int(kSchemaVersion), error);
+                 Params().Int(kSchemaVersion), error) &&
+             MakeViews(error);
     });
     if (!made) return false;
     version = Run("SELECT version FROM @.imscat_version", Params(), &probe);
+    created = true;
   }
   if (!version) {
     if (broken_ || (probe.status != status::kIoError && probe.status != status::kReadOnly))
@@ -710,7 +740,47 @@ bool PgLocation::CheckCatalog(bool create, Error* error) {
   if (!rights) return false;
   readOnly_ = PQgetvalue(rights.get(), 0, 0)[0] == 0;
   if (readOnly_) mode_ = Mode::Read;
+  // The views are for readers outside the run-time: the catalog works without them, so views
+  // that cannot be remade now (a reader holds them, a role that may not) are remade by a later
+  // writer; the open never waits long for them.
+  if (!created && mode_ == Mode::Write && !ViewsCurrent()) {
+    Error ignored;
+    Write(&ignored, [&] {
+      return Run("SELECT set_config('lock_timeout', '200', true)", Params(), &ignored) &&
+             Run("SELECT pg_advisory_xact_lock(hashtext($1))", Params().Text("imscat " + name_.schema), &ignored) &&
+             MakeViews(&ignored);
+    }, false);
+  }
   return true;
+}
+
+// True when the schema has every view of this release's catalog_views.h as it makes them.
+bool PgLocation::ViewsCurrent() {
+  const std::vector<CatalogView>& views = CatalogViews(ViewDialect::Postgres);
+  std::string names = "{";
+  for (const CatalogView& view : views) names += (names.size() > 1 ? "," : "") + view.name;
+  names += "}";
+  // Fails, like a differing digest, when the table is missing (a catalog made before the
+  // views): only outside a transaction, which the failure would end.
+  Error ignored;
+  Result r = Run("SELECT (SELECT digest FROM @.imscat_views LIMIT 1), count(*) FROM pg_catalog.pg_views"
+                 " WHERE schemaname = $1 AND viewname = ANY($2::text[])",
+                 Params().Text(name_.schema).Text(names), &ignored);
+  return r && PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0) &&
+         Column(r.get(), 0, 0) == ViewsDigest(ViewDialect::Postgres) &&
+         BinaryInt(r.get(), 0, 1) == static_cast<std::int64_t>(views.size());
+}
+
+// Inside a transaction under the catalog's advisory lock: the views (and their text function)
+// made anew with their digest, unless another program just did.
+bool PgLocation::MakeViews(Error* error) {
+  if (!Run("CREATE TABLE IF NOT EXISTS @.imscat_views(digest text NOT NULL)", Params(), error)) return false;
+  if (ViewsCurrent()) return true;
+  if (!Exec(PgViewFunction(), error)) return false;
+  for (const CatalogView& view : CatalogViews(ViewDialect::Postgres))
+    if (!Exec("DROP VIEW IF EXISTS @." + view.name + ";" + view.sql, error)) return false;
+  return Run("DELETE FROM @.imscat_views", Params(), error) &&
+         Run("INSERT INTO @.imscat_views(digest) VALUES($1)", Params().Text(ViewsDigest(ViewDialect::Postgres)), error);
 }
 
 std::unique_ptr<Location> PgLocation::OpenServer(const std::string& uri, Mode mode, bool create, Error* error) {
@@ -753,6 +823,9 @@ std::unique_ptr<Location> OpenCatalog(const std::string& uri, Location::Mode mod
 // The module's one exported symbol (pg_module.h).
 extern "C" __attribute__((visibility("default"))) const imsrt::store::pgmodule::Entry* imspgstore_entry(int version) {
   static const imsrt::store::pgmodule::Entry entry{imsrt::store::pgmodule::kInterfaceVersion, imside::ProductVersion(),
-                                                   &imsrt::store::OpenCatalog};
+                                                   &imsrt::store::OpenCatalog,
+                                                   &imsrt::db::OpenServerDatabase,
+                                                   &imsrt::db::ZeroLoadServerDatabase,
+                                                   &imsrt::db::ServerDatabaseExists};
   return version == entry.version ? &entry : nullptr;
 }

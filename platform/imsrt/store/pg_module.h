@@ -15,9 +15,14 @@
 #include <memory>
 #include <string>
 
+namespace imsrt::db {
+class Database;
+class DatabaseDescription;
+}  // namespace imsrt::db
+
 namespace imsrt::store::pgmodule {
 
-inline constexpr int kInterfaceVersion = 1;
+inline constexpr int kInterfaceVersion = 2;
 // Found in the shared-library directory of the installation (lib/imside), never on a search path.
 inline constexpr const char* kFileName = "libimspgstore.so";
 inline constexpr const char* kEntryName = "imspgstore_entry";
@@ -27,6 +32,11 @@ struct Entry {
   const char* product;  // the product version the module was built as (ProductVersion())
   // OpenServerLocation (server_location.h): the catalog in the URI's schema.
   std::unique_ptr<Location> (*openCatalog)(const std::string& uri, Location::Mode mode, bool create, Error* error);
+  // The databases in the URI's schema (platform/imsrt/db/server_database.h).
+  std::unique_ptr<db::Database> (*openDatabase)(const std::string& uri, const db::DatabaseDescription& dbd, bool write,
+                                                std::string* error);
+  bool (*zeroLoadDatabase)(const std::string& uri, const db::DatabaseDescription& dbd, bool replace, std::string* error);
+  bool (*databaseExists)(const std::string& uri, const std::string& dbdName);
 };
 
 using EntryFunction = const Entry* (*)(int version);
