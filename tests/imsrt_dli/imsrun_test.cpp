@@ -615,7 +615,8 @@ TEST_F(ImsrunTest, RemoteTestRunsTheProgramTestsOfLocationOneAndKeepsNoChange) {
 
 TEST_F(ImsrunTest, AWrongCommandLineGetsTheUsage) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"--psb", "SHOPPSB"}, {"--mode", "XYZ", "--psb", "SHOPPSB", "p.so"}, {"--bogus"}, {"a.so", "b.so", "--psb", "X"}}) {
+           {}, {"--psb", "SHOPPSB"}, {"--mode", "XYZ", "--psb", "SHOPPSB", "p.so"}, {"--bogus"}, {"a.so", "b.so", "--psb", "X"},
+           {"--output-format", "LLZZ", "--psb", "SHOPPSB", "p.so"}}) {
     Outcome r = Run(IMSRUN, args);
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("usage: imsrun"), std::string::npos) << r.out;

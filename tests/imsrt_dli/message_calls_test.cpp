@@ -200,6 +200,8 @@ TEST_F(MessageCallsTest, AConversationAnswersTheTerminalOrPassesItsSpaNeverBoth)
         {"ISRT", 2, Spa("CONVB"), nullptr, "  "},
         {"ISRT", 2, "FOR CONVB", nullptr, "  "},
         {"ISRT", 0, Spa("CONVA"), nullptr, "XB"}}},
+      {"a second message to the terminal", true,
+       {{"ISRT", 0, Spa("CONVA"), nullptr, "  "}, {"ISRT", 0, "ANSWER", nullptr, "  "}, {"PURG", 0, "MORE", nullptr, "AZ"}}},
       {"the SPA to an express PCB", true, {{"CHNG", 1, "CONVB", nullptr, "  "}, {"ISRT", 1, Spa("CONVB"), nullptr, "XE"}}},
       {"a message switch to a transaction without SPA beside the answer", true,
        {{"CHNG", 2, "PLAIN", nullptr, "  "},

@@ -619,6 +619,36 @@ MO MSG TYPE=OUTPUT,SOR=(F1,IGNORE),NXT=MI
       << Messages(tooBig);
 }
 
+// A DO group repeats its MFLDs, their DFLD names numbered by the pass; the MFLDs of a PASSWORD
+// statement give the password and are no part of the message.
+TEST(MfsGen, DoGroupsRepeatAndPasswordFieldsStayOut) {
+  GenResult result = GenerateMfs(Build(R"(
+MI MSG TYPE=INPUT
+ PASSWORD
+ MFLD PW,LTH=8
+ SEG
+ MFLD CMD,LTH=4
+ DO 3
+ MFLD ITEM,LTH=6
+ MFLD QTY,LTH=2
+ ENDDO
+ MSGEND
+ END
+)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  EXPECT_EQ(ParseMfsMember(result.objects[0].member).midLength, 4 + 3 * (6 + 2));
+  std::string names;
+  for (const Record& r : result.objects[0].objects)
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kMfld)
+      names += store::codec::ParseMfsMessageField(r).dfld + " ";
+  EXPECT_EQ(names, "CMD ITEM01 QTY01 ITEM02 QTY02 ITEM03 QTY03 ");
+  for (const char* broken : {"MI MSG TYPE=INPUT\n SEG\n DO 0\n MFLD A,LTH=1\n ENDDO\n MSGEND\n END\n",
+                             "MI MSG TYPE=INPUT\n SEG\n DO 2\n MFLD A,LTH=1\n MSGEND\n END\n",
+                             "MI MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n ENDDO\n MSGEND\n END\n"})
+    EXPECT_EQ(GenerateMfs(Build(broken)).returnCode, 8) << broken;
+}
+
 // A system literal takes the length MFS gives it in the output message (DATE2 8, LTSEQ 5).
 TEST(MfsGen, SystemLiteralsCountTheirLength) {
   GenResult result = GenerateMfs(Build("M1 MSG TYPE=OUTPUT\n SEG\n MFLD (D,DATE2)\n MFLD (,LTSEQ)\n"

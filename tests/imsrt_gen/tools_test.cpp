@@ -299,6 +299,34 @@ TEST_F(Tools, A3270AnTakesItsSizeFromTheLocationsStage1Deck) {
   }
 }
 
+// A format set in the statements IBM's IVP phone book uses (3270 model 2 with SYSMSG, DSCA,
+// numbered PF keys and a cursor field, a 3270-An, a 3270 printer; input and output messages
+// with literals, fills, justification, system literals, SCA) generates with return code 0, a
+// member per MOD with the blocks of each device.
+TEST_F(Tools, IvpStyleFormatSetGeneratesWithReturnCodeZero) {
+  const std::string source = std::string(GEN_FIXTURES_DIR) + "/PHONEIVP.mfs";
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--device-sizes", "3270-A2=24x80"}}) {
+    std::vector<std::string> args = {"gen", "--location", location_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(source);
+    Outcome gen = Imscat(args);
+    EXPECT_EQ(gen.status, 0) << gen.err;
+    EXPECT_EQ(gen.err, "");
+    EXPECT_NE(gen.out.find("generated MFS IVTNOO"), std::string::npos) << gen.out;
+    EXPECT_NE(gen.out.find("generated MFS IVTCVO"), std::string::npos) << gen.out;
+  }
+  Outcome show = Imscat({"show", "--location", location_, "mfs", "IVTNOO", "--format", "json"});
+  ASSERT_EQ(show.status, 0) << show.err;
+  auto block = [](const char* type, const char* name, const char* device) {
+    return std::string("{\"block\": \"") + type + "\", \"name\": \"" + name + "\", \"device\": \"" + device + "\"";
+  };
+  for (const std::string& row : {block("MOD", "IVTNOO", ""), block("MID", "IVTNOI", ""), block("DOF", "IVTNOF", "3270,2"),
+                                 block("DIF", "IVTNOF", "3270,2"), block("DOF", "IVTNOF", "3270-A2"),
+                                 block("DIF", "IVTNOF", "3270-A2"), block("DOF", "IVTNOF", "3270P,2")})
+    EXPECT_NE(show.out.find(row), std::string::npos) << row << "\n" << show.out;
+  EXPECT_EQ(show.out.find(block("DIF", "IVTNOF", "3270P,2")), std::string::npos) << "a DIV TYPE=OUTPUT makes no DIF";
+}
+
 TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {
   Outcome warn = Imscat({"gen", "--location", location_,
                      scratch_.Write("warn.dbd", " DBD NAME=W1,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=5\n DBDGEN\n")});

@@ -37,6 +37,26 @@ MSGOUT   DFLD  POS=(12,2),LTH=30,ATTR=PROT
          FMTEND
 )";
 
+// The IVP-style format set the generator takes with return code 0 is one the terminal draws:
+// its 24x80 page with the cursor and the numbered PF keys.
+TEST(MfsScreen, DrawsTheIvpStyleFormatSet) {
+  Source source;
+  std::vector<macro::Diagnostic> diagnostics;
+  std::string error;
+  ASSERT_TRUE(ReadSourceFile(std::string(GEN_FIXTURES_DIR) + "/PHONEIVP.mfs", &source, &diagnostics, &error,
+                             {{2, {27, 132}}}))
+      << error;
+  for (const auto& d : diagnostics) ADD_FAILURE() << "line " << d.line << ": " << d.message;
+  ASSERT_EQ(source.formats.size(), 1u);
+  Screen screen = Screen::FromFormat(source.formats[0]);
+  EXPECT_EQ(screen.lines(), 24);
+  EXPECT_EQ(screen.Text()[0].substr(19, 39), "IMS INSTALLATION VERIFICATION PROCEDURE");
+  EXPECT_EQ(screen.cursorLine, 5);
+  EXPECT_EQ(screen.cursorColumn, 21);
+  EXPECT_EQ(screen.pfk.at(12), "/FOR IVTNOO");
+  EXPECT_EQ(source.messages.size(), 4u);
+}
+
 TEST(MfsScreen, RendersAFormatAsTheDeviceShowsIt) {
   Source source = Read(kSmall);
   ASSERT_EQ(source.formats.size(), 1u);

@@ -49,14 +49,22 @@ std::optional<DatabaseDescription> DatabaseDescription::FromCatalog(store::Locat
   return FromRecords(member, objects, error);
 }
 
+std::optional<DatabaseDescription> DatabaseDescription::Structure(store::Location& location,
+                                                                  const std::string& dbdName, std::string* error) {
+  store::Record member;
+  std::vector<store::Record> objects;
+  if (!ReadGeneration(location, store::File::DbdGens, "DBD", dbdName, &member, &objects, error)) return std::nullopt;
+  return FromRecords(member, objects, error, true);
+}
+
 std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store::Record& member,
                                                                     const std::vector<store::Record>& objects,
-                                                                    std::string* error) {
+                                                                    std::string* error, bool anyAccess) {
   DatabaseDescription d;
   const store::codec::DbdMember dbd = store::codec::ParseDbdMember(member);
   d.m_name = dbd.name;
   d.m_access = dbd.access;
-  if (!StoredAccess(d.m_access)) {
+  if (!anyAccess && !StoredAccess(d.m_access)) {
     *error = "DBD " + d.m_name + " has ACCESS=" + d.m_access + "; only hierarchical databases (HDAM, HIDAM, HISAM, "
              "HSAM, DEDB, ...) have data of their own here";
     return std::nullopt;
@@ -98,6 +106,10 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
       if (s.logicalParent.empty() && !relation.sources[0].segment.empty()) {
         s.sourceSegment = relation.sources[0].segment;
         s.sourceDbd = relation.sources[0].dbd;
+        s.sourceKeyOnly = relation.sources[0].data == 'K';
+        s.destinationSegment = relation.sources[1].segment;
+        s.destinationDbd = relation.sources[1].dbd;
+        s.destinationKeyOnly = relation.sources[1].data == 'K';
       }
       for (std::size_t i = 0; i < relation.rules.size() && i < 3; ++i) s.rules[i] = relation.rules[i];
       continue;
@@ -153,7 +165,7 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
   for (std::size_t i = 0; i < d.m_segments.size(); ++i) {
     SegmentDef& s = d.m_segments[i];
     if (s.parent >= 0) d.m_segments[static_cast<std::size_t>(s.parent)].children.push_back(static_cast<int>(i));
-    if (s.Keyed() && (s.KeyStart() < 1 || s.KeyLength() < 1 || s.KeyStart() + s.KeyLength() - 1 > s.maxLength)) {
+    if (s.Keyed() && s.maxLength > 0 && (s.KeyStart() < 1 || s.KeyLength() < 1 || s.KeyStart() + s.KeyLength() - 1 > s.maxLength)) {
       *error = "DBD " + d.m_name + ": the key of segment " + s.name + " lies outside the segment";
       return std::nullopt;
     }

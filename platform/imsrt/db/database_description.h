@@ -38,6 +38,10 @@ struct SegmentDef {
   // A virtual logical child (SEGM SOURCE= in a physical DBD): the real logical child it
   // stands for, which is stored in `sourceDbd`; it has no data of its own.
   std::string sourceSegment, sourceDbd;
+  // A segment of a logical DBD: SOURCE= names the segment it shows (above) and, for a
+  // concatenated segment, the destination parent; KEY in SOURCE= shows only the key.
+  std::string destinationSegment, destinationDbd;
+  bool sourceKeyOnly = false, destinationKeyOnly = false;
   // RULES= insert, delete and replace rule (P, L, V; delete also B); IBM's default LLL.
   std::string rules = "LLL";
   // The segment's LCHILD statements that name a logical child (not a secondary index).
@@ -71,10 +75,13 @@ class DatabaseDescription {
   // run-time keeps (GSAM, logical and index DBDs).
   static std::optional<DatabaseDescription> FromCatalog(store::Location& location, const std::string& dbdName,
                                                         std::string* error);
+  // The structure of any DBD, a logical one too (its segments have no length of their own).
+  static std::optional<DatabaseDescription> Structure(store::Location& location, const std::string& dbdName,
+                                                      std::string* error);
   // The same from the records themselves (member, then object records in generated order).
   static std::optional<DatabaseDescription> FromRecords(const store::Record& member,
                                                         const std::vector<store::Record>& objects,
-                                                        std::string* error);
+                                                        std::string* error, bool anyAccess = false);
   // A description made by the run-time itself (the view a logical DBD gives its PCBs).
   static DatabaseDescription Made(std::string name, std::string access, std::vector<SegmentDef> segments);
 

@@ -8,6 +8,7 @@
 
 #include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/dli/get_status.h"
+#include "platform/imsrt/dli/logical_view.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 
 namespace imsrt::dli {
@@ -256,6 +257,11 @@ std::string DatabasePcb::CallOnce(Function function, unsigned char* ioArea,
   m_lastError.clear();
   if (!IsDatabaseCall(function)) return Finish("AD");
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
+  if (m_shared->view) {
+    // A logical DBD shows what its databases hold now.
+    std::string error;
+    if (!m_shared->view->Refresh(&error)) return Finish(Failed(error));
+  }
   if (!m_shared->updating && !m_cursor) FreshRead();
   if (!ioArea) return Finish("AB");
   const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_shared->dbd, m_sensitive);
@@ -661,6 +667,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_shared->dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
+  if (m_shared->view) return "AM";  // IBM: a database is loaded through its physical DBD
   const std::size_t first = FirstToInsert(plan);
   std::vector<std::string> data;
   if (std::string status = SegmentsToInsert(io, plan, first, "LE", &data); !status.empty()) return status;
@@ -740,6 +747,20 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
     }
   }
   std::string error;
+  if (m_shared->view) {
+    // Through a logical DBD: each segment of the path into the databases it comes from, the
+    // next one under the one just inserted.
+    std::string key = parentKey;
+    for (std::size_t i = first; i < ssas.size(); ++i) {
+      const std::string status = m_shared->view->Insert(key, ssas[i].segment, data[i - first], &error);
+      if (!status.empty()) return status == "AO" ? Failed(error) : status;
+      key = m_shared->view->KeyOf(key, ssas[i].segment, data[i - first]);
+    }
+    m_position.Set(key);
+    m_cursorAtPosition = false;
+    Feedback(key);
+    return "  ";
+  }
   db::Database& database = *m_shared->db;
   // The lock first: the twin numbers of the keys come from the latest data.
   if (std::string status = BeginUpdate(); !status.empty()) return status;
@@ -801,6 +822,16 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     replacement[i] = std::move(data);
   }
   std::string error;
+  if (m_shared->view) {
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (replacement[i].empty()) continue;
+      const std::string status = m_shared->view->Replace(held[i].hkey, held[i].data, replacement[i], &error);
+      if (!status.empty()) return status == "AO" ? Failed(error) : status;
+      held[i].data = replacement[i];
+    }
+    m_hold.replaced = true;
+    return "  ";
+  }
   std::vector<RelatedWrite> related;
   if (m_related)
     for (std::size_t i = 0; i < held.size(); ++i)
@@ -846,6 +877,10 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
                         db::SequenceField(seg, data) != db::SequenceField(seg, h.data)))
       return "DA";
     std::string error;
+    if (m_shared->view) {
+      const std::string status = m_shared->view->Delete(h.hkey, &error);
+      return status.empty() ? "  " : status == "AO" ? Failed(error) : status;
+    }
     std::vector<RelatedWrite> related;
     if (m_related)
       if (std::string status = m_related->Delete(*m_shared, h.hkey, &related, &error); !status.empty())

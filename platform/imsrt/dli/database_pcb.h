@@ -22,6 +22,7 @@
 namespace imsrt::dli {
 
 class DatabasePcb;
+class LogicalView;
 
 // One database of a run, shared by the PCBs that name its DBD. It holds a write lock (a
 // transaction) only from the first update of a unit of work to its commit point.
@@ -38,6 +39,7 @@ struct SharedDatabase {
   bool updating = false;             // the unit of work has changed it: it holds the write lock
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
   std::vector<DatabasePcb*> users;   // the PCBs on it
+  std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up
   std::chrono::steady_clock::time_point readSince;
 
   // Takes the write lock for the unit of work (closing the open reads of its PCBs first).

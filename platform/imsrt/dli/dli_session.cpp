@@ -16,6 +16,7 @@
 #include "platform/imsrt/db/commit_record.h"
 #include "platform/imsrt/db/unload_file.h"
 #include "private_file.h"
+#include "platform/imsrt/dli/logical_view.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 #include "platform/imsrt/store/location_directories.h"
 #include "platform/imsrt/store/record_codec.h"
@@ -155,7 +156,15 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
       if (!location || !location->Get(store::File::DbdGens, Key8(dbdName), &storeError)) continue;
       std::string message;
-      auto dbd = db::DatabaseDescription::FromCatalog(*location, dbdName, &message);
+      // A logical DBD has no data of its own: its view is made once its databases are open.
+      auto dbd = db::DatabaseDescription::Structure(*location, dbdName, &message);
+      if (dbd && dbd->Access() == "LOGICAL") {
+        shared->dbd = std::move(*dbd);
+        shared->readOnly = readOnly;
+        m_databases[dbdName] = std::move(shared);
+        return true;
+      }
+      dbd = db::DatabaseDescription::FromCatalog(*location, dbdName, &message);
       if (!dbd) {
         *error = needed + ": " + message;
         return false;
@@ -218,7 +227,18 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   }
   m_relationships = std::make_unique<Relationships>(&m_databases);
   for (auto& [name, shared] : m_databases)
-    if (!m_relationships->Complete(*shared, error)) return false;
+    if (shared->dbd.Access() != "LOGICAL" && !m_relationships->Complete(*shared, error)) return false;
+  for (auto& [name, shared] : m_databases) {
+    if (shared->dbd.Access() != "LOGICAL") continue;
+    auto view = LogicalView::Make(shared->dbd, *m_relationships, error);
+    if (!view) return false;
+    shared->dbd = view->Description();
+    shared->db = view->TakeDatabase();
+    shared->readOnly = true;  // its own data is a scratch copy: it takes part in no commit
+    shared->view = view;
+    view->Attach(shared.get());
+    if (!view->Refresh(error)) return false;
+  }
   // Databases the PSB may change together commit together: each follows its changes for the
   // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
   // Those on a server commit in one transaction of it, without a record.
@@ -552,6 +572,7 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     // The MOD of the reply is the one the input's MID names until the program names one.
     mp.hasMod = false;
     mp.mod.clear();
+    pcb::PutText(mp.mask, pcb::io::kModName, 8, "");
     // IBM, conversational processing: the first segment of a conversation's input message is
     // the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data).
     const std::vector<std::string>& first = m_message->segments;
@@ -605,6 +626,9 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     return "  ";
   }
   if (function == Function::PURG) {
+    // IBM, replying to the terminal: a conversation answers with one message; PURG on the
+    // I/O PCB is refused (AZ) and not processed.
+    if (mp.io && m_inConversation) return "AZ";
     const bool segment = io && pcb::Halfword(io) >= 5;
     if (modName && !segment) return "A5";
     if (segment && pcb::Halfword(io) > 32767) return "A6";

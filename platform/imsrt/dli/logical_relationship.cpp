@@ -54,6 +54,7 @@ std::vector<std::string> PartnerDatabases(const db::DatabaseDescription& dbd) {
   for (const db::SegmentDef& s : dbd.Segments()) {
     add(s.logicalParentDbd);
     add(s.sourceDbd);
+    add(s.destinationDbd);
     for (const db::SegmentDef::LogicalChild& c : s.logicalChildren) add(c.dbd);
   }
   return names;

@@ -186,7 +186,8 @@ class MfsGenerator {
 
   void Run(const std::vector<Statement>& statements) {
     bool ended = false;
-    for (const auto& s : statements) {
+    for (std::size_t index = 0; index < statements.size(); ++index) {
+      const Statement& s = statements[index];
       if (ended) {
         report_.Warning(s, "statement after END is ignored");
         continue;
@@ -200,6 +201,8 @@ class MfsGenerator {
       else if (s.op == "DEV") Dev(s);
       else if (s.op == "DFLD") Dfld(s);
       else if (s.op == "DPAGE") Dpage(s);
+      else if (open_ && (s.op == "DO" || s.op == "ENDDO")) MessageDo(statements, index);
+      else if (s.op == "PASSWORD" && open_ && segments_ == 0) password_ = true;
       else if (s.op == "FMT" || s.op == "FMTEND" || s.op == "DIV" || s.op == "PPAGE" || s.op == "LPAGE" ||
                s.op == "PASSWORD" || s.op == "DO" || s.op == "ENDDO" || s.op == "TITLE" ||
                s.op == "PRINT" || s.op == "SPACE" || s.op == "EJECT" || s.op == "STACK" ||
@@ -534,12 +537,51 @@ class MfsGenerator {
     }
   }
 
+  // IBM, MFS language utility: DO count ... ENDDO in a message repeats the MFLDs between them
+  // count times (1 to 99; DFS1705I: a count of 0 is taken as 1), each DFLD name given the
+  // suffix 01, 02, ... of its pass. The first pass runs as the statements come; ENDDO runs
+  // the others.
+  void MessageDo(const std::vector<Statement>& statements, std::size_t index) {
+    const Statement& s = statements[index];
+    if (s.op == "DO") {
+      if (doStart_) report_.Error(s, "DO inside a DO: ENDDO is missing");
+      const auto* first = Positional(s, 0);
+      auto count = first ? Number(FirstWord(first->value), 99) : std::nullopt;
+      if (!count) {
+        report_.Error(s, "DO count must be 1 to 99");
+        count = 1;
+      } else if (*count == 0) {
+        report_.Error(s, "DO count of 0; 1 is taken (DFS1705I)");
+        count = 1;
+      }
+      doStart_ = index + 1;
+      doCount_ = static_cast<int>(*count);
+      doPass_ = 1;
+      return;
+    }
+    if (!doStart_) {
+      report_.Error(s, "ENDDO without DO");
+      return;
+    }
+    const std::size_t start = *doStart_;
+    doStart_.reset();
+    for (doPass_ = 2; doPass_ <= doCount_; ++doPass_)
+      for (std::size_t i = start; i < index; ++i)
+        if (statements[i].op == "MFLD") Mfld(statements[i]);
+    doPass_ = 0;
+  }
+
   void Seg(const Statement& s) {
+    password_ = false;
     if (!open_) report_.Error(s, "SEG outside a MSG");
     else ++segments_, ++messages_.back().segments;
   }
 
   void MsgEnd(const Statement& s) {
+    if (doStart_) report_.Error(s, "MSGEND inside a DO: ENDDO is missing");
+    doStart_.reset();
+    doPass_ = 0;
+    password_ = false;
     if (!open_) report_.Error(s, "MSGEND without MSG");
     open_ = false;
   }
@@ -549,6 +591,9 @@ class MfsGenerator {
       report_.Error(s, "MFLD outside a MSG");
       return;
     }
+    // IBM, MFS language utility: PASSWORD statement: the MFLDs after it, before the first SEG,
+    // give the password; they are no fields of the message.
+    if (password_) return;
     if (segments_ == 0) {
       report_.Warning(s, "MFLD before any SEG; a segment is assumed");
       segments_ = 1;
@@ -623,6 +668,7 @@ class MfsGenerator {
       }
     }
     if (const auto* attr = Keyword(s, "ATTR")) field.attr = FirstWord(attr->value) == "YES";
+    if (doPass_ > 0 && !field.dfld.empty()) field.dfld += (doPass_ < 10 ? "0" : "") + std::to_string(doPass_);
     m.fields.push_back(std::move(field));
   }
 
@@ -827,6 +873,9 @@ class MfsGenerator {
   std::string format_, device_;  // the current FMT's label, its DEV TYPE=
   int page_ = 0;                 // DPAGEs of the current DEV
   bool display_ = false;         // the current DEV is a 3270 display
+  bool password_ = false;        // MFLDs of a PASSWORD statement follow
+  std::optional<std::size_t> doStart_;  // the first statement of an open DO
+  int doCount_ = 0, doPass_ = 0;        // its count; the pass MFLDs are read in (0: no DO)
   struct ControlField {
     std::string name;
     int line;
