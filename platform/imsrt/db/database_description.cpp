@@ -133,6 +133,18 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
   return d;
 }
 
+DatabaseDescription DatabaseDescription::Build(std::string name, std::string access, std::vector<SegmentDef> segments) {
+  DatabaseDescription d;
+  d.m_name = std::move(name);
+  d.m_access = std::move(access);
+  d.m_segments = std::move(segments);
+  for (SegmentDef& s : d.m_segments) s.children.clear();
+  for (std::size_t i = 0; i < d.m_segments.size(); ++i)
+    if (d.m_segments[i].parent >= 0)
+      d.m_segments[static_cast<std::size_t>(d.m_segments[i].parent)].children.push_back(static_cast<int>(i));
+  return d;
+}
+
 int DatabaseDescription::Find(const std::string& segmentName) const {
   for (std::size_t i = 0; i < m_segments.size(); ++i)
     if (m_segments[i].name == segmentName) return static_cast<int>(i);

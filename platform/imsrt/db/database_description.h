@@ -58,6 +58,9 @@ class DatabaseDescription {
   static std::optional<DatabaseDescription> FromRecords(const store::Record& member,
                                                         const std::vector<store::Record>& objects,
                                                         std::string* error);
+  // A description made from its segment types (in hierarchical order, `children` left empty):
+  // an index database's, or the structure a program sees through a secondary index.
+  static DatabaseDescription Build(std::string name, std::string access, std::vector<SegmentDef> segments);
 
   const std::string& Name() const { return m_name; }
   const std::string& Access() const { return m_access; }

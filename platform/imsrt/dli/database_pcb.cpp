@@ -18,7 +18,29 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The reader of a PCB: with PROCSEQ= the view through the index it names, else the database.
+std::unique_ptr<SegmentReader> ReaderFor(const PcbDefinition& definition, SharedDatabase* database, std::string* error) {
+  if (definition.procseq.empty()) return std::make_unique<StoredReader>(*database);
+  for (std::size_t i = 0; i < database->indexes.size(); ++i) {
+    const db::SecondaryIndex& ix = database->indexes[i];
+    if (ix.IndexDbd() != definition.procseq) continue;
+    *error = SecondaryView::Unusable(database->dbd, ix);
+    if (!error->empty()) break;
+    return std::make_unique<SecondaryView>(*database, ix, *database->indexDatabases[i]);
+  }
+  if (error->empty()) *error = "PROCSEQ=" + definition.procseq + " is no secondary index of DBD " + database->dbd.Name();
+  return std::make_unique<StoredReader>(*database);
+}
+
 }  // namespace
+
+bool SharedDatabase::Update(std::string* error) {
+  if (updating) return true;
+  for (DatabasePcb* p : users) p->CloseReads();
+  if (!db->Begin(error)) return false;
+  updating = true;
+  return true;
+}
 
 // One qualified retrieval under way: its plan, how many levels of the plan's path it goes down
 // (a parent search of ISRT stops above the segment to insert), the segment fixed at a level
@@ -46,8 +68,12 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
       m_shared(database),
       m_mask(mask),
       m_batch(batch),
-      m_position(database->dbd, definition.multiplePositioning) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+      m_reader(ReaderFor(definition, database, &m_viewError)),
+      m_view(dynamic_cast<const SecondaryView*>(m_reader.get())),
+      m_dbd(m_reader->Dbd()),
+      m_position(m_dbd, definition.multiplePositioning) {
+  const db::DatabaseDescription& dbd = m_dbd;
+  if (!m_viewError.empty()) m_viewError = "PCB " + std::to_string(definition.number) + " (" + definition.target + "): " + m_viewError;
   m_sensitive.assign(dbd.Segments().size(), false);
   m_procopt.assign(dbd.Segments().size(), std::string());
   m_views.resize(dbd.Segments().size());
@@ -65,6 +91,19 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
     }
     m_views[static_cast<std::size_t>(index)] = std::move(view);
   }
+  // IBM, DFS2440W: through a secondary index the target (and its inverted parents) cannot be
+  // inserted or deleted: its processing options lose I and D. An index read as a database
+  // of its own is kept by its source's calls: it is only read here.
+  auto withoutChanges = [](std::string options, const char* taken) {
+    if (const std::size_t a = options.find('A'); a != std::string::npos) options.replace(a, 1, "GRID");
+    std::string kept;
+    for (char c : options)
+      if (!std::strchr(taken, c)) kept += c;
+    return kept;
+  };
+  if (m_view) m_procopt[static_cast<std::size_t>(m_view->Index().target)] = withoutChanges(m_procopt[static_cast<std::size_t>(m_view->Index().target)], "IDL");
+  if (m_shared->indexOf)
+    for (std::string& p : m_procopt) p = withoutChanges(p, "IRDL");
   m_pathOption = definition.procopt.find('P') != std::string::npos;
   m_load = definition.procopt.find('L') != std::string::npos;
   std::memset(m_mask, ' ', MaskSize());
@@ -109,13 +148,14 @@ void DatabasePcb::FreshRead() {
 }
 
 std::string DatabasePcb::BeginUpdate() {
-  if (m_shared->updating) return {};
-  // An open read would keep the snapshot it started with; the lock needs the latest.
-  for (DatabasePcb* p : m_shared->users) p->CloseReads();
   std::string error;
-  if (!m_shared->db->Begin(&error)) return Failed(error);
-  m_shared->updating = true;
-  return {};
+  return m_shared->Update(&error) ? std::string() : Failed(error);
+}
+
+std::string DatabasePcb::CheckIndexes(IndexChanges& changes) {
+  std::string error;
+  const std::string status = changes.Check(&error);
+  return status == "AO" ? Failed(error) : status;
 }
 
 void DatabasePcb::CloseReads() {
@@ -139,13 +179,17 @@ bool DatabasePcb::Allows(int segment, char option) const {
 }
 
 std::size_t DatabasePcb::SegmentLength(int segment, const unsigned char* data) const {
-  const db::SegmentDef& s = m_shared->dbd.Segment(segment);
+  const db::SegmentDef& s = m_dbd.Segment(segment);
   if (!s.Variable()) return static_cast<std::size_t>(s.maxLength);
   const std::size_t ll = pcb::Halfword(data);
   return ll >= static_cast<std::size_t>(s.minLength) && ll <= static_cast<std::size_t>(s.maxLength) && ll >= 2 ? ll : 0;
 }
 
 std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned char* io) const {
+  // Only the segment itself: not the index key a view adds, nor an index entry's pointer.
+  const db::SegmentDef& s = m_dbd.Segment(segment);
+  data = StoredData(segment, data);
+  if (!s.Variable() && data.size() > static_cast<std::size_t>(s.maxLength)) data = data.substr(0, static_cast<std::size_t>(s.maxLength));
   if (const FieldView* view = m_views[static_cast<std::size_t>(segment)].get()) {
     const std::string shown = view->ToView(data);
     std::memcpy(io, shown.data(), shown.size());
@@ -156,7 +200,7 @@ std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned cha
 }
 
 void DatabasePcb::Feedback(const std::string& hkey) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   // Walk the key's levels: each keyed level adds its sequence field to the concatenated key.
   unsigned char* area = m_mask + pcb::database::kKeyFeedback;
   const std::size_t room = static_cast<std::size_t>(m_definition.keyLength);
@@ -167,7 +211,9 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     if (code < 1 || code > static_cast<int>(dbd.Segments().size())) break;
     segment = code - 1;
     const db::SegmentDef& s = dbd.Segment(segment);
-    const std::size_t length = static_cast<std::size_t>(s.KeyLength());
+    // IBM, "DL/I returns with secondary indexes": through an index the root's place holds the
+    // search portion of the index key (without the subsequence fields).
+    const std::size_t length = static_cast<std::size_t>(m_view && level == 0 ? m_view->Index().searchLength : s.KeyLength());
     if (written < room) std::memcpy(area + written, hkey.data() + at + 1, std::min(length, room - written));
     written += length;
     at += static_cast<std::size_t>(db::KeyPartLength(s));
@@ -202,7 +248,7 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
   if (!m_shared->updating && !m_cursor) FreshRead();
   if (!ioArea) return Finish("AB");
-  const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_shared->dbd, m_sensitive);
+  const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_dbd, m_sensitive);
   m_readSsas = true;
   if (!plan.status.empty()) {
     if (plan.failedSsa > 0) {
@@ -231,7 +277,7 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
 
 bool DatabasePcb::NextSensitive(const std::string& after, std::string_view scope, std::string_view* hkey,
                                 int* segment, std::string_view* data, std::string* error) {
-  db::Database& database = *m_shared->db;
+  SegmentReader& database = *m_reader;
   // The open read goes on from where it stopped when that is where the PCB stands.
   const bool goesOn = m_cursor && m_cursorWrites == m_shared->writes &&
                       (m_cursorAtPosition ? &after == &m_position.Current() : m_cursorAt == after);
@@ -267,8 +313,8 @@ bool DatabasePcb::NextSensitive(const std::string& after, std::string_view scope
 
 bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& parentKey, const std::string* bound,
                        db::StoredSegment* out) {
-  db::Database& database = *m_shared->db;
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  SegmentReader& database = *m_reader;
+  const db::DatabaseDescription& dbd = m_dbd;
   const SearchPlan& plan = search.plan;
   const int type = plan.path[level];
   const db::SegmentDef& seg = dbd.Segment(type);
@@ -424,7 +470,7 @@ void DatabasePcb::NotFound(Function kind, const char* status, const SearchPlan& 
 }
 
 std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchPlan& plan) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   const Function kind = WithoutHold(function);
   const bool hold = IsHold(function);
   if (m_load) return "AM";  // a load PCB only inserts
@@ -527,7 +573,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       if (l + 1 < levels.size() && !plan.into[l]) continue;
       db::StoredSegment s;
       if (l + 1 == levels.size()) s = found;
-      else if (!m_shared->db->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return Failed(error);
+      else if (!m_reader->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return Failed(error);
       retrieved.push_back(std::move(s));
     }
   }
@@ -551,7 +597,7 @@ std::size_t DatabasePcb::FirstToInsert(const SearchPlan& plan) {
 std::string DatabasePcb::SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first,
                                           const char* gap, std::vector<std::string>* data) const {
   const std::vector<Ssa>& ssas = plan.ssas;
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   // Each segment to insert is named, not looked for, and is a child of the one before it.
   std::size_t at = 0;
   for (std::size_t i = first; i < ssas.size(); ++i) {
@@ -576,7 +622,7 @@ std::vector<std::string> DatabasePcb::PathKeys(const std::string& parentKey, con
                                                const std::vector<std::string>& data) const {
   std::vector<std::string> keys;
   for (std::size_t i = first; i < plan.ssas.size(); ++i) {
-    const db::SegmentDef& seg = m_shared->dbd.Segment(plan.ssas[i].segment);
+    const db::SegmentDef& seg = m_dbd.Segment(plan.ssas[i].segment);
     const std::string& under = keys.empty() ? parentKey : keys.back();
     keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : m_shared->db->NextTwin()));
   }
@@ -587,8 +633,17 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
                                    const std::vector<std::string>& data) {
   if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::string error;
+  std::vector<std::string> stored(keys.size());
+  IndexChanges changes(*m_shared);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // Through a view the segments go under the stored root the index entry points to.
+    if (!m_reader->ToStored(keys[i], &stored[i], &error)) return Failed(error);
+    changes.Inserted(plan.ssas[first + i].segment, stored[i], data[i]);
+  }
+  if (std::string status = CheckIndexes(changes); !status.empty()) return status;
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!m_shared->db->Insert(keys[i], plan.ssas[first + i].segment, data[i], &error)) return Failed(error);
+    if (!m_shared->db->Insert(stored[i], plan.ssas[first + i].segment, data[i], &error)) return Failed(error);
+  if (!changes.Write(&error)) return Failed(error);
   ++m_shared->writes;
   m_position.Set(keys.back());
   m_cursorAtPosition = false;
@@ -604,14 +659,14 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
 // hierarchic order; V1 a bad length. A path of segments (D) loads as ISRT inserts it. LF (a
 // logical child) cannot arise: there are no logical relationships here.
 std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
   const std::size_t first = FirstToInsert(plan);
   std::vector<std::string> data;
   if (std::string status = SegmentsToInsert(io, plan, first, "LE", &data); !status.empty()) return status;
   std::string error;
-  db::Database& database = *m_shared->db;
+  SegmentReader& database = *m_reader;
   // The SSAs above the first to insert name segments of the path loaded so far.
   for (std::size_t i = 0; i < first; ++i) {
     const std::size_t level = static_cast<std::size_t>(dbd.Segment(ssas[i].segment).level - 1);
@@ -661,7 +716,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
 // is); without them the parent is the PCB's position. IBM, AM: a path insert needs PROCOPT P
 // outside a batch region; a batch program inserts paths without it.
 std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
   const std::size_t first = FirstToInsert(plan);
@@ -686,7 +741,7 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
     }
   }
   std::string error;
-  db::Database& database = *m_shared->db;
+  SegmentReader& database = *m_reader;
   // The lock first: the twin numbers of the keys come from the latest data.
   if (std::string status = BeginUpdate(); !status.empty()) return status;
   const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
@@ -728,24 +783,39 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
       data.assign(reinterpret_cast<const char*>(io + at), length);
       at += length;
     }
+    const std::string_view before = StoredData(h.segment, h.data);
+    if (data.size() > before.size() && m_reader->Added(h.segment)) data.resize(before.size());
     if (excluded(h.segment)) continue;
     if (!Allows(h.segment, 'R')) {
-      if (data != h.data) return "AM";
+      if (data != before) return "AM";
       continue;  // unchanged: nothing to replace
     }
+    // The key as stored (through an index the view's root key is the index's).
     const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
-    if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, h.data)) return "DA";
+    if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, before)) return "DA";
     replacement[i] = std::move(data);
   }
   if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::string error;
+  std::vector<std::string> stored(held.size());
+  IndexChanges changes(*m_shared);
   for (std::size_t i = 0; i < held.size(); ++i) {
     if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
-    if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return Failed(error);
-    held[i].data = replacement[i];
+    if (!m_reader->ToStored(held[i].hkey, &stored[i], &error)) return Failed(error);
+    changes.Replaced(held[i].segment, stored[i], std::string(StoredData(held[i].segment, held[i].data)), replacement[i]);
   }
+  if (std::string status = CheckIndexes(changes); !status.empty()) return status;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
+    if (!m_shared->db->Replace(stored[i], replacement[i], &error)) return Failed(error);
+    held[i].data = replacement[i] + std::string(held[i].data, StoredData(held[i].segment, held[i].data).size());
+  }
+  if (!changes.Write(&error)) return Failed(error);
   ++m_shared->writes;
   m_hold.replaced = true;
+  // IBM, "SSAs with secondary indexes": a REPL of the indexed field of the index the PCB reads
+  // through loses the parentage; the key feedback no longer holds.
+  if (m_view && changes.Changes(m_view->Index())) m_position.CancelParentage();
   return "  ";
 }
 
@@ -761,7 +831,7 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
     for (const Ssa& s : ssas) keep = keep || (s.segment == h.segment && s.Has('N'));
     const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get();
     if (keep) {
-      at += view ? view->Length() : h.data.size();
+      at += view ? view->Length() : StoredData(h.segment, h.data).size();
       continue;
     }
     if (!Allows(h.segment, 'D')) return "AM";
@@ -774,8 +844,11 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
                         db::SequenceField(seg, data) != db::SequenceField(seg, h.data)))
       return "DA";
     if (std::string status = BeginUpdate(); !status.empty()) return status;
-    std::string error;
-    if (m_shared->db->DeleteTree(h.hkey, &error) < 0) return Failed(error);
+    std::string error, stored;
+    IndexChanges changes(*m_shared);
+    if (!m_reader->ToStored(h.hkey, &stored, &error) || !changes.Deleted(stored, &error)) return Failed(error);
+    if (std::string status = CheckIndexes(changes); !status.empty()) return status;
+    if (m_shared->db->DeleteTree(stored, &error) < 0 || !changes.Write(&error)) return Failed(error);
     ++m_shared->writes;
     return "  ";
   }

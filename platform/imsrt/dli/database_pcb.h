@@ -17,6 +17,7 @@
 #include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
 #include "platform/imsrt/dli/search_plan.h"
+#include "platform/imsrt/dli/secondary_view.h"
 
 namespace imsrt::dli {
 
@@ -38,12 +39,20 @@ struct SharedDatabase {
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
   std::vector<DatabasePcb*> users;   // the PCBs on it
   std::chrono::steady_clock::time_point readSince;
+  // The secondary indexes of the database, each with the shared database of its index DBD
+  // (whose `db` is null when it has not been zero-loaded); for an index DBD, the index.
+  std::vector<db::SecondaryIndex> indexes;
+  std::vector<SharedDatabase*> indexDatabases;
+  const db::SecondaryIndex* indexOf = nullptr;
 
   // Starts the read transaction.
   bool Read(std::string* error) {
     readSince = std::chrono::steady_clock::now();
     return db->BeginRead(error);
   }
+  // Before the first change of a unit of work: the write lock (open reads of its PCBs closed,
+  // as they would keep the snapshot they started with). False with `error` on a failure.
+  bool Update(std::string* error);
 };
 
 class DatabasePcb {
@@ -110,6 +119,13 @@ class DatabasePcb {
                                std::vector<std::string>* data) const;
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);
+  // The index entries of the changes in `changes`: "" when they may be made (and are then
+  // made with Write), NI or AO.
+  std::string CheckIndexes(IndexChanges& changes);
+  // The stored data of a segment the reader gave (without what it added).
+  std::string_view StoredData(int segment, std::string_view data) const {
+    return data.substr(0, data.size() - std::min(data.size(), m_reader->Added(segment)));
+  }
 
   // The position (and, but for GNP, the parentage) after a segment was retrieved.
   void Retrieved(Function function, const std::string& hkey, const SearchPlan& plan);
@@ -142,6 +158,10 @@ class DatabasePcb {
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
   bool m_batch;
   bool m_load = false;                 // PROCOPT L: a load PCB
+  // What the PCB reads through: the database, or with PROCSEQ= the view through its index.
+  std::unique_ptr<SegmentReader> m_reader;
+  const SecondaryView* m_view = nullptr;
+  const db::DatabaseDescription& m_dbd;  // the structure the program sees
 
   Position m_position;
   Hold m_hold;
@@ -150,7 +170,7 @@ class DatabasePcb {
   std::string m_lastError;
 
   db::StoredSegment m_found;
-  std::unique_ptr<db::SegmentCursor> m_cursor;  // sequential reads
+  std::unique_ptr<ReadCursor> m_cursor;  // sequential reads
   std::string m_cursorAt;
   bool m_cursorAtPosition = false;  // the open read stands at m_position
   std::uint64_t m_cursorWrites = 0;

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/imsrt/db/commit_record.h"
+#include "platform/imsrt/db/secondary_index.h"
 #include "platform/imsrt/db/unload_file.h"
 #include "private_file.h"
 #include "platform/imsrt/dli/pcb_layout.h"
@@ -143,40 +144,107 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
         return false;
       }
 
-  // Each DBD of a database PCB from the first location that has it, its database beside it.
+  // Each DBD of a database PCB from the first location that has it, its database beside it,
+  // and its secondary indexes' databases beside that. An index DBD named by a PCB is read as
+  // a database of its own: the index its source keeps (the source's calls keep it up to date).
+  auto openShared = [&](SharedDatabase& shared, const std::string& dir, bool readOnly, const std::string& pcb) {
+    std::string message;
+    shared.readOnly = readOnly;
+    shared.db = db::Database::Open(dir, shared.dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write, &message);
+    if (!shared.db) warnings->push_back(pcb + message + "; its calls answer AI");
+    else if (!shared.Read(&message)) {
+      *error = message;
+      return false;
+    }
+    return true;
+  };
+  std::map<std::string, std::string> indexSources;  // an index DBD a PCB names: its source
   for (const PcbDefinition& p : m_psb.pcbs) {
     if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
+    const std::string pcbName = "PCB " + std::to_string(p.number) + ": ";
     auto shared = std::make_unique<SharedDatabase>();
     bool haveDbd = false;
     for (const std::string& dir : dirs) {
       store::Error storeError;
       auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
       if (!location || !location->Get(store::File::DbdGens, Key8(p.target), &storeError)) continue;
-      std::string message;
+      std::string message, source;
+      bool primary = false;
+      if (!db::IndexDbdSource(*location, p.target, &source, &primary, &message)) {
+        *error = pcbName + message;
+        return false;
+      }
+      if (primary) {
+        *error = pcbName + "DBD " + p.target + " is the primary index of HIDAM database " + source +
+                 ", which is kept in the database itself here: name " + source + " instead";
+        return false;
+      }
+      if (!source.empty()) {
+        indexSources[p.target] = source;
+        haveDbd = true;
+        break;
+      }
       auto dbd = db::DatabaseDescription::FromCatalog(*location, p.target, &message);
       if (!dbd) {
-        *error = "PCB " + std::to_string(p.number) + ": " + message;
+        *error = pcbName + message;
         return false;
       }
       shared->dbd = std::move(*dbd);
       haveDbd = true;
-      // A database no PCB of the PSB may change is only read: no lock, and a location that
-      // cannot be written serves.
-      shared->readOnly = !MayUpdate(m_psb, p.target);
-      shared->db = db::Database::Open(dir, shared->dbd, shared->readOnly ? db::Database::Mode::Read : db::Database::Mode::Write,
-                                      &message);
-      if (!shared->db) warnings->push_back("PCB " + std::to_string(p.number) + ": " + message + "; its calls answer AI");
-      else if (!shared->Read(&message)) {
-        *error = message;
+      if (!db::ReadSecondaryIndexes(*location, shared->dbd, &shared->indexes, &message)) {
+        *error = pcbName + message;
         return false;
+      }
+      // A database no PCB of the PSB may change is only read: no lock, and a location that
+      // cannot be written serves. Its indexes are opened as it is.
+      const bool readOnly = !MayUpdate(m_psb, p.target);
+      if (!openShared(*shared, dir, readOnly, pcbName)) return false;
+      for (const db::SecondaryIndex& ix : shared->indexes) {
+        auto& index = m_databases[ix.IndexDbd()];
+        if (!index) {
+          index = std::make_unique<SharedDatabase>();
+          index->dbd = ix.index;
+          index->indexOf = &ix;
+          if (!openShared(*index, dir, readOnly, pcbName + "secondary index " + ix.IndexDbd() + " of " + p.target + ": "))
+            return false;
+        }
+        shared->indexDatabases.push_back(index.get());
       }
       break;
     }
     if (!haveDbd) {
-      *error = "PCB " + std::to_string(p.number) + ": DBD " + p.target + " is not generated in any location";
+      *error = pcbName + "DBD " + p.target + " is not generated in any location";
       return false;
     }
-    m_databases[p.target] = std::move(shared);
+    if (!indexSources.count(p.target)) m_databases[p.target] = std::move(shared);
+  }
+  // An index DBD whose source no PCB names: read through its source's description.
+  for (const auto& [indexDbd, source] : indexSources) {
+    if (m_databases.count(indexDbd)) continue;
+    for (const std::string& dir : dirs) {
+      store::Error storeError;
+      auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
+      if (!location || !location->Get(store::File::DbdGens, Key8(source), &storeError)) continue;
+      std::string message;
+      auto dbd = db::DatabaseDescription::FromCatalog(*location, source, &message);
+      auto holder = std::make_unique<SharedDatabase>();
+      if (dbd && db::ReadSecondaryIndexes(*location, *dbd, &holder->indexes, &message)) {
+        for (const db::SecondaryIndex& ix : holder->indexes)
+          if (ix.IndexDbd() == indexDbd) {
+            auto index = std::make_unique<SharedDatabase>();
+            index->dbd = ix.index;
+            index->indexOf = &ix;
+            if (!openShared(*index, dir, true, "DBD " + indexDbd + ": ")) return false;
+            m_databases[indexDbd] = std::move(index);
+          }
+      }
+      if (!m_databases.count(indexDbd)) {
+        *error = "DBD " + indexDbd + ": " + (message.empty() ? "no XDFLD of " + source + " names it" : message);
+        return false;
+      }
+      m_indexHolders.push_back(std::move(holder));
+      break;
+    }
   }
   // Databases the PSB may change together commit together: each follows its changes for the
   // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
