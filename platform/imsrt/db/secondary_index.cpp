@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "catalog_key.h"
 #include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/store/record_codec.h"
 #include "platform/imsrt/store/record_layout.h"
@@ -59,10 +60,6 @@ std::optional<char> NullValue(const std::string& text, bool* ok) {
   return std::nullopt;
 }
 
-struct IndexDbdRecords {
-  store::Record member;
-  std::vector<store::Record> objects;
-};
 
 }  // namespace
 
@@ -130,7 +127,7 @@ bool IndexDbdSource(store::Location& location, const std::string& indexDbd, std:
 }
 
 bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& dbd, std::vector<SecondaryIndex>* out,
-                          std::string* error) {
+                          std::string* error, std::vector<std::string>* notKept) {
   out->clear();
   store::Record member;
   std::vector<store::Record> objects;
@@ -171,6 +168,13 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     // The index DBD: one segment, keyed by the index key.
     store::Record indexMember;
     std::vector<store::Record> indexObjects;
+    store::Error missing;
+    if (!location.Get(store::File::DbdGens, imskey::CatalogKey(x.indexDbd), &missing) && missing.message.empty()) {
+      if (notKept)
+        notKept->push_back("DBD " + dbd.Name() + ": secondary index " + x.indexDbd + " (XDFLD " + x.name +
+                           ") is not generated in " + location.Directory() + ", so it is not kept");
+      continue;
+    }
     if (!ReadGeneration(location, store::File::DbdGens, "DBD", x.indexDbd, &indexMember, &indexObjects, error)) {
       *error = what + ": " + *error;
       return false;

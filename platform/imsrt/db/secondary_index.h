@@ -52,9 +52,10 @@ struct SecondaryIndex {
 };
 
 // The secondary indexes of the database `dbd` from the catalog of `location` (the index DBDs
-// from the same location). False with a message naming the index when one cannot be used.
+// from the same location). False with a message naming the index when one cannot be used. An
+// index whose DBD is not generated there is not kept: `notKept` gets a line saying so.
 bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& dbd, std::vector<SecondaryIndex>* out,
-                          std::string* error);
+                          std::string* error, std::vector<std::string>* notKept = nullptr);
 
 // What an index DBD is: `source` is set to the database it indexes ("" when it is none of
 // these); `primary` for a HIDAM primary index, which has no data of its own.

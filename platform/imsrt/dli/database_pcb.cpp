@@ -69,7 +69,7 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
       m_mask(mask),
       m_batch(batch),
       m_reader(ReaderFor(definition, database, &m_viewError)),
-      m_view(dynamic_cast<const SecondaryView*>(m_reader.get())),
+      m_view(dynamic_cast<SecondaryView*>(m_reader.get())),
       m_dbd(m_reader->Dbd()),
       m_position(m_dbd, definition.multiplePositioning) {
   const db::DatabaseDescription& dbd = m_dbd;
@@ -101,6 +101,7 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
       if (!std::strchr(taken, c)) kept += c;
     return kept;
   };
+  if (m_view) m_view->SetSensitive(m_sensitive);
   if (m_view) m_procopt[static_cast<std::size_t>(m_view->Index().target)] = withoutChanges(m_procopt[static_cast<std::size_t>(m_view->Index().target)], "IDL");
   if (m_shared->indexOf)
     for (std::string& p : m_procopt) p = withoutChanges(p, "IRDL");

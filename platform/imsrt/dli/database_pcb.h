@@ -160,7 +160,7 @@ class DatabasePcb {
   bool m_load = false;                 // PROCOPT L: a load PCB
   // What the PCB reads through: the database, or with PROCSEQ= the view through its index.
   std::unique_ptr<SegmentReader> m_reader;
-  const SecondaryView* m_view = nullptr;
+  SecondaryView* m_view = nullptr;
   const db::DatabaseDescription& m_dbd;  // the structure the program sees
 
   Position m_position;

@@ -191,7 +191,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       }
       shared->dbd = std::move(*dbd);
       haveDbd = true;
-      if (!db::ReadSecondaryIndexes(*location, shared->dbd, &shared->indexes, &message)) {
+      if (!db::ReadSecondaryIndexes(*location, shared->dbd, &shared->indexes, &message, warnings)) {
         *error = pcbName + message;
         return false;
       }

@@ -98,7 +98,8 @@ std::string SecondaryView::OutOfStep(std::string_view key, const std::string& wh
          std::string(key) + "\" " + why + "; ZEROLOAD " + m_ix.IndexDbd() + " builds it again from " + m_ix.sourceDbd;
 }
 
-bool SecondaryView::Target(std::string_view entryKey, std::string_view entry, std::string* target, std::string* error) {
+bool SecondaryView::Target(std::string_view entryKey, std::string_view entry, std::string* target, std::string* rootData,
+                           std::string* error) {
   const std::string_view key = entryKey.substr(1, static_cast<std::size_t>(m_ix.keyLength));
   const std::string_view sourceKey = m_ix.SourceKeyOf(entry);
   *target = m_ix.TargetKeyOf(m_source.dbd, sourceKey);
@@ -106,22 +107,36 @@ bool SecondaryView::Target(std::string_view entryKey, std::string_view entry, st
     *error = OutOfStep(key, "holds no hierarchy key of " + m_ix.sourceDbd);
     return false;
   }
-  db::StoredSegment s;
-  if (!m_source.db->Get(sourceKey, &s, error)) {
+  if (!m_source.db->Get(sourceKey, &m_segment, error)) {
     if (error->empty()) *error = OutOfStep(key, "points to no " + m_source.dbd.Segment(m_ix.source).name + " segment");
     return false;
   }
-  std::string want, stored;
-  if (!m_ix.Entry(s.data, sourceKey, &want, &stored) || want != key) {
-    *error = OutOfStep(key, "points to a " + m_source.dbd.Segment(m_ix.source).name + " segment that gives \"" + want + "\"");
+  if (!m_ix.Entry(m_segment.data, sourceKey, &m_want, &m_stored) || m_want != key) {
+    *error = OutOfStep(key, "points to a " + m_source.dbd.Segment(m_ix.source).name + " segment that gives \"" + m_want + "\"");
     return false;
   }
+  if (!rootData) return true;
+  if (m_ix.source == m_ix.target) {
+    rootData->swap(m_segment.data);
+    return true;
+  }
+  if (!m_source.db->Get(*target, &m_segment, error)) {
+    if (error->empty()) *error = OutOfStep(key, "points below no " + m_source.dbd.Segment(m_ix.target).name + " segment");
+    return false;
+  }
+  rootData->swap(m_segment.data);
   return true;
+}
+
+void SecondaryView::SetSensitive(const std::vector<bool>& sensitive) {
+  m_descend = false;
+  for (std::size_t i = 0; i < sensitive.size(); ++i)
+    if (sensitive[i] && static_cast<int>(i) != m_ix.target) m_descend = true;
 }
 
 // Index entries from a point, each followed by its target's tree in the source. The first
 // entry's tree is read from `from` on when `from` lies in it (the entry's key is `from`'s
-// root part); any other entry's tree whole.
+// root part); any other entry gives its root, then (when the PCB sees any dependent) its tree.
 class ViewCursor : public ReadCursor {
  public:
   ViewCursor(SecondaryView& view, std::unique_ptr<db::SegmentCursor> entries, std::string_view from, bool after)
@@ -145,20 +160,30 @@ class ViewCursor : public ReadCursor {
         m_tree.reset();
         if (!error->empty()) return false;
       }
+      if (m_dependentsNext) {
+        m_dependentsNext = false;
+        if (!(m_tree = m_view.m_source.db->Scan(m_target, true, error))) return false;
+        continue;
+      }
       std::string_view entryKey, entry;
       int type = -1;
       if (!m_entries->Step(&entryKey, &type, &entry, error)) return false;
       m_entryKey.assign(entryKey);
-      if (!m_view.Target(m_entryKey, entry, &m_target, error)) return false;
-      std::string from = m_target;
-      bool after = false;
-      if (m_first && m_from.size() >= m_view.m_rootPart && m_from.compare(0, m_view.m_rootPart, m_entryKey) == 0) {
-        from.append(m_from, m_view.m_rootPart, std::string::npos);
-        after = m_after;
-      }
+      const bool within = m_first && m_from.size() >= m_view.m_rootPart && m_from.compare(0, m_view.m_rootPart, m_entryKey) == 0;
       m_first = false;
-      m_tree = m_view.m_source.db->Scan(from, after, error);
-      if (!m_tree) return false;
+      if (!m_view.Target(m_entryKey, entry, &m_target, within ? nullptr : &m_data, error)) return false;
+      if (within) {
+        if (!(m_tree = m_view.m_source.db->Scan(m_target + m_from.substr(m_view.m_rootPart), m_after, error))) return false;
+        continue;
+      }
+      // The root itself from its entry, the view's key after its data.
+      m_key.assign(m_entryKey);
+      m_data.append(m_entryKey, 1, static_cast<std::size_t>(m_view.m_ix.keyLength));
+      *hkey = m_key;
+      *segment = m_view.m_ix.target;
+      *data = m_data;
+      m_dependentsNext = m_view.m_descend;
+      return true;
     }
   }
 
@@ -167,7 +192,7 @@ class ViewCursor : public ReadCursor {
   std::unique_ptr<db::SegmentCursor> m_entries, m_tree;
   std::string m_from;
   bool m_after;
-  bool m_first = true;
+  bool m_first = true, m_dependentsNext = false;
   std::string m_entryKey, m_target, m_key, m_data;
 };
 
@@ -192,7 +217,7 @@ bool SecondaryView::ToStored(const std::string& hkey, std::string* stored, std::
       *error = OutOfStep(std::string_view(hkey).substr(1, static_cast<std::size_t>(m_ix.keyLength)), "is no longer there");
     return false;
   }
-  if (!Target(entry.hkey, entry.data, stored, error)) return false;
+  if (!Target(entry.hkey, entry.data, stored, nullptr, error)) return false;
   stored->append(hkey, m_rootPart, std::string::npos);
   return true;
 }

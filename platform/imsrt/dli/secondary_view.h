@@ -82,12 +82,17 @@ class SecondaryView : public SegmentReader {
     return segment == m_ix.target ? static_cast<std::size_t>(m_ix.keyLength) : 0;
   }
   const db::SecondaryIndex& Index() const { return m_ix; }
+  // The segment types the PCB sees (of the view): a walk need not read the trees of targets
+  // whose dependents it does not see.
+  void SetSensitive(const std::vector<bool>& sensitive);
 
  private:
   friend class ViewCursor;
   // The source's target for the index entry `entry` (its stored data); false with `error`
   // (naming the databases) when the entry points to no segment that gives it.
-  bool Target(std::string_view entryKey, std::string_view entry, std::string* target, std::string* error);
+  // With `rootData`, the target's data too.
+  bool Target(std::string_view entryKey, std::string_view entry, std::string* target, std::string* rootData,
+              std::string* error);
   std::string OutOfStep(std::string_view key, const std::string& why) const;
 
   SharedDatabase& m_source;
@@ -95,6 +100,9 @@ class SecondaryView : public SegmentReader {
   SharedDatabase& m_index;
   db::DatabaseDescription m_dbd;
   std::size_t m_rootPart;  // bytes of the root's part of a view key
+  bool m_descend = true;   // the PCB sees a dependent of the target
+  db::StoredSegment m_segment;  // buffers of Target, kept between entries
+  std::string m_want, m_stored;
 };
 
 // The index entries a change of source segments makes. Each change is noted, then Check

@@ -43,7 +43,7 @@ bool DescribeDbd(store::Location& location, const std::string& name, DbdLocation
     auto dbd = db::DatabaseDescription::FromCatalog(location, name, error);
     if (!dbd) return false;
     out->dbd = std::move(*dbd);
-    return db::ReadSecondaryIndexes(location, out->dbd, &out->indexes, error);
+    return db::ReadSecondaryIndexes(location, out->dbd, &out->indexes, error, &out->notKept);
   }
   auto dbd = db::DatabaseDescription::FromCatalog(location, source, error);
   if (!dbd) return false;
@@ -176,6 +176,7 @@ std::unique_ptr<db::Database> DatabaseUtility::OpenDatabase(const std::string& d
 // one pointer segment for each source segment (but those NULLVAL suppresses); after a load of
 // its source it is built from the source's data.
 bool DatabaseUtility::RebuildIndexes(const DbdLocation& found, db::Database& source, bool zeroLoad) {
+  for (const std::string& line : found.notKept) std::fprintf(m_messages, "%s: %s\n", m_program.c_str(), line.c_str());
   for (const db::SecondaryIndex& ix : found.indexes) {
     std::string error;
     if ((zeroLoad || !db::Database::Exists(found.directory, ix.IndexDbd())) &&
@@ -269,6 +270,7 @@ int DatabaseUtility::ZeroLoad(const std::string& dbd, int location, bool replace
   std::fprintf(m_messages, "%s: database %s zero-loaded in location %d (%s)\n", m_program.c_str(), found->dbd.Name().c_str(),
                found->number, db::Database::PathFor(found->directory, found->dbd.Name()).c_str());
   // An empty database has empty indexes.
+  for (const std::string& line : found->notKept) std::fprintf(m_messages, "%s: %s\n", m_program.c_str(), line.c_str());
   for (const db::SecondaryIndex& ix : found->indexes) {
     if (!db::Database::ZeroLoad(found->directory, ix.index, true, &error)) return Fail(error);
     std::fprintf(m_messages, "%s: secondary index %s zero-loaded\n", m_program.c_str(), ix.IndexDbd().c_str());

@@ -26,6 +26,7 @@ struct DbdLocation {
   // source's description, the database the index is built from).
   std::vector<db::SecondaryIndex> indexes;
   std::optional<db::DatabaseDescription> indexOf;
+  std::vector<std::string> notKept;  // indexes whose DBD is not generated (said before the work)
 };
 // The description of DBD `name` in `location`: a database's, or a secondary index's (with its
 // source). A HIDAM primary index, GSAM and logical DBDs have none: false with a message.
