@@ -153,7 +153,7 @@ CString CImsDoc::UnreachableServers() {
   CString failed;
   CatalogLock lock;
   for (const imsloc::LocationEntry& entry : m_location.Entries()) {
-    if (!imsloc::IsServerText(entry.text)) continue;
+    if (entry.kind != imsloc::EntryKind::Server) continue;
     const WORD number = static_cast<WORD>(&entry - m_location.Entries().data() + 1);
     CatalogRequest request{};
     const DWORD status = OpenToRead(&request, IMS_CAT_SYSTEM, number) & 0xFFFFu;
@@ -175,7 +175,7 @@ CString CImsDoc::UnreachableServers() {
 CString CImsDoc::MissingDirectories() {
   CString missing;
   for (const imsloc::LocationEntry& entry : m_location.Entries()) {
-    if (imsloc::IsServerText(entry.text) || IsDirectory(entry.text.c_str())) continue;
+    if (entry.kind == imsloc::EntryKind::Server || IsDirectory(entry.text.c_str())) continue;
     CString line;
     line.Format("location %d: %s\n", static_cast<int>(&entry - m_location.Entries().data()) + 1, entry.text.c_str());
     missing += line;

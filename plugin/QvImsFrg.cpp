@@ -67,7 +67,7 @@ std::int32_t CQvImsFrg::LocationInfoPart::GetEntry(std::int32_t number, std::int
   const imsloc::Location& location = ImsFrg().OpenLocation();
   if (number < 1 || number > location.Count()) return -1;
   const imsloc::LocationEntry& entry = location.Entries()[static_cast<std::size_t>(number) - 1];
-  if (kind) *kind = IMS_ENTRY_DIRECTORY;
+  if (kind) *kind = entry.kind == imsloc::EntryKind::Server ? IMS_ENTRY_SERVER : IMS_ENTRY_DIRECTORY;
   if (buffer && size > 0) {
     const std::size_t n = std::min(entry.text.size(), static_cast<std::size_t>(size) - 1);
     std::memcpy(buffer, entry.text.data(), n);

@@ -121,8 +121,11 @@ void BuildController::BuildActive() {
   RemoveWorkDir();
   if (mkdtemp(tmpl)) m_workDir = tmpl;
   std::string error;
+  // The code page the editor reads EBCDIC sources in, and the 3270-An sizes of the profile.
+  BuildSettings settings{m_app.GetProfileString("Editor", "CodePage", "IBM1047").str(),
+                         m_app.GetProfileString("MFS", "DeviceSizes", "").str()};
   auto steps = PlanBuild(sources, location, m_app.GetProfileString("Build", "Command", "").str(), m_workDir,
-                         m_app.ProgramSearchPath().str(), &error);
+                         m_app.ProgramSearchPath().str(), &error, settings);
   if (steps.empty() || !Start(std::move(steps), &error)) {
     RemoveWorkDir();
     say("The build cannot start: " + error + ".");

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <strings.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "EbcdicText.h"
 #include "SourceDocument.h"
 
 namespace {
@@ -109,12 +111,32 @@ std::vector<BuildSource> BuildableSourcesIn(const std::string& dir, std::vector<
   return found;
 }
 
+namespace {
+
+// The source reader's own test of a file's first bytes (EBCDIC records or lines).
+bool FileLooksEbcdic(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(8192, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return !head.empty() && LooksLikeEbcdic(head);
+}
+
+bool HasWord(const std::vector<std::string>& words, const char* word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+}  // namespace
+
 std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources, const std::string& location,
                                          const std::string& command, const std::string& workDir,
-                                         const std::string& searchPath, std::string* error) {
+                                         const std::string& searchPath, std::string* error,
+                                         const BuildSettings& settings) {
   std::vector<BuildRunner::Step> steps;
   const bool goOn = sources.size() > 1;
   std::vector<std::string> words = SplitCommandWords(command.empty() ? kDefaultBuildCommand : command);
+  // imscat gen takes the profile's code page and device sizes after its "gen".
+  const bool imscatGen = words.size() >= 2 && BaseName(words[0]) == "imscat" && words[1] == "gen";
   std::string generator, imscat, translator, cobc;
   int decks = 0;
   for (const BuildSource& source : sources) {
@@ -165,6 +187,13 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
         step.argv.push_back(w);
       }
       if (!filePlaced) step.argv.push_back(source.path);
+      std::vector<std::string> added;
+      if (imscatGen && !settings.codePage.empty() && !HasWord(words, "--encoding") && FileLooksEbcdic(source.path))
+        added.insert(added.end(), {"--encoding", settings.codePage});
+      if (imscatGen && source.kind == SourceKind::Mfs && !settings.deviceSizes.empty() &&
+          !HasWord(words, "--device-sizes"))
+        added.insert(added.end(), {"--device-sizes", settings.deviceSizes});
+      if (!added.empty()) step.argv.insert(step.argv.begin() + 2, added.begin(), added.end());
       step.argv[0] = generator;
       step.display = Shown(step.argv);
       steps.push_back(step);
@@ -179,7 +208,10 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
     std::string transactions = workDir + "/" + std::to_string(++decks) + "-" + BaseName(deck) + ".transactions";
     // The transaction file lives in the build's own directory: shown by its name alone.
     BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, goOn, {}, {}};
-    extract.display = "imscat extract-transactions " + deck + " " + BaseName(transactions);
+    const bool ebcdic = !settings.codePage.empty() && FileLooksEbcdic(deck);
+    if (ebcdic) extract.argv.insert(extract.argv.begin() + 2, {"--encoding", settings.codePage});
+    extract.display = "imscat extract-transactions " + (ebcdic ? "--encoding " + settings.codePage + " " : std::string()) +
+                      deck + " " + BaseName(transactions);
     BuildRunner::Step import{{imscat, "import-transactions", "--location", location, "--replace", transactions},
                              deck, {}, goOn, {}, {}};
     import.display = "imscat import-transactions --location " + location + " --replace " + BaseName(transactions);

@@ -20,6 +20,14 @@ struct BuildSource {
   bool cobol = false;  // a COBOL program (IsCobolProgram)
 };
 
+// What the profile adds to the default generator command and the stage 1 extract: the code
+// page of EBCDIC sources ([Editor] CodePage, as the editor reads them) and the 3270-An sizes
+// no stage 1 deck gives ([MFS] DeviceSizes).
+struct BuildSettings {
+  std::string codePage;     // given as --encoding for a source in EBCDIC
+  std::string deviceSizes;  // given as --device-sizes for an MFS source
+};
+
 // A COBOL program (.cbl, .cob): Build translates its EXEC DLI commands (imsexecdli) and
 // compiles it with cobc into the module NAME.so in the location, where imsrun and Run Program
 // find it.
@@ -31,10 +39,13 @@ bool IsCobolProgram(const std::string& path);
 // without %f the source comes last. `workDir` holds the stage 1 transaction files. Programs
 // are looked up on `searchPath`. With more than one source a failed one does not end the
 // build. Empty with the reason in `error` when a program cannot be found or the command is
-// empty.
+// empty. When the command is imscat gen, `settings` add --encoding to an EBCDIC source and
+// --device-sizes to an MFS source, unless the command gives them; the extract of an EBCDIC
+// deck gets --encoding too.
 std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources, const std::string& location,
                                          const std::string& command, const std::string& workDir,
-                                         const std::string& searchPath, std::string* error);
+                                         const std::string& searchPath, std::string* error,
+                                         const BuildSettings& settings = {});
 
 // The sources of `dir` that Build generates, by their statements whatever their names: DBDs
 // first, then PSBs, MFS formats and stage 1 decks, each kind in name order. The files with a

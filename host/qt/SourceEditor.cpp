@@ -17,6 +17,7 @@
 #include "CardColumns.h"
 #include "CardLexer.h"
 #include "FindBar.h"
+#include "MfsPreview.h"
 #include "QtText.h"
 #include "SourceView.h"
 
@@ -133,6 +134,27 @@ void SourceEditor::StartLanguageClient() {
 
 void SourceEditor::TextChanged() {
   if (m_changeTimer) m_changeTimer->start(250);
+  if (m_previewTimer) m_previewTimer->start(300);
+}
+
+void SourceEditor::StartPreview() {
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  if (m_preview || !doc || doc->Kind() != SourceKind::Mfs) return;
+  m_preview = new MfsPreview(this);
+  m_preview->show();
+  m_previewTimer = new QTimer(this);
+  m_previewTimer->setSingleShot(true);
+  connect(m_previewTimer, &QTimer::timeout, this, [this] { UpdatePreview(); });
+  UpdatePreview();
+  PlaceBesideText();
+}
+
+void SourceEditor::UpdatePreview() {
+  SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
+  if (!m_preview || !doc) return;
+  const std::string path = doc->IsUntitled() ? std::string() : doc->GetPathName().str();
+  const std::size_t slash = path.rfind('/');
+  m_preview->Show(doc->Text().Text(), slash == std::string::npos ? std::string() : path.substr(0, slash));
 }
 
 void SourceEditor::SyncWatch() {
@@ -169,21 +191,24 @@ void SourceEditor::Detach() {
   m_findBar->Detach();
 }
 
-void SourceEditor::PlaceFindBar() {
+void SourceEditor::PlaceBesideText() {
   int height = m_findBar->isVisible() ? m_findBar->sizeHint().height() : 0;
-  setViewportMargins(0, 0, 0, height);
-  if (!height) return;
+  // The preview takes a good part of the width, the text keeps enough for a card.
+  int side = m_preview ? std::clamp(width() * 2 / 5, 240, 760) : 0;
+  setViewportMargins(0, 0, side, height);
   QRect text = viewport()->geometry();
+  if (m_preview) m_preview->setGeometry(text.right() + 1, text.top(), side, text.height() + height);
+  if (!height) return;
   m_findBar->setGeometry(text.left(), text.bottom() + 1, text.width(), height);
 }
 
 void SourceEditor::resizeEvent(QResizeEvent* event) {
   QsciScintilla::resizeEvent(event);
-  PlaceFindBar();
+  PlaceBesideText();
 }
 
 bool SourceEditor::eventFilter(QObject* object, QEvent* event) {
-  if (object == m_findBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) PlaceFindBar();
+  if (object == m_findBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) PlaceBesideText();
   return QsciScintilla::eventFilter(object, event);
 }
 
@@ -215,6 +240,7 @@ void SourceEditor::SyncLook() {
 void SourceEditor::SyncText() {
   SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
   if (doc) SyncLook();
+  if (doc) StartPreview();
   if (!doc || m_syncing) return;
   SyncWatch();
   StartLanguageClient();  // the view has its document from the first text on

@@ -12,6 +12,7 @@
 
 class CardLexer;
 class FindBar;
+class MfsPreview;
 class QKeyEvent;
 class QFileSystemWatcher;
 class QTimer;
@@ -27,6 +28,8 @@ class SourceEditor : public QsciScintilla {
   SourceView* View() const { return m_view; }
   // The find bar below the text (Ctrl+F, Ctrl+H), shown or not.
   FindBar* Finder() const { return m_findBar; }
+  // Beside an MFS source: its screen, following the text a moment after the last change.
+  MfsPreview* Preview() const { return m_preview; }
 
   // The model changed: bring the widget's text, selection, marks or read-only state in step.
   void SyncText();
@@ -63,8 +66,11 @@ class SourceEditor : public QsciScintilla {
   // outside; the document decides what they mean.
   void SyncWatch();
   void CheckDisk();
-  // The bar takes its height from the bottom of the text area while it shows.
-  void PlaceFindBar();
+  // The find bar takes its height from the bottom of the text area while it shows, the MFS
+  // preview its width from the right.
+  void PlaceBesideText();
+  void StartPreview();
+  void UpdatePreview();
   // A source's text goes to imsls as it is typed (a moment after the last key); its findings
   // join the Problems list's marks, and its hover shows where the pointer rests.
   void StartLanguageClient();
@@ -79,6 +85,8 @@ class SourceEditor : public QsciScintilla {
   QString m_watched;
   LanguageClient* m_language = nullptr;
   QTimer* m_changeTimer = nullptr;
+  MfsPreview* m_preview = nullptr;
+  QTimer* m_previewTimer = nullptr;
   std::vector<LanguageClient::Diagnostic> m_serverFindings;
   std::vector<LanguageClient::Symbol> m_outline;  // the context menu's Outline
 };

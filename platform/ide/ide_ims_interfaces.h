@@ -51,8 +51,9 @@ struct IImsCatalogAccess : IUnknown {
   ~IImsCatalogAccess() = default;
 };
 
-// What an entry of an IMS Location names.
-enum ImsLocationEntryKind : std::int32_t { IMS_ENTRY_DIRECTORY = 1 };
+// What an entry of an IMS Location names: a directory, or a PostgreSQL server (its text a
+// connection URI), which is no directory to look for files in.
+enum ImsLocationEntryKind : std::int32_t { IMS_ENTRY_DIRECTORY = 1, IMS_ENTRY_SERVER = 2 };
 
 // The open IMS Location as the plug-in holds it: the host asks it instead of reading the
 // environment the location's programs are given.

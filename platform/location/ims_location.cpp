@@ -10,14 +10,17 @@
 namespace imsloc {
 namespace {
 
-LocationEntry Classify(std::string text, int line) { return LocationEntry{EntryKind::Directory, std::move(text), line}; }
-
 const char* LibVariable(int number) {
   const std::string name = number == 1 ? "IMSLIB" : "IMSLIB" + std::to_string(number);
   return std::getenv(name.c_str());
 }
 
 }  // namespace
+
+LocationEntry EntryOf(std::string text, int line) {
+  const EntryKind kind = IsServerText(text) ? EntryKind::Server : EntryKind::Directory;
+  return LocationEntry{kind, std::move(text), line};
+}
 
 Location Location::FromText(const std::string& text) {
   Location location;
@@ -28,7 +31,7 @@ Location Location::FromText(const std::string& text) {
     std::size_t length = end - start;
     if (length > 0 && text[end - 1] == '\r') --length;
     ++line;
-    if (length > 0) location.Add(Classify(text.substr(start, length), line));
+    if (length > 0) location.Add(EntryOf(text.substr(start, length), line));
     start = end + 1;
   }
   return location;
@@ -58,6 +61,19 @@ bool Location::ReadFile(const std::string& path, Location* location) {
   return ok;
 }
 
+Location Location::FromTexts(const ImsLocationTexts& texts) {
+  Location location;
+  for (int i = 0; i < texts.count && texts.texts != nullptr; ++i)
+    location.Add(EntryOf(texts.texts[i] != nullptr ? texts.texts[i] : "", 0));
+  return location;
+}
+
+ImsLocationTexts Location::Texts(std::vector<const char*>* storage) const {
+  storage->clear();
+  for (const LocationEntry& entry : m_entries) storage->push_back(entry.text.c_str());
+  return ImsLocationTexts{static_cast<int>(storage->size()), storage->data()};
+}
+
 Location Location::FromEnvironment() {
   Location location;
   const char* dat = std::getenv("IMSDAT");
@@ -65,7 +81,7 @@ Location Location::FromEnvironment() {
     const std::string value = dat;
     for (std::size_t start = 0;;) {
       const std::size_t semi = value.find(';', start);
-      location.Add(Classify(value.substr(start, semi == std::string::npos ? std::string::npos : semi - start), 0));
+      location.Add(EntryOf(value.substr(start, semi == std::string::npos ? std::string::npos : semi - start), 0));
       if (semi == std::string::npos) return location;
       start = semi + 1;
     }
@@ -73,7 +89,7 @@ Location Location::FromEnvironment() {
   for (int n = 1;; ++n) {
     const char* dir = LibVariable(n);
     if (dir == nullptr || *dir == '\0') return location;
-    location.Add(Classify(dir, 0));
+    location.Add(EntryOf(dir, 0));
   }
 }
 
@@ -106,19 +122,32 @@ std::string ShownText(const std::string& text) {
   return shown;
 }
 
-std::optional<std::string> Location::EnvironmentDirectory(int number) {
+std::optional<LocationEntry> Location::EnvironmentCatalog(int number) {
   const char* dat = std::getenv("IMSDAT");
-  if (dat != nullptr && *dat != '\0') return FromEnvironment().Directory(number);
+  if (dat != nullptr && *dat != '\0') return FromEnvironment().Catalog(number);
   const char* dir = number >= 1 ? LibVariable(number) : nullptr;
   if (dir == nullptr || *dir == '\0') return std::nullopt;
-  return std::string(dir);
+  return EntryOf(dir, 0);
+}
+
+std::optional<LocationEntry> Location::Catalog(int number) const {
+  if (number < 1 || number > Count()) return std::nullopt;
+  const LocationEntry& entry = m_entries[static_cast<std::size_t>(number) - 1];
+  if (entry.text.empty()) return std::nullopt;
+  return entry;
+}
+
+std::vector<LocationEntry> Location::Catalogs() const {
+  std::vector<LocationEntry> entries;
+  for (int n = 1; n <= Count(); ++n)
+    if (auto entry = Catalog(n)) entries.push_back(std::move(*entry));
+  return entries;
 }
 
 std::optional<std::string> Location::Directory(int number) const {
-  if (number < 1 || number > Count()) return std::nullopt;
-  const LocationEntry& entry = m_entries[static_cast<std::size_t>(number) - 1];
-  if (entry.kind != EntryKind::Directory || entry.text.empty()) return std::nullopt;
-  return entry.text;
+  auto entry = Catalog(number);
+  if (!entry || entry->kind != EntryKind::Directory) return std::nullopt;
+  return entry->text;
 }
 
 std::vector<std::string> Location::Directories() const {

@@ -8,12 +8,19 @@
 #include <utility>
 #include <vector>
 
+// A location as a caller hands it to the catalog routine's entry IMSCATLC with each request:
+// its entries' texts in order (an empty text keeps its number and names nothing).
+struct ImsLocationTexts {
+  int count;
+  const char* const* texts;
+};
+
 namespace imsloc {
 
-// What an entry names. Every entry today is a catalog directory; another kind (a database
-// server, say) is a new value here and a new rule in Classify, and is then left out of the
-// directory answers below.
-enum class EntryKind { Directory };
+// What an entry names: a directory that holds its catalog, or a PostgreSQL server (a
+// connection URI) whose schema holds it. Another kind is a new value here and a new rule in
+// EntryOf.
+enum class EntryKind { Directory, Server };
 
 // True when an entry's text is a PostgreSQL connection URI (postgresql:// or postgres://),
 // whose catalog is on a server rather than in a directory.
@@ -26,7 +33,11 @@ struct LocationEntry {
   EntryKind kind = EntryKind::Directory;
   std::string text;  // exactly as written: blanks and quotes are part of a directory's name
   int line = 0;      // the line of the .imsl file it came from; 0 from the environment
+  bool operator==(const LocationEntry&) const = default;
 };
+
+// The entry a text names (a server for a connection URI, a directory otherwise), from `line`.
+LocationEntry EntryOf(std::string text, int line = 0);
 
 // The largest location file read: its directories become one environment variable (IMSDAT),
 // and the system starts no program with a variable of more than 128 KiB anyway.
@@ -47,15 +58,22 @@ class Location {
   // longer location stay behind), otherwise IMSLIB, IMSLIB2, ... up to the first unset one.
   // An empty element of IMSDAT keeps its number and names no directory.
   static Location FromEnvironment();
-  // Location `number` of that environment: the n-th directory of IMSDAT when it is set and
-  // not empty, otherwise IMSLIBn itself (IMSLIB for 1), also past a gap in the IMSLIB list.
-  static std::optional<std::string> EnvironmentDirectory(int number);
+  // Location `number` of that environment: the n-th entry of IMSDAT when it is set and not
+  // empty, otherwise IMSLIBn itself (IMSLIB for 1), also past a gap in the IMSLIB list;
+  // nullopt for a number without one or with an empty one.
+  static std::optional<LocationEntry> EnvironmentCatalog(int number);
 
   const std::vector<LocationEntry>& Entries() const { return m_entries; }
   bool Empty() const { return m_entries.empty(); }
   // Entries, numbered from 1 in file order.
   int Count() const { return static_cast<int>(m_entries.size()); }
-  // The directory of location `number` (1 for the first); nullopt for a number without one.
+  // Location `number` (1 for the first) as its catalog is reached: its entry, of either
+  // kind; nullopt for a number without an entry or with an empty one.
+  std::optional<LocationEntry> Catalog(int number) const;
+  // Every such entry in order (empty ones left out).
+  std::vector<LocationEntry> Catalogs() const;
+  // The directory of location `number`; nullopt for a number without one (a server's entry
+  // names none).
   std::optional<std::string> Directory(int number) const;
   // Every directory in order (entries without one left out).
   std::vector<std::string> Directories() const;
@@ -68,6 +86,11 @@ class Location {
   std::vector<std::pair<std::string, std::string>> Environment() const;
   // Writes Environment() into this process's environment, for the programs it starts.
   void Publish() const;
+
+  // The location a caller handed over: each text's entry by EntryOf.
+  static Location FromTexts(const ImsLocationTexts& texts);
+  // This location handed over: `storage` keeps the pointers the answer holds.
+  ImsLocationTexts Texts(std::vector<const char*>* storage) const;
 
   void Clear() { m_entries.clear(); }
   void Add(LocationEntry entry) { m_entries.push_back(std::move(entry)); }

@@ -328,6 +328,14 @@ TEST_F(LocationTest, AServerThatRefusesOrIsNotThereIsToldAtOpen) {
   EXPECT_NE(text.find("no password supplied"), std::string::npos) << text;
   EXPECT_NE(text.find("\nlocation 3: " + nowhere + ": cannot connect: No such file or directory"), std::string::npos)
       << text;
+  // The host hears which entries are servers: it never looks for sources or builds in one.
+  std::vector<std::int32_t> kinds;
+  for (std::int32_t n = 1; n <= Frg().m_xLocationInfo.GetEntryCount(); ++n) {
+    std::int32_t kind = 0;
+    Frg().m_xLocationInfo.GetEntry(n, &kind, nullptr, 0);
+    kinds.push_back(kind);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::int32_t>{IMS_ENTRY_SERVER, IMS_ENTRY_DIRECTORY, IMS_ENTRY_SERVER}));
 }
 
 TEST_F(LocationTest, DocumentIsReadOnly) {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "afx_ctrl_combo.h"
 #include "afx_propsheet.h"
 #include "catalog_store.h"
+#include "code_page.h"
 #include "cobol_runtime.h"
 #include "resource.h"
 #include "temp_dir.h"
@@ -640,6 +643,71 @@ TEST_F(CommandsTest, BuildTakesEverySourceOfTheLocationByItsStatements) {
   EXPECT_EQ(count("dbdgens"), 9) << "every DBD but the broken one";
   EXPECT_EQ(count("psbgens"), 8);
   EXPECT_EQ(count("transactions"), 1);
+}
+
+// Build reads an EBCDIC source in the code page the profile sets for the editor, and gives an
+// MFS source the profile's 3270-An sizes: an IBM273 format's literal keeps its national
+// letter, a field beyond the set size is refused with its line, an ASCII source is read as
+// before.
+TEST_F(CommandsTest, BuildPassesTheProfilesCodePageAndDeviceSizes) {
+  std::string error;
+  auto page = imsrt::macro::FindCodePage("IBM273", &error);
+  ASSERT_TRUE(page) << error;
+  auto toPage = [&](const std::string& latin1) {
+    std::string records;
+    std::istringstream lines(latin1);
+    for (std::string line; std::getline(lines, line);) {
+      line.resize(80, ' ');
+      for (char c : line)
+        for (int b = 0; b < 256; ++b)
+          if (page->toLatin1[static_cast<std::size_t>(b)] == static_cast<unsigned char>(c)) {
+            records += static_cast<char>(b);
+            break;
+          }
+    }
+    return records;
+  };
+  const std::string loc1 = m_temp.Sub("loc1");
+  const std::string format = "GRF      FMT\n         DEV   TYPE=3270-A2\n         DIV   TYPE=INOUT\n"
+                             "         DPAGE\n         DFLD  '\xC4RGER',POS=(1,2)\nNAME     DFLD  POS=(%s,2),LTH=8\n"
+                             "         FMTEND\nGRI      MSG   TYPE=INPUT,SOR=(GRF,IGNORE)\n         SEG\n"
+                             "         MFLD  NAME,LTH=8\n         MSGEND\n         END\n";
+  auto withLine = [&](const char* line) { return std::regex_replace(format, std::regex("%s"), line); };
+  std::ofstream(loc1 + "/GRUSS.mfs", std::ios::binary) << toPage(withLine("27"));
+  std::ofstream(loc1 + "/ONE.dbd") << " DBD NAME=ONE,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=4\n DBDGEN\n END\n";
+  m_app->WriteProfileString("Editor", "CodePage", "IBM273");
+  m_app->WriteProfileString("MFS", "DeviceSizes", "3270-A2=27x132");
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  std::vector<std::string> output;
+  m_app->Builds().AddOutputListener([&](const std::string& line) { output.push_back(line); });
+  auto build = [&] {
+    output.clear();
+    m_app->OnCmdMsg(ID_HOST_BUILD, 0, nullptr, nullptr);
+    EXPECT_TRUE(m_app->Builds().Wait(120));
+    std::string all;
+    for (const std::string& line : output) all += line + "\n";
+    return all;
+  };
+  std::string all = build();
+  EXPECT_NE(all.find("imscat gen --encoding IBM273 --device-sizes 3270-A2=27x132 --location " + loc1 + " " + loc1 +
+                     "/GRUSS.mfs"),
+            std::string::npos) << all;
+  EXPECT_NE(all.find("imscat gen --location " + loc1 + " " + loc1 + "/ONE.dbd"), std::string::npos) << all;
+  EXPECT_NE(all.find(loc1 + "/GRUSS.mfs: MFS, return code 0"), std::string::npos) << all;
+  const std::string shown = m_temp.path() + "/show.txt";
+  ASSERT_EQ(std::system((std::string(IMSCAT) + " show --location " + loc1 + " mfs GRI --format json > " + shown).c_str()), 0);
+  std::ifstream in(shown);
+  const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(json.find("\"literal\": \"\\u00c4RGER\""), std::string::npos) << "IBM273's \u00c4, not IBM1047's \u00a2\n" << json;
+  EXPECT_NE(json.find("\"lines\": 27, \"columns\": 132"), std::string::npos) << json;
+
+  std::ofstream(loc1 + "/GRUSS.mfs", std::ios::binary | std::ios::trunc) << toPage(withLine("28"));
+  all = build();
+  EXPECT_NE(all.find(loc1 + "/GRUSS.mfs: MFS, return code 8"), std::string::npos) << all;
+  const auto& problems = m_app->Builds().Problems().Problems();
+  ASSERT_EQ(problems.size(), 1u) << all;
+  EXPECT_EQ(problems[0].path, loc1 + "/GRUSS.mfs");
+  EXPECT_EQ(problems[0].line, 6);
 }
 
 // A location whose catalog cannot be written builds nothing, and Build says which: the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog_store.h"
+#include "pg_test_server.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
 #include "record_layout.h"
@@ -24,13 +25,23 @@ namespace {
 // One row of a query: column name -> value as text, "NULL" for a null, "int:" before integers.
 using Row = std::map<std::string, std::string>;
 
+// A reader outside the run-time: the sqlite3 API on the directory's file, or libpq on the
+// server with the location's URI (its search_path names the schema).
 class Reader {
  public:
-  explicit Reader(const std::string& directory) {
+  virtual ~Reader() = default;
+  virtual std::vector<Row> Query(const std::string& sql) = 0;
+  // The names of the views the catalog has, in name order.
+  virtual std::vector<std::string> ViewNames() = 0;
+};
+
+class SqliteReader final : public Reader {
+ public:
+  explicit SqliteReader(const std::string& directory) {
     sqlite3_open_v2((directory + "/" + kDatabaseName).c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
   }
-  ~Reader() { sqlite3_close_v2(db_); }
-  std::vector<Row> Query(const std::string& sql) {
+  ~SqliteReader() override { sqlite3_close_v2(db_); }
+  std::vector<Row> Query(const std::string& sql) override {
     std::vector<Row> rows;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
@@ -53,17 +64,72 @@ class Reader {
     sqlite3_finalize(stmt);
     return rows;
   }
+  std::vector<std::string> ViewNames() override {
+    std::vector<std::string> names;
+    for (auto& row : Query("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name")) names.push_back(row["name"]);
+    return names;
+  }
 
  private:
   sqlite3* db_ = nullptr;
 };
 
-class CatalogViewsTest : public ::testing::Test {
+class PgReader final : public Reader {
+ public:
+  explicit PgReader(const std::string& uri) : conn_(PQconnectdb(uri.c_str())) {}
+  ~PgReader() override { PQfinish(conn_); }
+  std::vector<Row> Query(const std::string& sql) override {
+    std::vector<Row> rows;
+    PGresult* r = PQexec(conn_, sql.c_str());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+      ADD_FAILURE() << sql << ": " << PQerrorMessage(conn_);
+      PQclear(r);
+      return rows;
+    }
+    for (int i = 0; i < PQntuples(r); ++i) {
+      Row row;
+      for (int c = 0; c < PQnfields(r); ++c) {
+        const Oid type = PQftype(r, c);
+        const std::string text = PQgetvalue(r, i, c);
+        row[PQfname(r, c)] = PQgetisnull(r, i, c) ? "NULL" : type == kInt4 || type == kInt8 ? "int:" + text : text;
+      }
+      rows.push_back(row);
+    }
+    PQclear(r);
+    return rows;
+  }
+  std::vector<std::string> ViewNames() override {
+    std::vector<std::string> names;
+    for (auto& row : Query("SELECT viewname FROM pg_views WHERE schemaname = current_schema() ORDER BY viewname"))
+      names.push_back(row["viewname"]);
+    return names;
+  }
+
+ private:
+  static constexpr Oid kInt8 = 20, kInt4 = 23;
+  PGconn* conn_;
+};
+
+// A catalog of one store: a temporary directory, or a fresh schema on the test server.
+class ViewsFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Use(const std::string& store) {
+    server_ = store == "postgresql";
+    if (server_) {
+      std::string why;
+      if (!schemas_.Start(&why)) GTEST_SKIP() << why;
+      where_ = schemas_.New();
+    } else {
+      where_ = dir_.path();
+    }
     Error e;
-    location_ = Location::Open(dir_.path(), Location::Mode::Write, true, &e);
+    location_ = Location::Open(where_, Location::Mode::Write, true, &e);
     ASSERT_TRUE(location_) << e.message;
+  }
+  bool Server() const { return server_; }
+  std::unique_ptr<Reader> OpenReader() const {
+    if (Server()) return std::make_unique<PgReader>(where_);
+    return std::make_unique<SqliteReader>(where_);
   }
   void Generate(const std::string& source) {
     gen::GenResult result = gen::GenerateFile(std::string(SAMPLES_DIR) + "/" + source, {});
@@ -79,7 +145,27 @@ class CatalogViewsTest : public ::testing::Test {
     ASSERT_TRUE(location_->Insert(file, r, &e)) << e.message;
   }
   TempDir dir_;
+  pgtest::Schemas schemas_;
+  bool server_ = false;
+  std::string where_;
   std::unique_ptr<Location> location_;
+};
+
+class CatalogViewsTest : public ViewsFixture, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override { Use(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Stores, CatalogViewsTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+class DirectoryViewsTest : public ViewsFixture {
+ protected:
+  void SetUp() override { Use("sqlite"); }
+};
+
+class ServerViewsTest : public ViewsFixture {
+ protected:
+  void SetUp() override { Use("postgresql"); }
 };
 
 // An absent value (a blank field) reads NULL.
@@ -95,7 +181,7 @@ bool IsStamp(const std::string& text) {
   return true;
 }
 
-TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
+TEST_P(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   Generate("CYCLEDB.dbd");
   Generate("CYSVCPSB.psb");
   Generate("CYSVCMFS.mfs");
@@ -112,8 +198,8 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
                      {sys::kDefaultKeyCompression, "N"}, {sys::kDefaultDataCompression, "000"}, {sys::kDefaultFormat, "N"}});
   location_.reset();
 
-  Reader reader(dir_.path());
-  auto rows = reader.Query("SELECT * FROM transactions");
+  auto reader = OpenReader();
+  auto rows = reader->Query("SELECT * FROM transactions");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["tran"], "CYSVC");
   EXPECT_EQ(rows[0]["psb"], "CYSVCPSB");
@@ -124,28 +210,28 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   EXPECT_EQ(rows[0]["segno"], "int:0");
   EXPECT_TRUE(IsStamp(rows[0]["generated"])) << rows[0]["generated"];
 
-  rows = reader.Query("SELECT * FROM printers");
+  rows = reader->Query("SELECT * FROM printers");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["lterm"], "WSHPPRT");
   EXPECT_EQ(rows[0]["type"], "P2");
 
-  rows = reader.Query("SELECT * FROM databases");
+  rows = reader->Query("SELECT * FROM databases");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (Row{{"dbd", "STOCKDB"}, {"type", "F"}, {"key_compression", "Y"}, {"data_compression", "int:45"},
                           {"large_format", "Y"}, {"generated", rows[0]["generated"]}}));
 
-  rows = reader.Query("SELECT * FROM system");
+  rows = reader->Query("SELECT * FROM system");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], (Row{{"trace_file", "CYCLE.IMS.TRACE"}, {"default_db_type", "D"},
                           {"default_key_compression", "N"}, {"default_data_compression", "int:0"},
                           {"default_large_format", "N"}}));
 
   // The generated objects: what the generators wrote, as the store's readers parse it.
-  location_ = Location::Open(dir_.path(), Location::Mode::Read, false, nullptr);
+  location_ = Location::Open(where_, Location::Mode::Read, false, nullptr);
   ASSERT_TRUE(location_);
   Error e;
   auto dbd = gen::ParseDbdMember(*location_->Get(File::DbdGens, "CYCLEDB", &e));
-  rows = reader.Query("SELECT * FROM dbdgens");
+  rows = reader->Query("SELECT * FROM dbdgens");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["dbd"], "CYCLEDB");
   EXPECT_EQ(rows[0]["access"], dbd.access);
@@ -154,18 +240,20 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   EXPECT_TRUE(IsStamp(rows[0]["generated"]));
 
   std::vector<Record> objects = location_->Objects(File::DbdGens, "CYCLEDB", &e);
-  // The segments and their fields; the index records have views of their own.
+  // The segments and their fields; the index records and the root's RULES= record have views
+  // of their own.
   const std::size_t all = objects.size();
   objects.erase(std::remove_if(objects.begin(), objects.end(),
                                [](const Record& r) {
                                  return !gen::IsFieldRecord(r) && !store::codec::IsSegmentRecord(r);
                                }),
                 objects.end());
-  EXPECT_EQ(reader.Query("SELECT * FROM dbd_lchilds WHERE dbd = 'CYCLEDB'").size() +
-                reader.Query("SELECT * FROM dbd_xdflds WHERE dbd = 'CYCLEDB'").size(),
+  EXPECT_EQ(reader->Query("SELECT * FROM dbd_lchilds WHERE dbd = 'CYCLEDB'").size() +
+                reader->Query("SELECT * FROM dbd_xdflds WHERE dbd = 'CYCLEDB'").size() +
+                reader->Query("SELECT * FROM dbd_relations WHERE dbd = 'CYCLEDB'").size(),
             all - objects.size());
-  std::vector<Row> segments = reader.Query("SELECT * FROM dbd_segments WHERE dbd = 'CYCLEDB'");
-  std::vector<Row> fields = reader.Query("SELECT * FROM dbd_fields WHERE dbd = 'CYCLEDB'");
+  std::vector<Row> segments = reader->Query("SELECT * FROM dbd_segments WHERE dbd = 'CYCLEDB'");
+  std::vector<Row> fields = reader->Query("SELECT * FROM dbd_fields WHERE dbd = 'CYCLEDB'");
   ASSERT_EQ(segments.size(), static_cast<std::size_t>(dbd.segmentCount));
   ASSERT_EQ(segments.size() + fields.size(), objects.size());
   std::size_t s = 0, f = 0;
@@ -191,13 +279,13 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   EXPECT_EQ(segments[0]["parent"], "NULL") << "a root has no parent";
 
   auto psb = gen::ParsePsbMember(*location_->Get(File::PsbGens, "CYSVCPSB", &e));
-  rows = reader.Query("SELECT * FROM psbgens");
+  rows = reader->Query("SELECT * FROM psbgens");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["language"], psb.language);
   EXPECT_EQ(rows[0]["cmpat"], psb.cmpat ? "Y" : "N");
   EXPECT_EQ(rows[0]["pcbs"], "int:" + std::to_string(psb.pcbCount));
   objects = location_->Objects(File::PsbGens, "CYSVCPSB", &e);
-  rows = reader.Query("SELECT * FROM psb_pcbs");
+  rows = reader->Query("SELECT * FROM psb_pcbs");
   ASSERT_EQ(rows.size(), objects.size());
   for (std::size_t i = 0; i < objects.size(); ++i) {
     auto pcb = gen::ParsePcb(objects[i]);
@@ -210,7 +298,7 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
   }
 
   auto mfs = gen::ParseMfsMember(*location_->Members(File::MfsGens, "", &e)->Next(&e));
-  rows = reader.Query("SELECT * FROM mfsgens");
+  rows = reader->Query("SELECT * FROM mfsgens");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["mod"], mfs.modName);
   EXPECT_EQ(rows[0]["mid"], mfs.midName);
@@ -221,7 +309,7 @@ TEST_F(CatalogViewsTest, EachViewShowsTheFieldsOfItsRecordsByName) {
 // Every field of every record kind of the schema, given a value of its own, reads back
 // through its view under its column name; an object record with every field blank reads NULL
 // in every column but the flags, which read N.
-TEST_F(CatalogViewsTest, EverySchemaFieldReadsBackThroughItsViewAndBlankIsNull) {
+TEST_P(CatalogViewsTest, EverySchemaFieldReadsBackThroughItsViewAndBlankIsNull) {
   namespace schema = imsrt::schema;
   struct Expected {
     std::string view, key, column, value;  // key: the value of the record's first column
@@ -302,10 +390,11 @@ TEST_F(CatalogViewsTest, EverySchemaFieldReadsBackThroughItsViewAndBlankIsNull) 
     }
   }
   location_.reset();
-  Reader reader(dir_.path());
+  auto reader = OpenReader();
   for (const Expected& x : filled) {
     const std::string where = x.view == "system" ? "" : " WHERE " + x.key;
-    auto rows = reader.Query("SELECT " + x.column + " FROM " + x.view + where);
+    // Quoted: "column" is a reserved word of PostgreSQL's SQL.
+    auto rows = reader->Query("SELECT \"" + x.column + "\" FROM " + x.view + where);
     ASSERT_FALSE(rows.empty()) << x.view << where;
     if (x.value == "stamp")
       EXPECT_TRUE(IsStamp(rows[0][x.column])) << x.view << "." << x.column << ": " << rows[0][x.column];
@@ -313,27 +402,58 @@ TEST_F(CatalogViewsTest, EverySchemaFieldReadsBackThroughItsViewAndBlankIsNull) 
       EXPECT_EQ(rows[0][x.column], x.value) << x.view << "." << x.column;
   }
   for (const Expected& x : blank) {
-    auto rows = reader.Query("SELECT " + x.column + " FROM " + x.view + " WHERE " + x.key);
+    auto rows = reader->Query("SELECT \"" + x.column + "\" FROM " + x.view + " WHERE " + x.key);
     ASSERT_EQ(rows.size(), 2u) << x.view;
     EXPECT_EQ(rows[1][x.column], x.value) << x.view << "." << x.column;
   }
 }
 
-TEST_F(CatalogViewsTest, EveryViewIsThereAndAnEmptyOrAbsentFileShowsNoRows) {
+TEST_P(CatalogViewsTest, EveryViewIsThereAndAnEmptyOrAbsentFileShowsNoRows) {
   location_.reset();
-  Reader reader(dir_.path());
-  auto names = reader.Query("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name");
-  std::vector<std::string> present;
-  for (auto& row : names) present.push_back(row["name"]);
+  auto reader = OpenReader();
+  const std::vector<std::string> present = reader->ViewNames();
   std::vector<std::string> expected;
   for (const CatalogView& view : CatalogViews()) expected.push_back(view.name);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(present, expected);
   for (const CatalogView& view : CatalogViews())
-    EXPECT_TRUE(reader.Query("SELECT * FROM " + view.name).empty()) << view.name;
+    EXPECT_TRUE(reader->Query("SELECT * FROM " + view.name).empty()) << view.name;
 }
 
-TEST_F(CatalogViewsTest, AnOpenerRemakesAMissingOrOutdatedView) {
+// Fields that are not what their form says read as SQLite reads them on both stores, and never
+// fail a reader's query: a text of valid UTF-8 as it is, one whose last character the field cut
+// (PostgreSQL's text must be valid: its escaped bytes there), digits followed by other
+// characters as their number, a digits field without any as 0.
+TEST_P(CatalogViewsTest, OddFieldsReadAsSqliteReadsThemAndNeverFailTheQuery) {
+  namespace sys = layout::system_record;
+  const std::string cut = "TRACE." + std::string(37, 'X') + "\xC3";  // the first byte of a two-byte character
+  struct Case {
+    std::string trace, compression;  // as stored
+    std::string traceRead, compressionRead;
+  };
+  const std::vector<Case> cases = {
+      {"/home/j\xC3\xBCrgen/IMS.TRACE", "045", "/home/j\xC3\xBCrgen/IMS.TRACE", "int:45"},
+      {cut, "1X", cut.substr(0, 43) + (Server() ? "\\303" : "\xC3"), "int:1"},
+      {"T", "XY", "T", "int:0"},
+      {"T", "-5", "T", "int:-5"},
+  };
+  Error e;
+  ASSERT_TRUE(location_->CreateFile(File::System, &e)) << e.message;
+  ASSERT_TRUE(location_->Insert(File::System, BlankRecord(), &e)) << e.message;
+  auto reader = OpenReader();
+  for (const Case& c : cases) {
+    Record r = BlankRecord();
+    layout::SetText(r, sys::kTraceFile, c.trace);
+    layout::SetText(r, sys::kDefaultDataCompression, c.compression);
+    ASSERT_TRUE(location_->Replace(File::System, std::string(kKeyWidth, ' '), r, &e)) << e.message;
+    auto rows = reader->Query("SELECT trace_file, default_data_compression FROM system");
+    ASSERT_EQ(rows.size(), 1u) << c.trace;
+    EXPECT_EQ(rows[0]["trace_file"], c.traceRead);
+    EXPECT_EQ(rows[0]["default_data_compression"], c.compressionRead) << c.compression;
+  }
+}
+
+TEST_F(DirectoryViewsTest, AnOpenerRemakesAMissingOrOutdatedView) {
   location_.reset();
   const std::string path = dir_.path() + "/" + kDatabaseName;
   {
@@ -348,12 +468,64 @@ TEST_F(CatalogViewsTest, AnOpenerRemakesAMissingOrOutdatedView) {
   }
   Error e;
   ASSERT_TRUE(Location::Open(dir_.path(), Location::Mode::Write, false, &e)) << e.message;
-  Reader reader(dir_.path());
+  SqliteReader reader(dir_.path());
   for (const CatalogView& view : CatalogViews()) {
     auto rows = reader.Query("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = '" + view.name + "'");
     ASSERT_EQ(rows.size(), 1u) << view.name;
     EXPECT_EQ(rows[0]["sql"], view.sql);
   }
+}
+
+// A catalog whose views an older release made (one differs, one is missing, the digest is
+// another's) gets this release's views from the next owner that opens it for writing, the same as
+// a new catalog's; a writer that may not remake them (no right to create in the schema) still
+// opens and writes, and the views stay as they were until the owner comes.
+TEST_F(ServerViewsTest, AnOwnerRemakesOutdatedViewsAndAnotherWriterStillOpens) {
+  location_.reset();
+  const std::string schema = pgtest::Quoted(schemas_.Last()), old = where_;
+  pgtest::Admin admin(schemas_.Server());
+  ASSERT_EQ(admin.Sql("DROP VIEW " + schema + ".printers; DROP VIEW " + schema + ".transactions; CREATE VIEW " + schema +
+                      ".transactions AS SELECT key AS tran FROM " + schema + ".entries WHERE file = 1; UPDATE " +
+                      schema + ".imscat_views SET digest = 'older'"),
+            "");
+  const std::string role = "imswriter" + std::to_string(getpid());
+  ASSERT_EQ(admin.Sql("CREATE ROLE " + role + " LOGIN; GRANT USAGE ON SCHEMA " + schema + " TO " + role +
+                      "; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA " + schema + " TO " + role),
+            "");
+  std::string writer = old;
+  writer.replace(writer.find("user=imstest"), 12, "user=" + role);
+  auto columns = [&](const std::string& uri, const std::string& view) {
+    std::string names;
+    for (auto& row : PgReader(uri).Query("SELECT column_name FROM information_schema.columns WHERE table_schema ="
+                                         " current_schema() AND table_name = '" + view + "' ORDER BY ordinal_position"))
+      names += row["column_name"] + " ";
+    return names;
+  };
+  {
+    Error e;
+    auto location = Location::Open(writer, Location::Mode::Write, false, &e);
+    ASSERT_TRUE(location) << e.message;
+    EXPECT_FALSE(location->ReadOnly());
+    Record r = BlankRecord();
+    layout::SetText(r, layout::transaction::kProgramType, "MPP");
+    layout::SetText(r, layout::transaction::kName, "CYSVC");
+    ASSERT_TRUE(location->CreateFile(File::Transactions, &e)) << e.message;
+    ASSERT_TRUE(location->Insert(File::Transactions, r, &e)) << e.message;
+  }
+  EXPECT_EQ(columns(old, "transactions"), "tran ");
+  EXPECT_EQ(columns(old, "printers"), "");
+
+  Error e;
+  ASSERT_TRUE(Location::Open(old, Location::Mode::Write, false, &e)) << e.message;
+  const std::string fresh = schemas_.New();
+  ASSERT_TRUE(Location::Open(fresh, Location::Mode::Write, true, &e)) << e.message;
+  EXPECT_EQ(PgReader(old).ViewNames(), PgReader(fresh).ViewNames());
+  for (const CatalogView& view : CatalogViews(ViewDialect::Postgres))
+    EXPECT_EQ(columns(old, view.name), columns(fresh, view.name)) << view.name;
+  auto rows = PgReader(old).Query("SELECT tran, type FROM transactions");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (Row{{"tran", "CYSVC"}, {"type", "MPP"}}));
+  pgtest::DropRole(admin, role);
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ struct Case {
   std::vector<std::string> all;
 };
 
+// Location n's text as the run-time answers it, nullopt for none.
+std::optional<std::string> TextOf(int number) {
+  auto entry = imsrt::LocationCatalog(number);
+  if (!entry) return std::nullopt;
+  return entry->text;
+}
+
 class Resolver : public ::testing::TestWithParam<Case> {
  protected:
   static void Set(const char* name, const char* value) {
@@ -46,9 +53,9 @@ TEST_P(Resolver, FindsEveryLocationByOneRule) {
   Set("IMSLIB2", c.imslib2);
   Set("IMSLIB3", c.imslib3);
   for (int n = 1; n <= 4; ++n)
-    EXPECT_EQ(imsrt::LocationDirectory(n), c.locations[n - 1]) << "location " << n;
-  EXPECT_EQ(imsrt::LocationDirectory(0), std::nullopt);
-  EXPECT_EQ(imsrt::LocationDirectories(), c.all);
+    EXPECT_EQ(TextOf(n), c.locations[n - 1]) << "location " << n;
+  EXPECT_EQ(TextOf(0), std::nullopt);
+  EXPECT_EQ(imsrt::LocationTexts(), c.all);
 }
 
 const std::nullopt_t none = std::nullopt;
@@ -78,8 +85,38 @@ TEST(LocationHandOver, AProgramFindsTheDirectoriesTheFileListed) {
   setenv("IMSLIB5", "/left from a longer location", 1);
   file.Publish();
   EXPECT_EQ(imsloc::Location::FromEnvironment().Directories(), file.Directories());
-  for (int n = 1; n <= 5; ++n) EXPECT_EQ(imsrt::LocationDirectory(n), file.Directory(n)) << "location " << n;
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(TextOf(n), file.Directory(n)) << "location " << n;
   for (const char* name : {"IMSDAT", "IMSLIB", "IMSLIB2", "IMSLIB3", "IMSLIB4", "IMSLIB5"}) unsetenv(name);
+}
+
+// A server's entry (a connection URI) is a location of its own kind wherever it is read: the
+// .imsl file, IMSDAT, IMSLIBn. It is reached as location n like a directory, and is never
+// answered as a directory to look for files in.
+TEST(LocationHandOver, AServerEntryKeepsItsNumberAndIsNoDirectory) {
+  const std::string uri = "postgresql://imshost/team?options=-csearch_path%3Dt1";
+  const imsloc::Location file = imsloc::Location::FromText("/d1\n" + uri + "\npostgres:/not-a-uri\n");
+  ASSERT_EQ(file.Count(), 3);
+  EXPECT_EQ(file.Catalog(2), (imsloc::LocationEntry{imsloc::EntryKind::Server, uri, 2}));
+  EXPECT_EQ(file.Catalog(3)->kind, imsloc::EntryKind::Directory) << "only postgresql:// and postgres:// name a server";
+  EXPECT_EQ(file.Directory(2), std::nullopt);
+  EXPECT_EQ(file.Directories(), (std::vector<std::string>{"/d1", "postgres:/not-a-uri"}));
+
+  for (const char* imsdat : {"/d1;postgresql://imshost/team?options=-csearch_path%3Dt1", static_cast<const char*>(nullptr)}) {
+    if (imsdat) {
+      setenv("IMSDAT", imsdat, 1);
+    } else {
+      unsetenv("IMSDAT");
+      setenv("IMSLIB", "/d1", 1);
+      setenv("IMSLIB2", uri.c_str(), 1);
+    }
+    const auto second = imsrt::LocationCatalog(2);
+    ASSERT_TRUE(second) << (imsdat ? "IMSDAT" : "IMSLIB2");
+    EXPECT_EQ(second->kind, imsloc::EntryKind::Server);
+    EXPECT_EQ(second->text, uri);
+    EXPECT_EQ(imsrt::LocationCatalog(1)->kind, imsloc::EntryKind::Directory);
+    EXPECT_EQ(imsloc::Location::FromEnvironment().Directories(), std::vector<std::string>{"/d1"});
+  }
+  for (const char* name : {"IMSDAT", "IMSLIB", "IMSLIB2"}) unsetenv(name);
 }
 
 TEST(CatalogKey, OnePaddingAndOneTransactionRule) {

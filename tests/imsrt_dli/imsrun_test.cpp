@@ -5,7 +5,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +26,7 @@
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/store/record_layout.h"
 #include "file_text.h"
+#include "spawn_program.h"
 #include "temp_dir.h"
 
 extern char** environ;
@@ -83,24 +83,12 @@ class ImsrunTest : public ::testing::Test {
 
   // Starts `program` with its output in out.txt; its pid.
   pid_t Start(const std::string& program, std::vector<std::string> args) {
-    const std::string out = temp.path() + "/out.txt";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     setenv("IMSLIB", location.c_str(), 1);
     unsetenv("IMSDAT");
     // A test program that crashes must end by its signal in the sanitizer build too, where
     // the sanitizer would otherwise catch the signal and exit with a status of its own.
     setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0", 1);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&files);
-    return pid;
+    return SpawnProgram(program, std::move(args), temp.path() + "/out.txt", environ);
   }
 
   Outcome Wait(pid_t pid) {
@@ -627,7 +615,8 @@ TEST_F(ImsrunTest, RemoteTestRunsTheProgramTestsOfLocationOneAndKeepsNoChange) {
 
 TEST_F(ImsrunTest, AWrongCommandLineGetsTheUsage) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"--psb", "SHOPPSB"}, {"--mode", "XYZ", "--psb", "SHOPPSB", "p.so"}, {"--bogus"}, {"a.so", "b.so", "--psb", "X"}}) {
+           {}, {"--psb", "SHOPPSB"}, {"--mode", "XYZ", "--psb", "SHOPPSB", "p.so"}, {"--bogus"}, {"a.so", "b.so", "--psb", "X"},
+           {"--output-format", "LLZZ", "--psb", "SHOPPSB", "p.so"}}) {
     Outcome r = Run(IMSRUN, args);
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("usage: imsrun"), std::string::npos) << r.out;

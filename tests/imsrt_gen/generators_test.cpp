@@ -537,8 +537,8 @@ ORDIN MSG TYPE=INPUT,SOR=(ORDFMT,IGNORE),NXT=ORDOUT
 ORDOUT MSG TYPE=OUTPUT,SOR=(ORDFMT,IGNORE),NXT=ORDIN
  SEG
  MFLD ORDNO,LTH=8,ATTR=YES
- MFLD 'THANK YOU'
- MFLD STATUS,LTH=(1,20)
+ MFLD (MSGTX,'THANK YOU')
+ MFLD STATUS,LTH=20
  MSGEND
  END
 )"));
@@ -546,11 +546,11 @@ ORDOUT MSG TYPE=OUTPUT,SOR=(ORDFMT,IGNORE),NXT=ORDIN
   ASSERT_EQ(result.objects.size(), 1u);
   EXPECT_EQ(result.objects[0].file, store::File::MfsGens);
   //       mod     mid len  mod len  stamp            _ mid
-  std::string member = "ORDOUT  00000017000000390000000000000000 ORDIN";
+  std::string member = "ORDOUT  00000017000000370000000000000000 ORDIN";
   ExpectRecord(result.objects[0].member, member, 24);
   MfsMember parsed = ParseMfsMember(result.objects[0].member);
   EXPECT_EQ(parsed.midLength, 17);
-  EXPECT_EQ(parsed.modLength, 39);
+  EXPECT_EQ(parsed.modLength, 37);
   EXPECT_EQ(parsed.midName, "ORDIN");
 }
 
@@ -563,6 +563,92 @@ TEST(MfsGen, InputMessageWithoutOutputStandsAlone) {
   EXPECT_EQ(ParseMfsMember(result.objects[0].member).modLength, 0);
 }
 
+// Each member carries the blocks it generates with their sizes: the MOD and MID, and a DOF and
+// a DIF for each DEV as its DIV makes them (OUTPUT: no DIF); a DOF past the 32767 bytes a
+// block may hold is an error (IBM, MFS language utility messages DFS1011I, DFS1060I, DFS1155I).
+TEST(MfsGen, MembersCarryTheirBlocksAndTheirSizes) {
+  GenResult result = GenerateMfs(Build(R"(
+F1 FMT
+ DEV TYPE=(3270,2),FEAT=IGNORE
+ DIV TYPE=INOUT
+ DPAGE
+ DFLD 'NAME:',POS=(2,2)
+A DFLD POS=(2,8),LTH=5
+ DEV TYPE=3270P
+ DIV TYPE=OUTPUT
+A DFLD POS=(1,1),LTH=5
+ FMTEND
+MI MSG TYPE=INPUT,SOR=(F1,IGNORE)
+ SEG
+ MFLD A,LTH=5
+ MFLD 'TX  '
+ MSGEND
+MO MSG TYPE=OUTPUT,SOR=(F1,IGNORE),NXT=MI
+ SEG
+ MFLD A,LTH=5
+ MSGEND
+ END
+)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  std::vector<std::string> blocks;
+  for (const Record& r : result.objects[0].objects)
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kMfsBlock) {
+      auto b = store::codec::ParseMfsBlock(r);
+      blocks.push_back(b.block + " " + b.name + " " + b.device + " " + std::to_string(b.size) + " " +
+                       std::to_string(b.buffer));
+    }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"MOD MO  52 0", "MID MI  68 13", "DOF F1 3270,2 65 26",
+                                              "DIF F1 3270,2 44 0", "DOF F1 3270P 48 16"}));
+
+  // 20 full pages of two literals of 38 characters a line: the DOF is larger than a block may be.
+  std::string big = "F2 FMT\n DEV TYPE=(3270,2)\n DIV TYPE=INOUT\n";
+  for (int page = 0; page < 20; ++page) {
+    big += " DPAGE\n";
+    for (int line = 1; line <= 24; ++line)
+      for (const char* column : {"2", "42"})
+        big += " DFLD '" + std::string(38, 'X') + "',POS=(" + std::to_string(line) + "," + column + ")\n";
+  }
+  big += " FMTEND\nM2 MSG TYPE=OUTPUT,SOR=(F2,IGNORE)\n SEG\n MFLD (A,'X')\n MSGEND\n END\n";
+  GenResult tooBig = GenerateMfs(Build(big));
+  EXPECT_EQ(tooBig.returnCode, 8);
+  EXPECT_TRUE(tooBig.objects.empty());
+  EXPECT_NE(Messages(tooBig).find("line 2: error: the DOF of FMT F2 for 3270,2 is 48264 bytes, more than a block may "
+                                  "hold (32767, DFS1155I)"),
+            std::string::npos)
+      << Messages(tooBig);
+}
+
+// A DO group repeats its MFLDs, their DFLD names numbered by the pass; the MFLDs of a PASSWORD
+// statement give the password and are no part of the message.
+TEST(MfsGen, DoGroupsRepeatAndPasswordFieldsStayOut) {
+  GenResult result = GenerateMfs(Build(R"(
+MI MSG TYPE=INPUT
+ PASSWORD
+ MFLD PW,LTH=8
+ SEG
+ MFLD CMD,LTH=4
+ DO 3
+ MFLD ITEM,LTH=6
+ MFLD QTY,LTH=2
+ ENDDO
+ MSGEND
+ END
+)"));
+  ASSERT_EQ(result.returnCode, 0) << Messages(result);
+  ASSERT_EQ(result.objects.size(), 1u);
+  EXPECT_EQ(ParseMfsMember(result.objects[0].member).midLength, 4 + 3 * (6 + 2));
+  std::string names;
+  for (const Record& r : result.objects[0].objects)
+    if (store::codec::ObjectKind(r) == store::layout::dbd_object::kMfld)
+      names += store::codec::ParseMfsMessageField(r).dfld + " ";
+  EXPECT_EQ(names, "CMD ITEM01 QTY01 ITEM02 QTY02 ITEM03 QTY03 ");
+  for (const char* broken : {"MI MSG TYPE=INPUT\n SEG\n DO 0\n MFLD A,LTH=1\n ENDDO\n MSGEND\n END\n",
+                             "MI MSG TYPE=INPUT\n SEG\n DO 2\n MFLD A,LTH=1\n MSGEND\n END\n",
+                             "MI MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n ENDDO\n MSGEND\n END\n"})
+    EXPECT_EQ(GenerateMfs(Build(broken)).returnCode, 8) << broken;
+}
+
 // A system literal takes the length MFS gives it in the output message (DATE2 8, LTSEQ 5).
 TEST(MfsGen, SystemLiteralsCountTheirLength) {
   GenResult result = GenerateMfs(Build("M1 MSG TYPE=OUTPUT\n SEG\n MFLD (D,DATE2)\n MFLD (,LTSEQ)\n"
@@ -572,6 +658,23 @@ TEST(MfsGen, SystemLiteralsCountTheirLength) {
   EXPECT_EQ(ParseMfsMember(result.objects[0].member).modLength, 23);
 }
 
+// A 24x80 format of six lines (PF keys, a cursor, one field A) for the message rules below;
+// a message after it starts at line 7, its first MFLD on line 9.
+const std::string kMfsFormat =
+    "F1 FMT\n DEV TYPE=(3270,2),FEAT=IGNORE,PFK=(PFKIN,1='DIS',3='END')\n DIV TYPE=INOUT\n"
+    " DPAGE CURSOR=((2,8,CURS))\nA DFLD POS=(2,8),LTH=5\n FMTEND\n";
+std::string MfsOutput(const std::string& mflds, const std::string& msg = "") {
+  return kMfsFormat + "M1 MSG TYPE=OUTPUT,SOR=(F1,IGNORE)" + msg + "\n SEG\n" + mflds + " MSGEND\n END\n";
+}
+std::string MfsInput(const std::string& mflds, const std::string& msg = "") {
+  return kMfsFormat + "M1 MSG TYPE=INPUT,SOR=(F1,IGNORE)" + msg + "\n SEG\n" + mflds + " MSGEND\n END\n";
+}
+// A format of one DEV line (line 2) and one DPAGE line (line 4), then an input message.
+std::string MfsDevice(const std::string& dev, const std::string& dpage = " DPAGE") {
+  return "F1 FMT\n" + dev + "\n DIV TYPE=INOUT\n" + dpage + "\nA DFLD POS=(2,8),LTH=5\n FMTEND\n"
+         "M1 MSG TYPE=INPUT,SOR=(F1,IGNORE)\n SEG\n MFLD A,LTH=5\n MSGEND\n END\n";
+}
+
 class MfsChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(MfsChecks, ReportsWithLineAndSeverity) {
@@ -579,6 +682,9 @@ TEST_P(MfsChecks, ReportsWithLineAndSeverity) {
   GenResult result = GenerateMfs(Build(c.source));
   EXPECT_EQ(result.returnCode, c.returnCode) << Messages(result);
   EXPECT_NE(Messages(result).find(c.message), std::string::npos) << Messages(result);
+  if (c.returnCode >= 8) {
+    EXPECT_TRUE(result.objects.empty()) << "an error generates nothing";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -622,7 +728,83 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 3: error: DFLD ATTR=BLINK is not"},
         CheckCase{"field position", "F1 FMT\n DEV TYPE=(3270,2)\nA DFLD POS=7,LTH=5\n FMTEND\n"
                   "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
-                  "line 3: error: DFLD POS= must be (line,column)"}),
+                  "line 3: error: DFLD POS= must be (line,column)"},
+        // IBM, MFS language utility: DEV PFK= (DFS1600I, DFS1620I), DPAGE CURSOR= (DFS1636I,
+        // DFS1645I) and FILL= (DFS1703I); the PFK and cursor fields are no DFLDs of their DEV.
+        CheckCase{"PF keys, a cursor field and DPAGE fills a 3270 takes",
+                  MfsDevice(" DEV TYPE=3270-A2,PFK=(PFKIN,'DIS','UPD','END')", " DPAGE CURSOR=((2,8),(5,2)),FILL=PT"), 0,
+                  ""},
+        CheckCase{"PFK on a printer", MfsDevice(" DEV TYPE=3270P,PFK=(PFKIN,'DIS')"), 8,
+                  "line 2: error: DEV PFK= is only for 3270 displays, not TYPE=3270P (DFS1600I)"},
+        CheckCase{"PFK without its field name", MfsDevice(" DEV TYPE=(3270,2),PFK=('DIS','END')"), 8,
+                  "line 2: error: DEV PFK= needs the name of its field first"},
+        CheckCase{"PFK key number 37", MfsDevice(" DEV TYPE=(3270,2),PFK=(PFKIN,1='DIS',37='END')"), 8,
+                  "line 2: error: DEV PFK= key number '37' must be 1 to 36"},
+        CheckCase{"PFK key given twice", MfsDevice(" DEV TYPE=(3270,2),PFK=(PFKIN,3='DIS',3='END')"), 8,
+                  "line 2: error: DEV PFK= key 3 is given twice"},
+        CheckCase{"PFK literals in order and numbered", MfsDevice(" DEV TYPE=(3270,2),PFK=(PFKIN,'DIS',3='END')"), 8,
+                  "line 2: error: DEV PFK= literals are either all in key order or all numbered"},
+        CheckCase{"PFK field that is a DFLD", MfsDevice(" DEV TYPE=(3270,2),PFK=(A,1='DIS')"), 8,
+                  "line 2: error: DEV PFK= field A must not be the label of a DFLD of its DEV"},
+        CheckCase{"cursor beyond a 12x40 screen", MfsDevice(" DEV TYPE=(3270,1)", " DPAGE CURSOR=((13,2))"), 8,
+                  "line 4: error: DPAGE CURSOR=(13,2) lies beyond the device's 12 lines of 40 (DFS1636I)"},
+        CheckCase{"cursor without its column", MfsDevice(" DEV TYPE=(3270,2)", " DPAGE CURSOR=((2))"), 8,
+                  "line 4: error: DPAGE CURSOR= must be ((line,column[,dfld]),...)"},
+        CheckCase{"cursor field that is a DFLD", MfsDevice(" DEV TYPE=(3270,2)", " DPAGE CURSOR=((2,8,A))"), 8,
+                  "line 4: error: DPAGE CURSOR= field A must not be the label of a DFLD of its DEV"},
+        CheckCase{"cursor on a printer", MfsDevice(" DEV TYPE=3270P", " DPAGE CURSOR=((2,8))"), 8,
+                  "line 4: error: DPAGE CURSOR= is only for display devices, not TYPE=3270P (DFS1645I)"},
+        CheckCase{"FILL=PT on a printer", MfsDevice(" DEV TYPE=3270P", " DPAGE FILL=PT"), 8,
+                  "line 4: error: DPAGE FILL=PT is only for 3270 displays, not TYPE=3270P (DFS1703I)"},
+        CheckCase{"DPAGE fill of three hex digits", MfsDevice(" DEV TYPE=(3270,2)", " DPAGE FILL=X'404'"), 8,
+                  "line 4: error: DPAGE FILL= must be X'hh', C'c', NULL, PT, NONE"},
+        // IBM, MFS language utility: MFLD LTH= (DFS1452I, DFS1707I), system literals (DFS1456I,
+        // DFS1457I), literals (DFS1451I, DFS1706I), attribute bytes (DFS1133I), JUST=, FILL=
+        // (DFS1453I, DFS1378I), EXIT= (DFS1454I), keywords given twice (DFS1424I).
+        CheckCase{"input fields with a start position, justification and fills",
+                  MfsInput(" MFLD A,LTH=(2,4),JUST=R,FILL=C'0'\n MFLD (A,'00'),LTH=3,FILL=X'F0'\n MFLD A,LTH=5,FILL=NULL\n"
+                           " MFLD PFKIN,LTH=3\n MFLD CURS,LTH=4\n"),
+                  0, ""},
+        CheckCase{"LTH=(pp,nn) in an output message", MfsOutput(" MFLD A,LTH=(2,4)\n"), 8,
+                  "line 9: error: MFLD LTH=(pp,nn) is for input messages only (DFS1452I)"},
+        CheckCase{"LTH past 8000", MfsInput(" MFLD A,LTH=8001\n"), 8, "line 9: error: MFLD LTH must be 1 to 8000"},
+        CheckCase{"LTH=(0,4)", MfsInput(" MFLD A,LTH=(0,4)\n"), 8,
+                  "line 9: error: MFLD LTH=(pp,nn) position must be 1 to 8000"},
+        CheckCase{"system literal with LTH", MfsOutput(" MFLD (A,DATE2),LTH=8\n"), 8,
+                  "line 9: error: MFLD system literal DATE2 takes no LTH=: its length is MFS's (DFS1457I)"},
+        CheckCase{"system literal with JUST", MfsOutput(" MFLD (A,TIME),JUST=R\n"), 8,
+                  "line 9: error: MFLD system literal TIME takes no JUST= (DFS1456I)"},
+        CheckCase{"literal with ATTR", MfsOutput(" MFLD (A,'OK'),ATTR=YES\n"), 8,
+                  "line 9: error: MFLD ATTR= is not for a literal field (DFS1706I)"},
+        CheckCase{"output literal without a DFLD", MfsOutput(" MFLD 'DONE'\n"), 8,
+                  "line 9: error: MFLD literal of an output message needs its DFLD name"},
+        CheckCase{"attribute bytes leave no data", MfsOutput(" MFLD A,LTH=6,ATTR=(YES,2)\n"), 8,
+                  "line 9: error: MFLD LTH=6 leaves no room for data after its 6 attribute bytes (DFS1133I)"},
+        CheckCase{"attribute bytes and one byte of data", MfsOutput(" MFLD A,LTH=7,ATTR=(YES,2)\n"), 0, ""},
+        CheckCase{"ATTR word", MfsOutput(" MFLD A,LTH=5,ATTR=MAYBE\n"), 8,
+                  "line 9: error: MFLD ATTR= must be YES or NO"},
+        CheckCase{"JUST=C", MfsInput(" MFLD A,LTH=5,JUST=C\n"), 8, "line 9: error: MFLD JUST=C must be L or R"},
+        CheckCase{"FILL in an output message", MfsOutput(" MFLD A,LTH=5,FILL=C'0'\n"), 8,
+                  "line 9: error: MFLD FILL= is for input messages only (DFS1453I)"},
+        CheckCase{"FILL word", MfsInput(" MFLD A,LTH=5,FILL=ZERO\n"), 8,
+                  "line 9: error: MFLD FILL= must be X'hh', C'c', NULL"},
+        CheckCase{"FILL without its character", MfsInput(" MFLD A,LTH=5,FILL=C''\n"), 4,
+                  "line 9: warning: MFLD FILL=C'' gives no character; a blank is taken (DFS1378I)"},
+        CheckCase{"EXIT in an output message", MfsOutput(" MFLD A,LTH=5,EXIT=(1,2)\n"), 8,
+                  "line 9: error: MFLD EXIT= is for input messages only (DFS1454I)"},
+        CheckCase{"JUST given twice", MfsInput(" MFLD A,LTH=5,JUST=R,JUST=L\n"), 4,
+                  "line 9: warning: MFLD JUST= is given more than once; the first is taken (DFS1424I)"},
+        // IBM, MFS language utility: MSG OPT=, PAGE=, FILL= (DFS1386I) and NXT= (DFS1127I).
+        CheckCase{"output options", MfsOutput(" MFLD A,LTH=5\n", ",OPT=3,PAGE=YES,FILL=PT"), 0, ""},
+        CheckCase{"option 4", MfsOutput(" MFLD A,LTH=5\n", ",OPT=4"), 8, "line 7: error: MSG OPT=4 must be 1, 2 or 3"},
+        CheckCase{"paging word", MfsOutput(" MFLD A,LTH=5\n", ",PAGE=ON"), 8, "line 7: error: MSG PAGE=ON must be YES or NO"},
+        CheckCase{"FILL on an input message", MfsInput(" MFLD A,LTH=5\n", ",FILL=C'*'"), 8,
+                  "line 7: error: MSG FILL= is for TYPE=OUTPUT only (DFS1386I)"},
+        CheckCase{"NXT naming an output message", MfsOutput(" MFLD A,LTH=5\n", ",NXT=M1"), 8,
+                  "line 7: error: NXT=M1 of MSG M1 names an output message, not an input one (DFS1127I)"},
+        CheckCase{"NXT naming an input message of another format",
+                  MfsOutput(" MFLD A,LTH=5\n MSGEND\nMI MSG TYPE=INPUT,SOR=(F2,IGNORE)\n SEG\n MFLD A,LTH=5\n", ",NXT=MI"),
+                  8, "line 7: error: NXT=MI of MSG M1 uses format F2, not F1 (DFS1127I)"}),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,7 +250,7 @@ TEST_F(Tools, MfsFieldRecordsRoundTrip) {
   Outcome show = Imscat({"show", "--location", location_, "mfs", "DEMOO", "--format", "json"});
   EXPECT_EQ(show.status, 0) << show.err;
   for (const char* row :
-       {"\"format\": \"DEMOF\"", "\"mod_length\": 18,",
+       {"\"format\": \"DEMOF\"", "\"mod_length\": 16,",
         "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"\", \"line\": 4, "
         "\"column\": 2, \"length\": 8, \"attributes\": \"PROT,HI\", \"literal\": \"ACCOUNT:\"}",
         "{\"device\": \"3270,2\", \"lines\": 24, \"columns\": 80, \"dpage\": 1, \"name\": \"TODAY\", \"line\": 1, "
@@ -257,7 +258,8 @@ TEST_F(Tools, MfsFieldRecordsRoundTrip) {
         "{\"message\": \"DEMOO\", \"direction\": \"O\", \"segment\": 1, \"number\": 1, \"dfld\": \"TODAY\", "
         "\"length\": 8, \"system_literal\": \"DATE2\", \"attr\": \"N\", \"literal\": \"\"}",
         "{\"message\": \"DEMOI\", \"direction\": \"I\", \"segment\": 1, \"number\": 1, \"dfld\": \"ACCT\", "
-        "\"length\": 8, \"system_literal\": \"\", \"attr\": \"N\", \"literal\": \"\"}"})
+        "\"length\": 8, \"system_literal\": \"\", \"attr\": \"N\", \"literal\": \"\"}",
+        "{\"block\": \"DOF\", \"name\": \"DEMOF\", \"device\": \"3270,2\", \"size\": 80, \"buffer_size\": 45}"})
     EXPECT_NE(show.out.find(row), std::string::npos) << row << "\n" << show.out;
 }
 
@@ -280,6 +282,49 @@ TEST_F(Tools, A3270AnTakesItsSizeFromTheLocationsStage1Deck) {
   ASSERT_EQ(fits.status, 0) << fits.err;
   Outcome show = Imscat({"show", "--location", location_, "mfs", "M1", "--format", "json"});
   EXPECT_NE(show.out.find("\"device\": \"3270-A3\", \"lines\": 43, \"columns\": 80"), std::string::npos) << show.out;
+  // The deck's size comes before the setting's; the setting gives the sizes no deck gives.
+  Outcome deckFirst = Imscat({"gen", "--location", location_, "--device-sizes", "3270-A3=27x132", beyond});
+  EXPECT_NE(deckFirst.err.find("does not fit the device's 43 lines of 80"), std::string::npos) << deckFirst.err;
+  const std::string a4 = scratch_.Write("a4.mfs", std::regex_replace(format("(28,2)"), std::regex("3270-A3"), "3270-A4"));
+  Outcome unset = Imscat({"gen", "--location", location_, a4});
+  EXPECT_EQ(unset.status, 0) << unset.err;
+  Outcome set = Imscat({"gen", "--location", location_, "--device-sizes", "3270-A4=27x132,A5=62x160", a4});
+  EXPECT_EQ(set.status, 8);
+  EXPECT_NE(set.err.find("a4.mfs:5: error: DFLD at (28,2) with LTH=20 does not fit the device's 27 lines of 132"),
+            std::string::npos) << set.err;
+  for (const char* wrong : {"3270-A4=27", "A16=24x80", "A4=0x80", "A4=27x132x2"}) {
+    Outcome bad = Imscat({"gen", "--location", location_, "--device-sizes", wrong, a4});
+    EXPECT_EQ(bad.status, 2) << wrong;
+    EXPECT_NE(bad.err.find("--device-sizes: '"), std::string::npos) << wrong << ": " << bad.err;
+  }
+}
+
+// A format set in the statements IBM's IVP phone book uses (3270 model 2 with SYSMSG, DSCA,
+// numbered PF keys and a cursor field, a 3270-An, a 3270 printer; input and output messages
+// with literals, fills, justification, system literals, SCA) generates with return code 0, a
+// member per MOD with the blocks of each device.
+TEST_F(Tools, IvpStyleFormatSetGeneratesWithReturnCodeZero) {
+  const std::string source = std::string(GEN_FIXTURES_DIR) + "/PHONEIVP.mfs";
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--device-sizes", "3270-A2=24x80"}}) {
+    std::vector<std::string> args = {"gen", "--location", location_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(source);
+    Outcome gen = Imscat(args);
+    EXPECT_EQ(gen.status, 0) << gen.err;
+    EXPECT_EQ(gen.err, "");
+    EXPECT_NE(gen.out.find("generated MFS IVTNOO"), std::string::npos) << gen.out;
+    EXPECT_NE(gen.out.find("generated MFS IVTCVO"), std::string::npos) << gen.out;
+  }
+  Outcome show = Imscat({"show", "--location", location_, "mfs", "IVTNOO", "--format", "json"});
+  ASSERT_EQ(show.status, 0) << show.err;
+  auto block = [](const char* type, const char* name, const char* device) {
+    return std::string("{\"block\": \"") + type + "\", \"name\": \"" + name + "\", \"device\": \"" + device + "\"";
+  };
+  for (const std::string& row : {block("MOD", "IVTNOO", ""), block("MID", "IVTNOI", ""), block("DOF", "IVTNOF", "3270,2"),
+                                 block("DIF", "IVTNOF", "3270,2"), block("DOF", "IVTNOF", "3270-A2"),
+                                 block("DIF", "IVTNOF", "3270-A2"), block("DOF", "IVTNOF", "3270P,2")})
+    EXPECT_NE(show.out.find(row), std::string::npos) << row << "\n" << show.out;
+  EXPECT_EQ(show.out.find(block("DIF", "IVTNOF", "3270P,2")), std::string::npos) << "a DIV TYPE=OUTPUT makes no DIF";
 }
 
 TEST_F(Tools, GenReportsDiagnosticsAndExitCodes) {

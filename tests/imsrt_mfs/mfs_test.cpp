@@ -3,6 +3,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/mfs/mfs_editing.h"
 
 namespace imsrt::mfs {
@@ -33,6 +36,26 @@ PW       DFLD  POS=(5,8),LTH=4,ATTR=NODISP
 MSGOUT   DFLD  POS=(12,2),LTH=30,ATTR=PROT
          FMTEND
 )";
+
+// The IVP-style format set the generator takes with return code 0 is one the terminal draws:
+// its 24x80 page with the cursor and the numbered PF keys.
+TEST(MfsScreen, DrawsTheIvpStyleFormatSet) {
+  Source source;
+  std::vector<macro::Diagnostic> diagnostics;
+  std::string error;
+  ASSERT_TRUE(ReadSourceFile(std::string(GEN_FIXTURES_DIR) + "/PHONEIVP.mfs", &source, &diagnostics, &error,
+                             {{2, {27, 132}}}))
+      << error;
+  for (const auto& d : diagnostics) ADD_FAILURE() << "line " << d.line << ": " << d.message;
+  ASSERT_EQ(source.formats.size(), 1u);
+  Screen screen = Screen::FromFormat(source.formats[0]);
+  EXPECT_EQ(screen.lines(), 24);
+  EXPECT_EQ(screen.Text()[0].substr(19, 39), "IMS INSTALLATION VERIFICATION PROCEDURE");
+  EXPECT_EQ(screen.cursorLine, 5);
+  EXPECT_EQ(screen.cursorColumn, 21);
+  EXPECT_EQ(screen.pfk.at(12), "/FOR IVTNOO");
+  EXPECT_EQ(source.messages.size(), 4u);
+}
 
 TEST(MfsScreen, RendersAFormatAsTheDeviceShowsIt) {
   Source source = Read(kSmall);
@@ -192,6 +215,19 @@ TEST(MfsInputEditing, AKeyWithoutAssignmentIsRefused) {
   EXPECT_EQ(err, "PF5 has no assignment in this format");
 }
 
+// Output made at 12:00 local time on 5 January 2027 (day 5 of the year).
+OutputContext AtNoonOf5January2027() {
+  std::tm tm{};
+  tm.tm_year = 127;
+  tm.tm_mon = 0;
+  tm.tm_mday = 5;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  OutputContext context;
+  context.now = std::mktime(&tm);
+  return context;
+}
+
 // IBM, MFS output message formatting: fixed positions, X'3F' ends a field, short segments,
 // ATTR=YES bytes, option 3 prefixes, literals and system literals, logical pages.
 TEST(MfsOutputEditing, Options) {
@@ -205,20 +241,14 @@ TEST(MfsOutputEditing, Options) {
        {"JONES     ENTRY ADDED"}, "JONES     ", "ENTRY ADDED"},
       {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10\n MFLD MSGOUT,LTH=30\n", {"JO\x3fXXXXXXXOK"}, "JO", "OK"},
       {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=10\n MFLD MSGOUT,LTH=30\n", {"SHORT"}, "SHORT", ""},
-      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=4,ATTR=YES\n MFLD (MSGOUT,'DONE')\n", {std::string("\x00\x00KIMX", 6)},
+      {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD NAME,LTH=6,ATTR=YES\n MFLD (MSGOUT,'DONE')\n", {std::string("\x00\x00KIMX", 6)},
        "KIMX", "DONE"},
       {" MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD (MSGOUT,DATE2)\n MFLD NAME,LTH=5\n", {"ABCDE"}, "ABCDE",
        "01/05/27"},
       {" MSG TYPE=OUTPUT,SOR=SMF,OPT=3\n SEG\n MFLD NAME,LTH=5\n MFLD MSGOUT,LTH=9\n",
        {std::string("\x00\x01\x00\x06\x00\x09OK\x00\x07\x00\x04XYZ", 15)}, "XYZ", "OK"},
   };
-  std::tm tm{};
-  tm.tm_year = 127;
-  tm.tm_mon = 0;
-  tm.tm_mday = 5;
-  tm.tm_hour = 12;
-  OutputContext context;
-  context.now = std::mktime(&tm);
+  const OutputContext context = AtNoonOf5January2027();
   for (const Case& c : cases) {
     Source s = Read(std::string(kSmall) + "PHONO" + c.mod + " MSGEND\n END\n");
     auto screens = EditOutput(s.messages.at(0), s.formats.at(0), c.segments, context);
@@ -226,6 +256,29 @@ TEST(MfsOutputEditing, Options) {
     EXPECT_EQ(screens[0].Find("NAME")->text, c.name) << c.mod;
     EXPECT_EQ(screens[0].Find("MSGOUT")->text, c.msgout) << c.mod;
     EXPECT_EQ(screens[0].Find("MSGOUT")->line, 12);
+  }
+}
+
+// IBM, MFS: each date system literal shows its whole form in the field length MFS gives it
+// (the generator's length): the four-digit-year forms were cut to a two-digit year before.
+TEST(MfsOutputEditing, DateSystemLiteralsFillTheirLength) {
+  const struct {
+    const char* literal;
+    const char* shown;
+  } cases[] = {
+      {"DATE1", "27.005"},        {"DATE2", "01/05/27"},      {"DATE3", "05/01/27"},      {"DATE4", "27/01/05"},
+      {"DATE1Y4", "2027.005"},    {"DATE2Y4", "01/05/2027"},  {"DATE3Y4", "05/01/2027"},  {"DATE4Y4", "2027/01/05"},
+      {"DATEJUL", "2027.005"},    {"DATEUSA", "01/05/2027"},  {"DATEEUR", "05.01.2027"},  {"DATEISO", "2027-01-05"},
+      {"TIME", "12:00:00"},
+  };
+  const OutputContext context = AtNoonOf5January2027();
+  for (const auto& c : cases) {
+    Source s = Read(std::string(kSmall) + "PHONO MSG TYPE=OUTPUT,SOR=SMF\n SEG\n MFLD (MSGOUT," + c.literal +
+                    ")\n MFLD NAME,LTH=5\n MSGEND\n END\n");
+    auto screens = EditOutput(s.messages.at(0), s.formats.at(0), {"ABCDE"}, context);
+    ASSERT_EQ(screens.size(), 1u) << c.literal;
+    EXPECT_EQ(screens[0].Find("MSGOUT")->text, c.shown) << c.literal;
+    EXPECT_EQ(gen::MfsSystemLiteralLength(c.literal), static_cast<long>(std::strlen(c.shown))) << c.literal;
   }
 }
 
@@ -238,6 +291,52 @@ TEST(MfsOutputEditing, SegmentsPastTheLogicalPageStartAnotherAndLiteralsStay) {
   EXPECT_EQ(screens[2].Find("NAME")->text, "THREE");
   EXPECT_EQ(screens[2].Find("MSGOUT")->text, "   3");
   EXPECT_EQ(screens[1].Text()[2].substr(0, 12), " NAME: TWO  ");
+}
+
+// A MOD of three logical pages: A when the first byte is 'A', B when COND (given by the
+// case) holds, else the last. Each page says which it is in MSGOUT.
+std::string ConditionalMod(const std::string& cond) {
+  return std::string(kSmall) +
+         "PHONO MSG TYPE=OUTPUT,SOR=SMF\n"
+         "P1 LPAGE SOR=,COND=(KIND,=,'A')\n SEG\nKIND MFLD LTH=1\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'PAGE A')\n"
+         "P2 LPAGE SOR=,COND=" + cond + "\n SEG\nCODE MFLD LTH=3\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'PAGE B')\n"
+         "P3 LPAGE SOR=\n SEG\n MFLD NAME,LTH=10\n MFLD (MSGOUT,'LAST PAGE')\n"
+         " MSGEND\n END\n";
+}
+
+TEST(MfsOutputEditing, TheFirstSegmentOfEachSeriesSelectsItsLogicalPage) {
+  struct Case {
+    const char* cond;
+    std::vector<std::string> segments;
+    std::vector<std::string> pages;  // MSGOUT, NAME of each screen
+  } cases[] = {
+      {"(CODE(2),>=,'5')", {"AFIRST", "X70SECOND", "X40THIRD"},
+       {"PAGE A", "FIRST", "PAGE B", "SECOND", "LAST PAGE", "X40THIRD"}},
+      {"(CODE,LT,'M')", {"K  LOW", "N  HIGH"}, {"PAGE B", "LOW", "LAST PAGE", "N  HIGH"}},
+      // A segment offset counts from the segment's first byte.
+      {"(3,NE,'Z')", {"Q12YNAME", "Q12ZNAME"}, {"PAGE B", "YNAME", "LAST PAGE", "Q12ZNAME"}},
+      // A short first segment compares as if padded with blanks; a literal left out is a blank.
+      {"(CODE(3),=,)", {"XB", "XBCD"}, {"PAGE B", "", "LAST PAGE", "XBCD"}},
+      // The first page whose condition holds is taken.
+      {"(CODE,=,'ABC')", {"ABC"}, {"PAGE A", "BC"}},
+  };
+  for (const Case& c : cases) {
+    Source s = Read(ConditionalMod(c.cond));
+    auto screens = EditOutput(s.messages.at(0), s.formats.at(0), c.segments, {});
+    ASSERT_EQ(screens.size() * 2, c.pages.size()) << c.cond;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      EXPECT_EQ(screens[i].Find("MSGOUT")->text, c.pages[2 * i]) << c.cond << ", page " << i + 1;
+      EXPECT_EQ(screens[i].Find("NAME")->text, c.pages[2 * i + 1]) << c.cond << ", page " << i + 1;
+    }
+  }
+  for (auto [cond, error] : {std::pair{"(NOSUCH,=,'A')", "names NOSUCH, which is no MFLD of message PHONO"},
+                             {"(CODE,LIKE,'A')", "operator 'LIKE' is none of"},
+                             {"'A'", "must be (mfldname or offset,operator,'literal')"}}) {
+    std::vector<macro::Diagnostic> diagnostics;
+    Read(ConditionalMod(cond), &diagnostics);
+    ASSERT_EQ(diagnostics.size(), 1u) << cond;
+    EXPECT_NE(diagnostics[0].message.find(error), std::string::npos) << diagnostics[0].message;
+  }
 }
 
 TEST(MfsOutputEditing, DefaultFormatWrapsAndPages) {

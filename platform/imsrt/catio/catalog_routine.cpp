@@ -247,7 +247,7 @@ void CatalogRoutine::Release(std::vector<Source>& sources) {
   sources.clear();
 }
 
-Answer CatalogRoutine::Handle(RequestBlock& block) {
+Answer CatalogRoutine::Handle(RequestBlock& block, const LocationSource& where) {
   if (!block.HeaderOk())
     return Fail(status::kBadRequest, "the request block does not start with the bytes 00 01");
   // The sequential reads of a well-formed conversation, which loaders send once per record,
@@ -293,11 +293,11 @@ Answer CatalogRoutine::Handle(RequestBlock& block) {
   if (!file)
     return Fail(status::kBadRequest, "file selector \"" + Printable(std::string(1, block.Selector())) +
                                          "\" names no catalog file (1 to 7)");
-  if (code == "OPEN") return Open(block, *file, false);
-  if (code == "OINP") return OpenAll(block, *file);
-  if (code == "RORG") return Reorganize(block, *file);
+  if (code == "OPEN") return Open(block, *file, false, where());
+  if (code == "OINP") return OpenAll(block, *file, where());
+  if (code == "RORG") return Reorganize(block, *file, where());
   if (code == "CFIL" && !(state == HandleState::Live && conversation->open))
-    return Open(block, *file, true);
+    return Open(block, *file, true, where());
 
   if (state == HandleState::Unknown)
     return Fail(status::kNoConversation,
@@ -322,11 +322,12 @@ Answer CatalogRoutine::Handle(RequestBlock& block) {
   return Write(*conversation, block, code);
 }
 
-Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
+Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create, const imsloc::Location& where) {
   const std::string code = create ? "CFIL" : "OPEN";
   End(block);
   const int number = block.Number();
-  const auto dir = imsrt::LocationDirectory(number);
+  const auto entry = where.Catalog(number);
+  const std::optional<std::string> dir = entry ? std::optional<std::string>(entry->text) : std::nullopt;
   if (!dir) {
     if (number == 0)
       return Fail(status::kNoLocation, code + ": location number 0 names no location");
@@ -364,16 +365,17 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create) {
   return answer;
 }
 
-Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
+Answer CatalogRoutine::OpenAll(RequestBlock& block, File file, const imsloc::Location& where) {
   End(block);
-  const std::vector<std::string> dirs = imsrt::LocationDirectories();
-  if (dirs.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
+  const std::vector<imsloc::LocationEntry> entries = where.Catalogs();
+  if (entries.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
   std::vector<Source> sources;
-  for (const std::string& dir : dirs) {
+  for (const imsloc::LocationEntry& entry : entries) {
+    const std::string& dir = entry.text;
     // A directory that is not there holds no catalog to read; one that is there must be read,
     // and so must a server, which is no directory.
     struct stat info{};
-    if (!store::IsServerLocation(dir) && stat(dir.c_str(), &info) != 0) continue;
+    if (entry.kind == imsloc::EntryKind::Directory && stat(dir.c_str(), &info) != 0) continue;
     Error error;
     auto location = Acquire(dir, false, &error);
     if (!location) {
@@ -405,9 +407,10 @@ Answer CatalogRoutine::OpenAll(RequestBlock& block, File file) {
   return answer;
 }
 
-Answer CatalogRoutine::Reorganize(RequestBlock& block, File file) {
+Answer CatalogRoutine::Reorganize(RequestBlock& block, File file, const imsloc::Location& where) {
   const int number = block.Number();
-  const auto dir = imsrt::LocationDirectory(number);
+  const auto entry = where.Catalog(number);
+  const std::optional<std::string> dir = entry ? std::optional<std::string>(entry->text) : std::nullopt;
   if (!dir)
     return Fail(status::kNoLocation,
                 "RORG: location " + std::to_string(number) + " is not defined");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "catalog_store.h"
-#include "location_directories.h"
+#include "ims_location.h"
 #include "request_block.h"
 
 namespace imsrt::catio {
@@ -69,12 +70,17 @@ struct Answer {
   const store::Record* record = nullptr;
 };
 
+// The location a request's numbers name, asked for only by the requests that name one
+// (OPEN, OINP, CFIL, RORG): the one the caller passed, or the environment of a started program.
+using LocationSource = std::function<imsloc::Location()>;
+
 class CatalogRoutine {
  public:
   static constexpr std::size_t kMaxConversations = 1024;
 
-  // Handles one request on `block`; writes the block's own area as needed.
-  Answer Handle(RequestBlock& block);
+  // Handles one request on `block` in the location `where` answers; writes the block's own
+  // area as needed.
+  Answer Handle(RequestBlock& block, const LocationSource& where);
 
  private:
   enum class HandleState { Idle, Live, Unknown };
@@ -84,9 +90,9 @@ class CatalogRoutine {
   void End(RequestBlock& block);
   static void WriteHandle(RequestBlock& block, const Conversation* conversation);
 
-  Answer Open(RequestBlock& block, store::File file, bool create);
-  Answer OpenAll(RequestBlock& block, store::File file);
-  Answer Reorganize(RequestBlock& block, store::File file);
+  Answer Open(RequestBlock& block, store::File file, bool create, const imsloc::Location& location);
+  Answer OpenAll(RequestBlock& block, store::File file, const imsloc::Location& location);
+  Answer Reorganize(RequestBlock& block, store::File file, const imsloc::Location& location);
   Answer Get(Conversation& c, const RequestBlock& block, bool members);
   Answer GetNext(Conversation& c, bool members);
   Answer Write(Conversation& c, const RequestBlock& block, const std::string& code);

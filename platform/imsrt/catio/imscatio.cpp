@@ -1,5 +1,5 @@
-// imscatio.cpp - the exported catalog routine: one request per call, answered in the block,
-// with an optional trace line per request (IMSCATIO_TRACE=path).
+// imscatio.cpp - the exported catalog routine's entries: one request per call, answered in the
+// block, with an optional trace line per request (IMSCATIO_TRACE=path).
 // SPDX-License-Identifier: Apache-2.0
 #include "imscatio.h"
 
@@ -68,9 +68,9 @@ void Trace(const imsrt::catio::RequestBlock& block) {
   close(fd);
 }
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* bytes) {
+// One routine for both entries: the catalogs it keeps open and its conversations are the
+// process's, whichever way the location is given.
+void Handle(unsigned char* bytes, const imsrt::catio::LocationSource& where) {
   if (bytes == nullptr) return;
   static std::mutex mutex;
   static imsrt::catio::CatalogRoutine routine;
@@ -80,7 +80,7 @@ extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* b
   try {
     lock = std::unique_lock<std::mutex>(mutex);
     ReadTraceSetting(block);
-    imsrt::catio::Answer answer = routine.Handle(block);
+    imsrt::catio::Answer answer = routine.Handle(block, where);
     block.SetStatus(answer.status);
     block.SetMessage(answer.message);
     if (answer.status == imsrt::store::status::kOk && answer.record) block.SetRecord(*answer.record);
@@ -96,4 +96,14 @@ extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* b
     Trace(block);
   } catch (...) {
   }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* bytes) {
+  Handle(bytes, [] { return imsloc::Location::FromEnvironment(); });
+}
+
+extern "C" __attribute__((visibility("default"))) void IMSCATLC(unsigned char* bytes, const ImsLocationTexts* location) {
+  Handle(bytes, [location] { return location ? imsloc::Location::FromTexts(*location) : imsloc::Location(); });
 }

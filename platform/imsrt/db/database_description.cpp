@@ -49,14 +49,22 @@ std::optional<DatabaseDescription> DatabaseDescription::FromCatalog(store::Locat
   return FromRecords(member, objects, error);
 }
 
+std::optional<DatabaseDescription> DatabaseDescription::Structure(store::Location& location,
+                                                                  const std::string& dbdName, std::string* error) {
+  store::Record member;
+  std::vector<store::Record> objects;
+  if (!ReadGeneration(location, store::File::DbdGens, "DBD", dbdName, &member, &objects, error)) return std::nullopt;
+  return FromRecords(member, objects, error, true);
+}
+
 std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store::Record& member,
                                                                     const std::vector<store::Record>& objects,
-                                                                    std::string* error) {
+                                                                    std::string* error, bool anyAccess) {
   DatabaseDescription d;
   const store::codec::DbdMember dbd = store::codec::ParseDbdMember(member);
   d.m_name = dbd.name;
   d.m_access = dbd.access;
-  if (!StoredAccess(d.m_access)) {
+  if (!anyAccess && !StoredAccess(d.m_access)) {
     *error = "DBD " + d.m_name + " has ACCESS=" + d.m_access + "; only hierarchical databases (HDAM, HIDAM, HISAM, "
              "HSAM, DEDB, ...) have data of their own here";
     return std::nullopt;
@@ -86,7 +94,35 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
       s.fields.push_back(std::move(f));
       continue;
     }
-    if (!store::codec::IsSegmentRecord(r)) continue;  // index and logical relationships
+    if (store::codec::ObjectKind(r) == L::dbd_object::kRelation) {
+      // IBM, DBDGEN SEGM statement: PARENT= names the logical parent, SOURCE= the real logical
+      // child a virtual one stands for, RULES= the insert, delete and replace rules.
+      const store::codec::Relation relation = store::codec::ParseRelation(r);
+      const int index = d.Find(relation.segment);
+      if (index < 0) continue;
+      SegmentDef& s = d.m_segments[static_cast<std::size_t>(index)];
+      s.logicalParent = relation.logicalParent;
+      s.logicalParentDbd = relation.logicalParentDbd;
+      if (s.logicalParent.empty() && !relation.sources[0].segment.empty()) {
+        s.sourceSegment = relation.sources[0].segment;
+        s.sourceDbd = relation.sources[0].dbd;
+        s.sourceKeyOnly = relation.sources[0].data == 'K';
+        s.destinationSegment = relation.sources[1].segment;
+        s.destinationDbd = relation.sources[1].dbd;
+        s.destinationKeyOnly = relation.sources[1].data == 'K';
+      }
+      for (std::size_t i = 0; i < relation.rules.size() && i < 3; ++i) s.rules[i] = relation.rules[i];
+      continue;
+    }
+    if (store::codec::ObjectKind(r) == L::dbd_object::kLchild) {
+      const store::codec::Lchild lchild = store::codec::ParseLchild(r);
+      const int index = d.Find(lchild.segment);
+      // IBM, DBDGEN LCHILD statement: POINTER=INDX (or INDEX=) makes it a secondary index.
+      if (index < 0 || lchild.pointer == "INDX" || !lchild.index.empty()) continue;
+      d.m_segments[static_cast<std::size_t>(index)].logicalChildren.push_back({lchild.child, lchild.childDbd, lchild.pair});
+      continue;
+    }
+    if (!store::codec::IsSegmentRecord(r)) continue;  // secondary indexes
     const store::codec::Segment segment = store::codec::ParseSegment(r);
     SegmentDef s;
     s.name = segment.name;
@@ -111,7 +147,11 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
       s.fields.push_back(key);
       s.keyField = 0;
     }
-    if (s.maxLength <= 0 || s.code > 255) {
+    // A segment made from others (SOURCE=) has no length of its own: a virtual logical child
+    // gets the length of what it shows when the run opens its partner.
+    const bool sourced = s.maxLength <= 0 && segment.length == 0;
+    if (sourced) s.minLength = s.maxLength = 0;
+    if ((s.maxLength <= 0 && !sourced) || s.code > 255) {
       *error = "DBD " + d.m_name + ": segment " + s.name + " has no usable length or number";
       return std::nullopt;
     }
@@ -125,7 +165,7 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
   for (std::size_t i = 0; i < d.m_segments.size(); ++i) {
     SegmentDef& s = d.m_segments[i];
     if (s.parent >= 0) d.m_segments[static_cast<std::size_t>(s.parent)].children.push_back(static_cast<int>(i));
-    if (s.Keyed() && (s.KeyStart() < 1 || s.KeyLength() < 1 || s.KeyStart() + s.KeyLength() - 1 > s.maxLength)) {
+    if (s.Keyed() && s.maxLength > 0 && (s.KeyStart() < 1 || s.KeyLength() < 1 || s.KeyStart() + s.KeyLength() - 1 > s.maxLength)) {
       *error = "DBD " + d.m_name + ": the key of segment " + s.name + " lies outside the segment";
       return std::nullopt;
     }
@@ -133,13 +173,14 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
   return d;
 }
 
-DatabaseDescription DatabaseDescription::Build(std::string name, std::string access, std::vector<SegmentDef> segments) {
+DatabaseDescription DatabaseDescription::Made(std::string name, std::string access, std::vector<SegmentDef> segments) {
   DatabaseDescription d;
   d.m_name = std::move(name);
   d.m_access = std::move(access);
   d.m_segments = std::move(segments);
-  for (SegmentDef& s : d.m_segments) s.children.clear();
-  for (std::size_t i = 0; i < d.m_segments.size(); ++i)
+  bool haveChildren = false;
+  for (const SegmentDef& s : d.m_segments) haveChildren = haveChildren || !s.children.empty();
+  for (std::size_t i = 0; !haveChildren && i < d.m_segments.size(); ++i)
     if (d.m_segments[i].parent >= 0)
       d.m_segments[static_cast<std::size_t>(d.m_segments[i].parent)].children.push_back(static_cast<int>(i));
   return d;
@@ -160,6 +201,10 @@ bool DatabaseDescription::OnPath(int ancestor, int index) const {
 std::string DatabaseDescription::Layout() const {
   std::string text;
   for (const SegmentDef& s : m_segments) {
+    if (s.VirtualSegment()) {  // not stored: its length comes from its partner
+      text += s.name + " " + std::to_string(s.code) + " virtual\n";
+      continue;
+    }
     text += s.name + " " + std::to_string(s.code) + " " + std::to_string(s.level) + " " +
             (s.parent < 0 ? std::string("-") : Segment(s.parent).name) + " " + std::to_string(s.minLength) + " " +
             std::to_string(s.maxLength);

@@ -31,7 +31,28 @@ struct SegmentDef {
   int keyField = -1;   // index into fields of the sequence field, -1 without one
   std::vector<int> children;  // indexes of the child segment types, in hierarchical order
 
+  // A logical child (SEGM PARENT=((pp),(lp,PHYSICAL|VIRTUAL,dbd))): its logical parent and
+  // that segment's DBD. Its data starts with the logical parent's concatenated key (IBM, "The
+  // logical child segment": the length covers that key, the rest is intersection data).
+  std::string logicalParent, logicalParentDbd;
+  // A virtual logical child (SEGM SOURCE= in a physical DBD): the real logical child it
+  // stands for, which is stored in `sourceDbd`; it has no data of its own.
+  std::string sourceSegment, sourceDbd;
+  // A segment of a logical DBD: SOURCE= names the segment it shows (above) and, for a
+  // concatenated segment, the destination parent; KEY in SOURCE= shows only the key.
+  std::string destinationSegment, destinationDbd;
+  bool sourceKeyOnly = false, destinationKeyOnly = false;
+  // RULES= insert, delete and replace rule (P, L, V; delete also B); IBM's default LLL.
+  std::string rules = "LLL";
+  // The segment's LCHILD statements that name a logical child (not a secondary index).
+  struct LogicalChild {
+    std::string segment, dbd, pair;
+  };
+  std::vector<LogicalChild> logicalChildren;
+
   bool Variable() const { return minLength != maxLength; }
+  bool LogicalChildSegment() const { return !logicalParent.empty(); }
+  bool VirtualSegment() const { return !sourceSegment.empty(); }
   bool Keyed() const { return keyField >= 0; }
   // Unique keys order twins by key alone; duplicate keys and unkeyed segments keep twins in
   // the order they were inserted.
@@ -54,13 +75,17 @@ class DatabaseDescription {
   // run-time keeps (GSAM, logical and index DBDs).
   static std::optional<DatabaseDescription> FromCatalog(store::Location& location, const std::string& dbdName,
                                                         std::string* error);
+  // The structure of any DBD, a logical one too (its segments have no length of their own).
+  static std::optional<DatabaseDescription> Structure(store::Location& location, const std::string& dbdName,
+                                                      std::string* error);
   // The same from the records themselves (member, then object records in generated order).
   static std::optional<DatabaseDescription> FromRecords(const store::Record& member,
                                                         const std::vector<store::Record>& objects,
-                                                        std::string* error);
-  // A description made from its segment types (in hierarchical order, `children` left empty):
-  // an index database's, or the structure a program sees through a secondary index.
-  static DatabaseDescription Build(std::string name, std::string access, std::vector<SegmentDef> segments);
+                                                        std::string* error, bool anyAccess = false);
+  // A description made by the run-time itself (the view a logical DBD gives its PCBs, an index
+  // database's, the structure a program sees through a secondary index). Children left empty
+  // are filled from the parents.
+  static DatabaseDescription Made(std::string name, std::string access, std::vector<SegmentDef> segments);
 
   const std::string& Name() const { return m_name; }
   const std::string& Access() const { return m_access; }
@@ -70,6 +95,11 @@ class DatabaseDescription {
   int Find(const std::string& segmentName) const;
   // True when `ancestor` is `index` or lies on the path from the root to it.
   bool OnPath(int ancestor, int index) const;
+
+  // The length of virtual segment `index`, which its real logical child's DBD gives.
+  void SetVirtualLength(int index, int length) {
+    m_segments[static_cast<std::size_t>(index)].minLength = m_segments[static_cast<std::size_t>(index)].maxLength = length;
+  }
 
   // One line per segment type naming everything the stored data depends on (names, levels,
   // parents, lengths, sequence fields): a database is usable only with the DBD it was

@@ -221,7 +221,7 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     }
     ix.userLength = pointer.maxLength;
     ix.unique = pointer.UniqueKey();
-    ix.index = DatabaseDescription::Build(x.indexDbd, "INDEX", std::move(segments));
+    ix.index = DatabaseDescription::Made(x.indexDbd, "INDEX", std::move(segments));
     out->push_back(std::move(ix));
   }
   return true;

@@ -8,6 +8,7 @@
 
 #include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/dli/get_status.h"
+#include "platform/imsrt/dli/logical_view.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 
 namespace imsrt::dli {
@@ -33,14 +34,6 @@ std::unique_ptr<SegmentReader> ReaderFor(const PcbDefinition& definition, Shared
 }
 
 }  // namespace
-
-bool SharedDatabase::Update(std::string* error) {
-  if (updating) return true;
-  for (DatabasePcb* p : users) p->CloseReads();
-  if (!db->Begin(error)) return false;
-  updating = true;
-  return true;
-}
 
 // One qualified retrieval under way: its plan, how many levels of the plan's path it goes down
 // (a parent search of ISRT stops above the segment to insert), the segment fixed at a level
@@ -107,6 +100,13 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
     for (std::string& p : m_procopt) p = withoutChanges(p, "IRDL");
   m_pathOption = definition.procopt.find('P') != std::string::npos;
   m_load = definition.procopt.find('L') != std::string::npos;
+  // IBM, "Locking to provide program isolation": a PCB that may update locks the database
+  // records it reaches; PROCOPT GO reads without locks (and without that integrity), and other
+  // reads see committed data only. A load (L) runs alone.
+  bool updates = false;
+  for (const std::string& p : m_procopt) updates = updates || p.find_first_of("IRDA") != std::string::npos;
+  m_locks = updates && !m_load && definition.procopt.find('O') == std::string::npos && database->db &&
+            database->db->LocksRecords();
   std::memset(m_mask, ' ', MaskSize());
   pcb::PutText(m_mask, pcb::database::kDbdName, 8, definition.target);
   pcb::PutText(m_mask, pcb::database::kLevel, 2, "00");
@@ -117,6 +117,7 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
 }
 
 void DatabasePcb::Reset() {
+  ReleaseRecord();
   m_position.Cancel();
   m_hold = Hold{};
   CloseReads();
@@ -136,7 +137,46 @@ const std::vector<std::size_t>& DatabasePcb::SsaLengths() const {
 
 std::string DatabasePcb::Failed(const std::string& error) {
   m_lastError = error.empty() ? "the database could not be read or written" : error;
-  return "AO";
+  return m_shared->db && m_shared->db->Deadlocked() ? "BC" : "AO";
+}
+
+std::string_view DatabasePcb::RootOf(std::string_view hkey) const {
+  const std::size_t length = static_cast<std::size_t>(db::KeyPartLength(m_shared->dbd.Segment(0)));
+  return hkey.size() >= length && hkey[0] == '\x01' ? hkey.substr(0, length) : std::string_view();
+}
+
+void DatabasePcb::ReleaseRecord() {
+  if (m_lockedRecord.empty()) return;
+  m_shared->db->UnlockRecord(m_lockedRecord);
+  m_lockedRecord.clear();
+}
+
+std::string DatabasePcb::LockedCall(Function function, unsigned char* io, const std::vector<const unsigned char*>& ssas,
+                                    std::size_t ssaLimit) {
+  const bool get = IsGet(function);
+  std::optional<Position> before;
+  std::optional<Hold> hold;
+  if (get) before.emplace(m_position), hold.emplace(m_hold);
+  std::string status;
+  for (int attempt = 0;; ++attempt) {
+    status = CallOnce(function, io, ssas, ssaLimit);
+    if (status == "BC" || status == "AO") return status;
+    const std::string root(RootOf(m_position.Current()));
+    if (root == m_lockedRecord) break;
+    ReleaseRecord();
+    if (root.empty()) break;
+    bool waited = false;
+    std::string error;
+    if (!m_shared->db->LockRecord(root, true, &waited, &error)) return Finish(Failed(error));
+    m_lockedRecord = root;
+    // A few times at most: each time the record read was gone when its lock came.
+    if (!get || attempt == 8) break;
+    m_position = *before;
+    m_hold = *hold;
+    CloseReads();
+  }
+  if (!get && status == "  ") m_shared->db->KeepRecordLocked(m_lockedRecord);
+  return status;
 }
 
 void DatabasePcb::FreshRead() {
@@ -148,9 +188,18 @@ void DatabasePcb::FreshRead() {
   if (m_shared->db->Commit(&error)) m_shared->Read(&error);
 }
 
+bool SharedDatabase::Lock(std::string* error) {
+  if (updating) return true;
+  // An open read would keep the snapshot it started with; the lock needs the latest.
+  for (DatabasePcb* p : users) p->CloseReads();
+  if (!db->Begin(error)) return false;
+  updating = true;
+  return true;
+}
+
 std::string DatabasePcb::BeginUpdate() {
   std::string error;
-  return m_shared->Update(&error) ? std::string() : Failed(error);
+  return m_shared->Lock(&error) ? std::string() : Failed(error);
 }
 
 std::string DatabasePcb::CheckIndexes(IndexChanges& changes) {
@@ -240,6 +289,11 @@ std::string DatabasePcb::Finish(const std::string& status) {
 
 std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
                               const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
+  return m_locks ? LockedCall(function, ioArea, ssaAddresses, ssaLimit) : CallOnce(function, ioArea, ssaAddresses, ssaLimit);
+}
+
+std::string DatabasePcb::CallOnce(Function function, unsigned char* ioArea,
+                                  const std::vector<const unsigned char*>& ssaAddresses, std::size_t ssaLimit) {
   const bool wasHolding = m_hold.active;
   const bool replaced = m_hold.replaced;
   m_hold.Release();
@@ -247,6 +301,11 @@ std::string DatabasePcb::Call(Function function, unsigned char* ioArea,
   m_lastError.clear();
   if (!IsDatabaseCall(function)) return Finish("AD");
   if (!m_shared->db) return Finish("AI");  // the database was never zero-loaded
+  if (m_shared->view) {
+    // A logical DBD shows what its databases hold now.
+    std::string error;
+    if (!m_shared->view->Refresh(&error)) return Finish(Failed(error));
+  }
   if (!m_shared->updating && !m_cursor) FreshRead();
   if (!ioArea) return Finish("AB");
   const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_dbd, m_sensitive);
@@ -545,10 +604,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
   outcome.maximumKey = plan.maximumKey;
   if (outcome.found) outcome.after = found.segment;
   const char* status = GetStatus(dbd, outcome);
-  if (outcome.failed) {
-    Failed(error);
-    return status;
-  }
+  if (outcome.failed) return Failed(error);
   if (!outcome.found) {
     NotFound(kind, status, plan, searched ? &*searched : nullptr);
     return status;
@@ -657,12 +713,14 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
 // sequence. LB a keyed segment that exists; LC a key out of sequence (the roots of HIDAM and
 // HISAM come in ascending key order, HDAM roots in any order); LD no parent on the path loaded
 // so far, or a segment type after a later one under the same parent; LE SSAs out of
-// hierarchic order; V1 a bad length. A path of segments (D) loads as ISRT inserts it. LF (a
-// logical child) cannot arise: there are no logical relationships here.
+// hierarchic order; V1 a bad length. A path of segments (D) loads as ISRT inserts it. A logical
+// child loads under its physical parent alone (IBM: its logical parent is not looked for in load
+// mode), so LF does not arise.
 std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
   const db::DatabaseDescription& dbd = m_dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
+  if (m_shared->view) return "AM";  // IBM: a database is loaded through its physical DBD
   const std::size_t first = FirstToInsert(plan);
   std::vector<std::string> data;
   if (std::string status = SegmentsToInsert(io, plan, first, "LE", &data); !status.empty()) return status;
@@ -742,6 +800,20 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
     }
   }
   std::string error;
+  if (m_shared->view) {
+    // Through a logical DBD: each segment of the path into the databases it comes from, the
+    // next one under the one just inserted.
+    std::string key = parentKey;
+    for (std::size_t i = first; i < ssas.size(); ++i) {
+      const std::string status = m_shared->view->Insert(key, ssas[i].segment, data[i - first], &error);
+      if (!status.empty()) return status == "AO" ? Failed(error) : status;
+      key = m_shared->view->KeyOf(key, ssas[i].segment, data[i - first]);
+    }
+    m_position.Set(key);
+    m_cursorAtPosition = false;
+    Feedback(key);
+    return "  ";
+  }
   SegmentReader& database = *m_reader;
   // The lock first: the twin numbers of the keys come from the latest data.
   if (std::string status = BeginUpdate(); !status.empty()) return status;
@@ -750,7 +822,16 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   db::StoredSegment existing;
   if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
   if (!error.empty()) return Failed(error);
-  return WritePath(keys, plan, first, data);
+  // Every check across the logical relationships before anything is written.
+  std::vector<RelatedWrite> related;
+  if (m_related)
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (std::string status = m_related->Insert(*m_shared, keys[i], ssas[first + i].segment, data[i], &related, &error);
+          !status.empty())
+        return status == "AO" ? Failed(error) : status;
+  std::string status = WritePath(keys, plan, first, data);
+  if (status == "  " && !related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
+  return status;
 }
 
 // IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every
@@ -796,8 +877,26 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, before)) return "DA";
     replacement[i] = std::move(data);
   }
-  if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::string error;
+  if (m_shared->view) {
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (replacement[i].empty()) continue;
+      const std::string status = m_shared->view->Replace(held[i].hkey, held[i].data, replacement[i], &error);
+      if (!status.empty()) return status == "AO" ? Failed(error) : status;
+      held[i].data = replacement[i];
+    }
+    m_hold.replaced = true;
+    return "  ";
+  }
+  std::vector<RelatedWrite> related;
+  if (m_related)
+    for (std::size_t i = 0; i < held.size(); ++i)
+      if (!replacement[i].empty())
+        if (std::string status = m_related->Replace(*m_shared, held[i].hkey, held[i].segment, held[i].data,
+                                                    replacement[i], &related, &error);
+            !status.empty())
+          return status == "AO" ? Failed(error) : status;
+  if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::vector<std::string> stored(held.size());
   IndexChanges changes(*m_shared);
   for (std::size_t i = 0; i < held.size(); ++i) {
@@ -813,6 +912,7 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
   }
   if (!changes.Write(&error)) return Failed(error);
   ++m_shared->writes;
+  if (!related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
   m_hold.replaced = true;
   // IBM, "SSAs with secondary indexes": a REPL of the indexed field of the index the PCB reads
   // through loses the parentage; the key feedback no longer holds.
@@ -844,13 +944,23 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
     if (seg.Keyed() && (data.size() < static_cast<std::size_t>(seg.KeyStart() + seg.KeyLength() - 1) ||
                         db::SequenceField(seg, data) != db::SequenceField(seg, h.data)))
       return "DA";
+    std::string error;
+    if (m_shared->view) {
+      const std::string status = m_shared->view->Delete(h.hkey, &error);
+      return status.empty() ? "  " : status == "AO" ? Failed(error) : status;
+    }
+    std::vector<RelatedWrite> related;
+    if (m_related)
+      if (std::string status = m_related->Delete(*m_shared, h.hkey, &related, &error); !status.empty())
+        return status == "AO" ? Failed(error) : status;
     if (std::string status = BeginUpdate(); !status.empty()) return status;
-    std::string error, stored;
+    std::string stored;
     IndexChanges changes(*m_shared);
     if (!m_reader->ToStored(h.hkey, &stored, &error) || !changes.Deleted(stored, &error)) return Failed(error);
     if (std::string status = CheckIndexes(changes); !status.empty()) return status;
     if (m_shared->db->DeleteTree(stored, &error) < 0 || !changes.Write(&error)) return Failed(error);
     ++m_shared->writes;
+    if (!related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
     return "  ";
   }
   return "AJ";  // every segment of the path was excluded

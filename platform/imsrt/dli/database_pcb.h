@@ -13,6 +13,7 @@
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/dli/function_code.h"
+#include "platform/imsrt/dli/logical_relationship.h"
 #include "platform/imsrt/dli/field_view.h"
 #include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
@@ -22,6 +23,7 @@
 namespace imsrt::dli {
 
 class DatabasePcb;
+class LogicalView;
 
 // One database of a run, shared by the PCBs that name its DBD. It holds a write lock (a
 // transaction) only from the first update of a unit of work to its commit point.
@@ -38,6 +40,7 @@ struct SharedDatabase {
   bool updating = false;             // the unit of work has changed it: it holds the write lock
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
   std::vector<DatabasePcb*> users;   // the PCBs on it
+  std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up
   std::chrono::steady_clock::time_point readSince;
   // The secondary indexes of the database, each with the shared database of its index DBD
   // (whose `db` is null when it has not been zero-loaded); for an index DBD, the index.
@@ -45,14 +48,13 @@ struct SharedDatabase {
   std::vector<SharedDatabase*> indexDatabases;
   const db::SecondaryIndex* indexOf = nullptr;
 
+  // Takes the write lock for the unit of work (closing the open reads of its PCBs first).
+  bool Lock(std::string* error);
   // Starts the read transaction.
   bool Read(std::string* error) {
     readSince = std::chrono::steady_clock::now();
     return db->BeginRead(error);
   }
-  // Before the first change of a unit of work: the write lock (open reads of its PCBs closed,
-  // as they would keep the snapshot they started with). False with `error` on a failure.
-  bool Update(std::string* error);
 };
 
 class DatabasePcb {
@@ -74,6 +76,8 @@ class DatabasePcb {
   const std::string& LastError() const { return m_lastError; }
 
   const PcbDefinition& Definition() const { return m_definition; }
+  // The run's logical relationships, which ISRT, REPL and DLET carry across databases.
+  void Relate(const Relationships* relationships) { m_related = relationships; }
   // What makes the PCB unusable ("" when nothing does): a SENFLD that is no field of its
   // segment or lies outside it.
   const std::string& DefinitionError() const { return m_viewError; }
@@ -92,6 +96,18 @@ class DatabasePcb {
 
  private:
   struct Search;
+
+  std::string CallOnce(Function function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+                       std::size_t ssaLimit);
+  // Program isolation: after a call, the PCB holds the lock of the database record it stands
+  // in (the one it stood in before released unless the unit of work updated it). A get that
+  // reached a record it had no lock on is made again under the lock: what it read before may
+  // have been changed by the program that held it.
+  std::string LockedCall(Function function, unsigned char* ioArea, const std::vector<const unsigned char*>& ssas,
+                         std::size_t ssaLimit);
+  // The root's hierarchy key of the record `hkey` lies in ("" for none).
+  std::string_view RootOf(std::string_view hkey) const;
+  void ReleaseRecord();
 
   std::string Get(Function function, unsigned char* io, const SearchPlan& plan);
   // The position, parentage and feedback after a get call found nothing.
@@ -150,6 +166,7 @@ class DatabasePcb {
 
   PcbDefinition m_definition;
   SharedDatabase* m_shared;
+  const Relationships* m_related = nullptr;
   unsigned char* m_mask;
   std::vector<bool> m_sensitive;
   std::vector<std::unique_ptr<FieldView>> m_views;  // per segment type: its SENFLD view, or null
@@ -162,6 +179,8 @@ class DatabasePcb {
   std::unique_ptr<SegmentReader> m_reader;
   SecondaryView* m_view = nullptr;
   const db::DatabaseDescription& m_dbd;  // the structure the program sees
+  bool m_locks = false;                // the PCB may update a database whose records are locked
+  std::string m_lockedRecord;          // the root of the record it holds the lock of
 
   Position m_position;
   Hold m_hold;

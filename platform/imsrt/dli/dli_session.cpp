@@ -17,6 +17,7 @@
 #include "platform/imsrt/db/secondary_index.h"
 #include "platform/imsrt/db/unload_file.h"
 #include "private_file.h"
+#include "platform/imsrt/dli/logical_view.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 #include "platform/imsrt/store/location_directories.h"
 #include "platform/imsrt/store/record_codec.h"
@@ -100,7 +101,7 @@ DliSession::~DliSession() {
 
 bool DliSession::Start(const RunOptions& options, std::string* error, std::vector<std::string>* warnings) {
   m_options = options;
-  const std::vector<std::string> dirs = imsrt::LocationDirectories();
+  const std::vector<std::string> dirs = imsrt::LocationTexts();
   if (dirs.empty()) {
     *error = "no IMS location is set (IMSDAT, or IMSLIB, IMSLIB2, ...); open an IMS Location first";
     return false;
@@ -147,78 +148,145 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   // Each DBD of a database PCB from the first location that has it, its database beside it,
   // and its secondary indexes' databases beside that. An index DBD named by a PCB is read as
   // a database of its own: the index its source keeps (the source's calls keep it up to date).
-  auto openShared = [&](SharedDatabase& shared, const std::string& dir, bool readOnly, const std::string& pcb) {
+  std::map<std::string, std::string> indexSources;  // an index DBD a PCB names: its source
+  auto openIndex = [&](const db::SecondaryIndex& ix, const std::string& dir, bool readOnly, const std::string& needed,
+                       std::unique_ptr<SharedDatabase>* out) {
+    auto index = std::make_unique<SharedDatabase>();
     std::string message;
-    shared.readOnly = readOnly;
-    shared.db = db::Database::Open(dir, shared.dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write, &message);
-    if (!shared.db) warnings->push_back(pcb + message + "; its calls answer AI");
-    else if (!shared.Read(&message)) {
+    index->dbd = ix.index;
+    index->indexOf = &ix;
+    index->readOnly = readOnly;
+    index->db = db::Database::Open(dir, index->dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write, &message);
+    if (!index->db) warnings->push_back(needed + ": " + message + "; the calls that need it answer AI or AO");
+    else if (!index->Read(&message)) {
       *error = message;
       return false;
     }
+    *out = std::move(index);
     return true;
   };
-  std::map<std::string, std::string> indexSources;  // an index DBD a PCB names: its source
-  for (const PcbDefinition& p : m_psb.pcbs) {
-    if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
-    const std::string pcbName = "PCB " + std::to_string(p.number) + ": ";
+  // `needed` names what asks for it when it is no PCB's (a logical relationship).
+  const bool mayUpdateAny = std::any_of(m_psb.pcbs.begin(), m_psb.pcbs.end(),
+                                       [&](const PcbDefinition& p) { return MayUpdate(m_psb, p.target); });
+  std::map<std::string, std::string> unusable;  // a PCB's database that is not zero-loaded: why
+  auto openDatabase = [&](const std::string& dbdName, bool readOnly, const std::string& needed) {
     auto shared = std::make_unique<SharedDatabase>();
-    bool haveDbd = false;
     for (const std::string& dir : dirs) {
       store::Error storeError;
       auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
-      if (!location || !location->Get(store::File::DbdGens, Key8(p.target), &storeError)) continue;
+      if (!location || !location->Get(store::File::DbdGens, Key8(dbdName), &storeError)) continue;
       std::string message, source;
+      // A secondary index is opened with its source (which keeps it); a HIDAM primary index is
+      // no database of its own here.
       bool primary = false;
-      if (!db::IndexDbdSource(*location, p.target, &source, &primary, &message)) {
-        *error = pcbName + message;
+      if (!db::IndexDbdSource(*location, dbdName, &source, &primary, &message)) {
+        *error = needed + ": " + message;
         return false;
       }
       if (primary) {
-        *error = pcbName + "DBD " + p.target + " is the primary index of HIDAM database " + source +
+        *error = needed + ": DBD " + dbdName + " is the primary index of HIDAM database " + source +
                  ", which is kept in the database itself here: name " + source + " instead";
         return false;
       }
       if (!source.empty()) {
-        indexSources[p.target] = source;
-        haveDbd = true;
-        break;
+        indexSources[dbdName] = source;
+        return true;
       }
-      auto dbd = db::DatabaseDescription::FromCatalog(*location, p.target, &message);
+      // A logical DBD has no data of its own: its view is made once its databases are open.
+      auto dbd = db::DatabaseDescription::Structure(*location, dbdName, &message);
+      if (dbd && dbd->Access() == "LOGICAL") {
+        shared->dbd = std::move(*dbd);
+        shared->readOnly = readOnly;
+        m_databases[dbdName] = std::move(shared);
+        return true;
+      }
+      dbd = db::DatabaseDescription::FromCatalog(*location, dbdName, &message);
       if (!dbd) {
-        *error = pcbName + message;
+        *error = needed + ": " + message;
         return false;
       }
       shared->dbd = std::move(*dbd);
-      haveDbd = true;
-      if (!db::ReadSecondaryIndexes(*location, shared->dbd, &shared->indexes, &message, warnings)) {
-        *error = pcbName + message;
+      // A database no PCB of the PSB may change is only read: no lock, and a location that
+      // cannot be written serves. One in a logical relationship is changed by changes to its
+      // partners too.
+      shared->readOnly = readOnly && !(mayUpdateAny && !PartnerDatabases(shared->dbd).empty());
+      shared->db = db::Database::Open(dir, shared->dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write,
+                                      &message);
+      if (!shared->db) {
+        // A partner that is missing would leave a relationship half changed: the run does
+        // not start.
+        if (needed.rfind("PCB ", 0) != 0) {
+          *error = needed + ", is not usable: " + message;
+          return false;
+        }
+        warnings->push_back(needed + ": " + message + "; its calls answer AI");
+        unusable[dbdName] = message;
+      } else if (!shared->Read(&message)) {
+        *error = message;
         return false;
       }
-      // A database no PCB of the PSB may change is only read: no lock, and a location that
-      // cannot be written serves. Its indexes are opened as it is.
-      const bool readOnly = !MayUpdate(m_psb, p.target);
-      if (!openShared(*shared, dir, readOnly, pcbName)) return false;
+      // Its secondary indexes, opened as it is: its changes keep them up to date.
+      if (!db::ReadSecondaryIndexes(*location, shared->dbd, &shared->indexes, &message, warnings)) {
+        *error = needed + ": " + message;
+        return false;
+      }
       for (const db::SecondaryIndex& ix : shared->indexes) {
         auto& index = m_databases[ix.IndexDbd()];
-        if (!index) {
-          index = std::make_unique<SharedDatabase>();
-          index->dbd = ix.index;
-          index->indexOf = &ix;
-          if (!openShared(*index, dir, readOnly, pcbName + "secondary index " + ix.IndexDbd() + " of " + p.target + ": "))
-            return false;
-        }
+        if (!index && !openIndex(ix, dir, shared->readOnly, needed + ", secondary index " + ix.IndexDbd(), &index))
+          return false;
         shared->indexDatabases.push_back(index.get());
       }
-      break;
+      m_databases[dbdName] = std::move(shared);
+      return true;
     }
-    if (!haveDbd) {
-      *error = pcbName + "DBD " + p.target + " is not generated in any location";
-      return false;
-    }
-    if (!indexSources.count(p.target)) m_databases[p.target] = std::move(shared);
+    *error = needed + ": DBD " + dbdName + " is not generated in any location";
+    return false;
+  };
+  for (const PcbDefinition& p : m_psb.pcbs) {
+    if (p.kind != store::layout::psb_pcb::kDatabase || m_databases.count(p.target)) continue;
+    if (!openDatabase(p.target, !MayUpdate(m_psb, p.target), "PCB " + std::to_string(p.number))) return false;
   }
-  // An index DBD whose source no PCB names: read through its source's description.
+  // IBM, "Logical relationships": a change on one side may change the other, so the databases
+  // a relationship reaches are opened with the one that reaches them (for writing when it may
+  // be changed).
+  for (std::vector<std::string> next = [&] {
+         std::vector<std::string> names;
+         for (auto& [name, shared] : m_databases) names.push_back(name);
+         return names;
+       }();
+       !next.empty();) {
+    std::vector<std::string> opened;
+    for (const std::string& name : next) {
+      const SharedDatabase& from = *m_databases[name];
+      for (const std::string& partner : PartnerDatabases(from.dbd)) {
+        const std::string needed = "DBD " + partner + ", which DBD " + name + " is logically related to";
+        if (unusable.count(partner)) {
+          *error = needed + ", is not usable: " + unusable[partner];
+          return false;
+        }
+        if (m_databases.count(partner)) continue;
+        if (!openDatabase(partner, from.readOnly, needed))
+          return false;
+        opened.push_back(partner);
+      }
+    }
+    next = std::move(opened);
+  }
+  m_relationships = std::make_unique<Relationships>(&m_databases);
+  for (auto& [name, shared] : m_databases)
+    if (shared->dbd.Access() != "LOGICAL" && !m_relationships->Complete(*shared, error)) return false;
+  for (auto& [name, shared] : m_databases) {
+    if (shared->dbd.Access() != "LOGICAL") continue;
+    auto view = LogicalView::Make(shared->dbd, *m_relationships, error);
+    if (!view) return false;
+    shared->dbd = view->Description();
+    shared->db = view->TakeDatabase();
+    shared->readOnly = true;  // its own data is a scratch copy: it takes part in no commit
+    shared->view = view;
+    view->Attach(shared.get());
+    if (!view->Refresh(error)) return false;
+  }
+  // An index DBD a PCB names without its source: read through its source's description.
   for (const auto& [indexDbd, source] : indexSources) {
     if (m_databases.count(indexDbd)) continue;
     for (const std::string& dir : dirs) {
@@ -228,16 +296,10 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       std::string message;
       auto dbd = db::DatabaseDescription::FromCatalog(*location, source, &message);
       auto holder = std::make_unique<SharedDatabase>();
-      if (dbd && db::ReadSecondaryIndexes(*location, *dbd, &holder->indexes, &message)) {
+      if (dbd && db::ReadSecondaryIndexes(*location, *dbd, &holder->indexes, &message))
         for (const db::SecondaryIndex& ix : holder->indexes)
-          if (ix.IndexDbd() == indexDbd) {
-            auto index = std::make_unique<SharedDatabase>();
-            index->dbd = ix.index;
-            index->indexOf = &ix;
-            if (!openShared(*index, dir, true, "DBD " + indexDbd + ": ")) return false;
-            m_databases[indexDbd] = std::move(index);
-          }
-      }
+          if (ix.IndexDbd() == indexDbd && !openIndex(ix, dir, true, "DBD " + indexDbd, &m_databases[indexDbd]))
+            return false;
       if (!m_databases.count(indexDbd)) {
         *error = "DBD " + indexDbd + ": " + (message.empty() ? "no XDFLD of " + source + " names it" : message);
         return false;
@@ -248,11 +310,11 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
   }
   // Databases the PSB may change together commit together: each follows its changes for the
   // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
-  const auto updatable = std::count_if(m_databases.begin(), m_databases.end(),
-                                       [](const auto& d) { return d.second->db && !d.second->readOnly; });
-  if (updatable > 1)
-    for (auto& [name, shared] : m_databases)
-      if (shared->db && !shared->readOnly) shared->db->KeepChanges(true);
+  // Those on a server commit in one transaction of it, without a record.
+  auto inRecord = [](const auto& d) { return d.second->db && !d.second->readOnly && !d.second->db->OnServer(); };
+  if (std::count_if(m_databases.begin(), m_databases.end(), inRecord) > 1)
+    for (auto& entry : m_databases)
+      if (inRecord(entry)) entry.second->db->KeepChanges(true);
   if (const char* at = std::getenv("IMSDLI_TEST_KILL_AT_COMMIT")) m_testKillAtCommit = std::atoi(at);
 
   // Each GSAM DBD of a GSAM PCB from the first location that has it.
@@ -343,6 +405,7 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
       m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
       m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
+      m_dbPcbs.back()->Relate(m_relationships.get());
       if (!m_dbPcbs.back()->DefinitionError().empty()) {
         *error = "PSB " + m_psb.name + ", " + m_dbPcbs.back()->DefinitionError();
         return false;
@@ -496,6 +559,21 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
       status = "BA";
       pcb::PutStatus(db.Mask(), status);
     }
+    // IBM, INIT call and DL/I status codes, BC: a program chosen to give way in a deadlock is
+    // backed out to its last commit point and ends with abend U0777, unless it issued INIT
+    // STATUS GROUPB: then the call answers BC and the program goes on from the commit point.
+    if (status == "BC") {
+      const std::string reason = "U0777 call " + std::to_string(m_calls) + " (" + code + ") on PCB " +
+                                 std::to_string(db.Definition().number) + ": " + db.LastError() +
+                                 "; the program's changes since its last commit point are backed out";
+      RollBack();
+      pcb::PutStatus(db.Mask(), status);
+      if (m_statusGroup != 'B') {
+        if (onAbend) onAbend(reason);
+      } else {
+        Trace("DEADLOCK " + reason.substr(6));
+      }
+    }
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
     if (m_traceFd >= 0) Trace(TraceLine(code, m_lastPcb, status, ssas, &db));
@@ -512,7 +590,7 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     // have longer forms of their own.
     const bool messageCall = f == Function::GU || f == Function::GN || f == Function::ISRT || f == Function::PURG;
     if (SystemCall(f)) status = ServiceCall(mp, f, io, ssas);
-    else status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, f, io);
+    else status = messageCall && ssas.size() > 1 ? "AP" : MessageCall(mp, f, io, ssas.empty() ? nullptr : ssas[0]);
     pcb::PutStatus(mp.mask, status);
     std::memcpy(m_lastFunction, code.data(), 4);
     m_lastPcb = static_cast<const unsigned char*>(pcbAddress);
@@ -537,7 +615,7 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
   return status;
 }
 
-std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned char* io) {
+std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned char* io, const unsigned char* modName) {
   const bool messages = m_options.mode != RunMode::Batch;
   if (function == Function::ROLB && mp.io) {
     RollBack();
@@ -560,6 +638,16 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     PackedDateTime(mp.mask);
     pcb::PutFullword(mp.mask, pcb::io::kSequence, static_cast<std::uint32_t>(m_messagesRead));
     mp.destination = m_options.lterm;
+    // The MOD of the reply is the one the input's MID names until the program names one.
+    mp.hasMod = false;
+    mp.mod.clear();
+    pcb::PutText(mp.mask, pcb::io::kModName, 8, "");
+    // IBM, conversational processing: the first segment of a conversation's input message is
+    // the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data).
+    const std::vector<std::string>& first = m_message->segments;
+    m_inConversation = !first.empty() && first[0].size() >= 10 && first[0][0] == '\0' && first[0][1] == '\0' &&
+                       ConversationalTransaction(first[0].substr(2, 8));
+    m_answered = m_passedSpa = false;
   }
   if ((function == Function::GU || function == Function::GN) && mp.io) {
     if (!messages) return "AL";
@@ -574,6 +662,22 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     std::memcpy(io + 4, text.data(), text.size());
     return "  ";
   }
+  // IBM, ISRT and PURG calls: the MOD name (8 bytes, blanks for IMS's default format) goes
+  // with the first segment of a message only (else A5); on the I/O PCB it goes into the
+  // PCB's MOD name field, and a message that names none on a PCB takes the one named last.
+  auto startMessage = [&](const unsigned char* segment) {
+    std::size_t ll = pcb::Halfword(segment);
+    if (modName) {
+      std::string name(reinterpret_cast<const char*>(modName), 8);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      mp.hasMod = true;
+      mp.mod = name;
+      if (mp.io) pcb::PutText(mp.mask, pcb::io::kModName, 8, name);
+    }
+    mp.currentHasMod = mp.hasMod;
+    mp.currentMod = mp.mod;
+    mp.current.emplace_back(reinterpret_cast<const char*>(segment + 4), ll - 4);
+  };
   if (function == Function::ISRT) {
     if (mp.io && !m_message) return "AL";  // no input message to answer
     if (!io) return "AB";
@@ -581,16 +685,27 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
     if (ll < 5) return "QF";
     if (ll > 32767) return "A6";
     if (!mp.io && mp.destination.empty()) return "QH";
-    mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+    if (!mp.current.empty()) {
+      if (modName) return "A5";
+      mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+      return "  ";
+    }
+    if (std::string broken = ConversationRule(mp); !broken.empty()) return broken;
+    startMessage(io);
     return "  ";
   }
   if (function == Function::PURG) {
-    if (!mp.current.empty()) m_pending.push_back({mp.destination, std::move(mp.current)});
-    mp.current.clear();
-    if (io && pcb::Halfword(io) >= 5) {
-      const std::size_t ll = pcb::Halfword(io);
-      if (ll > 32767) return "A6";
-      mp.current.emplace_back(reinterpret_cast<const char*>(io + 4), ll - 4);
+    // IBM, replying to the terminal: a conversation answers with one message; PURG on the
+    // I/O PCB is refused (AZ) and not processed.
+    if (mp.io && m_inConversation) return "AZ";
+    const bool segment = io && pcb::Halfword(io) >= 5;
+    if (modName && !segment) return "A5";
+    if (segment && pcb::Halfword(io) > 32767) return "A6";
+    CompleteMessage(mp);
+    if (segment) {
+      if (!mp.io && mp.destination.empty()) return "A3";
+      if (std::string broken = ConversationRule(mp); !broken.empty()) return broken;
+      startMessage(io);
     }
     return "  ";
   }
@@ -605,11 +720,61 @@ std::string DliSession::MessageCall(MessagePcb& mp, Function function, unsigned 
   return "AD";
 }
 
-void DliSession::CompleteMessages() {
-  for (MessagePcb& mp : m_messagePcbs) {
-    if (!mp.current.empty()) m_pending.push_back({mp.destination, std::move(mp.current)});
-    mp.current.clear();
+// IBM, passing the conversation to another conversational program, and the DL/I status
+// codes: a program in a conversation answers the terminal (the SPA and the reply to the I/O
+// PCB; a new transaction code in the SPA is a deferred switch) or passes the SPA to another
+// conversational transaction through an alternate PCB (an immediate switch: that program
+// answers instead), never both: passing the SPA after answering is XA, answering after
+// passing it XB; an express PCB never carries the SPA (XE).
+std::string DliSession::ConversationRule(const MessagePcb& mp) {
+  if (!m_inConversation) return {};
+  if (mp.io) {
+    if (m_passedSpa) return "XB";
+    m_answered = true;
+    return {};
   }
+  if (!ConversationalTransaction(mp.destination)) return {};
+  if (mp.definition->express) return "XE";
+  if (m_answered) return "XA";
+  m_passedSpa = true;
+  return {};
+}
+
+bool DliSession::ConversationalTransaction(const std::string& name) {
+  std::string code = name;
+  while (!code.empty() && (code.back() == ' ' || code.back() == '\0')) code.pop_back();
+  if (code.empty() || code.size() > 8) return false;
+  auto known = m_conversational.find(code);
+  if (known != m_conversational.end()) return known->second;
+  bool conversational = false;
+  const auto dirs = imsrt::LocationTexts();
+  store::Error storeError;
+  if (!dirs.empty())
+    if (auto location = store::Location::Open(dirs[0], store::Location::Mode::Read, false, &storeError))
+      if (auto record = location->Get(store::File::Transactions, Key8(code), &storeError))
+        conversational = store::codec::ParseTransaction(*record).spaSize > 0;
+  m_conversational[code] = conversational;
+  return conversational;
+}
+
+// IBM, sending messages with an express alternate PCB: its messages are sent as soon as they
+// are complete (PURG), and stay sent when the program then abends or rolls back; other
+// messages wait for the commit point.
+void DliSession::CompleteMessage(MessagePcb& mp) {
+  if (mp.current.empty()) return;
+  OutputMessage m{mp.destination, std::move(mp.current), mp.currentHasMod, mp.currentMod};
+  mp.current.clear();
+  if (!mp.io && mp.definition->express) {
+    WriteOutputMessages(m_output, {m}, m_options.outputModNames);
+    ++m_messagesWritten;
+    Trace("EXPRESS MESSAGE SENT TO " + m.destination);
+    return;
+  }
+  m_pending.push_back(std::move(m));
+}
+
+void DliSession::CompleteMessages() {
+  for (MessagePcb& mp : m_messagePcbs) CompleteMessage(mp);
 }
 
 bool DliSession::CommitPoint(std::string* error) {
@@ -622,7 +787,7 @@ bool DliSession::CommitPoint(std::string* error) {
     if (!shared->Read(error)) return false;
   }
   CompleteMessages();
-  WriteOutputMessages(m_output, m_pending);
+  WriteOutputMessages(m_output, m_pending, m_options.outputModNames);
   m_messagesWritten += static_cast<long>(m_pending.size());
   m_pending.clear();
   ++m_commits;
@@ -636,10 +801,16 @@ bool DliSession::CommitPoint(std::string* error) {
 // changes only until its end). With more than one, their changes go to a commit record first:
 // from then on the commit point stands, and a database the program did not get to commit
 // (killed, the disk full) is completed from the record when it is next opened or locked.
+//
+// Databases on a server commit first, in one transaction of each server: when that fails the
+// files have not committed either and are backed out with the rest.
 bool DliSession::CommitDatabases(std::string* error) {
+  for (auto& [name, shared] : m_databases)
+    if (shared->db && shared->db->OnServer() && !(shared->updating && m_options.testRun) && !shared->db->Commit(error))
+      return false;
   std::vector<SharedDatabase*> changed;
   for (auto& [name, shared] : m_databases)
-    if (shared->db && shared->updating && !m_options.testRun) changed.push_back(shared.get());
+    if (shared->db && !shared->db->OnServer() && shared->updating && !m_options.testRun) changed.push_back(shared.get());
   std::vector<std::string> records;
   if (changed.size() > 1) {
     // The id is newer than any the databases recorded, so a roll forward knows what they have.
@@ -658,7 +829,7 @@ bool DliSession::CommitDatabases(std::string* error) {
   }
   int done = 0;
   for (auto& [name, shared] : m_databases) {
-    if (!shared->db || (shared->updating && m_options.testRun)) continue;
+    if (!shared->db || shared->db->OnServer() || (shared->updating && m_options.testRun)) continue;
     if (shared->updating && !records.empty() && done++ == m_testKillAtCommit) raise(SIGKILL);
     if (!shared->db->Commit(error)) {
       if (!records.empty()) *error += "; the commit point stands in " + records.front() + ", from which the database is completed when it is next opened";

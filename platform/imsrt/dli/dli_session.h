@@ -38,6 +38,7 @@ struct RunOptions {
   bool testRun = false;      // nothing is kept: every change is rolled back at the end
   std::string checkpointId;  // CKPTID=: the checkpoint (ID or time stamp) XRST restarts from, whatever the program asks
   std::string parameter;     // the application parameter string INQY ENVIRON shows
+  bool outputModNames = false;  // the output file carries the MOD names of the messages
 };
 
 class DliSession {
@@ -132,9 +133,21 @@ class DliSession {
     unsigned char* mask = nullptr;
     std::string destination;
     std::vector<std::string> current;  // segments of the message being built
+    bool hasMod = false;               // a MOD name was given on the PCB (the I/O PCB: for this input)
+    std::string mod;                   // the last one, blanks trimmed
+    bool currentHasMod = false;        // the message being built names a MOD
+    std::string currentMod;
   };
 
-  std::string MessageCall(MessagePcb& pcb, Function function, unsigned char* io);
+  // `modName`: the fourth parameter of ISRT and PURG (8 bytes), or null.
+  std::string MessageCall(MessagePcb& pcb, Function function, unsigned char* io, const unsigned char* modName);
+  // Ends the message being built on `pcb` (if any): pending until the commit point, or sent at
+  // once from an express PCB.
+  void CompleteMessage(MessagePcb& pcb);
+  // Whether `code` is a transaction of the catalog defined with an SPA.
+  bool ConversationalTransaction(const std::string& code);
+  // The rules of a conversational program's output (XA, XB, XE), for an ISRT starting a message.
+  std::string ConversationRule(const MessagePcb& pcb);
   // The system service calls on the I/O PCB (dli_system_calls.cpp): CHKP, XRST, SYNC, LOG,
   // ROLS, ROLL, INIT, INQY; `arguments` are those after the I/O area.
   bool SystemCall(Function function) const;
@@ -159,6 +172,7 @@ class DliSession {
   std::map<std::string, std::unique_ptr<SharedDatabase>> m_databases;
   std::vector<std::unique_ptr<SharedDatabase>> m_indexHolders;  // sources of index DBDs read alone
   std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
+  std::unique_ptr<Relationships> m_relationships;
   std::vector<std::unique_ptr<GsamPcb>> m_gsamPcbs;
   std::vector<MessagePcb> m_messagePcbs;
   std::map<const unsigned char*, std::pair<char, std::size_t>> m_byAddress;  // 'D' or 'M', index
@@ -171,6 +185,10 @@ class DliSession {
   std::size_t m_nextSegment = 0;
   std::vector<OutputMessage> m_pending;
   std::FILE* m_output = nullptr;
+  // The input message is a step of a conversation (its first segment is the SPA); whether
+  // the program answered the terminal or passed the SPA on (an immediate switch) with it.
+  bool m_inConversation = false, m_answered = false, m_passedSpa = false;
+  std::map<std::string, bool> m_conversational;  // transaction code -> defined with an SPA
   bool m_ownOutput = false;
 
   std::unique_ptr<TraceBuffer> m_ownTrace;

@@ -86,11 +86,17 @@ bool ReadInputMessages(const std::string& path, MessageFormat format, std::vecto
   return ParseInputMessages(data, format, path, messages, error);
 }
 
-void WriteOutputMessages(std::FILE* out, const std::vector<OutputMessage>& messages) {
+void WriteOutputMessages(std::FILE* out, const std::vector<OutputMessage>& messages, bool modNames) {
   static const char digits[] = "0123456789ABCDEF";
   for (const OutputMessage& m : messages) {
     std::string destination = m.destination;
     destination.resize(8, ' ');
+    if (modNames && m.hasMod) {
+      std::string mod = m.mod;
+      mod.resize(8, ' ');
+      const std::string line = destination + "=" + mod + "\n";
+      std::fwrite(line.data(), 1, line.size(), out);
+    }
     for (std::size_t i = 0; i < m.segments.size(); ++i) {
       std::string line = destination + (i == 0 ? " " : "+");
       for (char c : m.segments[i]) {
@@ -110,6 +116,54 @@ void WriteOutputMessages(std::FILE* out, const std::vector<OutputMessage>& messa
     }
   }
   std::fflush(out);
+}
+
+bool ParseOutputMessages(std::string_view data, std::vector<OutputMessage>* messages, std::string* error) {
+  std::vector<OutputMessage> parsed;
+  bool modNext = false;  // a MOD line came: the next line starts its message
+  std::string mod;
+  std::size_t lineNumber = 0;
+  auto trim = [](std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+  };
+  while (!data.empty()) {
+    ++lineNumber;
+    const std::size_t end = data.find('\n');
+    std::string_view line = data.substr(0, end);
+    data = end == std::string_view::npos ? std::string_view() : data.substr(end + 1);
+    if (line.empty()) continue;
+    if (line.size() < 9) {
+      *error = std::to_string(lineNumber) + ": a line shorter than its destination and mark";
+      return false;
+    }
+    const std::string destination = trim(line.substr(0, 8));
+    if (line[8] == '=') {
+      modNext = true;
+      mod = trim(line.substr(9, 8));
+      continue;
+    }
+    std::string text;
+    for (std::size_t i = 9; i < line.size(); ++i) {
+      auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') {
+        text += '\\';
+        ++i;
+      } else if (line[i] == '\\' && i + 3 < line.size() && line[i + 1] == 'x' && hex(line[i + 2]) >= 0 && hex(line[i + 3]) >= 0) {
+        text += static_cast<char>(hex(line[i + 2]) << 4 | hex(line[i + 3]));
+        i += 3;
+      } else {
+        text += line[i];
+      }
+    }
+    if (modNext || line[8] != '+' || parsed.empty()) {
+      parsed.push_back({destination, {}, modNext, modNext ? mod : std::string()});
+      modNext = false;
+    }
+    parsed.back().segments.push_back(std::move(text));
+  }
+  *messages = std::move(parsed);
+  return true;
 }
 
 }  // namespace imsrt::dli

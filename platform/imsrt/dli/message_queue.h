@@ -12,6 +12,10 @@
 // Output file: one segment a line: the destination (8 characters, padded), then a blank for
 // the first segment of a message or '+' for a further one, then the text. Bytes that are not
 // printable ASCII are written \xHH, a backslash \\.
+// With MOD names (an option of the writer, so that readers of the plain form keep working):
+// the same lines, and before the first segment of a message whose ISRT or PURG named a MOD
+// (or took it from its PCB) a line of the destination, '=' and the MOD name (8 characters;
+// eight blanks ask for IMS's default format). A file without such lines reads as before.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
@@ -29,6 +33,8 @@ struct InputMessage {
 struct OutputMessage {
   std::string destination;
   std::vector<std::string> segments;
+  bool hasMod = false;  // a MOD name goes with the message
+  std::string mod;      // its MOD name, blanks trimmed (empty: eight blanks)
 };
 
 enum class MessageFormat { Lines, Llzz };
@@ -46,7 +52,10 @@ bool ParseInputMessages(std::string_view data, MessageFormat format, const std::
 bool ReadInputMessages(const std::string& path, MessageFormat format, std::vector<InputMessage>* messages,
                        std::string* error);
 
-// Writes messages in the output file format.
-void WriteOutputMessages(std::FILE* out, const std::vector<OutputMessage>& messages);
+// Writes messages in the output file format, with their MOD names when `modNames`.
+void WriteOutputMessages(std::FILE* out, const std::vector<OutputMessage>& messages, bool modNames = false);
+
+// Reads the output file format, either form; false with "LINE: ..." at a line that is not in it.
+bool ParseOutputMessages(std::string_view data, std::vector<OutputMessage>* messages, std::string* error);
 
 }  // namespace imsrt::dli

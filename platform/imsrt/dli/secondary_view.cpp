@@ -90,7 +90,7 @@ SecondaryView::SecondaryView(SharedDatabase& source, const db::SecondaryIndex& i
     root.fields.push_back(search);
   }
   m_rootPart = static_cast<std::size_t>(db::KeyPartLength(root));
-  m_dbd = db::DatabaseDescription::Build(source.dbd.Name(), source.dbd.Access(), std::move(segments));
+  m_dbd = db::DatabaseDescription::Made(source.dbd.Name(), source.dbd.Access(), std::move(segments));
 }
 
 std::string SecondaryView::OutOfStep(std::string_view key, const std::string& why) const {
@@ -291,7 +291,7 @@ std::string IndexChanges::Check(std::string* error) {
                " has not been zero-loaded, so a change of " + m_source.dbd.Segment(ix.source).name + " cannot be made";
       return "AO";
     }
-    if (!index->Update(error)) return "AO";
+    if (!index->Lock(error)) return "AO";
   }
   // IBM, "DL/I returns with secondary indexes" and "Status codes for secondary indexes": an
   // insert or replace whose source field duplicates one in a unique index answers NI, the

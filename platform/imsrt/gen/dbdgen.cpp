@@ -51,7 +51,8 @@ struct Relation {
     char data = 'D';
   };
   std::vector<Source> sources;
-  bool Present() const { return !logicalParent.empty() || !sources.empty(); }
+  // RULES= alone (on a logical parent) is kept too: the delete and replace rules apply to it.
+  bool Present() const { return !logicalParent.empty() || !sources.empty() || !rules.empty(); }
 };
 
 struct Seg {

@@ -60,6 +60,11 @@ using MfsDeviceSizes = std::map<int, std::pair<int, int>>;
 // The 3270-An sizes a stage 1 deck defines: TYPE or TERMINAL macros with TYPE=3270-An and
 // SIZE=(lines,columns).
 MfsDeviceSizes MfsDeviceSizesFromStage1(const std::vector<Statement>& statements);
+// The 3270-An sizes of a setting (imscat gen and imsterm --device-sizes, the profile's [MFS]
+// DeviceSizes), for a location whose stage 1 decks give none: "3270-A2=43x80,3270-A3=27x132"
+// (also "A2=43x80" or "2=43x80"; commas or blanks between). False with the reason when an
+// entry is not of that form.
+bool ParseMfsDeviceSizes(std::string_view text, MfsDeviceSizes* sizes, std::string* error);
 
 GenResult GenerateDbd(const std::vector<Statement>& statements);
 GenResult GeneratePsb(const std::vector<Statement>& statements);

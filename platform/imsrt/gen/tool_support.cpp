@@ -1,4 +1,4 @@
-// tool_support.cpp - location directories from the environment and utility keywords.
+// tool_support.cpp - locations from the environment and utility keywords.
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/gen/tool_support.h"
 
@@ -11,7 +11,7 @@
 
 namespace imsrt::gen {
 
-std::string LocationDirectory(int number) { return imsrt::LocationDirectory(number).value_or(""); }
+std::string LocationText(int number) { return imsrt::LocationText(number); }
 
 std::string CatalogKey(const std::string& name) { return imskey::CatalogKey(name); }
 

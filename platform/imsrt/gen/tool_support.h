@@ -9,9 +9,10 @@
 
 namespace imsrt::gen {
 
-// The directory of location number n (1-based), as imsrt::LocationDirectory finds it (the
-// n-th directory of $IMSDAT, else $IMSLIB or $IMSLIB<n>). Empty when there is none.
-std::string LocationDirectory(int number);
+// Where location number n (1-based) keeps its catalog, as imsrt::LocationText finds it (the
+// n-th entry of $IMSDAT, else $IMSLIB or $IMSLIB<n>: a directory or a server's URI). Empty
+// when there is none.
+std::string LocationText(int number);
 
 // An 8-character catalog key: upper case, blank padded (longer names are cut).
 std::string CatalogKey(const std::string& name);

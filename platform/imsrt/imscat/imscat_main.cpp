@@ -23,6 +23,7 @@
 #include "platform/imsrt/stage1/stage1.h"
 #include "command_line.h"
 #include "ims_location.h"
+#include "location_directories.h"
 #include "server_location.h"
 
 using namespace imsrt;
@@ -138,10 +139,13 @@ int ParseArgs(int argc, char** argv, const std::vector<std::string>& valued, con
   return -1;
 }
 
-// A location a command acts on, with where it was named ("FILE:LINE" of an --imsl file).
+// A location a command acts on (a directory or a server), with where it was named
+// ("FILE:LINE" of an --imsl file).
 struct Place {
-  std::string directory;
+  imsloc::LocationEntry entry;
   std::string origin;
+  // What a message or a report names it by: a server without its password.
+  std::string Shown() const { return imsloc::ShownText(entry.text); }
 };
 
 // The directories of an IMS Location file, read as the IDE reads it.
@@ -156,7 +160,7 @@ bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::
     return false;
   }
   for (const imsloc::LocationEntry& entry : location.Entries())
-    places->push_back({entry.text, path + ":" + std::to_string(entry.line)});
+    places->push_back({entry, path + ":" + std::to_string(entry.line)});
   if (places->empty()) {
     *error = path + ": the IMS Location names no location directory";
     return false;
@@ -170,16 +174,16 @@ bool ReadLocationFile(const std::string& path, std::vector<Place>* places, std::
 int PlacesOf(const Args& args, std::vector<Place>* places) {
   if (args.Has("--location") && args.Has("--imsl")) return Usage("give --location or --imsl, not both");
   if (args.Has("--location")) {
-    places->push_back({args.Option("--location"), ""});
+    places->push_back({imsloc::EntryOf(args.Option("--location")), ""});
     return 0;
   }
   if (args.Has("--imsl")) {
     std::string error;
     return ReadLocationFile(args.Option("--imsl"), places, &error) ? 0 : Fail(error);
   }
-  std::string directory = gen::LocationDirectory(1);
-  if (directory.empty()) return Usage("no location: give --location DIR or --imsl FILE, or set IMSLIB");
-  places->push_back({directory, ""});
+  std::optional<imsloc::LocationEntry> first = imsrt::LocationCatalog(1);
+  if (!first) return Usage("no location: give --location DIR or --imsl FILE, or set IMSLIB");
+  places->push_back({*first, ""});
   return 0;
 }
 
@@ -188,7 +192,7 @@ int PlacesOf(const Args& args, std::vector<Place>* places) {
 int FirstLocation(const Args& args, std::string* directory) {
   std::vector<Place> places;
   if (int rc = PlacesOf(args, &places)) return rc;
-  *directory = places.front().directory;
+  *directory = places.front().entry.text;
   return 0;
 }
 
@@ -231,7 +235,8 @@ std::optional<File> FileFromWord(const std::string& word) {
 // ---- gen ----
 
 const char* const kGenHelp =
-    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE] FILE...\n"
+    "usage: imscat gen [--location DIR | --imsl FILE] [--encoding auto|ascii|CODEPAGE]\n"
+    "                  [--device-sizes 3270-An=LINESxCOLUMNS,...] FILE...\n"
     "Generates each DBD, PSB or MFS source into the location's catalog, replacing an object\n"
     "of the same name ('-': the source on standard input). Diagnostics go to standard error\n"
     "as FILE:LINE: severity: message.\n"
@@ -240,6 +245,9 @@ const char* const kGenHelp =
     "(built in) or any single-byte EBCDIC page iconv knows (IBM037, IBM273, IBM277, IBM285,\n"
     "IBM297, IBM500, IBM1140, IBM1141, ...; see iconv -l). The national characters of names\n"
     "are taken by code point ($ 0x5B, # 0x7B, @ 0x7C), as the assembler takes them.\n"
+    "--device-sizes: the screen sizes of 3270-An devices the location's stage 1 decks (.asm,\n"
+    "  .s1, .stage1: TYPE/TERMINAL SIZE=) do not give, e.g. 3270-A2=43x80,3270-A3=27x132;\n"
+    "  the decks' sizes come first. A 3270-An device without a size is not checked.\n"
     "Exit 0, 4 (warnings) or 8 (errors: that source writes nothing).\n";
 
 // --encoding: by default a source is recognised by itself (lines, card images without line
@@ -287,11 +295,15 @@ gen::MfsDeviceSizes DeviceSizesOfLocation(const std::string& directory, const ma
 int Gen(int argc, char** argv) {
   Args args;
   std::string error;
-  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--encoding"}, {}, &args); rc >= 0) return rc;
+  if (int rc = ParseArgs(argc, argv, {"--location", "--imsl", "--encoding", "--device-sizes"}, {}, &args); rc >= 0)
+    return rc;
   if (args.help) return std::fputs(kGenHelp, stdout), 0;
   if (args.words.empty()) return Usage("gen needs at least one source file");
   macro::ReadOptions options;
   if (int rc = EncodingOption(args, &options)) return rc;
+  gen::MfsDeviceSizes setting;
+  if (!gen::ParseMfsDeviceSizes(args.Option("--device-sizes", ""), &setting, &error))
+    return Usage("--device-sizes: " + error);
   std::string directory;
   if (int rc = FirstLocation(args, &directory)) return rc;
   auto location = OpenLocation(directory, true, &error);
@@ -302,7 +314,11 @@ int Gen(int argc, char** argv) {
     gen::GenResult result = gen::GenerateFile(InputPath(path), options);
     // Only an MFS source needs the decks read; it is generated again with their sizes.
     if (result.kind == gen::SourceKind::Mfs && path != "-") {
-      if (!devices) devices = DeviceSizesOfLocation(directory, options);
+      if (!devices) {
+        devices = DeviceSizesOfLocation(directory, options);
+        gen::MfsDeviceSizes rest = setting;
+        devices->merge(rest);  // a size the decks give stays
+      }
       if (!devices->empty()) result = gen::GenerateFile(InputPath(path), options, *devices);
     }
     for (const auto& d : result.diagnostics) {
@@ -459,8 +475,8 @@ int List(int argc, char** argv) {
   int rc = 0;
   bool read = false;  // a location whose catalog could not be read is not shown as empty
   for (std::size_t n = 0; n < places.size(); ++n) {
-    const std::string& directory = places[n].directory;
-    auto location = OpenLocation(directory, false, &error);
+    const std::string directory = places[n].Shown();
+    auto location = OpenLocation(places[n].entry.text, false, &error);
     if (!location) {
       rc = std::max(rc, Fail(From(places[n]) + error));
       continue;
@@ -525,7 +541,7 @@ int Show(int argc, char** argv) {
   std::unique_ptr<store::Location> location;
   std::size_t at = 0;
   for (std::size_t n = 0; n < places.size(); ++n) {
-    auto candidate = OpenLocation(places[n].directory, false, &error);
+    auto candidate = OpenLocation(places[n].entry.text, false, &error);
     if (!candidate) return Fail(From(places[n]) + error);
     std::optional<store::Record> found;
     if (!ReadRecord(*candidate, file, key, &found, &error)) return Fail(From(places[n]) + error);
@@ -535,10 +551,10 @@ int Show(int argc, char** argv) {
     }
     if (found) break;
   }
-  const std::string directory = places.size() == 1 ? places[at].directory : "any location of " + args.Option("--imsl");
+  const std::string directory = places.size() == 1 ? places[at].Shown() : "any location of " + args.Option("--imsl");
   if (args.Has("--imsl")) {
     report.Number("location", static_cast<long>(at + 1));
-    report.Field("directory", places[at].directory);
+    report.Field("directory", places[at].Shown());
   }
   store::Error e;
   if (what == "system") {
@@ -586,9 +602,15 @@ int Show(int argc, char** argv) {
                  ff::kFieldName.column, ff::kLength.column, ff::kSystemLiteral.column, ff::kAttr.column,
                  ff::kLiteral.column},
                 {ff::kSegment.column, ff::kNumber.column, ff::kLength.column});
+    namespace bf = layout::mfs_block;
+    Table blocks({bf::kBlock.column, bf::kBlockName.column, bf::kDevice.column, bf::kSize.column, bf::kBuffer.column},
+                 {bf::kSize.column, bf::kBuffer.column});
     auto shown = [](int n) { return n > 0 ? std::to_string(n) : std::string(); };
     for (const auto& r : objects) {
-      if (codec::ObjectKind(r) == layout::dbd_object::kDfld) {
+      if (codec::ObjectKind(r) == layout::dbd_object::kMfsBlock) {
+        auto b = codec::ParseMfsBlock(r);
+        blocks.Add({b.block, b.name, b.device, std::to_string(b.size), std::to_string(b.buffer)});
+      } else if (codec::ObjectKind(r) == layout::dbd_object::kDfld) {
         auto d = codec::ParseMfsDeviceField(r);
         dflds.Add({d.device, shown(d.lines), shown(d.columns), std::to_string(d.page), d.name, shown(d.line),
                    shown(d.column), std::to_string(d.length), d.attributes, d.literal});
@@ -600,6 +622,7 @@ int Show(int argc, char** argv) {
     }
     report.Rows("dfld_records", std::move(dflds));
     report.Rows("mfld_records", std::move(mflds));
+    report.Rows("block_records", std::move(blocks));
   } else if (dbd) {
     namespace mf = layout::dbd_member;
     namespace sf = layout::dbd_segment;
@@ -987,9 +1010,9 @@ int Reorg(int argc, char** argv) {
   // With --imsl every location of the file, each said by its directory.
   int rc = 0;
   for (const Place& place : places) {
-    const std::string& directory = place.directory;
+    const std::string directory = place.Shown();
     const std::string prefix = args.Has("--imsl") ? directory + ": " : "";
-    auto location = OpenLocation(directory, true, &error);
+    auto location = OpenLocation(place.entry.text, true, &error);
     if (!location) {
       rc = std::max(rc, Fail(From(place) + error));
       continue;

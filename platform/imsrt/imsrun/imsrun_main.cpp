@@ -2,9 +2,9 @@
 // a BMP or an MPP, with the PCBs of its generated PSB.
 //
 //   imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]
-//          [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME] [--trace FILE]
-//          [--print-trace] [--test] [--dd NAME=FILE ...] [--ckptid ID]
-//          [IMSLIBNO(n)] PROGRAM
+//          [--output FILE] [--output-format LINES|MOD] [--lterm NAME] [--language COBOL|C]
+//          [--entry NAME] [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...]
+//          [--ckptid ID] [IMSLIBNO(n)] PROGRAM
 //
 // The program runs in a process of its own: whatever it does, even when it is killed by a
 // signal, imsrun reports where it ended, and its databases are as at its last commit point.
@@ -39,16 +39,20 @@ namespace {
 
 const char* const kUsage =
     "usage: imsrun [--mode DLI|BMP|MPP] --psb NAME [--input FILE] [--input-format LINES|LLZZ]\n"
-    "              [--output FILE] [--lterm NAME] [--language COBOL|C] [--entry NAME]\n"
-    "              [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...] [--ckptid ID]\n"
-    "              [IMSLIBNO(n)] PROGRAM\n"
+    "              [--output FILE] [--output-format LINES|MOD] [--lterm NAME] [--language COBOL|C]\n"
+    "              [--entry NAME] [--trace FILE] [--print-trace] [--test] [--dd NAME=FILE ...]\n"
+    "              [--ckptid ID] [IMSLIBNO(n)] PROGRAM\n"
     "Runs PROGRAM (a GnuCOBOL module made with cobc -m, or a shared library with a C entry)\n"
     "against the local databases of the open IMS Location, with the PCBs of PSB NAME: as batch\n"
     "DL/I (the default; the database PCBs), a BMP or an MPP (the I/O PCB first). An MPP reads\n"
     "its input messages from --input and writes its output messages to --output (else to\n"
     "standard output; '-' for a file is standard input or output). Input messages are one a\n"
     "line ('+' starts a further segment), or with --input-format LLZZ segments as the program\n"
-    "gets them (LL, ZZ, text; LL 0 ends a message); a segment has at most 32,763 bytes. The\n"
+    "gets them (LL, ZZ, text; LL 0 ends a message); a segment has at most 32,763 bytes. Output\n"
+    "messages are one segment a line (destination, ' ' or '+' for a further segment, text);\n"
+    "with --output-format MOD a message that names a MOD (ISRT's or PURG's fourth parameter)\n"
+    "is preceded by a line of its destination, '=' and the MOD name. An express alternate PCB's\n"
+    "message is written at its PURG, other messages at the commit point. The\n"
     "entry is the module's name, else DLITCBL; a GnuCOBOL module is called as COBOL, any other\n"
     "as C, whatever the PSB's LANG= (--language only warns when it differs). Each call is\n"
     "written to the trace file of the IMS system record (or --trace). Ending imsrun (a signal,\n"
@@ -257,7 +261,7 @@ std::string SignalName(int signal) {
 int main(int argc, char** argv) {
   imside::CommandLine line("imsrun", kUsage,
                            {{"mode", 0, true}, {"psb", 0, true}, {"input", 0, true}, {"output", 0, true},
-                            {"input-format", 0, true}, {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true},
+                            {"input-format", 0, true}, {"output-format", 0, true}, {"lterm", 0, true}, {"language", 0, true}, {"entry", 0, true},
                             {"trace", 0, true}, {"print-trace", 0, false}, {"test", 0, false}, {"dd", 0, true}, {"ckptid", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   auto Usage = [&](const std::string& message) { return line.Error(message); };
@@ -284,6 +288,11 @@ int main(int argc, char** argv) {
       if (format == "LINES") options.inputFormat = dli::MessageFormat::Lines;
       else if (format == "LLZZ") options.inputFormat = dli::MessageFormat::Llzz;
       else return Usage("--input-format takes LINES or LLZZ");
+    } else if (name == "output-format") {
+      const std::string format = Upper(value);
+      if (format == "LINES") options.outputModNames = false;
+      else if (format == "MOD") options.outputModNames = true;
+      else return Usage("--output-format takes LINES or MOD");
     } else if (name == "output") {
       if (value.empty()) return Usage("--output needs a file");
       options.outputFile = imside::IsStandardStream(value) ? "" : value;
@@ -330,8 +339,9 @@ int main(int argc, char** argv) {
   if (testProgram) program = dlitest::kProgramName;
   if (!testProgram && access(program.c_str(), R_OK) != 0 && program.find('/') == std::string::npos) {
     // A bare name is also looked for in location 1, where the catalog keeps the programs.
-    const auto dirs = imsrt::LocationDirectories();
-    if (!dirs.empty() && access((dirs[0] + "/" + program).c_str(), R_OK) == 0) program = dirs[0] + "/" + program;
+    const auto first = imsrt::LocationCatalog(1);
+    if (first && first->kind == imsloc::EntryKind::Directory && access((first->text + "/" + program).c_str(), R_OK) == 0)
+      program = first->text + "/" + program;
   }
   if (!testProgram && access(program.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "imsrun: the program %s cannot be read\n", program.c_str());

@@ -3,33 +3,19 @@
 // MPP runs under imsrun, its reply comes back through the MOD. The same commands, read from
 // a file, replay a recorded session and check what the screens show.
 // SPDX-License-Identifier: Apache-2.0
-#include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "command_line.h"
 #include "platform/imsrt/gen/operands.h"
-#include "platform/imsrt/mfs/mfs_editing.h"
-#include "platform/imsrt/store/catalog_store.h"
+#include "platform/imsrt/imsterm/terminal_session.h"
 #include "platform/imsrt/store/location_directories.h"
-#include "platform/imsrt/store/record_codec.h"
-
-extern char** environ;
 
 using namespace imsrt;
 
@@ -37,7 +23,7 @@ namespace {
 
 const char* const kUsage =
     "usage: imsterm [--mfs FILE ...] [--lterm NAME] [--programs DIR] [--imsrun PATH] [--quiet]\n"
-    "               [SCRIPT|-]\n"
+    "               [--device-sizes 3270-An=LINESxCOLUMNS,...] [SCRIPT|-]\n"
     "A 3270 terminal (the size of the format's DEV TYPE=) for the transactions\n"
     "of the open IMS Location (location 1: IMSDAT's first directory, else IMSLIB). Commands,\n"
     "one a line, from SCRIPT (else standard input):\n"
@@ -51,7 +37,8 @@ const char* const kUsage =
     "  show                 print the screen; # starts a comment\n"
     "  save-svg FILE        write the screen as an SVG picture\n"
     "The MFS formats are read from the --mfs files, else every .mfs file of location 1 (3270-An\n"
-    "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else 24x80); a\n"
+    "at the SIZE= the location's stage 1 decks, .asm .s1 .stage1, give it, else the size\n"
+    "--device-sizes gives it, as imscat gen takes them, else 24x80); a\n"
     "MOD must also be generated in the catalog. A transaction's MPP (from its catalog entry)\n"
     "is the module PROGRAM.so, or TRANCODE.so, in --programs (default location 1), run with\n"
     "imsrun (--imsrun, else the imsrun beside imsterm). After each key the screen is printed\n"
@@ -61,465 +48,35 @@ const char* const kUsage =
 
 using gen::detail::Upper;
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
+// imsrun beside imsterm (the build tree and an installation), else the one on PATH.
+std::string ImsrunBesideMe() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string beside = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+  beside = beside.substr(0, beside.rfind('/') + 1) + "imsrun";
+  return access(beside.c_str(), X_OK) == 0 ? beside : "imsrun";
 }
-
-bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
-
-// One line of imsrun's output file: the destination (8), ' ' or '+', the text with \xHH and \\.
-struct OutputLine {
-  std::string destination, text;
-  bool first = true;
-};
-bool ParseOutputLine(const std::string& line, OutputLine* out) {
-  if (line.size() < 9) return false;
-  out->destination = TrimRight(line.substr(0, 8));
-  out->first = line[8] != '+';
-  out->text.clear();
-  for (std::size_t i = 9; i < line.size(); ++i) {
-    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') { out->text += '\\'; ++i; }
-    else if (line[i] == '\\' && i + 3 < line.size() && line[i + 1] == 'x') {
-      out->text += static_cast<char>(std::stoi(line.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else {
-      out->text += line[i];
-    }
-  }
-  return true;
-}
-
-class Terminal {
- public:
-  struct Settings {
-    std::vector<std::string> mfsFiles;
-    std::string lterm = "LTERM1", programs, imsrun;
-    bool quiet = false;
-  };
-
-  explicit Terminal(Settings settings) : s_(std::move(settings)) {}
-
-  bool Start(std::string* error) {
-    auto dir = imsrt::LocationDirectory(1);
-    if (!dir) { *error = "no IMS Location is open (IMSDAT or IMSLIB is not set)"; return false; }
-    location_dir_ = *dir;
-    if (s_.programs.empty()) s_.programs = location_dir_;
-    store::Error storeError;
-    catalog_ = store::Location::Open(location_dir_, store::Location::Mode::Read, false, &storeError);
-    if (!catalog_) { *error = "cannot open the catalog of " + location_dir_ + ": " + storeError.message; return false; }
-    // The location's stage 1 decks give the 3270-An sizes; its .mfs files the formats.
-    std::vector<std::string> decks, mfsFiles;
-    if (DIR* d = opendir(location_dir_.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string name = e->d_name, upper = Upper(name);
-        auto ends = [&](const char* tail) {
-          std::string t(tail);
-          return upper.size() > t.size() && upper.compare(upper.size() - t.size(), t.size(), t) == 0;
-        };
-        if (ends(".MFS")) mfsFiles.push_back(location_dir_ + "/" + name);
-        else if (ends(".ASM") || ends(".S1") || ends(".STAGE1")) decks.push_back(location_dir_ + "/" + name);
-      }
-      closedir(d);
-    }
-    std::sort(mfsFiles.begin(), mfsFiles.end());
-    std::sort(decks.begin(), decks.end());
-    if (s_.mfsFiles.empty()) s_.mfsFiles = mfsFiles;
-    mfs::DeviceSizes sizes;
-    for (const std::string& deck : decks) {
-      std::vector<macro::Statement> statements;
-      std::vector<macro::Diagnostic> ignored;
-      std::string ignoredError;
-      if (macro::ReadSourceFile(deck, macro::ReadOptions{}, &statements, &ignored, &ignoredError))
-        sizes.merge(mfs::SizesFromStage1(statements));
-    }
-    for (const std::string& file : s_.mfsFiles) {
-      mfs::Source one;
-      std::vector<macro::Diagnostic> diagnostics;
-      std::string readError;
-      if (!mfs::ReadSourceFile(file, &one, &diagnostics, &readError, sizes)) { *error = "cannot read " + file + ": " + readError; return false; }
-      for (auto& f : one.formats) source_.formats.push_back(std::move(f));
-      for (auto& m : one.messages) source_.messages.push_back(std::move(m));
-    }
-    if (s_.imsrun.empty()) {
-      char self[4096];
-      ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-      std::string beside = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
-      beside = beside.substr(0, beside.rfind('/') + 1) + "imsrun";
-      s_.imsrun = Exists(beside) ? beside : "imsrun";
-    }
-    Unformatted("");
-    return true;
-  }
-
-  // Runs one command; false ends the session with `failure` (an expectation that did not hold).
-  bool Command(const std::string& line, std::string* failure) {
-    std::string trimmed = line;
-    while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' ')) trimmed.pop_back();
-    std::size_t start = trimmed.find_first_not_of(' ');
-    if (start == std::string::npos || trimmed[start] == '#') return true;
-    trimmed = trimmed.substr(start);
-    std::string verb = trimmed.substr(0, trimmed.find(' '));
-    std::string rest = trimmed.size() > verb.size() ? trimmed.substr(verb.size() + 1) : std::string();
-    std::string word = rest.substr(0, rest.find(' '));
-    std::string text = rest.size() > word.size() ? rest.substr(word.size() + 1) : std::string();
-    std::string uverb = Upper(verb);
-    if (uverb == "/FORMAT" || uverb == "/FOR") {
-      Format(Upper(word));
-    } else if (uverb == "TYPE") {
-      Type(rest, word, text);
-    } else if (uverb == "PRESS") {
-      Press(Upper(word));
-      if (!s_.quiet) Print();
-    } else if (uverb == "EXPECT") {
-      const mfs::ScreenField* f = Screen().Find(Upper(word));
-      if (!f) { *failure = "no field " + Upper(word) + " on screen " + ScreenName(); return false; }
-      if (TrimRight(f->text) != TrimRight(text)) {
-        *failure = "field " + f->name + " on screen " + ScreenName() + " holds '" + TrimRight(f->text) +
-                   "', expected '" + TrimRight(text) + "'";
-        return false;
-      }
-    } else if (uverb == "EXPECT-MESSAGE") {
-      if (Screen().message.find(rest) == std::string::npos) {
-        *failure = "the message on screen " + ScreenName() + " is '" + Screen().message + "', expected '" + rest + "'";
-        return false;
-      }
-    } else if (uverb == "EXPECT-SCREEN") {
-      auto lines = Screen().Text();
-      if (std::none_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(rest) != std::string::npos; })) {
-        *failure = "screen " + ScreenName() + " shows no '" + rest + "'";
-        return false;
-      }
-    } else if (uverb == "SHOW") {
-      Print();
-    } else if (uverb == "SAVE-SVG") {
-      std::ofstream svg(rest, std::ios::binary | std::ios::trunc);
-      if (!(svg << Screen().Svg()) || !svg.flush()) {
-        *failure = "cannot write " + rest + ": " + std::strerror(errno);
-        return false;
-      }
-    } else {
-      *failure = "unknown command '" + verb + "' (type, press, expect, expect-message, expect-screen, show, save-svg, /FORMAT)";
-      return false;
-    }
-    return true;
-  }
-
-  void Print() const {
-    const mfs::Screen& screen = Screen();
-    std::string bar(static_cast<std::size_t>(screen.columns()), '-');
-    std::printf("+%s+ %s\n", bar.c_str(), ScreenName().c_str());
-    auto lines = screen.Text();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::string l = lines[i];
-      if (i + 1 == lines.size() && !screen.message.empty()) l = (" " + screen.message).substr(0, l.size()) + std::string(l.size() > screen.message.size() + 1 ? l.size() - screen.message.size() - 1 : 0, ' ');
-      std::printf("|%s|\n", l.c_str());
-    }
-    std::printf("+%s+ cursor %d,%d\n", bar.c_str(), screen.cursorLine, screen.cursorColumn);
-  }
-
- private:
-  const mfs::Screen& Screen() const { return screens_[page_]; }
-  mfs::Screen& Screen() { return screens_[page_]; }
-  std::string ScreenName() const {
-    std::string name = mod_.empty() ? std::string("(unformatted)") : mod_;
-    if (screens_.size() > 1) name += " page " + std::to_string(page_ + 1) + " of " + std::to_string(screens_.size());
-    return name;
-  }
-
-  void Unformatted(const std::string& message) {
-    screens_ = mfs::DefaultOutput({}, message);
-    page_ = 0;
-    mod_.clear();
-    mid_.clear();
-  }
-
-  // Keeps the screen as it is and shows an IMS message on its last line.
-  void Tell(const std::string& message) { Screen().message = message; }
-
-  bool Generated(const std::string& name) {
-    store::Error e;
-    return catalog_->Get(store::File::MfsGens, name, &e).has_value();
-  }
-
-  // IBM, IMS commands: /FORMAT modname shows the MOD's format; a MOD not in the format library
-  // is DFS057I.
-  void Format(const std::string& modName) {
-    const mfs::MessageDescriptor* mod = source_.FindMessage(modName);
-    const mfs::Format* format = mod ? source_.FindFormat(mod->source) : nullptr;
-    if (!mod || !mod->output || !format || !Generated(modName)) {
-      Tell("DFS057I REQUESTED BLOCK NOT AVAILABLE: " + modName);
-      return;
-    }
-    screens_ = {mfs::Screen::FromFormat(*format)};
-    page_ = 0;
-    mod_ = modName;
-    mid_ = mod->next;
-  }
-
-  void Type(const std::string& rest, const std::string& word, const std::string& text) {
-    std::string error;
-    mfs::Screen& screen = Screen();
-    if (mid_.empty()) {
-      if (!screen.Type("INPUT", rest, &error)) Tell(error);
-      return;
-    }
-    if (!screen.Type(Upper(word), text, &error)) Tell(error);
-  }
-
-  void Press(const std::string& key) {
-    if (key == "CLEAR") { Unformatted(""); queue_.clear(); return; }  // a conversation goes on, as in IMS
-    // IBM, 3270 paging: PA1 the next physical page (NEXTPP), PA2 the next message (NEXTMSG),
-    // PA3 the next message, the current one dropped (NEXTMSGP).
-    if (key == "PA1") {
-      if (page_ + 1 < screens_.size()) ++page_;
-      else Tell("no more pages of this message");
-      return;
-    }
-    if (key == "PA2" || key == "PA3") {
-      if (queue_.empty()) { Tell("no more messages for " + s_.lterm); return; }
-      ShowMessage(queue_.front());
-      queue_.pop_front();
-      return;
-    }
-    int pf = 0;
-    if (key.rfind("PF", 0) == 0 && key.size() > 2 && key.size() <= 4 &&
-        std::all_of(key.begin() + 2, key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      pf = std::atoi(key.c_str() + 2);
-      if (pf < 1 || pf > 24) pf = -1;
-    } else if (key != "ENTER") {
-      pf = -1;
-    }
-    if (pf < 0) { Tell("unknown key " + key); return; }
-    std::vector<std::string> segments;
-    if (mid_.empty()) {
-      if (pf > 0) { Tell("PF" + std::to_string(pf) + " has no assignment"); return; }
-      const mfs::ScreenField* input = Screen().Find("INPUT");
-      std::string text = input ? TrimRight(input->text) : std::string();
-      if (text.empty()) return;
-      if (text[0] == '/') {
-        std::string command = Upper(text.substr(0, text.find(' ')));
-        std::string arg = text.size() > command.size() ? Upper(text.substr(command.size() + 1)) : std::string();
-        if (command == "/FORMAT" || command == "/FOR") Format(arg.substr(0, arg.find(' ')));
-        else Tell("command " + command + " is not available on this terminal");
-        return;
-      }
-      segments.push_back(text);
-    } else {
-      const mfs::MessageDescriptor* mid = source_.FindMessage(mid_);
-      if (!mid) { Tell("DFS057I REQUESTED BLOCK NOT AVAILABLE: " + mid_); return; }
-      std::string error;
-      if (!mfs::EditInput(*mid, Screen(), pf, &segments, &error)) { Tell(error); return; }
-    }
-    Send(std::move(segments));
-  }
-
-  // The transaction code the SPA names (bytes 2-9 of its text, after LL and the first two
-  // reserved bytes); blank when the program ended the conversation.
-  std::string SpaTransaction() const {
-    return spa_.size() >= 10 ? TrimRight(Upper(spa_.substr(2, 8))) : std::string();
-  }
-
-  // Queues the message for its transaction, runs the MPP, shows the reply.
-  // IBM, IMS conversations: a transaction defined with SPA= is conversational: its program
-  // gets the SPA (LL, 4 reserved bytes, the 8-byte transaction code, the data, binary zeros at
-  // the start) as the first segment, returns it as its first ISRT to the I/O PCB, and ends the
-  // conversation with blanks for the transaction code. While a conversation goes on, input goes
-  // to the transaction its SPA names (a deferred switch when the program changed it).
-  void Send(std::vector<std::string> segments) {
-    std::string first = segments.empty() ? std::string() : segments[0];
-    std::string code = conversation_ ? SpaTransaction() : Upper(first.substr(0, std::min(first.find(' '), std::size_t{8})));
-    store::Error e;
-    auto record = code.empty() ? std::nullopt : catalog_->Get(store::File::Transactions, code, &e);
-    // IBM, IMS messages: DFS064I, no transaction or terminal of that name.
-    if (!record) { Tell("DFS064I DESTINATION CANNOT BE FOUND OR CREATED"); return; }
-    store::codec::Transaction t = store::codec::ParseTransaction(*record);
-    std::string module = Module(t.program, code);
-    if (module.empty()) { Tell("no module " + t.program + ".so or " + code + ".so for transaction " + code + " in " + s_.programs); return; }
-    const bool conversational = t.spaSize > 0;
-    if (conversational) {
-      if (!conversation_) {
-        std::string padded = (code + "        ").substr(0, 8);
-        std::size_t data = t.spaSize > 14 ? static_cast<std::size_t>(t.spaSize) - 14 : 0;
-        spa_ = std::string(2, '\0') + padded + std::string(data, '\0');
-      }
-      segments.insert(segments.begin(), spa_);
-    }
-
-    std::vector<Message> messages;
-    std::string errText;
-    if (!Run(t.psb, module, segments, &messages, &errText)) {
-      // IBM, IMS messages: DFS555I, the transaction abended; the screen keeps its format and
-      // a conversation ends.
-      conversation_ = false;
-      Tell("DFS555I TRAN " + code + " ABEND; MSG IN PROCESS: " + first.substr(0, 40));
-      if (!s_.quiet && !errText.empty()) std::fprintf(stderr, "imsterm: %s\n", errText.c_str());
-      return;
-    }
-    std::deque<std::vector<std::string>> replies;
-    std::vector<Message> switches;
-    for (Message& m : messages) {
-      if (m.destination == s_.lterm) replies.push_back(std::move(m.segments));
-      else switches.push_back(std::move(m));
-    }
-    if (conversational) {
-      if (!replies.empty() && !replies.front().empty()) {
-        spa_ = replies.front().front();
-        replies.front().erase(replies.front().begin());
-        if (replies.front().empty()) replies.pop_front();
-      }
-      conversation_ = !SpaTransaction().empty();
-    }
-    // IBM, IMS message switching: a message the program sent to a transaction (CHNG and ISRT
-    // on a modifiable alternate PCB, or an alternate PCB naming it) runs that transaction at
-    // the commit point, its replies coming to this terminal after the program's own.
-    for (std::size_t i = 0; i < switches.size() && i < 16; ++i) {
-      store::Error se;
-      auto target = catalog_->Get(store::File::Transactions, Upper(switches[i].destination), &se);
-      if (!target) continue;  // a printer or another terminal: it leaves the queue there
-      store::codec::Transaction st = store::codec::ParseTransaction(*target);
-      std::string switchModule = Module(st.program, switches[i].destination);
-      std::vector<Message> more;
-      std::string moreErr;
-      if (switchModule.empty() || !Run(st.psb, switchModule, switches[i].segments, &more, &moreErr)) {
-        Tell("DFS555I TRAN " + switches[i].destination + " ABEND; MSG IN PROCESS: " +
-             (switches[i].segments.empty() ? std::string() : switches[i].segments[0].substr(0, 40)));
-        continue;
-      }
-      for (Message& m : more) {
-        if (m.destination == s_.lterm) replies.push_back(std::move(m.segments));
-        else switches.push_back(std::move(m));
-      }
-    }
-    if (replies.empty()) { Tell(""); return; }
-    // The MOD is the one the MID's NXT= names (IMS puts it in the I/O PCB for the reply).
-    reply_mod_ = NextMod();
-    queue_.assign(replies.begin() + 1, replies.end());
-    ShowMessage(replies.front());
-  }
-
-  struct Message {
-    std::string destination;
-    std::vector<std::string> segments;
-  };
-
-  // Runs the MPP on one input message under imsrun; false when it did not end normally.
-  bool Run(const std::string& psb, const std::string& module, const std::vector<std::string>& segments,
-           std::vector<Message>* messages, std::string* errText) {
-    char dir[] = "/tmp/imsterm.XXXXXX";
-    if (!mkdtemp(dir)) { *errText = "cannot make a work directory"; return false; }
-    std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out", err = std::string(dir) + "/err";
-    {
-      std::ofstream file(in, std::ios::binary);
-      for (const std::string& seg : segments) {
-        std::size_t ll = seg.size() + 4;
-        file.put(static_cast<char>(ll >> 8)).put(static_cast<char>(ll & 0xff)).put('\0').put('\0') << seg;
-      }
-    }
-    std::vector<std::string> args = {s_.imsrun, "--mode", "MPP", "--psb", psb, "--input", in, "--input-format",
-                                     "LLZZ", "--output", out, "--lterm", s_.lterm, module};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (rc == 0) waitpid(pid, &status, 0);
-    std::ifstream file(out, std::ios::binary);
-    for (std::string l; std::getline(file, l);) {
-      OutputLine o;
-      if (!ParseOutputLine(l, &o)) continue;
-      if (o.first || messages->empty()) messages->push_back({o.destination, {}});
-      messages->back().segments.push_back(o.text);
-    }
-    {
-      std::ifstream ef(err);
-      std::getline(ef, *errText);
-    }
-    for (const char* f : {"in", "out", "err"}) unlink((std::string(dir) + "/" + f).c_str());
-    rmdir(dir);
-    return rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
-
-  // The MPP's module: PROGRAM.so, else TRANCODE.so (either in lower case too).
-  std::string Module(const std::string& program, const std::string& code) const {
-    for (const std::string& name : {program, code})
-      for (const std::string& candidate : {s_.programs + "/" + name + ".so", s_.programs + "/" + Lower(name) + ".so"})
-        if (!name.empty() && Exists(candidate)) return candidate;
-    return {};
-  }
-
-  std::string NextMod() const {
-    const mfs::MessageDescriptor* mid = mid_.empty() ? nullptr : source_.FindMessage(mid_);
-    return mid ? mid->next : std::string();
-  }
-
-  void ShowMessage(const std::vector<std::string>& segments) {
-    const mfs::MessageDescriptor* mod = reply_mod_.empty() ? nullptr : source_.FindMessage(reply_mod_);
-    const mfs::Format* format = mod ? source_.FindFormat(mod->source) : nullptr;
-    page_ = 0;
-    if (!reply_mod_.empty() && (!mod || !format || !Generated(reply_mod_))) {
-      // IBM, MFS: an invalid MOD name gets IMS's error default format.
-      screens_ = mfs::DefaultOutput(segments, "DFS057I REQUESTED BLOCK NOT AVAILABLE: " + reply_mod_);
-      mod_.clear();
-      mid_.clear();
-      return;
-    }
-    if (!mod) {
-      screens_ = mfs::DefaultOutput(segments);
-      mod_.clear();
-      mid_.clear();
-      return;
-    }
-    mfs::OutputContext context;
-    context.lterm = s_.lterm;
-    context.modName = reply_mod_;
-    context.sequence = ++sequence_;
-    screens_ = mfs::EditOutput(*mod, *format, segments, context);
-    if (screens_.empty()) screens_ = mfs::DefaultOutput(segments);
-    mod_ = reply_mod_;
-    mid_ = mod->next;
-  }
-
-  static std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  }
-
-  Settings s_;
-  std::string location_dir_;
-  std::unique_ptr<store::Location> catalog_;
-  mfs::Source source_;
-  std::vector<mfs::Screen> screens_;
-  std::size_t page_ = 0;
-  std::string mod_, mid_, reply_mod_;
-  std::deque<std::vector<std::string>> queue_;
-  long sequence_ = 0;
-  bool conversation_ = false;
-  std::string spa_;  // the conversation's SPA, its text after LL ZZ
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   imside::CommandLine line("imsterm", kUsage,
                            {{"mfs", 0, true}, {"lterm", 0, true}, {"programs", 0, true}, {"imsrun", 0, true},
-                            {"quiet", 'q', false}});
+                            {"quiet", 'q', false}, {"device-sizes", 0, true}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
-  Terminal::Settings settings;
+  term::TerminalSettings settings;
   for (const auto& [name, value] : line.Given())
     if (name == "mfs") settings.mfsFiles.push_back(value);
   settings.lterm = Upper(line.Value("lterm", "LTERM1"));
   if (settings.lterm.empty() || settings.lterm.size() > 8) return line.Error("--lterm needs a name of 1 to 8 characters");
   settings.programs = line.Value("programs");
   settings.imsrun = line.Value("imsrun");
-  settings.quiet = line.Has("quiet");
+  if (settings.imsrun.empty()) settings.imsrun = ImsrunBesideMe();
+  const bool quiet = line.Has("quiet");
+  std::string sizesError;
+  if (!gen::ParseMfsDeviceSizes(line.Value("device-sizes"), &settings.deviceSizes, &sizesError))
+    return line.Error("--device-sizes: " + sizesError);
+  settings.pictureAfterKey = !quiet;
   if (line.Operands().size() > 1) return line.Error("more than one script");
   std::string script = line.Operands().empty() ? "-" : line.Operands()[0];
   std::ifstream file;
@@ -531,18 +88,23 @@ int main(int argc, char** argv) {
     }
   }
   std::istream& in = script == "-" ? std::cin : file;
-  Terminal terminal(settings);
   std::string error;
-  if (!terminal.Start(&error)) {
+  if (auto entry = LocationCatalog(1)) settings.locationDir = entry->text;
+  else error = "no IMS Location is open (IMSDAT or IMSLIB is not set)";
+  term::TerminalSession terminal(settings);
+  if (!error.empty() || !terminal.Start(&error)) {
     std::fprintf(stderr, "imsterm: %s\n", error.c_str());
     return 8;
   }
   int number = 0;
   for (std::string text; std::getline(in, text);) {
     ++number;
-    std::string failure;
-    if (!terminal.Command(text, &failure)) {
-      terminal.Print();
+    std::string failure, shown;
+    const bool held = terminal.Command(text, &failure, &shown);
+    if (!quiet && !terminal.ProgramError().empty()) std::fprintf(stderr, "imsterm: %s\n", terminal.ProgramError().c_str());
+    std::fputs(shown.c_str(), stdout);
+    if (!held) {
+      std::fputs(terminal.Picture().c_str(), stdout);
       std::fflush(stdout);
       std::fprintf(stderr, "%s:%d: %s\n", script == "-" ? "-" : script.c_str(), number, failure.c_str());
       return 1;

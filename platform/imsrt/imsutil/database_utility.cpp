@@ -11,15 +11,19 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/store/location_directories.h"
 #include "platform/imsrt/store/record_layout.h"
+#include "platform/imsrt/store/server_location.h"
 #include "platform/imsrt/toolio/tool_output.h"
 
 namespace imsrt::imsutil {
 
 namespace L = store::layout;
 
-std::vector<std::string> LocationDirectories() { return imsrt::LocationDirectories(); }
+std::vector<std::string> LocationTexts() { return imsrt::LocationTexts(); }
 
 namespace {
+// A location is a directory, or a PostgreSQL server's schema (its databases are there too).
+bool LocationThere(const std::string& dir) { return store::IsServerLocation(dir) || std::filesystem::is_directory(dir); }
+
 // A location without a catalog holds no DBDs; a catalog that cannot be read (damaged, busy)
 // is a failure, never an empty location.
 bool Unreadable(const store::Error& e) { return !e.status.empty() && e.status != store::status::kNoFile; }
@@ -61,7 +65,7 @@ bool DescribeDbd(store::Location& location, const std::string& name, DbdLocation
 }
 
 std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::string* error) {
-  const std::vector<std::string> dirs = LocationDirectories();
+  const std::vector<std::string> dirs = LocationTexts();
   if (dirs.empty()) {
     *error = "no IMS location is set (IMSLIB, IMSLIB2, ... or IMSDAT); open an IMS Location first";
     return std::nullopt;
@@ -75,7 +79,7 @@ std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::str
     if (number != 0 && n != number) continue;
     const std::string& dir = dirs[static_cast<std::size_t>(n - 1)];
     looked += (looked.empty() ? "" : ", ") + std::to_string(n) + " (" + dir + ")";
-    if (!std::filesystem::is_directory(dir)) continue;
+    if (!LocationThere(dir)) continue;
     store::Error storeError;
     auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
     auto member = location ? location->Get(store::File::DbdGens, gen::CatalogKey(name), &storeError) : std::nullopt;
@@ -98,10 +102,10 @@ std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::str
 
 std::vector<DatabaseInfo> ListDatabases(std::string* error) {
   std::vector<DatabaseInfo> list;
-  const std::vector<std::string> dirs = LocationDirectories();
+  const std::vector<std::string> dirs = LocationTexts();
   if (dirs.empty()) *error = "no IMS location is set (IMSLIB, IMSLIB2, ... or IMSDAT); open an IMS Location first";
   for (std::size_t n = 0; n < dirs.size(); ++n) {
-    if (!std::filesystem::is_directory(dirs[n])) continue;
+    if (!LocationThere(dirs[n])) continue;
     store::Error storeError;
     auto location = store::Location::Open(dirs[n], store::Location::Mode::Read, false, &storeError);
     auto members = location ? location->Members(store::File::DbdGens, "", &storeError) : nullptr;
@@ -236,7 +240,7 @@ int DatabaseUtility::List() {
   }
   // A location directory that is not there lists nothing: say so, and fail when none is; a
   // database that cannot be read fails the list too.
-  const std::vector<std::string> dirs = LocationDirectories();
+  const std::vector<std::string> dirs = LocationTexts();
   std::size_t missing = 0, unreadable = 0;
   std::fflush(m_report);
   for (const DatabaseInfo& info : list) {
@@ -246,7 +250,7 @@ int DatabaseUtility::List() {
                  info.location, info.problem.c_str());
   }
   for (std::size_t n = 0; n < dirs.size(); ++n) {
-    if (std::filesystem::is_directory(dirs[n])) continue;
+    if (LocationThere(dirs[n])) continue;
     ++missing;
     std::fprintf(m_errors, "%s: location %zu (%s) does not exist\n", m_program.c_str(), n + 1, dirs[n].c_str());
   }

@@ -15,8 +15,9 @@
 
 namespace imsrt::imsutil {
 
-// The directories of the location numbers 1, 2, ... as the environment sets them.
-std::vector<std::string> LocationDirectories();
+// Where the locations 1, 2, ... keep their catalogs (directories or servers' URIs), as the
+// environment sets them.
+std::vector<std::string> LocationTexts();
 
 struct DbdLocation {
   int number = 0;          // location number

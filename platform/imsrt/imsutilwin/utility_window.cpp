@@ -143,7 +143,7 @@ void UtilityWindow::Refresh() {
   for (int c = 0; c < m_databases->columnCount(); ++c) m_databases->resizeColumnToContents(c);
   m_status->setText(error.empty() ? QStringLiteral("%1 DBD(s) in %2 location(s)")
                                         .arg(m_list.size())
-                                        .arg(imsutil::LocationDirectories().size())
+                                        .arg(imsutil::LocationTexts().size())
                                   : Qt8(error));
   m_databases->setCurrentItem(select);
   OpenSelected();

@@ -132,9 +132,9 @@ std::string SystemLiteral(const std::string& name, const OutputContext& c, int p
   else if (name == "DATE2Y4") std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y4);
   else if (name == "DATE3Y4") std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y4);
   else if (name == "DATE4Y4") std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y4, m, d);
-  else if (name == "DATEJUL") std::snprintf(buf, sizeof buf, "%02d.%03d", y2, j);
-  else if (name == "DATEUSA") std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y2);
-  else if (name == "DATEEUR") std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", d, m, y2);
+  else if (name == "DATEJUL") std::snprintf(buf, sizeof buf, "%04d.%03d", y4, j);
+  else if (name == "DATEUSA") std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y4);
+  else if (name == "DATEEUR") std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y4);
   else if (name == "DATEISO") std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y4, m, d);
   else if (name == "TIME") std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
   else if (name == "LTSEQ") std::snprintf(buf, sizeof buf, "%5ld", c.sequence % 100000);
@@ -153,24 +153,87 @@ std::size_t PageIndex(const Format& format, const std::string& name) {
 }
 
 void Show(Screen* screen, const std::string& field, const std::string& text) {
+  if (field.empty()) return;  // an MFLD of no device field: its bytes are skipped
   if (ScreenField* f = screen->Find(field)) f->text = text.substr(0, static_cast<std::size_t>(f->length));
+}
+
+// The data of field `index` of a defined output segment in the program's segment `text`.
+// IBM, MFS: output message formatting options 1 and 2: fields at fixed positions (literals
+// and system literals of the MOD take none); ATTR=YES fields start with 2 attribute bytes.
+// Option 3: each segment starts with its relative segment number, each field with its length
+// and its offset in the defined segment (from 4).
+std::string FieldData(const MessageDescriptor& mod, const MessageSegment& seg, std::size_t index, const std::string& text) {
+  std::size_t at = mod.option == 3 ? 2 : 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    const MessageField& f = seg.fields[i];
+    if (f.literal.empty() && f.system.empty()) at += static_cast<std::size_t>(f.length) + (f.attributeBytes ? 2 : 0);
+  }
+  const MessageField& f = seg.fields[index];
+  const std::size_t width = static_cast<std::size_t>(f.length) + (f.attributeBytes ? 2 : 0);
+  if (mod.option == 3) {
+    for (std::size_t p = 2; p + 4 <= text.size();) {
+      std::size_t fl = Halfword(text, p), fo = Halfword(text, p + 2);
+      if (fl < 4 || p + fl > text.size()) break;
+      if (fo == at + 2) return text.substr(p + 4, fl - 4);
+      p += fl;
+    }
+    return {};
+  }
+  return at < text.size() ? text.substr(at, width) : std::string();
+}
+
+// IBM, MFS language utility, LPAGE COND=: the data at the field (from its pp-th byte) or at
+// the segment offset, as long as the literal, compared with it (a short segment compares as
+// if padded with blanks).
+bool Holds(const MessageDescriptor& mod, const LogicalPage& page, const std::string& first) {
+  const PageCondition& c = page.condition;
+  std::string data;
+  if (c.field.empty()) {
+    data = static_cast<std::size_t>(c.offset) < first.size() ? first.substr(static_cast<std::size_t>(c.offset)) : std::string();
+  } else {
+    if (page.segments.empty()) return false;
+    const MessageSegment& seg = page.segments.front();
+    std::size_t index = seg.fields.size();
+    for (std::size_t i = 0; i < seg.fields.size(); ++i)
+      if (seg.fields[i].name == c.field) index = i;
+    if (index == seg.fields.size()) return false;
+    data = FieldData(mod, seg, index, first);
+    const std::size_t from = static_cast<std::size_t>(c.fieldOffset - 1);
+    data = from < data.size() ? data.substr(from) : std::string();
+  }
+  data.resize(c.literal.size(), ' ');
+  const int order = data.compare(c.literal);
+  if (c.op == "=") return order == 0;
+  if (c.op == "NE") return order != 0;
+  if (c.op == "<") return order < 0;
+  if (c.op == "<=") return order <= 0;
+  if (c.op == ">") return order > 0;
+  return order >= 0;
+}
+
+// IBM, MFS, logical pages: with several LPAGEs the first segment of a series selects the one
+// whose COND= it meets, else the last one defined. A MOD without COND= takes its pages in order.
+std::size_t SelectPage(const MessageDescriptor& mod, const std::string* first, std::size_t inOrder) {
+  const bool conditional = std::any_of(mod.pages.begin(), mod.pages.end(), [](const LogicalPage& p) { return p.condition.given; });
+  if (!conditional) return inOrder;
+  for (std::size_t i = 0; first && i < mod.pages.size(); ++i)
+    if (mod.pages[i].condition.given && Holds(mod, mod.pages[i], *first)) return i;
+  return mod.pages.size() - 1;
 }
 
 }  // namespace
 
-// IBM, MFS: output message formatting options 1 and 2: fields at fixed positions; the first
-// X'3F' ends a field's data (at its start: no data), a short segment leaves its later fields
-// without data; ATTR=YES fields start with 2 attribute bytes. Option 3: each segment starts
-// with its relative segment number, each field with its length and its offset in the defined
-// segment (from 4). Literals and system literals of the MOD are not in the program's segments.
+// The first X'3F' ends a field's data (at its start: no data), a short segment leaves its
+// later fields without data. Segments past a logical page's last start the next series.
 std::vector<Screen> EditOutput(const MessageDescriptor& mod, const Format& format,
                                const std::vector<std::string>& segments, const OutputContext& context) {
   std::vector<Screen> screens;
   if (mod.pages.empty()) return screens;
   std::size_t next = 0;
   int pageNumber = 0;
-  std::size_t lpage = 0;
+  std::size_t inOrder = 0;
   do {
+    const std::size_t lpage = SelectPage(mod, next < segments.size() ? &segments[next] : nullptr, inOrder);
     const LogicalPage& page = mod.pages[lpage];
     Screen screen = Screen::FromFormat(format, PageIndex(format, page.sourcePage));
     ++pageNumber;
@@ -179,30 +242,18 @@ std::vector<Screen> EditOutput(const MessageDescriptor& mod, const Format& forma
       bool consumes = std::any_of(seg.fields.begin(), seg.fields.end(),
                                   [](const MessageField& f) { return f.literal.empty() && f.system.empty(); });
       if (consumes && text) ++next;
-      std::size_t at = mod.option == 3 ? 2 : 0;
-      for (const MessageField& f : seg.fields) {
+      for (std::size_t i = 0; i < seg.fields.size(); ++i) {
+        const MessageField& f = seg.fields[i];
         if (!f.system.empty()) { Show(&screen, f.deviceField, SystemLiteral(f.system, context, pageNumber)); continue; }
         if (!f.literal.empty()) { Show(&screen, f.deviceField, f.literal); continue; }
-        std::size_t width = static_cast<std::size_t>(f.length) + (f.attributeBytes ? 2 : 0);
-        std::string data;
-        if (text && mod.option == 3) {
-          for (std::size_t p = 2; p + 4 <= text->size();) {
-            std::size_t fl = Halfword(*text, p), fo = Halfword(*text, p + 2);
-            if (fl < 4 || p + fl > text->size()) break;
-            if (fo == at + 2) data = text->substr(p + 4, fl - 4);
-            p += fl;
-          }
-        } else if (text && at < text->size()) {
-          data = text->substr(at, width);
-        }
+        std::string data = text ? FieldData(mod, seg, i, *text) : std::string();
         if (f.attributeBytes) data = data.size() > 2 ? data.substr(2) : std::string();
         if (auto null = data.find('\x3f'); null != std::string::npos) data.resize(null);
         Show(&screen, f.deviceField, data);
-        at += width;
       }
     }
     screens.push_back(std::move(screen));
-    if (lpage + 1 < mod.pages.size()) ++lpage;
+    if (inOrder + 1 < mod.pages.size()) ++inOrder;
   } while (next < segments.size() && pageNumber < 1000);
   return screens;
 }

@@ -29,8 +29,9 @@ struct OutputContext {
 };
 
 // The screens (one a logical page) an output message shows through the MOD and its format.
-// A page whose segments run out before the LPAGE's end shows what it has; segments past the
-// last LPAGE's end start a new page of the same LPAGE.
+// A page whose segments run out before the LPAGE's end shows what it has; segments past an
+// LPAGE's end start the next series: on the LPAGE whose COND= its first segment meets (else
+// the last LPAGE) when the MOD has COND=, else on the next LPAGE (the last one repeating).
 std::vector<Screen> EditOutput(const MessageDescriptor& mod, const Format& format,
                                const std::vector<std::string>& segments, const OutputContext& context);
 

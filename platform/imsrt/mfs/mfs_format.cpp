@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+
+#include <dirent.h>
 
 #include "platform/imsrt/gen/operands.h"
 
@@ -96,7 +99,7 @@ class Reader {
       else if (s.op == "LPAGE") Lpage(s);
       else if (s.op == "SEG") Seg(s);
       else if (s.op == "MFLD") Mfld(s);
-      else if (s.op == "MSGEND") message_ = nullptr;
+      else if (s.op == "MSGEND") { CheckConditions(); message_ = nullptr; }
     }
     return std::move(source_);
   }
@@ -228,7 +231,58 @@ class Reader {
     LogicalPage page;
     page.name = s.label;
     if (const auto* sor = Keyword(s, "SOR")) page.sourcePage = FirstWord(sor->value);
+    if (const auto* cond = Keyword(s, "COND")) Condition(s, cond->value, &page.condition);
     message_->pages.push_back(std::move(page));
+  }
+
+  // IBM, MFS language utility, LPAGE statement: COND=(mfldname|mfldname(pp)|segoffset,
+  // operator,'literal'); the operators >, <, >=, <=, =, ¬=; a literal left out is one blank
+  // (DFS1399I). The field named must be an MFLD of the message (DFS1112I), checked at MSGEND.
+  void Condition(const Statement& s, const macro::Value& v, PageCondition* c) {
+    if (!v.isList || v.items.size() < 2) { Error(s, "LPAGE COND= must be (mfldname or offset,operator,'literal')"); return; }
+    std::string where = v.items[0].text;
+    if (v.items[0].isList && !v.items[0].items.empty()) where = v.items[0].items[0].text;
+    const std::size_t paren = where.find('(');
+    if (!where.empty() && std::all_of(where.begin(), where.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+      c->offset = std::stoi(where.substr(0, 6));
+    } else if (paren != std::string::npos && where.back() == ')') {
+      c->field = Upper(where.substr(0, paren));
+      auto pp = Number(where.substr(paren + 1, where.size() - paren - 2), 8000);
+      if (!pp || *pp < 1) { Error(s, "LPAGE COND= " + where + ": the position in the field must be 1 or more"); return; }
+      c->fieldOffset = static_cast<int>(*pp);
+    } else {
+      c->field = Upper(where);
+    }
+    std::string op = Upper(v.items[1].text);
+    if (op == "NE" || op == "!=" || op == "\xc2\xac=") op = "NE";
+    else if (op == "EQ") op = "=";
+    else if (op == "LT") op = "<";
+    else if (op == "LE") op = "<=";
+    else if (op == "GT") op = ">";
+    else if (op == "GE") op = ">=";
+    if (op != "=" && op != "NE" && op != "<" && op != "<=" && op != ">" && op != ">=") {
+      Error(s, "LPAGE COND= operator '" + v.items[1].text + "' is none of >, <, >=, <=, =, NE");
+      return;
+    }
+    c->op = op;
+    c->literal = v.items.size() > 2 && !v.items[2].text.empty() ? v.items[2].text : std::string(" ");
+    c->given = true;
+    conditions_.push_back({s, message_->pages.size()});
+  }
+
+  // At the end of a MSG: every COND= names an MFLD of it.
+  void CheckConditions() {
+    if (!message_) return;
+    for (const auto& [statement, index] : conditions_) {
+      const PageCondition& c = index < message_->pages.size() ? message_->pages[index].condition : PageCondition{};
+      if (c.field.empty()) continue;
+      bool found = false;
+      for (const LogicalPage& page : message_->pages)
+        for (const MessageSegment& seg : page.segments)
+          for (const MessageField& f : seg.fields) found = found || f.name == c.field;
+      if (!found) Error(statement, "LPAGE COND= names " + c.field + ", which is no MFLD of message " + message_->name);
+    }
+    conditions_.clear();
   }
 
   void Seg(const Statement& s) {
@@ -242,6 +296,7 @@ class Reader {
     if (message_->pages.empty()) message_->pages.push_back({});
     if (message_->pages.back().segments.empty()) message_->pages.back().segments.push_back({});
     MessageField f;
+    f.name = Upper(s.label);
     // MFLD 'lit' | name | (name,'lit') | (name,SYSLIT) | (,SYSLIT)
     if (const auto* first = Positional(s, 0)) {
       const macro::Value& v = first->value;
@@ -268,7 +323,9 @@ class Reader {
       if (!ReadFill(fill->value, &f.fill, &f.fillNull)) Error(s, "MFLD FILL= must be C'c', X'hh', NULL or PT");
       f.fillGiven = true;
     }
+    // IBM, MFS: an ATTR=YES field's length holds its 2 attribute bytes; `length` is its data.
     if (const auto* attr = Keyword(s, "ATTR")) f.attributeBytes = FirstWord(attr->value) == "YES";
+    if (f.attributeBytes && f.length > 2) f.length -= 2;
     message_->pages.back().segments.back().fields.push_back(std::move(f));
   }
 
@@ -279,6 +336,7 @@ class Reader {
   std::vector<Diagnostic>* diagnostics_;
   Source source_;
   MessageDescriptor* message_ = nullptr;
+  std::vector<std::pair<Statement, std::size_t>> conditions_;  // LPAGE COND= of the MSG and its page
   const DeviceSizes& sizes_;
 };
 
@@ -291,6 +349,29 @@ DeviceSizes SizesFromStage1(const std::vector<Statement>& statements) {
 Source ReadSource(const std::vector<Statement>& statements, std::vector<Diagnostic>* diagnostics,
                   const DeviceSizes& sizes) {
   return Reader(diagnostics, sizes).Read(statements);
+}
+
+DeviceSizes SizesFromDecksIn(const std::string& directory) {
+  std::vector<std::string> decks;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string upper = Upper(e->d_name);
+      for (const char* tail : {".ASM", ".S1", ".STAGE1"})
+        if (upper.size() > std::strlen(tail) && upper.compare(upper.size() - std::strlen(tail), std::string::npos, tail) == 0)
+          decks.push_back(directory + "/" + e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(decks.begin(), decks.end());
+  DeviceSizes sizes;
+  for (const std::string& deck : decks) {
+    std::vector<Statement> statements;
+    std::vector<Diagnostic> ignored;
+    std::string ignoredError;
+    if (macro::ReadSourceFile(deck, macro::ReadOptions{}, &statements, &ignored, &ignoredError))
+      sizes.merge(SizesFromStage1(statements));
+  }
+  return sizes;
 }
 
 bool ReadSourceFile(const std::string& path, Source* source, std::vector<Diagnostic>* diagnostics,

@@ -51,6 +51,7 @@ struct Format {
 enum class Justify { Left, Right };
 
 struct MessageField {
+  std::string name;         // the MFLD's label (what LPAGE COND= names)
   std::string deviceField;  // DFLD name it maps to; empty for a literal-only field
   std::string literal;      // a literal: input default or output constant
   std::string system;       // a system literal (DATE2, TIME, LTNAME, ...) of an output field
@@ -67,8 +68,20 @@ struct MessageSegment {
   int Length() const;  // the defined length of its fields
 };
 
+// LPAGE COND=(mfldname|segoffset,operator,'literal'): the test on the first segment of a
+// series of output segments that selects this logical page.
+struct PageCondition {
+  bool given = false;
+  std::string field;    // the MFLD's label; empty when `offset` is a segment offset
+  int fieldOffset = 1;  // mfldname(pp): from the field's pp-th byte
+  int offset = 0;       // segoffset: from this byte of the segment's text (0: the first)
+  std::string op;       // =, ¬= (also written NE or !=), <, <=, >, >=
+  std::string literal;  // its length is the length compared
+};
+
 struct LogicalPage {
   std::string name, sourcePage;  // LPAGE SOR= names the DPAGE
+  PageCondition condition;
   std::vector<MessageSegment> segments;
 };
 
@@ -95,6 +108,10 @@ using DeviceSizes = gen::MfsDeviceSizes;
 // The 3270-An sizes a stage 1 deck defines: TYPE or TERMINAL macros with TYPE=3270-An and
 // SIZE=(lines,columns).
 DeviceSizes SizesFromStage1(const std::vector<macro::Statement>& statements);
+
+// The sizes the stage 1 decks (.asm, .s1, .stage1) of a directory define; a deck that cannot
+// be read gives none.
+DeviceSizes SizesFromDecksIn(const std::string& directory);
 
 // Reads statements; what is not understood is a diagnostic with its line (errors 8). A
 // 3270-An device takes its size from `sizes`, else 24x80.

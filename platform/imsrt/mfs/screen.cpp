@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/mfs/screen.h"
 
+#include <algorithm>
+
 namespace imsrt::mfs {
 
 Screen Screen::FromFormat(const Format& format, std::size_t page) {
@@ -67,6 +69,83 @@ void Screen::EraseInput() {
     }
 }
 
+// IBM, 3270 Information Display System data stream: a field's data starts after its
+// attribute byte; Tab moves to the first position of the next unprotected field, Back Tab to
+// the previous one (or the start of the current one), typing in a protected field is refused
+// (the keyboard inhibited) and the modified data tag is set by a keyed change.
+ScreenField* Screen::FieldAt(int line, int column) {
+  const int at = (line - 1) * columns_ + column - 1;
+  for (ScreenField& f : fields_) {
+    const int start = (f.line - 1) * columns_ + f.column - 1;
+    if (at >= start && at < start + f.length) return &f;
+  }
+  return nullptr;
+}
+const ScreenField* Screen::FieldAt(int line, int column) const { return const_cast<Screen*>(this)->FieldAt(line, column); }
+
+bool Screen::TypeAtCursor(char c, std::string* error) {
+  ScreenField* f = FieldAt(cursorLine, cursorColumn);
+  if (!f || f->attributes.protect) {
+    *error = f && !f->name.empty() ? "field " + f->name + " is protected" : "the cursor is in a protected area";
+    return false;
+  }
+  if (f->attributes.numeric && !((c >= '0' && c <= '9') || c == '-' || c == '.' || c == '+')) {
+    *error = "field " + f->name + " is numeric: '" + std::string(1, c) + "' refused";
+    return false;
+  }
+  const int offset = (cursorLine - 1) * columns_ + cursorColumn - 1 - ((f->line - 1) * columns_ + f->column - 1);
+  if (f->text.size() <= static_cast<std::size_t>(offset)) f->text.resize(static_cast<std::size_t>(offset) + 1, ' ');
+  f->text[static_cast<std::size_t>(offset)] = c;
+  f->attributes.modified = true;
+  if (offset + 1 < f->length) MoveCursor(0, 1);
+  else TabToField(false);
+  return true;
+}
+
+bool Screen::EraseBeforeCursor(std::string* error) {
+  ScreenField* f = FieldAt(cursorLine, cursorColumn);
+  const int start = f ? (f->line - 1) * columns_ + f->column - 1 : 0;
+  const int at = (cursorLine - 1) * columns_ + cursorColumn - 1;
+  if (!f || f->attributes.protect || at == start) {
+    *error = "nothing to erase before the cursor in this field";
+    return false;
+  }
+  MoveCursor(0, -1);
+  const std::size_t offset = static_cast<std::size_t>(at - 1 - start);
+  if (offset < f->text.size()) f->text[offset] = ' ';
+  f->attributes.modified = true;
+  return true;
+}
+
+void Screen::TabToField(bool backwards) {
+  const int size = lines_ * columns_;
+  const int here = (cursorLine - 1) * columns_ + cursorColumn - 1;
+  std::vector<int> starts;
+  for (const ScreenField& f : fields_)
+    if (!f.attributes.protect && f.length > 0) starts.push_back((f.line - 1) * columns_ + f.column - 1);
+  if (starts.empty()) return;
+  std::sort(starts.begin(), starts.end());
+  int to = backwards ? starts.back() : starts.front();
+  if (backwards) {
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+      if (*it < here) { to = *it; break; }
+  } else {
+    for (int s : starts)
+      if (s > here) { to = s; break; }
+  }
+  to = ((to % size) + size) % size;
+  cursorLine = to / columns_ + 1;
+  cursorColumn = to % columns_ + 1;
+}
+
+void Screen::MoveCursor(int lines, int columns) {
+  const int size = lines_ * columns_;
+  int at = (cursorLine - 1) * columns_ + cursorColumn - 1 + lines * columns_ + columns;
+  at = ((at % size) + size) % size;
+  cursorLine = at / columns_ + 1;
+  cursorColumn = at % columns_ + 1;
+}
+
 std::vector<std::string> Screen::Text() const {
   std::vector<std::string> grid(static_cast<std::size_t>(lines_), std::string(static_cast<std::size_t>(columns_), ' '));
   for (const ScreenField& f : fields_) {
@@ -98,8 +177,12 @@ std::vector<std::string> Screen::AttributeMap() const {
   return grid;
 }
 
+const char* Screen::Colour(const Attributes& attributes) {
+  return attributes.high ? "white" : attributes.protect ? "#5c5" : "#6cf";
+}
+
 std::string Screen::Svg() const {
-  constexpr int kCellW = 9, kCellH = 18;
+  constexpr int kCellW = kCellWidth, kCellH = kCellHeight;
   auto escape = [](char c) -> std::string {
     switch (c) {
       case '&': return "&amp;";
@@ -125,8 +208,7 @@ std::string Screen::Svg() const {
     if (f.attributes.nodisplay) continue;
     std::string t = f.text.substr(0, static_cast<std::size_t>(f.length));
     if (!f.attributes.protect) t.resize(static_cast<std::size_t>(f.length), ' ');
-    const char* colour = f.attributes.high ? "white" : f.attributes.protect ? "#5c5" : "#6cf";
-    text(f.line, f.column, t, colour, !f.attributes.protect);
+    text(f.line, f.column, t, Colour(f.attributes), !f.attributes.protect);
   }
   if (!message.empty()) text(lines_, 2, message, "#f66", false);
   out += "</svg>\n";

@@ -39,6 +39,23 @@ class Screen {
   // Clear: every unprotected field emptied and unmodified.
   void EraseInput();
 
+  // The keyboard at the cursor, as a 3270's. The field whose data the cursor is in (null: on
+  // an attribute byte or outside every field).
+  ScreenField* FieldAt(int line, int column);
+  const ScreenField* FieldAt(int line, int column) const;
+  // A character typed at the cursor: refused (false, with the reason) in a protected field, on
+  // no field or, in a numeric field, for a character that is not a digit, sign or point; else
+  // it replaces the character there, sets the field's modified flag and moves the cursor on,
+  // from the field's end to the next unprotected field.
+  bool TypeAtCursor(char c, std::string* error);
+  // Backspace: the character before the cursor in its field blanked, the cursor on it.
+  bool EraseBeforeCursor(std::string* error);
+  // Tab and Back Tab: the first position of the next (previous) unprotected field, round the
+  // screen; the cursor stays where it is on a screen without one.
+  void TabToField(bool backwards);
+  // The arrow keys: one position, the buffer wrapping at its ends.
+  void MoveCursor(int lines, int columns);
+
   // The grid, one string a line: attribute positions and non-display fields are blanks.
   std::vector<std::string> Text() const;
   // One character a position: '.' no field, '@' an attribute byte; in a field 'P' protected,
@@ -49,6 +66,9 @@ class Screen {
   // The screen as an SVG picture: green on black as a 3270 shows it, high intensity white,
   // unprotected fields underlined, the cursor a block, the message on the last line.
   std::string Svg() const;
+  // The size of a position in that picture, and the colour a field's text has there.
+  static constexpr int kCellWidth = 9, kCellHeight = 18;
+  static const char* Colour(const Attributes& attributes);
 
   int cursorLine = 1, cursorColumn = 1;
   std::string message;  // the system message line IMS shows (DFS... texts); empty: none

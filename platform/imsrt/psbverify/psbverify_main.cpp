@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", text.c_str());  // once: ECHO would only repeat it there
     return 8;
   };
-  std::string directory = gen::LocationDirectory(locationNumber);
+  std::string directory = gen::LocationText(locationNumber);
   if (directory.empty())
     return fail(gen::LocationNotSet(locationNumber));
   store::Error error;

@@ -23,6 +23,7 @@
 #include "platform/imsrt/gen/tool_support.h"
 #include "platform/imsrt/imsutil/database_utility.h"
 #include "platform/imsrt/store/catalog_store.h"
+#include "platform/imsrt/store/location_directories.h"
 #include "platform/imsrt/store/record_codec.h"
 
 extern char** environ;
@@ -85,18 +86,20 @@ void EnvironmentProbe::CheckVariables() {
 }
 
 void EnvironmentProbe::CheckLocations() {
-  const std::vector<std::string> dirs = imsutil::LocationDirectories();
+  const std::vector<imsloc::LocationEntry> entries = imsrt::LocationCatalogs();
   Add(Severity::Info, 0, "Locations:");
-  if (dirs.empty()) {
+  if (entries.empty()) {
     Add(Severity::Error, 1, "no location is set (IMSLIB, IMSLIB2, ... or IMSDAT): open an IMS Location in the IDE");
     return;
   }
-  for (std::size_t n = 0; n < dirs.size(); ++n) CheckLocation(static_cast<int>(n + 1), dirs[n]);
+  for (std::size_t n = 0; n < entries.size(); ++n) CheckLocation(static_cast<int>(n + 1), entries[n]);
 }
 
-void EnvironmentProbe::CheckLocation(int number, const std::string& directory) {
-  const std::string where = std::to_string(number) + "  " + directory;
-  if (!IsDirectory(directory)) {
+void EnvironmentProbe::CheckLocation(int number, const imsloc::LocationEntry& entry) {
+  const std::string& directory = entry.text;
+  const bool server = entry.kind == imsloc::EntryKind::Server;
+  const std::string where = std::to_string(number) + "  " + imsloc::ShownText(directory);
+  if (!server && !IsDirectory(directory)) {
     Add(Severity::Error, 1, where + ": the directory is not there");
     return;
   }
@@ -124,7 +127,7 @@ void EnvironmentProbe::CheckLocation(int number, const std::string& directory) {
       trace = store::codec::ParseSystem(*system).traceFile;
     }
   }
-  if (!trace.empty()) {
+  if (!trace.empty() && !server) {
     const std::string path = trace[0] == '/' ? trace : directory + "/" + trace;
     Add(Severity::Info, 2, "trace file " + trace + (IsFile(path) ? " (there)" : " (not written yet)"));
   }
@@ -197,8 +200,10 @@ void EnvironmentProbe::CheckPrograms() {
 }
 
 void EnvironmentProbe::CheckTests() {
-  const std::vector<std::string> dirs = imsutil::LocationDirectories();
-  if (dirs.empty() || !IsDirectory(dirs[0])) return;
+  // The tests are files: those of location 1, when it is a directory.
+  const auto first = imsrt::LocationCatalog(1);
+  const std::vector<std::string> dirs{first && first->kind == imsloc::EntryKind::Directory ? first->text : ""};
+  if (dirs[0].empty() || !IsDirectory(dirs[0])) return;
   std::vector<std::string> tests;
   if (DIR* dir = opendir(dirs[0].c_str())) {
     while (dirent* e = readdir(dir)) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ims_location.h"
+
 namespace imsrt::rtprobe {
 
 enum class Severity { Info = 0, Warning = 4, Error = 8 };
@@ -45,7 +47,7 @@ class EnvironmentProbe {
   void Add(Severity severity, int indent, std::string text) { m_findings.push_back({severity, indent, std::move(text)}); }
   void CheckVariables();
   void CheckLocations();
-  void CheckLocation(int number, const std::string& directory);
+  void CheckLocation(int number, const imsloc::LocationEntry& entry);
   void CheckModules();
   void CheckPrograms();
   void CheckTests();

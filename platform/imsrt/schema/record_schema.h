@@ -86,6 +86,7 @@ inline constexpr char kRelation = 'R';
 inline constexpr char kSenfld = 'S';  // of a PSB
 inline constexpr char kDfld = 'D';    // of an MFS member
 inline constexpr char kMfld = 'M';    // of an MFS member
+inline constexpr char kMfsBlock = 'B';  // of an MFS member
 }  // namespace dbd_object
 
 namespace dbd_field {

@@ -51,7 +51,7 @@ std::string ImsLogPath() {
 
 // The same directory the catalog routine and the utilities take, exactly as written: a
 // blank or a quote there is part of the directory's name.
-std::string LocationOneDirectory() { return LocationDirectory(1).value_or(""); }
+std::string LocationOneDirectory() { return LocationText(1); }
 
 void LogHeading(Log& log, const std::string& job) {
   std::time_t now = std::time(nullptr);

@@ -80,7 +80,7 @@ void LogHeading(Log& log, const std::string& job);
 // never the current directory, which may be a shared one.
 std::string ImsLogPath();
 // Location 1 of the open IMS location, as every part of the run-time finds it
-// (imsrt::LocationDirectory); empty when there is none.
+// (imsrt::LocationText); empty when there is none.
 std::string LocationOneDirectory();
 
 struct Counts {

@@ -1,5 +1,5 @@
 // catalog_views.h - SQL views of a catalog database with named, typed columns, for readers
-// outside the run-time (the sqlite3 shell, DB Browser for SQLite, report tools).
+// outside the run-time (the sqlite3 shell, DB Browser for SQLite, psql, report tools).
 //
 // The catalog's tables hold whole 256-byte records; each view cuts the fields of one record
 // kind out of them, one view per kind of the record schema (schema/record_schema.def), its
@@ -36,7 +36,9 @@
 // field (an absent value) is NULL; `generated` is the generation stamp as
 // 'yyyy-mm-dd hh:mm:ss' text, NULL when the record has none; flags are 'Y' or 'N'. The views
 // only read: writes go through the store. The store makes them when it opens a catalog for
-// writing, and remakes those of an older schema.
+// writing, and remakes those of an older schema. A catalog on PostgreSQL has the same views
+// with the same columns (text, integer) in its schema, made by `imscat init` and kept by the
+// PostgreSQL store (pg_location.cpp) the same way.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
@@ -52,8 +54,15 @@ struct CatalogView {
   std::string sql;  // the CREATE VIEW statement
 };
 
-// Every view, in the schema's order.
-const std::vector<CatalogView>& CatalogViews();
+enum class ViewDialect { Sqlite, Postgres };
+
+// Every view, in the schema's order. PostgreSQL's name their schema "@." (the tables, the
+// views, the function of PgViewFunction) for the store to fill in.
+const std::vector<CatalogView>& CatalogViews(ViewDialect dialect = ViewDialect::Sqlite);
+// PostgreSQL: the statement that makes @.imscat_text, the views' text of a field.
+const std::string& PgViewFunction();
+// A short text that changes whenever a view's statement (or the function) does.
+std::string ViewsDigest(ViewDialect dialect);
 
 // Makes the views that are missing and remakes those whose statement differs (a catalog of
 // an older layout), in one write transaction; nothing when all are current. False, with the

@@ -1,5 +1,6 @@
 // pg_location.cpp - a location's catalog kept in one schema of a PostgreSQL database, through
-// libpq, with the statuses and behaviour of the directory store (sqlite_location.cpp).
+// libpq, with the statuses and behaviour of the directory store (sqlite_location.cpp). It is
+// built into libimspgstore.so, which the store loads for a postgresql:// location (pg_module.h).
 //
 // The schema holds the same three tables as a directory's catalog (files present, keyed
 // records, object records in generated order) and a version table. Keys are bytea, compared
@@ -13,7 +14,10 @@
 // Unchanged() false, so the catalog routine and imscat open a new connection for the next one.
 // SPDX-License-Identifier: Apache-2.0
 #include "catalog_store.h"
-#include "ims_location.h"
+#include "catalog_views.h"
+#include "pg_module.h"
+#include "platform/imsrt/db/server_database.h"
+#include "program_version.h"
 #include "row_cursor.h"
 #include "store_rules.h"
 #include "server_location.h"
@@ -32,10 +36,6 @@
 #include <vector>
 
 namespace imsrt::store {
-
-bool IsServerLocation(const std::string& text) { return imsloc::IsServerText(text); }
-
-std::string ShownLocation(const std::string& text) { return imsloc::ShownText(text); }
 
 namespace {
 
@@ -455,6 +455,8 @@ class PgLocation final : public Location {
  private:
   bool Connect(Error* error);
   bool CheckCatalog(bool create, Error* error);
+  bool ViewsCurrent();
+  bool MakeViews(Error* error);
 
   std::unique_ptr<Cursor> Walk(File file, const std::string& fromKey, bool objects, Error* error) {
     if (error != nullptr) *error = Error{};
@@ -564,16 +566,8 @@ class PgLocation final : public Location {
     }
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
-      std::string text;
-      for (const char* p = sql; *p != '\0'; ++p) {
-        if (*p == '@') {
-          text += schema_;
-        } else {
-          text += *p;
-        }
-      }
       const std::string name = "s" + std::to_string(statements_.size() + 1);
-      Result prepared(PQprepare(conn_, name.c_str(), text.c_str(), params.Count(), nullptr));
+      Result prepared(PQprepare(conn_, name.c_str(), InSchema(sql).c_str(), params.Count(), nullptr));
       if (!Ok(prepared.get(), error)) return nullptr;
       it = statements_.emplace(sql, name).first;
     }
@@ -594,6 +588,23 @@ class PgLocation final : public Location {
     }
     if (!Ok(result.get(), error)) return nullptr;
     return result;
+  }
+
+  // Statements that run once (the views' definitions), not prepared; "@" as for Run.
+  bool Exec(const std::string& sql, Error* error) {
+    if (broken_) return SetError(error, status::kIoError, "connection lost, the next request reconnects: " + server_);
+    Result result(PQexec(conn_, InSchema(sql).c_str()));
+    return Ok(result.get(), error);
+  }
+
+  // The statement with every "@" the quoted schema.
+  std::string InSchema(const std::string& sql) const {
+    std::string text;
+    for (const char c : sql) {
+      if (c == '@') text += schema_;
+      else text += c;
+    }
+    return text;
   }
 
   // False, with the status the failure maps to and the server's own words, for a failed
@@ -673,6 +684,7 @@ bool PgLocation::Connect(Error* error) {
 
 bool PgLocation::CheckCatalog(bool create, Error* error) {
   Error probe;
+  bool created = false;
   Result version = Run("SELECT version FROM @.imscat_version", Params(), &probe);
   if (!version && !broken_ && create && mode_ == Mode::Write) {
     // Made whole in one transaction; two programs making it at once take turns.
@@ -688,10 +700,12 @@ bool PgLocation::CheckCatalog(bool create, Error* error) {
                  " seq bigint NOT NULL, record bytea NOT NULL, PRIMARY KEY(file, member, seq))",
                  Params(), error) &&
              Run("INSERT INTO @.imscat_version SELECT $1::integer WHERE NOT EXISTS (SELECT 1 FROM @.imscat_version)",
-                 Params().Int(kSchemaVersion), error);
+                 Params().Int(kSchemaVersion), error) &&
+             MakeViews(error);
     });
     if (!made) return false;
     version = Run("SELECT version FROM @.imscat_version", Params(), &probe);
+    created = true;
   }
   if (!version) {
     if (broken_ || (probe.status != status::kIoError && probe.status != status::kReadOnly))
@@ -712,7 +726,47 @@ bool PgLocation::CheckCatalog(bool create, Error* error) {
   if (!rights) return false;
   readOnly_ = PQgetvalue(rights.get(), 0, 0)[0] == 0;
   if (readOnly_) mode_ = Mode::Read;
+  // The views are for readers outside the run-time: the catalog works without them, so views
+  // that cannot be remade now (a reader holds them, a role that may not) are remade by a later
+  // writer; the open never waits long for them.
+  if (!created && mode_ == Mode::Write && !ViewsCurrent()) {
+    Error ignored;
+    Write(&ignored, [&] {
+      return Run("SELECT set_config('lock_timeout', '200', true)", Params(), &ignored) &&
+             Run("SELECT pg_advisory_xact_lock(hashtext($1))", Params().Text("imscat " + name_.schema), &ignored) &&
+             MakeViews(&ignored);
+    });
+  }
   return true;
+}
+
+// True when the schema has every view of this release's catalog_views.h as it makes them.
+bool PgLocation::ViewsCurrent() {
+  const std::vector<CatalogView>& views = CatalogViews(ViewDialect::Postgres);
+  std::string names = "{";
+  for (const CatalogView& view : views) names += (names.size() > 1 ? "," : "") + view.name;
+  names += "}";
+  // Fails, like a differing digest, when the table is missing (a catalog made before the
+  // views): only outside a transaction, which the failure would end.
+  Error ignored;
+  Result r = Run("SELECT (SELECT digest FROM @.imscat_views LIMIT 1), count(*) FROM pg_catalog.pg_views"
+                 " WHERE schemaname = $1 AND viewname = ANY($2::text[])",
+                 Params().Text(name_.schema).Text(names), &ignored);
+  return r && PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0) &&
+         Column(r.get(), 0, 0) == ViewsDigest(ViewDialect::Postgres) &&
+         BinaryInt(r.get(), 0, 1) == static_cast<std::int64_t>(views.size());
+}
+
+// Inside a transaction under the catalog's advisory lock: the views (and their text function)
+// made anew with their digest, unless another program just did.
+bool PgLocation::MakeViews(Error* error) {
+  if (!Run("CREATE TABLE IF NOT EXISTS @.imscat_views(digest text NOT NULL)", Params(), error)) return false;
+  if (ViewsCurrent()) return true;
+  if (!Exec(PgViewFunction(), error)) return false;
+  for (const CatalogView& view : CatalogViews(ViewDialect::Postgres))
+    if (!Exec("DROP VIEW IF EXISTS @." + view.name + ";" + view.sql, error)) return false;
+  return Run("DELETE FROM @.imscat_views", Params(), error) &&
+         Run("INSERT INTO @.imscat_views(digest) VALUES($1)", Params().Text(ViewsDigest(ViewDialect::Postgres)), error);
 }
 
 std::unique_ptr<Location> PgLocation::OpenServer(const std::string& uri, Mode mode, bool create, Error* error) {
@@ -740,9 +794,7 @@ std::unique_ptr<Location> PgLocation::OpenServer(const std::string& uri, Mode mo
   return location;
 }
 
-}  // namespace
-
-std::unique_ptr<Location> OpenServerLocation(const std::string& uri, Location::Mode mode, bool create, Error* error) {
+std::unique_ptr<Location> OpenCatalog(const std::string& uri, Location::Mode mode, bool create, Error* error) {
   try {
     return PgLocation::OpenServer(uri, mode, create, error);
   } catch (const std::bad_alloc&) {
@@ -751,4 +803,15 @@ std::unique_ptr<Location> OpenServerLocation(const std::string& uri, Location::M
   }
 }
 
+}  // namespace
 }  // namespace imsrt::store
+
+// The module's one exported symbol (pg_module.h).
+extern "C" __attribute__((visibility("default"))) const imsrt::store::pgmodule::Entry* imspgstore_entry(int version) {
+  static const imsrt::store::pgmodule::Entry entry{imsrt::store::pgmodule::kInterfaceVersion, imside::ProductVersion(),
+                                                   &imsrt::store::OpenCatalog,
+                                                   &imsrt::db::OpenServerDatabase,
+                                                   &imsrt::db::ZeroLoadServerDatabase,
+                                                   &imsrt::db::ServerDatabaseExists};
+  return version == entry.version ? &entry : nullptr;
+}

@@ -211,6 +211,18 @@ MfsMessageField ParseMfsMessageField(const Record& r) {
   return m;
 }
 
+MfsBlock ParseMfsBlock(const Record& r) {
+  namespace f = layout::mfs_block;
+  MfsBlock b;
+  b.mod = Text(r, f::kName);
+  b.block = Text(r, f::kBlock);
+  b.name = Text(r, f::kBlockName);
+  b.device = Text(r, f::kDevice);
+  b.size = Int(r, f::kSize);
+  b.buffer = Int(r, f::kBuffer);
+  return b;
+}
+
 Transaction ParseTransaction(const Record& r) {
   namespace f = layout::transaction;
   Transaction t;

@@ -126,6 +126,12 @@ struct MfsMessageField {
   int segment = 0, number = 0, length = 0;
 };
 MfsMessageField ParseMfsMessageField(const Record& record);
+// A control block an MFS member generates: MOD, MID, DOF or DIF, its size and buffer size.
+struct MfsBlock {
+  std::string mod, block, name, device;
+  int size = 0, buffer = 0;
+};
+MfsBlock ParseMfsBlock(const Record& record);
 
 // Entry records.
 struct Transaction {

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   const bool standardInput = imside::IsStandardStream(input);
   std::string path = standardInput ? "/dev/stdin" : input;
   if (!standardInput && path[0] != '/') {
-    std::string location = gen::LocationDirectory(1);
+    std::string location = gen::LocationText(1);
     if (location.empty())
       return fail("the trace file " + input + " names no directory and location 1 is not set (IMSLIB or IMSDAT)");
     path = location + "/" + input;

@@ -166,3 +166,68 @@ int TWODBS(ims_io_pcb* io, ims_db_pcb* one, ims_db_pcb* two) {
 
 /* The program's usual entry: the MPP above. */
 int DLITCBL(ims_io_pcb* io, ims_db_pcb* shop) { return MPPREPLY(io, shop); }
+
+/* Steps from $DLITEST_STEPS, one word each, on SHOPDB's customers, for the tests of two
+ * programs at once: "GHU:C00001" or "GU:C00001" gets the customer, "REPL:NAME" renames the one
+ * held, "ISRT:C00005" inserts one, "MARK:x" makes the file $DLITEST_DIR/x, "WAIT:x" waits for it,
+ * "CHKP" commits, "INITB" issues INIT STATUS GROUPB. Each call's status and the name it
+ * read go to $DLITEST_DIR/$DLITEST_NAME.log. */
+int STEPS(ims_io_pcb* io, ims_db_pcb* shop) {
+  const char* steps = getenv("DLITEST_STEPS");
+  const char* dir = getenv("DLITEST_DIR");
+  const char* me = getenv("DLITEST_NAME");
+  if (!steps || !dir || !me) return 16;
+  char path[4096], area[41], ssa[32], word[64];
+  snprintf(path, sizeof path, "%s/%s.log", dir, me);
+  FILE* log = fopen(path, "w");
+  if (!log) return 16;
+  memset(area, ' ', 40);
+  area[40] = 0;
+  for (const char* at = steps; *at;) {
+    size_t n = strcspn(at, " ");
+    if (n >= sizeof word) return 16;
+    memcpy(word, at, n);
+    word[n] = 0;
+    at += n + (at[n] == ' ');
+    if (n == 0) continue;
+    char* arg = strchr(word, ':');
+    if (arg) *arg++ = 0;
+    const char* status = NULL;
+    if (!strcmp(word, "GHU") || !strcmp(word, "GU")) {
+      snprintf(ssa, sizeof ssa, "CUSTOMER(CUSTNO   =%.6s)", arg);
+      CTDLI(!strcmp(word, "GHU") ? "GHU " : "GU  ", shop, area, ssa, (void*)0);
+      status = shop->status;
+    } else if (!strcmp(word, "REPL")) {
+      memset(area + 6, ' ', 30);
+      memcpy(area + 6, arg, strlen(arg) < 30 ? strlen(arg) : 30);
+      CTDLI("REPL", shop, area, (void*)0);
+      status = shop->status;
+    } else if (!strcmp(word, "ISRT")) {
+      Customer(arg, me);
+      CTDLI("ISRT", shop, customer, "CUSTOMER ", (void*)0);
+      status = shop->status;
+    } else if (!strcmp(word, "CHKP")) {
+      CTDLI("CHKP", io, "CHKP0001", (void*)0);
+      status = io->status;
+    } else if (!strcmp(word, "INITB")) {
+      static const char request[] = "\0\021\0\0STATUS GROUPB";
+      CTDLI("INIT", io, (void*)request, (void*)0);
+      status = io->status;
+    } else if (!strcmp(word, "MARK") || !strcmp(word, "WAIT")) {
+      snprintf(path, sizeof path, "%s/%s", dir, arg);
+      if (word[0] == 'M') {
+        FILE* f = fopen(path, "w");
+        if (f) fclose(f);
+      } else {
+        while (access(path, F_OK) != 0) usleep(2000);
+      }
+      continue;
+    } else {
+      return 16;
+    }
+    fprintf(log, "%s %.2s %.30s\n", word, status, area + 6);
+    fflush(log);
+  }
+  fclose(log);
+  return 0;
+}

@@ -1,0 +1,59 @@
+// MfsPreview.h - beside an MFS source in its editor: the screen each format's 3270 shows (its
+// DEV TYPE='s size, 3270-An from the stage 1 decks beside the source), the field under the
+// pointer with its attributes, the cursor and the PF keys; the picture exported as PNG or SVG.
+// A source with errors keeps the last screen read without them and says the error.
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "platform/imsrt/mfs/mfs_format.h"
+#include "platform/imsrt/mfs/screen.h"
+
+class QComboBox;
+class QLabel;
+class ScreenView;
+
+class MfsPreview : public QWidget {
+ public:
+  explicit MfsPreview(QWidget* parent);
+
+  // Reads `text`, an MFS source; `directory` is where its stage 1 decks are looked for.
+  void Show(const std::string& text, const std::string& directory);
+
+  ScreenView* View() const { return m_view; }
+  // One entry a format's device page.
+  QComboBox* Pages() const { return m_pages; }
+  // What is wrong with the source (empty when it reads without errors).
+  QString Problem() const;
+  // The cursor and the PF keys of the page shown.
+  QString Keys() const;
+  // The field under the pointer, its place and attributes.
+  QString FieldInfo() const;
+  // Asks for a file with the host's file dialog and writes the picture there.
+  void ExportAs(bool png);
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  struct Page {
+    QString label;
+    imsrt::mfs::Screen screen;
+  };
+  void ShowPage(int index);
+  void DescribeFieldAt(QPoint point);
+
+  std::vector<Page> m_shown;  // the last reading without errors
+  std::string m_sizesFrom;
+  imsrt::mfs::DeviceSizes m_sizes;
+  QComboBox* m_pages = nullptr;
+  ScreenView* m_view = nullptr;
+  QLabel* m_problem = nullptr;
+  QLabel* m_keys = nullptr;
+  QLabel* m_field = nullptr;
+};

@@ -1,0 +1,185 @@
+// MfsPreviewTest.cpp - the screen beside an MFS source in the desktop window: what each format's
+// 3270 shows (fields, attributes, cursor, PF keys, the device's size), following the keys typed
+// into the source, keeping the last good screen while the source has an error, and its PNG and
+// SVG exports through the file dialog.
+// SPDX-License-Identifier: Apache-2.0
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "DesktopSession.h"
+#include "MfsPreview.h"
+#include "QtTestSupport.h"
+#include "ScreenView.h"
+#include "SourceEditor.h"
+#include "SourceView.h"
+
+namespace {
+const char* const kSource =
+    "PREVF    FMT\n"
+    "         DEV   TYPE=(3270,2),FEAT=IGNORE,PFK=(PFKIN,1='DIS',3='END')\n"
+    "         DIV   TYPE=INOUT\n"
+    "         DPAGE CURSOR=((3,12))\n"
+    "         DFLD  'NAME:',POS=(2,2)\n"
+    "NAME     DFLD  POS=(2,12),LTH=8\n"
+    "EXTN     DFLD  POS=(3,12),LTH=5,ATTR=NUM\n"
+    "TITLE    DFLD  POS=(1,30),LTH=6,ATTR=(PROT,HI)\n"
+    "PASS     DFLD  POS=(4,12),LTH=4,ATTR=NODISP\n"
+    "FLAG     DFLD  POS=(5,12),LTH=2,ATTR=MOD\n"
+    "         FMTEND\n"
+    "SMALLF   FMT\n"
+    "         DEV   TYPE=(3270,1)\n"
+    "         DIV   TYPE=INOUT\n"
+    "         DPAGE\n"
+    "         DFLD  'SMALL',POS=(1,2)\n"
+    "         FMTEND\n"
+    "TALLF    FMT\n"
+    "         DEV   TYPE=3270-A3\n"
+    "         DIV   TYPE=INOUT\n"
+    "         DPAGE\n"
+    "         DFLD  'BOTTOM',POS=(30,2)\n"
+    "         FMTEND\n"
+    "         END\n";
+
+// The source's window, once its editor and its preview show.
+struct PreviewWindow {
+  explicit PreviewWindow(DesktopSession& session, const std::string& path) {
+    EXPECT_NE(session.app.OpenSource(path), nullptr);
+    SpinEvents();
+    CMDIChildWnd* frame = session.app.MainFrame()->MDIGetActive();
+    view = frame ? dynamic_cast<SourceView*>(frame->GetActiveView()) : nullptr;
+    editor = view ? dynamic_cast<SourceEditor*>(session.mirror.WidgetFor(view)) : nullptr;
+    preview = editor ? editor->Preview() : nullptr;
+  }
+  SourceView* view = nullptr;
+  SourceEditor* editor = nullptr;
+  MfsPreview* preview = nullptr;
+};
+
+// The person types `path` into the save dialog that `click` opens, and saves.
+void SaveThroughTheDialog(QPushButton* button, const std::string& path) {
+  bool named = false;
+  WhenReady([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
+            [&] {
+              auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+              auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+              if (!name) return;
+              name->setText(QString::fromStdString(path));
+              named = true;
+              QTimer::singleShot(0, dialog, [dialog] { QMetaObject::invokeMethod(dialog, "accept"); });
+            });
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(WaitFor([&] { return named && !QApplication::activeModalWidget(); }));
+}
+
+QPushButton* ButtonOf(QWidget* in, const char* text) {
+  for (QPushButton* b : in->findChildren<QPushButton*>())
+    if (b->text() == QString::fromLatin1(text)) return b;
+  return nullptr;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST(MfsPreview, ShowsTheFormatsScreenAndFollowsTheEditor) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/preview";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/PREVIEW.mfs") << kSource;
+  // The system definition beside the source gives 3270-A3 its size.
+  std::ofstream(dir + "/STAGE1.asm") << "         TYPE  UNITYPE=SLUTYPE2,TYPE=3270-A3,SIZE=(32,80)\n";
+  DesktopSession session(app);
+  PreviewWindow w(session, dir + "/PREVIEW.mfs");
+  ASSERT_TRUE(w.editor && w.preview);
+  ASSERT_TRUE(WaitFor([&] { return w.preview->Pages()->count() == 3; }));
+  ScreenView* screen = w.preview->View();
+  EXPECT_TRUE(w.preview->isVisible());
+  EXPECT_GE(w.preview->geometry().left(), w.editor->viewport()->geometry().right()) << "beside the text, not over it";
+  EXPECT_EQ(w.preview->Problem(), QString());
+
+  const auto text = screen->Shown().Text();
+  const auto attributes = screen->Shown().AttributeMap();
+  ASSERT_EQ(text.size(), 24u);
+  EXPECT_EQ(text[1].substr(0, 20), " NAME:              ");
+  EXPECT_EQ(attributes[0].substr(28, 8), "@pppppp.");
+  EXPECT_EQ(attributes[1].substr(0, 20), "@PPPPP....@UUUUUUUU.");
+  EXPECT_EQ(attributes[2].substr(10, 7), "@NNNNN.");
+  EXPECT_EQ(attributes[3].substr(10, 6), "@DDDD.");
+  EXPECT_EQ(attributes[4].substr(10, 4), "*UU.") << "ATTR=MOD presets the modified flag";
+  EXPECT_EQ(w.preview->Keys(), QStringLiteral("Cursor at 3,12. PF keys (into PFKIN): PF1=DIS PF3=END"));
+
+  // The pointer over a field names it and its attributes.
+  QTest::mouseMove(screen, screen->PositionRect(3, 14).center());
+  EXPECT_TRUE(WaitFor([&] { return w.preview->FieldInfo() == QStringLiteral("EXTN at 3,12, length 5: unprotected, numeric"); }))
+      << w.preview->FieldInfo().toStdString();
+  QTest::mouseMove(screen, screen->PositionRect(1, 31).center());
+  EXPECT_TRUE(WaitFor([&] { return w.preview->FieldInfo().endsWith(QStringLiteral("protected, high intensity")); }));
+
+  // A field typed into the source shows a moment later.
+  w.editor->setFocus();
+  QTest::keyClick(w.editor, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < 9; ++i) QTest::keyClick(w.editor, Qt::Key_Down);
+  QTest::keyClick(w.editor, Qt::Key_End);
+  QTest::keyClick(w.editor, Qt::Key_Return);
+  QTest::keyClicks(w.editor, "         DFLD  'HELLO',POS=(7,2)");
+  ASSERT_TRUE(WaitFor([&] { return screen->Shown().Text()[6].substr(0, 7) == " HELLO "; })) << w.view->GetSourceDocument()->Text().Text();
+
+  // A field that does not fit: the error is said and the last good screen stays.
+  QTest::keyClick(w.editor, Qt::Key_Return);
+  QTest::keyClicks(w.editor, "         DFLD  'OUTSIDE',POS=(25,2)");
+  ASSERT_TRUE(WaitFor([&] { return w.preview->Problem().startsWith(QStringLiteral("line 12: DFLD does not fit")); }))
+      << w.preview->Problem().toStdString();
+  EXPECT_EQ(screen->Shown().Text()[6].substr(0, 7), " HELLO ");
+  EXPECT_EQ(w.preview->Pages()->count(), 3);
+  // Mended, the error goes.
+  QTest::keyClick(w.editor, Qt::Key_Home);
+  QTest::keyClick(w.editor, Qt::Key_End, Qt::ShiftModifier);
+  QTest::keyClick(w.editor, Qt::Key_Delete);
+  EXPECT_TRUE(WaitFor([&] { return w.preview->Problem().isEmpty(); })) << w.preview->Problem().toStdString();
+
+  // PNG and SVG of the screen shown, through the file dialog: the PNG at the screen's size,
+  // the SVG the screen model's own.
+  const std::string png = TestDir() + "/PREVF.png", svg = TestDir() + "/PREVF.svg";
+  SaveThroughTheDialog(ButtonOf(w.preview, "PNG..."), png);
+  SaveThroughTheDialog(ButtonOf(w.preview, "SVG..."), svg);
+  QImage picture(QString::fromStdString(png));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), QSize(80 * imsrt::mfs::Screen::kCellWidth, 24 * imsrt::mfs::Screen::kCellHeight));
+  EXPECT_EQ(Slurp(svg), screen->Shown().Svg());
+  EXPECT_NE(Slurp(svg).find(">HELLO</text>"), std::string::npos);
+
+  // The other formats by their devices' sizes: (3270,1) 12x40, 3270-A3 as the stage 1 deck says.
+  QComboBox* pages = w.preview->Pages();
+  const struct {
+    int index, lines, columns;
+  } others[] = {{1, 12, 40}, {2, 32, 80}};
+  for (const auto& other : others) {
+    QTest::mouseClick(pages, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return pages->view()->isVisible(); }));
+    QTest::keyClick(pages->view(), Qt::Key_Down);
+    QTest::keyClick(pages->view(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return pages->currentIndex() == other.index; }));
+    EXPECT_EQ(screen->Shown().lines(), other.lines);
+    EXPECT_EQ(screen->Shown().columns(), other.columns);
+  }
+  EXPECT_EQ(screen->Shown().Text()[29].substr(0, 8), " BOTTOM ");
+
+  w.view->GetSourceDocument()->Text().SetSavePoint();
+  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  SpinEvents();
+}
