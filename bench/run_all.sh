@@ -22,6 +22,7 @@ run bench_script_startup 200
 run bench_stage1
 run bench_catalog_isrt
 run bench_pg_catalog 100000
+run bench_pg_writers 32
 run bench_catalog_soak
 run bench_db_load
 run bench_dli_calls

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "catalog_store.h"
+#include "pg_bench_server.h"
 
 using namespace imsrt::store;
 using Clock = std::chrono::steady_clock;
@@ -47,22 +47,16 @@ bool Sql(PGconn* conn, const char* sql) {
 
 int main(int argc, char** argv) {
   const int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const std::string state = "/tmp/bench-pg-" + std::to_string(getpid());
-  const std::string script = PG_SERVER_SCRIPT;
-  if (std::system(("bash " + script + " start " + state + " > /dev/null").c_str()) != 0) return 1;
-  std::string server;
-  std::getline(std::ifstream(state + "/uri"), server);
-  if (server.empty()) {
-    std::printf("no PostgreSQL server: %s/skip\n", state.c_str());
-    return 1;
-  }
+  bench::PgServer pg;
+  const std::string server = pg.Uri();
+  if (server.empty()) return 1;
   int rc = 0;
   {
     PGconn* bare = PQconnectdb(server.c_str());
     Sql(bare, "CREATE SCHEMA bare; CREATE TABLE bare.entries(file integer NOT NULL, key bytea NOT NULL,"
               " record bytea NOT NULL, PRIMARY KEY(file, key))");
     Error error;
-    auto location = Location::Open(server + "&options=-csearch_path%3Dbench", Location::Mode::Write, true, &error);
+    auto location = Location::Open(pg.Location("bench"), Location::Mode::Write, true, &error);
     if (!location || !location->CreateFile(File::Databases, &error)) {
       std::printf("cannot open the store: %s\n", error.message.c_str());
       return 1;
@@ -117,6 +111,6 @@ int main(int argc, char** argv) {
                 storeScan / bareScan);
     PQfinish(bare);
   }
-  if (std::system(("bash " + script + " stop " + state + " > /dev/null; rm -rf " + state).c_str()) != 0) rc = 1;
+  if (!pg.Stop()) rc = 1;
   return rc;
 }

@@ -8,10 +8,12 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -557,6 +559,51 @@ TEST_F(ServerStoreTest, ALockHeldTooLongIsBusy) {
   EXPECT_EQ(error.status, "91") << error.message;
   first->Rollback();
   EXPECT_TRUE(second->Insert(File::Databases, Rec("SHARED  2"), &error)) << error.message;
+}
+
+// Two programs that each read a counter and replace it in one transaction take turns, as on a
+// directory: the second reads what the first wrote, so no update is lost. The first holds its
+// transaction open until the second has either finished (the fault: it never waited) or waits
+// for its turn.
+TEST_F(ServerStoreTest, ReadAndReplaceInATransactionLosesNoUpdate) {
+  auto first = OpenNew();
+  const std::string tagged = pgtest::Tagged(where_);
+  Error error;
+  auto second = Location::Open(tagged, Location::Mode::Write, false, &error);
+  ASSERT_TRUE(first && second) << error.message;
+  ASSERT_TRUE(first->CreateFile(File::Printers, &error));
+  ASSERT_TRUE(first->Insert(File::Printers, Rec("COUNTER M20"), &error)) << error.message;
+  // The count is the character at 100, a byte the store keeps as written.
+  auto add = [](Location& location, const std::function<void()>& between, Error* e) {
+    if (!location.Begin(e)) return false;
+    std::optional<Record> record = location.Get(File::Printers, "COUNTER", e);
+    if (!record) return false;
+    between();
+    (*record)[100] = static_cast<unsigned char>((*record)[100] == ' ' ? '1' : (*record)[100] + 1);
+    return location.Replace(File::Printers, "COUNTER", *record, e) && location.Commit(e);
+  };
+  std::atomic<bool> done{false};
+  std::thread other;
+  const bool added = add(*first, [&] {
+    other = std::thread([&] {
+      Error e;
+      EXPECT_TRUE(add(*second, [] {}, &e)) << e.message;
+      done = true;
+    });
+    pgtest::Admin admin(schemas_.Server());
+    const std::string tag = tagged.substr(tagged.rfind("application_name=") + 17);
+    for (int i = 0; i < 1000 && !done; ++i) {
+      if (admin.Sql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + tag +
+                    "' AND wait_event_type = 'Lock'") == "1")
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }, &error);
+  if (other.joinable()) other.join();
+  ASSERT_TRUE(added) << error.message;
+  auto record = first->Get(File::Printers, "COUNTER", &error);
+  ASSERT_TRUE(record) << error.message;
+  EXPECT_EQ((*record)[100], '2') << "an update was lost";
 }
 
 }  // namespace

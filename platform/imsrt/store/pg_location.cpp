@@ -377,7 +377,7 @@ class PgLocation final : public Location {
     if (inTransaction_) return SetError(error, status::kSequence, "a transaction is already open on " + server_);
     if (!CheckWritable(std::nullopt, error)) return false;
     EndSnapshot();
-    if (!Run("BEGIN", Params(), error)) return false;
+    if (!BeginWrite(error, true)) return false;
     NoteWrite();
     inTransaction_ = true;
     presentInTransaction_ = 0;
@@ -537,14 +537,28 @@ class PgLocation final : public Location {
 
   void NoteWrite() { ++writes_; }
 
+  // Begins a transaction; with `turn`, a writer's: the writers of one catalog take turns, as
+  // on SQLite (BEGIN IMMEDIATE), so what a transaction reads cannot change under it before it
+  // writes (no lost update between read and replace, no two programs replacing one member's
+  // object records at once). Another writer's turn is waited for up to the busy limit
+  // (lock_timeout), then "91".
+  bool BeginWrite(Error* error, bool turn) {
+    if (!Run("BEGIN", Params(), error)) return false;
+    if (!turn || Run("SELECT pg_advisory_xact_lock(hashtext($1))", Params().Text("imscat write " + name_.schema), error))
+      return true;
+    Error ignored;
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Run("ROLLBACK", Params(), &ignored);
+    return false;
+  }
+
   // A write outside Begin's transaction is a transaction of its own; a body that fails
   // leaves nothing behind.
   template <class Body>
-  bool Write(Error* error, Body body) {
+  bool Write(Error* error, Body body, bool turn = true) {
     const bool own = !inTransaction_;
     if (own) {
       EndSnapshot();
-      if (!Run("BEGIN", Params(), error)) return false;
+      if (!BeginWrite(error, turn)) return false;
     }
     NoteWrite();
     if (!body()) {
@@ -735,7 +749,7 @@ bool PgLocation::CheckCatalog(bool create, Error* error) {
       return Run("SELECT set_config('lock_timeout', '200', true)", Params(), &ignored) &&
              Run("SELECT pg_advisory_xact_lock(hashtext($1))", Params().Text("imscat " + name_.schema), &ignored) &&
              MakeViews(&ignored);
-    });
+    }, false);
   }
   return true;
 }
