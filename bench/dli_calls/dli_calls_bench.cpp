@@ -35,7 +35,8 @@ using Clock = std::chrono::steady_clock;
 using benchdb::Die;
 namespace db = imsrt::db;
 
-const char kPsb[] =
+// BENCHDB's PSB with a second PCB, through the index.
+const char kIndexedPsb[] =
     "BENCHPCB PCB   TYPE=DB,DBDNAME=BENCHDB,PROCOPT=G,KEYLEN=18\n"
     "         SENSEG NAME=CUSTOMER,PARENT=0\n"
     "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
   }
   imsrt::store::Error storeError;
   auto location = imsrt::store::Location::Open(dir, imsrt::store::Location::Mode::Write, true, &storeError);
-  for (const char* source : {kIndexDbd, kIndexedDbd, kPsb})
+  for (const char* source : {kIndexDbd, kIndexedDbd, kIndexedPsb})
     if (!location || !imsrt::gen::StoreObjects(*location, imsrt::gen::GenerateText(source, {}), &storeError))
       Die(storeError.message);
   std::string error;
