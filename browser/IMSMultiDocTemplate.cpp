@@ -45,13 +45,13 @@ CDocument* CIMSMultiDocTemplate::OpenDocumentFile(const char* path, bool makeVis
   CQvImsFrg& frg = ImsFrg();
   // One location at a time: the open one comes to the front, its tree focused, when it or
   // another one is asked for.
-  bool other = frg.g_pLocationDoc && !SameFile(frg.g_pLocationDoc->GetPathName(), path);
-  if (other) Tell(IDS_OPEN_SECOND, CImsDoc::TitleName(path), CImsDoc::TitleName(frg.g_pLocationDoc->GetPathName()));
-  if (!frg.g_pLocationDoc) {
-    frg.g_pLocationDoc = static_cast<CImsDoc*>(CIdeMultiDocTemplate::OpenDocumentFile(path, makeVisible));
-    if (!frg.g_pLocationDoc) return nullptr;
+  bool other = frg.LocationDoc() && !SameFile(frg.LocationDoc()->GetPathName(), path);
+  if (other) Tell(IDS_OPEN_SECOND, CImsDoc::TitleName(path), CImsDoc::TitleName(frg.LocationDoc()->GetPathName()));
+  if (!frg.LocationDoc()) {
+    frg.SetLocationDoc(static_cast<CImsDoc*>(CIdeMultiDocTemplate::OpenDocumentFile(path, makeVisible)));
+    if (!frg.LocationDoc()) return nullptr;
   }
-  CImsDoc* doc = frg.g_pLocationDoc;
+  CImsDoc* doc = frg.LocationDoc();
   if (doc->GetViewCount() > 0) {
     CView* first = doc->GetView(0);
     if (CFrameWnd* frame = first->GetParentFrame()) frame->ActivateFrame();

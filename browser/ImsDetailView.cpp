@@ -105,7 +105,7 @@ void CImsDetailView::OnActivateView(bool activate, CView* activated, CView* deac
 CImsDoc* CImsDetailView::GetImsDoc() const { return dynamic_cast<CImsDoc*>(GetDocument()); }
 
 bool CImsDetailView::IsBuildRunning() const {
-  HostBuildService* build = ImsFrg().m_pBuildService;
+  HostBuildService* build = ImsFrg().BuildService();
   return build && build->IsBuilding() != 0;
 }
 
@@ -134,7 +134,7 @@ bool CImsDetailView::CanAddEntry() {
 }
 
 const CString& CImsDetailView::CurrentText() const {
-  if (!ImsFrg().m_bImsUsable) return m_strNoIms;
+  if (!ImsFrg().ImsUsable()) return m_strNoIms;
   if (IsBuildRunning()) return m_strBuilding;
   return m_strNoView;
 }
@@ -145,7 +145,7 @@ void CImsDetailView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
   if (hint == kHintCategoryChosen)
     if (auto* choice = dynamic_cast<CategoryChoice*>(hintObject)) SetRequestedCategory(choice->category);
   CQvImsFrg& frg = ImsFrg();
-  if (!frg.m_bImsUsable) m_nCategory = IMS_CAT_SYSTEM;
+  if (!frg.ImsUsable()) m_nCategory = IMS_CAT_SYSTEM;
   CWaitCursor wait;
   // The rows going, the columns, the new rows, their order and their selection are one change
   // of the list for the window.
@@ -157,7 +157,7 @@ void CImsDetailView::OnUpdate(CView*, LPARAM hint, CObject* hintObject) {
   }
   m_bShowText = FALSE;
   if (IsListCategory(m_nCategory)) {
-    if (frg.m_pImsService && frg.m_pImsService->QueryStatus() >= 0) LoadCategory();
+    if (frg.ImsService() && frg.ImsService()->QueryStatus() >= 0) LoadCategory();
     m_list.ShowWindow(SW_SHOW);
     FillList();
     m_list.Refresh();
@@ -204,7 +204,7 @@ CString CImsDetailView::GetSettingsKey() const {
 
 void CImsDetailView::LoadCategory() {
   CImsDoc* doc = GetImsDoc();
-  CImsCatalogLoader(*this).LoadCategory(m_nCategory, doc ? doc->Location().Count() : 0);
+  CImsCatalogLoader(*this).LoadCategory(m_nCategory, doc ? doc->Location() : imsloc::Location());
 }
 
 void CImsDetailView::SaveColumnSettings() {
@@ -325,7 +325,7 @@ BOOL CImsDetailView::GetRowKeyCallback(void* context, int entry, CString* key) {
 // ---- drawing and help ----
 
 void CImsDetailView::OnDraw(CDC* dc) {
-  if (!m_bShowText && ImsFrg().m_bImsUsable) return;
+  if (!m_bShowText && ImsFrg().ImsUsable()) return;
   const CString& text = CurrentText();
   int oldMode = dc->SetBkMode(TRANSPARENT);
   CFont* oldFont = dc->SelectObject(&IdeData.m_fontUI);
@@ -340,11 +340,11 @@ void CImsDetailView::OnDraw(CDC* dc) {
 }
 
 LRESULT CImsDetailView::OnCommandHelp(WPARAM, LPARAM) {
-  return (m_bShowText || !ImsFrg().m_bImsUsable) ? 1 : 0;
+  return (m_bShowText || !ImsFrg().ImsUsable()) ? 1 : 0;
 }
 
 LRESULT CImsDetailView::OnHelpHitTest(WPARAM, LPARAM) {
-  return (m_bShowText || !ImsFrg().m_bImsUsable) ? 0x20000 + IDC_IMS_LIST : 0;
+  return (m_bShowText || !ImsFrg().ImsUsable()) ? 0x20000 + IDC_IMS_LIST : 0;
 }
 
 // ---- list notifications and commands ----
@@ -375,7 +375,7 @@ void CImsDetailView::OnReloadList(NMHDR*, LRESULT* result) {
 
 void CImsDetailView::OnHostRefresh(NMHDR* header, LRESULT* result) {
   // F5 is where a person looks again: a directory removed meanwhile is said, not just missed.
-  if (CImsDoc* doc = ImsFrg().g_pLocationDoc) doc->ReportDirectoriesGone();
+  if (CImsDoc* doc = ImsFrg().LocationDoc()) doc->ReportDirectoriesGone();
   OnReloadList(header, result);
 }
 
@@ -420,7 +420,7 @@ void CImsDetailView::OnContextMenu(CWnd*, CPoint point) {
     // DBD Map and Verify PSB Entry act on one entry; Edit of a DBD needs the IMS service.
     if (popup && m_list.GetSelectedCount() > 1) popup->RemoveMenu(ID_IMS_DBD_MAP, MF_BYCOMMAND);
     if (popup && m_list.GetSelectedCount() > 1) popup->RemoveMenu(ID_IMS_VERIFY_PSB, MF_BYCOMMAND);
-    if (popup && row.editOpensSource && !ImsFrg().m_pImsService) popup->RemoveMenu(ID_IMS_PROPERTIES, MF_BYCOMMAND);
+    if (popup && row.editOpensSource && !ImsFrg().ImsService()) popup->RemoveMenu(ID_IMS_PROPERTIES, MF_BYCOMMAND);
   }
   if (popup) popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, GetParentFrame());
 }

@@ -120,18 +120,18 @@ void CImsDetailView::OnDelete() {
     ImsEntryHead head;
     if (!GetEntryHead(row, &head)) continue;
     const WORD location = static_cast<WORD>(head.location);
-    CatalogLock lock;
+    CatalogLock lock(ImsFrg().OpenLocation());
     CatalogRequest request;
     std::memset(&request, ' ', sizeof request);
     // Each failure says which entry, where and why; the other entries are deleted all the same.
-    const DWORD open = OpenForUpdate(&request, category, location, 0) & 0xFFFF;
+    const DWORD open = lock.OpenForUpdate(&request, category, location, 0) & 0xFFFF;
     if (open != 0) {
       ShowCatalogFailure(head.key, "deleted", location, open, request);
       continue;
     }
-    if (!GetUnique(&request, category, head.key) || !DeleteRecord(&request, category))
+    if (!lock.GetUnique(&request, category, head.key) || !lock.DeleteRecord(&request, category))
       ShowCatalogFailure(head.key, "deleted", location, CatalogStatus(request), request);
-    CloseFile(&request, category);
+    lock.CloseFile(&request, category);
   }
   OnUpdate(nullptr, 0, nullptr);
 }
@@ -141,13 +141,13 @@ void CImsDetailView::OnReorganize() {
   int row = m_list.GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED);
   ImsEntryHead head;
   if (row < 0 || !GetEntryHead(row, &head)) return;
-  CatalogLock lock;
+  CatalogLock lock(ImsFrg().OpenLocation());
   CatalogRequest request;
   std::memset(&request, ' ', sizeof request);
   bool done;
   {
     CWaitCursor wait;
-    done = ReorganizeFile(&request, m_nCategory, static_cast<WORD>(head.location)) != 0;
+    done = lock.ReorganizeFile(&request, m_nCategory, static_cast<WORD>(head.location)) != 0;
   }
   // A reorganization that did not happen is worth knowing: the file stays as it was.
   if (!done)

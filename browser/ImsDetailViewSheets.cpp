@@ -45,11 +45,11 @@ void BlankRequest(CatalogRequest* request) {
 
 // Reads the entry `key` of `category` at `location` into the request; true when it is there.
 // The lock is the caller's.
-bool ReadEntry(CatalogRequest* request, UINT category, WORD location, const CString& key) {
+bool ReadEntry(const CatalogLock& lock, CatalogRequest* request, UINT category, WORD location, const CString& key) {
   BlankRequest(request);
-  if (!OpenForRead(request, category, location)) return false;
-  const bool read = GetUnique(request, category, key);
-  CloseFile(request, category);
+  if (!lock.OpenForRead(request, category, location)) return false;
+  const bool read = lock.GetUnique(request, category, key);
+  lock.CloseFile(request, category);
   return read;
 }
 
@@ -68,7 +68,7 @@ void CImsDetailView::OnUpdateProperties(CCmdUI* pCmdUI) {
   if (row < 0) {
     enable = false;
   } else if (FindImsCategory(m_nCategory)->editOpensSource) {
-    enable = ImsFrg().m_pImsService != nullptr;
+    enable = ImsFrg().ImsService() != nullptr;
   }
   // A row of a catalog that can only be read opens its sheet read-only.
   pCmdUI->Enable(enable);
@@ -108,13 +108,13 @@ bool AddNewOf<DatabaseEntry>() {
   page.m_bExistingEntry = 0;
   // The defaults of a new database come from the IMS system record; the lock stays held
   // until the sheet has closed.
-  CatalogLock lock;
+  CatalogLock lock(ImsFrg().OpenLocation());
   CatalogRequest request;
   BlankRequest(&request);
-  OpenForRead(&request, IMS_CAT_SYSTEM, 0);
-  GetUnique(&request, IMS_CAT_SYSTEM, nullptr);
+  lock.OpenForRead(&request, IMS_CAT_SYSTEM, 0);
+  lock.GetUnique(&request, IMS_CAT_SYSTEM, nullptr);
   page.FillFromSystemDefaults(request.RecordArea);
-  CloseFile(&request, IMS_CAT_SYSTEM);
+  lock.CloseFile(&request, IMS_CAT_SYSTEM);
   ShowSheet(IMS_CAT_DATABASE, &page);
   return true;
 }
@@ -123,24 +123,24 @@ bool AddNewOf<DatabaseEntry>() {
 // and may have written. The entry is read where the list found it; a copy goes to location 1.
 // Properties of an entry whose catalog can only be read shows it `readOnly`.
 template <class Entry>
-bool EditOf(const Entry&, bool, bool) {
+bool EditOf(const CatalogLock&, const Entry&, bool, bool) {
   return false;
 }
 
 // A generated DBD is edited in its source, which the host opens.
 template <>
-bool EditOf<DbdGenEntry>(const DbdGenEntry& entry, bool copy, bool) {
-  HostImsService* ims = ImsFrg().m_pImsService;
+bool EditOf<DbdGenEntry>(const CatalogLock&, const DbdGenEntry& entry, bool copy, bool) {
+  HostImsService* ims = ImsFrg().ImsService();
   if (!copy && ims && ims->QueryStatus() >= 0)
     if (CIdeApp* app = IdeGetApp()) app->OpenDocument(CString("DBD ") + entry.m_strName + ".VoVIZUZ");
   return false;
 }
 
 template <>
-bool EditOf<TransactionEntry>(const TransactionEntry& entry, bool copy, bool readOnly) {
+bool EditOf<TransactionEntry>(const CatalogLock& lock, const TransactionEntry& entry, bool copy, bool readOnly) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
-  const bool read = ReadEntry(&request, IMS_CAT_TRANSACTION, location, ImsCategoryTraits<TransactionEntry>::Key(entry));
+  const bool read = ReadEntry(lock, &request, IMS_CAT_TRANSACTION, location, ImsCategoryTraits<TransactionEntry>::Key(entry));
   CIMSTransactionPage page(copy ? 1 : location);
   page.FillFromRecord(request.RecordArea);
   if (read) page.SetRecord(request.RecordArea);
@@ -152,10 +152,10 @@ bool EditOf<TransactionEntry>(const TransactionEntry& entry, bool copy, bool rea
 }
 
 template <>
-bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy, bool readOnly) {
+bool EditOf<PrinterEntry>(const CatalogLock& lock, const PrinterEntry& entry, bool copy, bool readOnly) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
-  const bool read = ReadEntry(&request, IMS_CAT_PRINTER, location, entry.m_strName.c_str());
+  const bool read = ReadEntry(lock, &request, IMS_CAT_PRINTER, location, entry.m_strName.c_str());
   CIMSLtermPage page(copy ? 1 : location);
   page.FillFromRecord(request.RecordArea);
   if (read) page.SetRecord(request.RecordArea);
@@ -165,10 +165,10 @@ bool EditOf<PrinterEntry>(const PrinterEntry& entry, bool copy, bool readOnly) {
 }
 
 template <>
-bool EditOf<DatabaseEntry>(const DatabaseEntry& entry, bool copy, bool readOnly) {
+bool EditOf<DatabaseEntry>(const CatalogLock& lock, const DatabaseEntry& entry, bool copy, bool readOnly) {
   const WORD location = static_cast<WORD>(entry.m_nLocation);
   CatalogRequest request;
-  const bool read = ReadEntry(&request, IMS_CAT_DATABASE, location, entry.m_strName.c_str());
+  const bool read = ReadEntry(lock, &request, IMS_CAT_DATABASE, location, entry.m_strName.c_str());
   CIMSDatabasePage page(copy ? 1 : location);
   page.FillFromRecord(request.RecordArea);
   if (read) page.SetRecord(request.RecordArea);
@@ -188,7 +188,7 @@ void CImsDetailView::AddNewEntry() {
 
 void CImsDetailView::EditSelectedEntries(bool bCopy) {
   if (!HasProperties(m_nCategory)) return;
-  CatalogLock lock;
+  CatalogLock lock(ImsFrg().OpenLocation());
   bool anyOk = false;
   // The rows as they are now: the sheets do not change the list before the reload.
   std::vector<int> rows;
@@ -200,7 +200,7 @@ void CImsDetailView::EditSelectedEntries(bool bCopy) {
       // A copy: a reload while the sheet shows refills the collection under it.
       if (const Entry* entry = GetEntryAs<Entry>(row)) {
         const bool readOnly = !bCopy && !IsEntryWritable(row);
-        if (EditOf<Entry>(Entry(*entry), bCopy, readOnly) && !readOnly) anyOk = true;
+        if (EditOf<Entry>(lock, Entry(*entry), bCopy, readOnly) && !readOnly) anyOk = true;
       }
     });
   }
@@ -209,18 +209,18 @@ void CImsDetailView::EditSelectedEntries(bool bCopy) {
 
 bool CImsDetailView::CanEditSystemEntry() const {
   // As for the lists: no catalog work while a build runs or the host has IMS switched off.
-  HostImsService* ims = ImsFrg().m_pImsService;
-  return !IsBuildRunning() && ImsFrg().m_bImsUsable && ims && ims->QueryStatus() >= 0;
+  HostImsService* ims = ImsFrg().ImsService();
+  return !IsBuildRunning() && ImsFrg().ImsUsable() && ims && ims->QueryStatus() >= 0;
 }
 
 void CImsDetailView::EditSystemEntry() {
   if (!CanEditSystemEntry()) return;
   // The system record of location 1, where new entries take their defaults from; without
   // one the page makes it.
-  CatalogLock lock;
+  CatalogLock lock(ImsFrg().OpenLocation());
   CatalogRequest request;
   CIMSSystemPage page(1);
-  if (ReadEntry(&request, IMS_CAT_SYSTEM, 1, CString())) {
+  if (ReadEntry(lock, &request, IMS_CAT_SYSTEM, 1, CString())) {
     page.FillFromRecord(request.RecordArea);
     page.SetRecord(request.RecordArea);
     page.m_bExistingEntry = 1;

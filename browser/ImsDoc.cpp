@@ -1,5 +1,5 @@
-// ImsDoc.cpp - reading an IMS Location file into the document's location, and publishing it
-// to the IMS run-time through the environment (IMSLIB, IMSLIB2, ..., IMSDAT).
+// ImsDoc.cpp - reading an IMS Location file into the document's location, which the plug-in
+// hands to the catalog routine and to the programs it starts.
 // SPDX-License-Identifier: Apache-2.0
 #include "ImsDoc.h"
 
@@ -91,12 +91,12 @@ CImsView* CImsDoc::TreeView() const { return ViewOf<CImsView>(*this); }
 CImsDetailView* CImsDoc::DetailView() const { return ViewOf<CImsDetailView>(*this); }
 
 CImsView* ImsTreeView() {
-  CImsDoc* doc = ImsFrg().g_pLocationDoc;
+  CImsDoc* doc = ImsFrg().LocationDoc();
   return doc ? doc->TreeView() : nullptr;
 }
 
 CImsDetailView* ImsDetailView() {
-  CImsDoc* doc = ImsFrg().g_pLocationDoc;
+  CImsDoc* doc = ImsFrg().LocationDoc();
   return doc ? doc->DetailView() : nullptr;
 }
 
@@ -104,16 +104,16 @@ bool CImsDoc::OnOpenDocument(const char* path) {
   m_location.Clear();
   CQvImsFrg& frg = ImsFrg();
   imsloc::Location location;
-  // The whole file is read before the environment changes, so that a file that cannot be
-  // read leaves the environment as it was.
+  // The whole file is read before the document's location changes, so that a file that
+  // cannot be read leaves nothing half open.
   if (!imsloc::Location::ReadFile(path, &location)) {
     Tell(IDS_OPEN_FAILED, MB_OK | MB_ICONSTOP, ShownName(path), std::strerror(errno));
-    frg.m_bImsUsable = 0;
+    frg.SetImsUsable(false);
     return false;
   }
   if (location.Empty()) {
     Tell(IDS_OPEN_EMPTY, MB_OK | MB_ICONSTOP, ShownName(path));
-    frg.m_bImsUsable = 0;
+    frg.SetImsUsable(false);
     return false;
   }
   // IMSDAT separates the directories with ";": a directory with one in its name would reach
@@ -123,20 +123,20 @@ bool CImsDoc::OnOpenDocument(const char* path) {
     format.LoadString(IDS_LOCATION_SEMICOLON);
     text.Format(format, location.Entries()[static_cast<std::size_t>(unusable)].text.c_str());
     AppMessageBox(text, MB_OK | MB_ICONSTOP, 0);
-    frg.m_bImsUsable = 0;
+    frg.SetImsUsable(false);
     return false;
   }
   m_location = std::move(location);
+  // The catalog conversations and the programs the plug-in starts take it from there; this
+  // process's environment stays as it is.
   frg.SetOpenLocation(&m_location);
-  // The programs the plug-in starts, and the catalog routine, read the location from there.
-  m_location.Publish();
 
   CString title;
   title.LoadString(IDS_LOCATION_TITLE);
   SetTitle(title + ShownName(path));
 
-  if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(1);
-  frg.m_bImsUsable = 1;
+  if (frg.LocationService()) frg.LocationService()->SetLocationOpen(1);
+  frg.SetImsUsable(true);
 
   // A directory that is not there is named; the others open as they are.
   m_strMissing = MissingDirectories();
@@ -151,14 +151,14 @@ bool CImsDoc::OnOpenDocument(const char* path) {
 
 CString CImsDoc::UnreachableServers() {
   CString failed;
-  CatalogLock lock;
+  CatalogLock lock(m_location);
   for (const imsloc::LocationEntry& entry : m_location.Entries()) {
     if (entry.kind != imsloc::EntryKind::Server) continue;
     const WORD number = static_cast<WORD>(&entry - m_location.Entries().data() + 1);
     CatalogRequest request{};
-    const DWORD status = OpenToRead(&request, IMS_CAT_SYSTEM, number) & 0xFFFFu;
+    const DWORD status = lock.OpenToRead(&request, IMS_CAT_SYSTEM, number) & 0xFFFFu;
     if (status == 0 || status == IMS_STATUS_READ_ONLY) {
-      CloseFile(&request, IMS_CAT_SYSTEM);
+      lock.CloseFile(&request, IMS_CAT_SYSTEM);
       continue;
     }
     // No system file yet is a catalog that was reached; a refusal by the host is told elsewhere.
@@ -201,11 +201,11 @@ void CImsDoc::ReportDirectoriesGone() {
 
 void CImsDoc::OnCloseDocument() {
   CQvImsFrg& frg = ImsFrg();
-  if (frg.m_pLocationService) frg.m_pLocationService->SetLocationOpen(0);
+  if (frg.LocationService()) frg.LocationService()->SetLocationOpen(0);
   frg.SetOpenLocation(nullptr);
   CDocument::OnCloseDocument();  // destroys the frames and views and deletes this document
-  frg.m_bImsUsable = 0;
-  frg.g_pLocationDoc = nullptr;
+  frg.SetImsUsable(false);
+  frg.SetLocationDoc(nullptr);
 }
 
 void CImsDoc::OnUpdateFileSave(CCmdUI* cmdUI) { cmdUI->Enable(FALSE); }

@@ -73,7 +73,7 @@ void CImsView::OnActivateView(bool activate, CView* activated, CView* deactivate
 }
 
 void CImsView::OnUpdate(CView*, LPARAM hint, CObject*) {
-  if (!ImsFrg().m_bImsUsable) {
+  if (!ImsFrg().ImsUsable()) {
     m_tree.DeleteAllItems();
     return;
   }
@@ -105,11 +105,11 @@ void CImsView::OnUpdate(CView*, LPARAM hint, CObject*) {
 void CImsView::OnSelChangedTree(NMHDR*, LRESULT* result) {
   *result = 0;
   CQvImsFrg& frg = ImsFrg();
-  if (!frg.m_bImsUsable) return;
+  if (!frg.ImsUsable()) return;
   HTREEITEM item = m_tree.GetSelectedItem();
   if (!item) return;
   UINT category = static_cast<UINT>(m_tree.GetItemData(item));
-  if (frg.m_pBuildService && frg.m_pBuildService->IsBuilding() && category != IMS_CAT_SYSTEM) {
+  if (frg.BuildService() && frg.BuildService()->IsBuilding() && category != IMS_CAT_SYSTEM) {
     // While the host builds, the list shows the build text: back to the root.
     m_tree.SelectItem(m_tree.GetRootItem());
     category = IMS_CAT_SYSTEM;

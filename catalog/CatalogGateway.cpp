@@ -11,12 +11,6 @@
 
 namespace {
 
-using CatalogRoutine = void (*)(unsigned char* block);
-
-// The routine of the current conversation: written each time a CatalogLock is taken and
-// read by every call, both only while the lock is held.
-CatalogRoutine g_pfnCatalogRoutine = nullptr;
-
 void SetCode(CatalogRequest* request, const char (&code)[5]) {
   std::memcpy(request->FunctionCode, code, 4);
 }
@@ -45,22 +39,15 @@ int FailWithoutRoutine(CatalogRequest* request) {
   return IMS_STATUS_NO_ROUTINE;
 }
 
-// "CLOS" then, when it succeeded, "CANC" whatever that answers.
-int CloseAndCancel(CatalogRequest* request, UINT category) {
-  SetCode(request, "CLOS");
-  if (CallCatalog(request, category) != 0) return 0;
-  SetCode(request, "CANC");
-  CallCatalog(request, category);
-  return 1;
-}
-
 }  // namespace
 
-CatalogLock::CatalogLock() : m_lock(&ImsFrg().m_csCatalog, false) {
+CatalogLock::CatalogLock(const imsloc::Location& location)
+    : m_lock(&ImsFrg().CatalogSection(), false), m_location(location) {
   m_lock.Lock(0xFFFFFFFF);
-  g_pfnCatalogRoutine = reinterpret_cast<CatalogRoutine>(ResolveCobolEntry(0, "IMSCATIO"));
+  m_routine = reinterpret_cast<Routine>(ResolveCobolEntry(0, "IMSCATLC"));
   // Asked for the routine's module as well; its answer is not needed.
   ResolveCobolEntry(0, "ZQIMSGEN.DLL");
+  m_handedOver = m_location.Texts(&m_texts);
 }
 
 CatalogLock::~CatalogLock() { m_lock.Unlock(); }
@@ -72,92 +59,99 @@ char CatalogSelector(UINT category) {
   return row ? row->selector : 0;
 }
 
-int CallCatalog(CatalogRequest* request, UINT category) {
+int CatalogLock::Call(CatalogRequest* request, UINT category) const {
   request->Header[0] = 0x00;
   request->Header[1] = 0x01;
   const char selector = CatalogSelector(category);
   if (selector == 0) return 0;
   request->FileSelector = selector;
-  if (g_pfnCatalogRoutine == nullptr) return FailWithoutRoutine(request);
-  g_pfnCatalogRoutine(reinterpret_cast<unsigned char*>(request));
+  if (m_routine == nullptr) return FailWithoutRoutine(request);
+  m_routine(reinterpret_cast<unsigned char*>(request), &m_handedOver);
   return ParseFixedInt(request->Status, sizeof request->Status);
 }
 
-int OpenForRead(CatalogRequest* request, UINT category, WORD number) {
+int CatalogLock::OpenForRead(CatalogRequest* request, UINT category, WORD number) const {
   SetCode(request, number != 0 ? "OPEN" : "OINP");
   BlankKey(request);
   SetNumber(request, number);
-  const int status = CallCatalog(request, category);
+  const int status = Call(request, category);
   return status == 0 || (status == IMS_STATUS_READ_ONLY && number != 0) ? 1 : 0;
 }
 
-DWORD OpenForUpdate(CatalogRequest* request, UINT category, WORD number, UINT options) {
-  if (HostImsService* service = ImsFrg().m_pImsService) {
+DWORD CatalogLock::OpenForUpdate(CatalogRequest* request, UINT category, WORD number, UINT options) const {
+  if (HostImsService* service = ImsFrg().ImsService()) {
     const std::int32_t answer = service->QueryStatus();
     if (answer < 0) return (static_cast<DWORD>(answer) & 0xFFFF0000u) | IMS_OPEN_REFUSED;
   }
   SetCode(request, "OPEN");
   BlankKey(request);
   SetNumber(request, number);
-  const int status = CallCatalog(request, category);
+  const int status = Call(request, category);
   // A writer must not leave a read-only file open behind it; the loader reads it.
-  if (status == IMS_STATUS_READ_ONLY && (options & 1) == 0) CloseAndCancel(request, category);
+  if (status == IMS_STATUS_READ_ONLY && (options & 1) == 0) CloseFile(request, category);
   return static_cast<DWORD>(status) & 0xFFFFu;
 }
 
-int CreateCatalogFile(CatalogRequest* request, UINT category) {
+int CatalogLock::CreateCatalogFile(CatalogRequest* request, UINT category) const {
   SetCode(request, "CFIL");
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int GetUnique(CatalogRequest* request, UINT category, const char* key) {
+int CatalogLock::GetUnique(CatalogRequest* request, UINT category, const char* key) const {
   SetCode(request, "GU  ");
   FillKey(request, key);
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int GetNext(CatalogRequest* request, UINT category) {
+int CatalogLock::GetNext(CatalogRequest* request, UINT category) const {
   SetCode(request, "GN  ");
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int GetFirstMember(CatalogRequest* request, UINT category, const char* key) {
+int CatalogLock::GetFirstMember(CatalogRequest* request, UINT category, const char* key) const {
   SetCode(request, "GMBF");
   FillKey(request, key);
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int GetNextMember(CatalogRequest* request, UINT category) {
+int CatalogLock::GetNextMember(CatalogRequest* request, UINT category) const {
   SetCode(request, "GMBR");
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int InsertRecord(CatalogRequest* request, UINT category) {
+int CatalogLock::InsertRecord(CatalogRequest* request, UINT category) const {
   SetCode(request, "ISRT");
   SetNumber(request, 1);
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int ReplaceRecord(CatalogRequest* request, UINT category, const char* key) {
+int CatalogLock::ReplaceRecord(CatalogRequest* request, UINT category, const char* key) const {
   SetCode(request, "REPL");
   FillKey(request, key);
   SetNumber(request, 1);
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int DeleteRecord(CatalogRequest* request, UINT category) {
+int CatalogLock::DeleteRecord(CatalogRequest* request, UINT category) const {
   SetCode(request, "DLET");
   SetNumber(request, 1);
-  return CallCatalog(request, category) == 0 ? 1 : 0;
+  return Call(request, category) == 0 ? 1 : 0;
 }
 
-int ReorganizeFile(CatalogRequest* request, UINT category, WORD number) {
+int CatalogLock::ReorganizeFile(CatalogRequest* request, UINT category, WORD number) const {
   SetCode(request, "RORG");
   SetNumber(request, number);
-  if (CallCatalog(request, category) != 0) return 0;
+  if (Call(request, category) != 0) return 0;
   SetCode(request, "CANC");
-  CallCatalog(request, category);
+  Call(request, category);
   return 1;
 }
 
-int CloseFile(CatalogRequest* request, UINT category) { return CloseAndCancel(request, category); }
+// "CLOS" then, when it succeeded, "CANC" whatever that answers.
+int CatalogLock::CloseFile(CatalogRequest* request, UINT category) const {
+  SetCode(request, "CLOS");
+  if (Call(request, category) != 0) return 0;
+  SetCode(request, "CANC");
+  Call(request, category);
+  return 1;
+}

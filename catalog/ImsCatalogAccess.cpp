@@ -40,10 +40,10 @@ std::int32_t RunCatalogMethod(CatalogRequest* request, std::int32_t fileType, Op
   if (request == nullptr) return 0;
   try {
     CModuleSwitch module(ImsModule());
-    CatalogLock lock;
+    CatalogLock lock(ImsFrg().OpenLocation());
     const UINT category = FileTypeToCategory(fileType);
     if (category == 0) return RejectFileType(request, fileType);
-    return operation(category) ? 1 : 0;
+    return operation(lock, category) ? 1 : 0;
   } catch (...) {
     return 0;
   }
@@ -52,58 +52,58 @@ std::int32_t RunCatalogMethod(CatalogRequest* request, std::int32_t fileType, Op
 }  // namespace
 
 std::int32_t CQvImsFrg::CatalogAccessPart::OpenForRead(CatalogRequest* request, std::int32_t fileType) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::OpenForRead(request, category, 0); });
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) { return lock.OpenForRead(request, category, 0); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::OpenForUpdate(CatalogRequest* request, std::int32_t fileType) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) {
-    return (::OpenForUpdate(request, category, 1, 0) & 0xFFFFu) == 0;
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) {
+    return (lock.OpenForUpdate(request, category, 1, 0) & 0xFFFFu) == 0;
   });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::GetUnique(CatalogRequest* request, std::int32_t fileType,
                                                      const char* key) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::GetUnique(request, category, key); });
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) { return lock.GetUnique(request, category, key); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::GetFirstMember(CatalogRequest* request, std::int32_t fileType,
                                                           const char* key) {
   return RunCatalogMethod(request, fileType,
-                          [&](UINT category) { return ::GetFirstMember(request, category, key); });
+                          [&](const CatalogLock& lock, UINT category) { return lock.GetFirstMember(request, category, key); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::GetNextMember(CatalogRequest* request, std::int32_t fileType) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::GetNextMember(request, category); });
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) { return lock.GetNextMember(request, category); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::GetNext(CatalogRequest* request, std::int32_t fileType) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::GetNext(request, category); });
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) { return lock.GetNext(request, category); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::CreateCatalogFile(CatalogRequest* request, std::int32_t fileType) {
   return RunCatalogMethod(request, fileType,
-                          [&](UINT category) { return ::CreateCatalogFile(request, category); });
+                          [&](const CatalogLock& lock, UINT category) { return lock.CreateCatalogFile(request, category); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::ReorganizeFile(CatalogRequest* request, std::int32_t fileType) {
   return RunCatalogMethod(request, fileType,
-                          [&](UINT category) { return ::ReorganizeFile(request, category, 1); });
+                          [&](const CatalogLock& lock, UINT category) { return lock.ReorganizeFile(request, category, 1); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::DeleteRecord(CatalogRequest* request, std::int32_t fileType) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::DeleteRecord(request, category); });
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) { return lock.DeleteRecord(request, category); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::InsertRecord(CatalogRequest* request, std::int32_t fileType) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::InsertRecord(request, category); });
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) { return lock.InsertRecord(request, category); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::ReplaceRecord(CatalogRequest* request, std::int32_t fileType,
                                                          const char* key) {
   return RunCatalogMethod(request, fileType,
-                          [&](UINT category) { return ::ReplaceRecord(request, category, key); });
+                          [&](const CatalogLock& lock, UINT category) { return lock.ReplaceRecord(request, category, key); });
 }
 
 std::int32_t CQvImsFrg::CatalogAccessPart::CloseFile(CatalogRequest* request, std::int32_t fileType) {
-  return RunCatalogMethod(request, fileType, [&](UINT category) { return ::CloseFile(request, category); });
+  return RunCatalogMethod(request, fileType, [&](const CatalogLock& lock, UINT category) { return lock.CloseFile(request, category); });
 }

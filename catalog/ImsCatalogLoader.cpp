@@ -42,14 +42,14 @@ enum class Reading { Members, MembersKeepingTheFirstKey, Records };
 // Reads the open file into `collection`, one entry per record, until a request fails; each
 // entry carries the location and writable flag, and `fill` sets the rest from the record.
 template <class Entry, class Fill>
-void ReadEntries(CatalogRequest* request, Reading reading, CImsEntryArray<Entry>& collection, LONG nLocation,
+void ReadEntries(const CatalogLock& lock, CatalogRequest* request, Reading reading, CImsEntryArray<Entry>& collection, LONG nLocation,
                  LONG bWritable, Fill fill) {
   const UINT category = ImsCategoryTraits<Entry>::kCategory;
   if (reading == Reading::Records) {
     std::memset(request->Key, ' ', sizeof request->Key);
-    if (!GetUnique(request, category, "")) return;
+    if (!lock.GetUnique(request, category, "")) return;
   } else {
-    if (!GetFirstMember(request, category, nullptr)) return;
+    if (!lock.GetFirstMember(request, category, nullptr)) return;
     if (reading == Reading::MembersKeepingTheFirstKey)
       std::memcpy(request->Key, request->RecordArea, sizeof request->Key);
   }
@@ -59,12 +59,13 @@ void ReadEntries(CatalogRequest* request, Reading reading, CImsEntryArray<Entry>
     entry.m_nLocation = nLocation;
     entry.m_bWritable = bWritable;
     fill(static_cast<const char*>(request->RecordArea), entry);
-  } while (reading == Reading::Records ? GetNext(request, category) : GetNextMember(request, category));
+  } while (reading == Reading::Records ? lock.GetNext(request, category) : lock.GetNextMember(request, category));
 }
 
 }  // namespace
 
-void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
+void CImsCatalogLoader::LoadCategory(UINT category, const imsloc::Location& location) {
+  const int locationCount = location.Count();
   // Emptied keeping its blocks: the reload that follows needs about as much again.
   ImsLoaderFunction loader = nullptr;
   if (!VisitListCategory(category, [&](auto traits) {
@@ -78,45 +79,45 @@ void CImsCatalogLoader::LoadCategory(UINT category, int locationCount) {
   // location 1 is created there, so that new entries can be added.
   const bool createdWhenMissing = FindImsCategory(category)->createdWhenMissing;
   m_entries.m_locationWritable.RemoveAll();
-  CatalogLock lock;
+  CatalogLock lock(location);
   for (int n = 1; n <= locationCount && n <= 0xFFFF; ++n) {
     CatalogRequest request{};
-    const DWORD status = OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFFFFu;
+    const DWORD status = lock.OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFFFFu;
     LONG bWritable = 0;
     if (status == 0) {
       bWritable = 1;
     } else if (status == IMS_STATUS_READ_ONLY) {
       bWritable = 0;
-    } else if (n == 1 && createdWhenMissing && status != IMS_OPEN_REFUSED && CreateCatalogFile(&request, category)) {
+    } else if (n == 1 && createdWhenMissing && status != IMS_OPEN_REFUSED && lock.CreateCatalogFile(&request, category)) {
       bWritable = 1;
     } else {
       m_entries.m_locationWritable.Add(0);
       continue;
     }
     m_entries.m_locationWritable.Add(static_cast<DWORD>(bWritable));
-    (this->*loader)(&request, n, bWritable);
-    CloseFile(&request, category);
+    (this->*loader)(lock, &request, n, bWritable);
+    lock.CloseFile(&request, category);
   }
 }
 
-void CImsCatalogLoader::LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  ReadEntries(request, Reading::MembersKeepingTheFirstKey, m_entries.m_dbdGens, nLocation, bWritable,
+void CImsCatalogLoader::LoadDbdGens(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  ReadEntries(lock, request, Reading::MembersKeepingTheFirstKey, m_entries.m_dbdGens, nLocation, bWritable,
               [](const char* record, DbdGenEntry& entry) {
                 entry.m_strName.AssignField(record + DbdGenMemberRecord::Name, 8);
                 entry.m_ftLastGen = LastGen(record, DbdGenMemberRecord::GenDate, DbdGenMemberRecord::GenTime);
               });
 }
 
-void CImsCatalogLoader::LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  ReadEntries(request, Reading::MembersKeepingTheFirstKey, m_entries.m_psbGens, nLocation, bWritable,
+void CImsCatalogLoader::LoadPsbGens(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  ReadEntries(lock, request, Reading::MembersKeepingTheFirstKey, m_entries.m_psbGens, nLocation, bWritable,
               [](const char* record, PsbGenEntry& entry) {
                 entry.m_strName.AssignField(record + PsbGenMemberRecord::Name, 8);
                 entry.m_ftLastGen = LastGen(record, PsbGenMemberRecord::GenDate, PsbGenMemberRecord::GenTime);
               });
 }
 
-void CImsCatalogLoader::LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  ReadEntries(request, Reading::Members, m_entries.m_mfsGens, nLocation, bWritable,
+void CImsCatalogLoader::LoadMfsGens(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  ReadEntries(lock, request, Reading::Members, m_entries.m_mfsGens, nLocation, bWritable,
               [](const char* record, MfsGenEntry& entry) {
                 entry.m_strName.AssignField(record + MfsGenMemberRecord::Name, 8);
                 entry.m_nModLength = ParseFixedInt(record + MfsGenMemberRecord::ModLength, 8);
@@ -125,8 +126,8 @@ void CImsCatalogLoader::LoadMfsGens(CatalogRequest* request, LONG nLocation, LON
               });
 }
 
-void CImsCatalogLoader::LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  ReadEntries(request, Reading::Members, m_entries.m_transactions, nLocation, bWritable,
+void CImsCatalogLoader::LoadTransactions(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  ReadEntries(lock, request, Reading::Members, m_entries.m_transactions, nLocation, bWritable,
               [](const char* record, TransactionEntry& entry) {
                 entry.m_strProgramType.AssignField(record + TransactionRecord::ProgramType, 4);
                 entry.m_strTransactionName.AssignField(record + TransactionRecord::TransactionName, 8);
@@ -139,8 +140,8 @@ void CImsCatalogLoader::LoadTransactions(CatalogRequest* request, LONG nLocation
               });
 }
 
-void CImsCatalogLoader::LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  ReadEntries(request, Reading::Members, m_entries.m_printers, nLocation, bWritable,
+void CImsCatalogLoader::LoadPrinters(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  ReadEntries(lock, request, Reading::Members, m_entries.m_printers, nLocation, bWritable,
               [](const char* record, PrinterEntry& entry) {
                 entry.m_strName.AssignField(record + PrinterRecord::Name, 8);
                 if (record[PrinterRecord::Type] == 'M')
@@ -151,8 +152,8 @@ void CImsCatalogLoader::LoadPrinters(CatalogRequest* request, LONG nLocation, LO
               });
 }
 
-void CImsCatalogLoader::LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable) {
-  ReadEntries(request, Reading::Records, m_entries.m_databases, nLocation, bWritable,
+void CImsCatalogLoader::LoadDatabases(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable) {
+  ReadEntries(lock, request, Reading::Records, m_entries.m_databases, nLocation, bWritable,
               [](const char* record, DatabaseEntry& entry) {
                 entry.m_strName.AssignField(record + DatabaseRecord::Name, 8);
                 entry.m_strType.AssignField(record + DatabaseRecord::Type, 1);

@@ -6,24 +6,26 @@
 #include "CatalogEntries.h"
 
 struct CatalogRequest;
+class CatalogLock;
+namespace imsloc { class Location; }
 
 class CImsCatalogLoader {
  public:
   explicit CImsCatalogLoader(ImsCatalogEntries& entries) : m_entries(entries) {}
 
-  // Refills the collection of `category` from its catalog file in locations 1 to
-  // `locationCount`, location 1 first, and rebuilds the writable flags. Outside the list
+  // Refills the collection of `category` from its catalog file in every location of
+  // `location`, location 1 first, and rebuilds the writable flags. Outside the list
   // categories nothing happens; without locations the collection is only emptied.
-  void LoadCategory(UINT category, int locationCount);
+  void LoadCategory(UINT category, const imsloc::Location& location);
 
   // Each reads the open file of one location into its collection, one entry per record,
   // until a request fails.
-  void LoadDbdGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadPsbGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadMfsGens(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadTransactions(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadPrinters(CatalogRequest* request, LONG nLocation, LONG bWritable);
-  void LoadDatabases(CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadDbdGens(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadPsbGens(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadMfsGens(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadTransactions(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadPrinters(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable);
+  void LoadDatabases(const CatalogLock& lock, CatalogRequest* request, LONG nLocation, LONG bWritable);
 
  private:
   ImsCatalogEntries& m_entries;

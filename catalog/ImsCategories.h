@@ -83,10 +83,12 @@ constexpr bool IsGensCategory(UINT category) {
 // The typed parts of a list category, by its entry type: the category, the collection that
 // holds its entries, the loader that reads them, the list's columns, and the key that names
 // an entry in its catalog file.
+class CatalogLock;
+
 template <class Entry>
 struct ImsCategoryTraits;
 
-using ImsLoaderFunction = void (CImsCatalogLoader::*)(CatalogRequest*, LONG, LONG);
+using ImsLoaderFunction = void (CImsCatalogLoader::*)(const CatalogLock&, CatalogRequest*, LONG, LONG);
 
 // What the list categories share: an entry's key is its name.
 template <class EntryType, UINT Category, CImsEntryArray<EntryType> ImsCatalogEntries::*Collection,

@@ -97,7 +97,7 @@ CString RelationText(const char* r, const CString& parent) {
 }
 
 bool IsBuildRunning() {
-  HostBuildService* build = ImsFrg().m_pBuildService;
+  HostBuildService* build = ImsFrg().BuildService();
   return build && build->IsBuilding() != 0;
 }
 }  // namespace
@@ -205,7 +205,7 @@ BOOL CDBDDetails::OnInitDialog() {
 }
 
 void CDBDDetails::OnContextMenu(CWnd* window, CPoint point) {
-  if (!ImsFrg().m_pImsService || !m_pList || window != m_pList || m_pList->GetSelectedCount() == 0) return;
+  if (!ImsFrg().ImsService() || !m_pList || window != m_pList || m_pList->GetSelectedCount() == 0) return;
   if (point.x == -1 && point.y == -1) {
     CRect rect;
     GetWindowRect(&rect);
@@ -224,7 +224,7 @@ void CDBDDetails::OnContextMenu(CWnd* window, CPoint point) {
 
 void CDBDDetails::OnEditObject() {
   if (!m_pList || m_pList->GetSelectedCount() == 0) return;
-  HostImsService* ims = ImsFrg().m_pImsService;
+  HostImsService* ims = ImsFrg().ImsService();
   if (ims && ims->QueryStatus() < 0) return;
   if (CIdeApp* app = IdeGetApp()) app->OpenDocument(DbdDocumentName(m_strDbdName));
   if (CPropertySheet* sheet = GetSheet()) sheet->EndDialog(IDOK);

@@ -7,6 +7,7 @@
 
 #include "CatalogGateway.h"
 #include "CatalogRecords.h"
+#include "QvImsFrg.h"
 
 // Under the catalog lock: opens the object's gens file at `location` ("OPEN", or "OINP" for
 // 0), reads the object's first record with "GU  " and the next ones with "GN  " for as long as
@@ -15,16 +16,16 @@
 // file. A failure anywhere only ends the walk.
 template <class Visit>
 void ForEachObjectRecord(UINT category, const CString& name, WORD location, Visit&& visit) {
-  CatalogLock lock;
+  CatalogLock lock(ImsFrg().OpenLocation());
   CatalogRequest request;
   std::memset(&request, ' ', sizeof request);
-  if (!OpenForRead(&request, category, location)) return;
-  if (GetUnique(&request, category, name)) {
+  if (!lock.OpenForRead(&request, category, location)) return;
+  if (lock.GetUnique(&request, category, name)) {
     do {
       const char* record = request.RecordArea;
       if (TrimmedField(record, 8).CompareNoCase(name.Left(8)) != 0) break;
       visit(record);
-    } while (GetNext(&request, category));
+    } while (lock.GetNext(&request, category));
   }
-  CloseFile(&request, category);
+  lock.CloseFile(&request, category);
 }

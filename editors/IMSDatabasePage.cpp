@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CatalogGateway.h"
+#include "QvImsFrg.h"
 #include "CatalogRecords.h"
 #include "ImsCategories.h"
 #include "afx_ctrl_button.h"
@@ -110,15 +111,15 @@ BOOL CIMSDatabasePage::OnInitDialog() {
 }
 
 void CIMSDatabasePage::FillDbdNames() {
-  CatalogLock lock;
-  if (!OpenForRead(&m_request, IMS_CAT_DBD_GENS, 0)) return;
-  for (int ok = GetFirstMember(&m_request, IMS_CAT_DBD_GENS, nullptr); ok;
-       ok = GetNextMember(&m_request, IMS_CAT_DBD_GENS)) {
+  CatalogLock lock(ImsFrg().OpenLocation());
+  if (!lock.OpenForRead(&m_request, IMS_CAT_DBD_GENS, 0)) return;
+  for (int ok = lock.GetFirstMember(&m_request, IMS_CAT_DBD_GENS, nullptr); ok;
+       ok = lock.GetNextMember(&m_request, IMS_CAT_DBD_GENS)) {
     CString name = StringFromSpaceTerm(m_request.RecordArea + DbdGenMemberRecord::Name, 8);
     // The whole name decides: a name that begins another one is a name of its own.
     if (!name.IsEmpty() && m_comboDbdName.FindStringExact(-1, name) == CB_ERR) m_comboDbdName.AddString(name);
   }
-  CloseFile(&m_request, IMS_CAT_DBD_GENS);
+  lock.CloseFile(&m_request, IMS_CAT_DBD_GENS);
 }
 
 void CIMSDatabasePage::OnUpdateDataCompression(CCmdUI*) {

@@ -44,10 +44,10 @@ BOOL CIMSEntryPage::OnKillActive() {
   if (m_bExistingEntry && !HasChanges()) return CIdePropertyPage::OnKillActive();
 
   const char* action = m_bExistingEntry ? "saved" : "added";
-  CatalogLock lock;
-  DWORD status = OpenForUpdate(&m_request, m_nCategory, m_nLocation, 0) & 0xFFFF;
+  CatalogLock lock(ImsFrg().OpenLocation());
+  DWORD status = lock.OpenForUpdate(&m_request, m_nCategory, m_nLocation, 0) & 0xFFFF;
   if (status == IMS_STATUS_NO_FILE && m_nLocation == 1 && CreatesMissingFile() &&
-      CreateCatalogFile(&m_request, m_nCategory))
+      lock.CreateCatalogFile(&m_request, m_nCategory))
     status = 0;
   if (status != 0) {
     AppMessageBox(CatalogFailureText(EntryTitle(), action, m_nLocation, status, m_request), MB_OK | MB_ICONEXCLAMATION, 0);
@@ -56,14 +56,14 @@ BOOL CIMSEntryPage::OnKillActive() {
   std::memcpy(m_request.RecordArea, m_record, sizeof m_record);
   BuildRecord(m_request.RecordArea);
   const CString key = EntryKey();
-  const int saved = m_bExistingEntry ? ReplaceRecord(&m_request, m_nCategory, key) : InsertRecord(&m_request, m_nCategory);
+  const int saved = m_bExistingEntry ? lock.ReplaceRecord(&m_request, m_nCategory, key) : lock.InsertRecord(&m_request, m_nCategory);
   if (saved) {
-    CloseFile(&m_request, m_nCategory);
+    lock.CloseFile(&m_request, m_nCategory);
     return CIdePropertyPage::OnKillActive();
   }
   status = static_cast<DWORD>(CatalogStatus(m_request));
   AppMessageBox(CatalogFailureText(EntryTitle(), action, m_nLocation, status, m_request), MB_OK | MB_ICONEXCLAMATION, 0);
-  CloseFile(&m_request, m_nCategory);
+  lock.CloseFile(&m_request, m_nCategory);
   // A key the catalog does not take is corrected where it is typed.
   if (status == IMS_STATUS_DUPLICATE || status == IMS_STATUS_BAD_REQUEST)
     if (CWnd* control = GetDlgItem(KeyControl()); control && control->IsWindowEnabled()) control->SetFocus();

@@ -38,12 +38,12 @@ void CIMSGenFileInfo::SplitPath(const char* path, CString* fileName, CString* di
 
 namespace {
 // Whether the gens file of location 1 holds an object of that name.
-bool CatalogHolds(UINT category, const CString& name) {
+bool CatalogHolds(const CatalogLock& lock, UINT category, const CString& name) {
   CatalogRequest request;
   std::memset(&request, ' ', sizeof request);
-  if (!OpenForRead(&request, category, 1)) return false;
-  bool found = GetUnique(&request, category, name) != 0;
-  CloseFile(&request, category);
+  if (!lock.OpenForRead(&request, category, 1)) return false;
+  bool found = lock.GetUnique(&request, category, name) != 0;
+  lock.CloseFile(&request, category);
   return found;
 }
 }  // namespace
@@ -56,9 +56,9 @@ void CIMSGenFileInfo::ShowSheet() {
   sheet.AddPage(&details);
   if (m_nKind == AcbFile) {
     CString baseName = BaseNameOf(m_strFileName);
-    CatalogLock lock;
-    if (CatalogHolds(IMS_CAT_DBD_GENS, baseName)) sheet.AddPage(&dbdDetails);
-    if (CatalogHolds(IMS_CAT_PSB_GENS, baseName)) sheet.AddPage(&psbDetails);
+    CatalogLock lock(ImsFrg().OpenLocation());
+    if (CatalogHolds(lock, IMS_CAT_DBD_GENS, baseName)) sheet.AddPage(&dbdDetails);
+    if (CatalogHolds(lock, IMS_CAT_PSB_GENS, baseName)) sheet.AddPage(&psbDetails);
   }
   sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
   sheet.DoModal();

@@ -237,13 +237,13 @@ std::int32_t CQvImsFrg::HierarchyPart::GetDbdAccess(const char* dbd, std::int32_
     if (!dbd || !*dbd) return -1;
     // The access method is on the DBD's member record, which the list of DBD gens reads.
     for (WORD number : LookupOrder(location)) {
-      CatalogLock lock;
+      CatalogLock lock(ImsFrg().OpenLocation());
       CatalogRequest request;
       std::memset(&request, ' ', sizeof request);
-      if (!OpenForRead(&request, IMS_CAT_DBD_GENS, number)) continue;
+      if (!lock.OpenForRead(&request, IMS_CAT_DBD_GENS, number)) continue;
       std::string found;
       bool have = false;
-      if (GetFirstMember(&request, IMS_CAT_DBD_GENS, dbd) &&
+      if (lock.GetFirstMember(&request, IMS_CAT_DBD_GENS, dbd) &&
           TrimmedField(request.RecordArea, 8).CompareNoCase(CString(dbd).Left(8)) == 0) {
         char method[kImsNameSize], organisation[kImsNameSize];
         CopyName(method, request.RecordArea, member::kAccess);
@@ -251,7 +251,7 @@ std::int32_t CQvImsFrg::HierarchyPart::GetDbdAccess(const char* dbd, std::int32_
         found = std::string(method) + (organisation[0] ? "," + std::string(organisation) : std::string());
         have = true;
       }
-      CloseFile(&request, IMS_CAT_DBD_GENS);
+      lock.CloseFile(&request, IMS_CAT_DBD_GENS);
       if (!have) continue;
       if (access && size > 0) {
         const std::size_t n = std::min(found.size(), static_cast<std::size_t>(size - 1));

@@ -59,7 +59,7 @@ void AddSensitiveField(const char* r, PsbGenArray* rows) {
 }
 
 bool IsBuildRunning() {
-  HostBuildService* build = ImsFrg().m_pBuildService;
+  HostBuildService* build = ImsFrg().BuildService();
   return build && build->IsBuilding() != 0;
 }
 }  // namespace
@@ -172,7 +172,7 @@ void UpdatePsbEditCommand(CCmdUI* pCmdUI, CListCtrl* list, const PsbGenArray& ro
 }
 
 void PsbPcbView::ShowMenu(CWnd* owner, CWnd* window, CPoint point, bool usePcbString) {
-  if (!ImsFrg().m_pImsService || !list || window != list || list->GetSelectedCount() == 0) return;
+  if (!ImsFrg().ImsService() || !list || window != list || list->GetSelectedCount() == 0) return;
   bool enable = !IsBuildRunning();
   if (point.x == -1 && point.y == -1) {
     CRect rect;
@@ -209,7 +209,7 @@ bool PsbPcbView::OpenSelectedPcb(bool requireService, bool* applied) {
   *applied = false;
   int pcb = FirstSelectedDatabasePcb(list, *rows);
   if (pcb < 0) return false;
-  HostImsService* ims = ImsFrg().m_pImsService;
+  HostImsService* ims = ImsFrg().ImsService();
   if ((requireService && !ims) || (ims && ims->QueryStatus() < 0)) return false;
   *applied = true;
   CIdeApp* app = IdeGetApp();

@@ -47,7 +47,7 @@ void CPSBDetailsDlg::OnUpdateEditObject(CCmdUI* pCmdUI) { UpdatePsbEditCommand(p
 
 void CPSBDetailsDlg::OnDblClkList(NMHDR*, LRESULT* result) {
   *result = 0;
-  HostBuildService* build = ImsFrg().m_pBuildService;
+  HostBuildService* build = ImsFrg().BuildService();
   if (build && build->IsBuilding()) return;
   bool applied = false;
   if (View().OpenSelectedPcb(true, &applied)) EndDialog(IDOK);

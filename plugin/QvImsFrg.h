@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <utility>
+
 #include "afx_sync.h"
 #include "ide_app.h"
 #include "ide_fragment.h"
@@ -47,30 +49,54 @@ class CQvImsFrg : public CIdeFragment {
   // dialogs take the location from here, never from the environment.
   const imsloc::Location& OpenLocation() const;
   void SetOpenLocation(const imsloc::Location* location) { m_pOpenLocation = location; }
+  // The document of the open location, null while none is open.
+  CImsDoc* LocationDoc() const { return m_pLocationDoc; }
+  void SetLocationDoc(CImsDoc* doc) { m_pLocationDoc = doc; }
+  CIMSMultiDocTemplate* DocTemplate() const { return m_pDocTemplate; }
+  void SetDocTemplate(CIMSMultiDocTemplate* docTemplate) { m_pDocTemplate = docTemplate; }
 
   // The choices of the last Run Program, offered again at the next one while the plug-in is
   // loaded.
   struct RunChoices {
     CString psb, program, input;
     int mode = 0;
-  } m_lastRun;
+  };
+  const RunChoices& LastRun() const { return m_lastRun; }
+  void SetLastRun(RunChoices choices) { m_lastRun = std::move(choices); }
 
-  // Members, in the order the host expects them.
-  HostProjectService* m_pHeldService = nullptr;
   // IMS work may be shown and started: set when the host's services are there, cleared by a
   // location that failed to open or was closed, set again by one that opened.
-  BYTE m_bImsUsable = 0;
+  bool ImsUsable() const { return m_bImsUsable; }
+  void SetImsUsable(bool usable) { m_bImsUsable = usable; }
+
+  // The host's services, each null while the host does not offer it.
+  HostProjectService* ProjectService() const { return m_pHeldService; }
+  HostBuildService* BuildService() const { return m_pBuildService; }
+  HostImsService* ImsService() const { return m_pImsService; }
+  HostLocationService* LocationService() const { return m_pLocationService; }
+  // Puts `service` in place of the host's IMS service (a test's own answers).
+  void SetImsService(HostImsService* service) { m_pImsService = service; }
+
+  // What serialises the catalog conversations of the process (CatalogLock takes it).
+  CCriticalSection& CatalogSection() { return m_csCatalog; }
+
+  // The interfaces the object offers other components, as QueryInterface answers them.
+  IIMSFileDetails& FileDetails() { return m_xFileDetails; }
+  IImsCatalogAccess& CatalogAccess() { return m_xCatalogAccess; }
+  IImsHierarchy& Hierarchy() { return m_xHierarchy; }
+  IImsLocationInfo& LocationInfo() { return m_xLocationInfo; }
+
+ private:
+  RunChoices m_lastRun;
+  HostProjectService* m_pHeldService = nullptr;
+  bool m_bImsUsable = false;
   CCriticalSection m_csCatalog;
   HostBuildService* m_pBuildService = nullptr;
   HostImsService* m_pImsService = nullptr;
   CIMSMultiDocTemplate* m_pDocTemplate = nullptr;
-  CImsDoc* g_pLocationDoc = nullptr;
+  CImsDoc* m_pLocationDoc = nullptr;
   HostLocationService* m_pLocationService = nullptr;
-
- private:
   const imsloc::Location* m_pOpenLocation = nullptr;
-
- public:
 
   // The interfaces of the object; query, add-reference and release go to the object.
   static HRESULT PartQueryInterface(REFIID iid, void** object);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "cobol_runtime.h"
 #include "afx_cmdtarget.h"
@@ -53,10 +54,10 @@ CString Stage1ModulePath() {
 ImsDevEntry LocateStage1Entry(const CString& modulePath) {
   if (modulePath.IsEmpty()) return nullptr;
   if (!COBOLgetpf(modulePath, 0)) return nullptr;
-  return reinterpret_cast<ImsDevEntry>(COBOLgetpf("IMSDEV", 0));
+  return reinterpret_cast<ImsDevEntry>(COBOLgetpf("IMSDEVLC", 0));
 }
 
-Stage1CallResult CallStage1Entry(ExtractImportRequest& request, CString* modulePath) {
+Stage1CallResult CallStage1Entry(ExtractImportRequest& request, const imsloc::Location& location, CString* modulePath) {
   CString path = Stage1ModulePath();
   if (modulePath) *modulePath = path.IsEmpty() ? CString("imsdev.dll") : path;
   ImsDevEntry entry = LocateStage1Entry(path);
@@ -66,7 +67,9 @@ Stage1CallResult CallStage1Entry(ExtractImportRequest& request, CString* moduleP
   request.m_cResult[1] = 0;
   {
     CWaitCursor wait;
-    entry(function.m_szName, reinterpret_cast<unsigned char*>(&request));
+    std::vector<const char*> texts;
+    const ImsLocationTexts handedOver = location.Texts(&texts);
+    entry(function.m_szName, reinterpret_cast<unsigned char*>(&request), &handedOver);
   }
   return request.m_cResult[0] == 0 && request.m_cResult[1] == 0 ? Stage1CallResult::Completed
                                                                  : Stage1CallResult::CompletedWithErrors;

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "afx_string.h"
+#include "ims_location.h"
 
 // The function block: "IMSTRX" filled with blanks to 8 characters.
 struct ExtractImportFunction {
@@ -44,20 +45,21 @@ ExtractImportRequest MakeExtractImportRequest(unsigned char job);
 // field; false (the field left blank) when the name is longer than IMS_STAGE1_MAX_NAME.
 bool SetRequestFileName(char (&field)[260], const CString& name);
 
-// The stage 1 entry: the function block and the request, both owned by the caller.
-using ImsDevEntry = void (*)(const char* function, unsigned char* request);
+// The stage 1 entry IMSDEVLC: the function block and the request, both owned by the caller,
+// and the location whose location 1 an import goes into.
+using ImsDevEntry = void (*)(const char* function, unsigned char* request, const ImsLocationTexts* location);
 
 // The module path of the stage 1 run-time: the COBOL run-time's install directory (up to its
 // first ";", without quotes at its ends) followed by "/imsdev.dll". Empty when the install
 // directory cannot be had.
 CString Stage1ModulePath();
 
-// Loads the module of `modulePath` and resolves the entry "IMSDEV"; null when either cannot
+// Loads the module of `modulePath` and resolves the entry "IMSDEVLC"; null when either cannot
 // be found.
 ImsDevEntry LocateStage1Entry(const CString& modulePath);
 
 enum class Stage1CallResult { RunTimeMissing, Completed, CompletedWithErrors };
 
-// Locates the entry and runs the job of `request` (the sheet waits for it to return).
-// `modulePath` receives the path that was looked for.
-Stage1CallResult CallStage1Entry(ExtractImportRequest& request, CString* modulePath);
+// Locates the entry and runs the job of `request` for `location` (the sheet waits for it to
+// return). `modulePath` receives the path that was looked for.
+Stage1CallResult CallStage1Entry(ExtractImportRequest& request, const imsloc::Location& location, CString* modulePath);

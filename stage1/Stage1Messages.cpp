@@ -19,7 +19,7 @@ int ShowStage1Message(UINT stringId, UINT style, const CString& name) {
 
 void RunStage1Job(ExtractImportRequest& request, UINT doneId, UINT errorsId) {
   CString modulePath;
-  switch (CallStage1Entry(request, &modulePath)) {
+  switch (CallStage1Entry(request, ImsFrg().OpenLocation(), &modulePath)) {
     case Stage1CallResult::RunTimeMissing:
       ShowStage1Message(IDS_STAGE1_RUNTIME_MISSING, MB_ICONSTOP | MB_OK, modulePath);
       break;

@@ -36,18 +36,18 @@ template <class Record>
 void ForEachMember(UINT category, Record record) {
   const int locations = ImsFrg().OpenLocation().Count();
   for (int n = 1; n <= locations; ++n) {
-    CatalogLock lock;
+    CatalogLock lock(ImsFrg().OpenLocation());
     CatalogRequest request;
     std::memset(&request, ' ', sizeof request);
     // A location that can only be read is read all the same.
-    const int status = static_cast<int>(OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFF);
+    const int status = static_cast<int>(lock.OpenToRead(&request, category, static_cast<WORD>(n)) & 0xFF);
     if (status != 0 && status != IMS_STATUS_READ_ONLY) {
-      CloseFile(&request, category);
+      lock.CloseFile(&request, category);
       continue;
     }
-    for (int ok = GetFirstMember(&request, category, nullptr); ok; ok = GetNextMember(&request, category))
+    for (int ok = lock.GetFirstMember(&request, category, nullptr); ok; ok = lock.GetNextMember(&request, category))
       record(request.RecordArea);
-    CloseFile(&request, category);
+    lock.CloseFile(&request, category);
   }
 }
 
@@ -197,7 +197,7 @@ void CIMSRunProgramDlg::OnPsbChanged() {
 }
 
 BOOL CIMSRunProgramDlg::OnInitDialog() {
-  const CQvImsFrg::RunChoices& last = ImsFrg().m_lastRun;
+  const CQvImsFrg::RunChoices& last = ImsFrg().LastRun();
   m_strPsb = last.psb;
   m_strProgram = last.program;
   m_strInput = last.input;

@@ -41,14 +41,14 @@ void CIMSTracePrintDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 CString CIMSTracePrintDlg::ProposedInputFile() {
-  CatalogLock lock;
+  CatalogLock lock(ImsFrg().OpenLocation());
   CatalogRequest request;
   std::memset(&request, ' ', sizeof request);
   // A read-only catalog stays open: the system record can still be read there.
-  OpenToRead(&request, IMS_CAT_SYSTEM, 1);
-  bool read = GetUnique(&request, IMS_CAT_SYSTEM, nullptr) != 0;
+  lock.OpenToRead(&request, IMS_CAT_SYSTEM, 1);
+  bool read = lock.GetUnique(&request, IMS_CAT_SYSTEM, nullptr) != 0;
   CString name = read ? StringFromSpaceTerm(request.RecordArea + SystemRecord::TraceInputFile, 44) : CString();
-  CloseFile(&request, IMS_CAT_SYSTEM);
+  lock.CloseFile(&request, IMS_CAT_SYSTEM);
   return name;
 }
 

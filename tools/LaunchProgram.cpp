@@ -24,19 +24,22 @@ bool EndsInExe(const std::string& word) {
   return word.size() > 4 && strcasecmp(word.c_str() + word.size() - 4, ".exe") == 0;
 }
 
-// The environment a started program gets: this process's, less the location variables of a
-// location number the open location does not have (IMSLIB3 left by an earlier, longer one);
-// while none is open, all of it.
+// The environment a started program gets: this process's, with the open location's variables
+// (IMSLIB, IMSLIB2, ..., IMSDAT) in place of any IMS location variables it has; while none is
+// open, all of it as it is.
 std::vector<std::string> ChildEnvironment(const imsloc::Location& location) {
   std::vector<std::string> env;
+  auto isLocationVariable = [](const std::string& name) {
+    return name == "IMSDAT" ||
+           (name.rfind("IMSLIB", 0) == 0 && name.find_first_not_of("0123456789", 6) == std::string::npos);
+  };
   for (char** e = environ; e && *e; ++e) {
     const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (!location.Empty() && name.size() > 6 && name.rfind("IMSLIB", 0) == 0 && name.find_first_not_of("0123456789", 6) == std::string::npos &&
-        std::atoi(name.c_str() + 6) > location.Count())
-      continue;
+    if (!location.Empty() && isLocationVariable(entry.substr(0, entry.find('=')))) continue;
     env.push_back(entry);
   }
+  if (!location.Empty())
+    for (const auto& [name, value] : location.Environment()) env.push_back(name + "=" + value);
   return env;
 }
 

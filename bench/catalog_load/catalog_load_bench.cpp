@@ -84,17 +84,18 @@ double BareScan(const std::vector<std::string>& dirs, long* rows) {
 }
 
 // The same conversations through the gateway with no entries built: what the routine costs.
-double RoutineOnly(int locations, long* rows) {
+double RoutineOnly(const imsloc::Location& location, long* rows) {
+  const int locations = location.Count();
   return bench::Seconds([&] {
     *rows = 0;
-    CatalogLock lock;
+    CatalogLock lock(location);
     for (int n = 1; n <= locations; ++n) {
       CatalogRequest request{};
-      if ((OpenToRead(&request, IMS_CAT_TRANSACTION, static_cast<WORD>(n)) & 0xFFFFu) != 0) std::exit(1);
-      for (int ok = GetFirstMember(&request, IMS_CAT_TRANSACTION, nullptr); ok;
-           ok = GetNextMember(&request, IMS_CAT_TRANSACTION))
+      if ((lock.OpenToRead(&request, IMS_CAT_TRANSACTION, static_cast<WORD>(n)) & 0xFFFFu) != 0) std::exit(1);
+      for (int ok = lock.GetFirstMember(&request, IMS_CAT_TRANSACTION, nullptr); ok;
+           ok = lock.GetNextMember(&request, IMS_CAT_TRANSACTION))
         ++*rows;
-      CloseFile(&request, IMS_CAT_TRANSACTION);
+      lock.CloseFile(&request, IMS_CAT_TRANSACTION);
     }
   });
 }
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     loads.push_back(Load(view, &loaded));
     scans.push_back(BareScan(dirs, &scanned));
-    routines.push_back(RoutineOnly(3, &routed));
+    routines.push_back(RoutineOnly(doc.Location(), &routed));
   }
   doc.RemoveView(&view);
   if (own) std::filesystem::remove_all(base);

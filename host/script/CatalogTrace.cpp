@@ -7,13 +7,16 @@
 #include <string>
 
 #include "cobol_runtime.h"
+#include "ims_location.h"
 
 namespace {
 Transcript* s_transcript = nullptr;
-void (*s_routine)(unsigned char*) = nullptr;
+// The entry the plug-in calls: a request block and the location it counts in.
+using Routine = void (*)(unsigned char* block, const ImsLocationTexts* location);
+Routine s_routine = nullptr;
 
-extern "C" void TracingCatalogRoutine(unsigned char* block) {
-  s_routine(block);
+extern "C" void TracingCatalogRoutine(unsigned char* block, const ImsLocationTexts* location) {
+  s_routine(block, location);
   if (!s_transcript) return;
   std::string code(reinterpret_cast<const char*>(block + 2), 4);
   std::string key(reinterpret_cast<const char*>(block + 7), 8);
@@ -33,18 +36,18 @@ bool SetCatalogTrace(bool on, Transcript* transcript, std::string* error) {
     // A conversation that is still open (a message box of a refused write, say) was given
     // the tracing entry when it began and goes on calling it; so the entry keeps forwarding
     // to the real routine and only stops recording.
-    if (s_routine) RegisterCobolEntry("IMSCATIO", nullptr);
+    if (s_routine) RegisterCobolEntry("IMSCATLC", nullptr);
     s_transcript = nullptr;
     return true;
   }
   if (!s_routine) {
-    s_routine = reinterpret_cast<void (*)(unsigned char*)>(LookupCobolModuleEntry("IMSCATIO"));
+    s_routine = reinterpret_cast<Routine>(LookupCobolModuleEntry("IMSCATLC"));
     if (!s_routine) {
       *error = "the catalog routine IMSCATIO cannot be found";
       return false;
     }
   }
-  RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&TracingCatalogRoutine));
+  RegisterCobolEntry("IMSCATLC", reinterpret_cast<void*>(&TracingCatalogRoutine));
   s_transcript = transcript;
   return true;
 }

@@ -176,8 +176,5 @@ std::vector<std::pair<std::string, std::string>> Location::Environment() const {
   return variables;
 }
 
-void Location::Publish() const {
-  for (const auto& [name, value] : Environment()) setenv(name.c_str(), value.c_str(), 1);
-}
 
 }  // namespace imsloc

@@ -53,9 +53,10 @@ class Location {
   // Reads the file at `path` whole; false, with errno set, when it cannot be opened or read
   // (EFBIG when it is larger than kLargestLocationFile). `location` is untouched then.
   static bool ReadFile(const std::string& path, Location* location);
-  // The location a started program was given: the directories of IMSDAT when it is set and
-  // not empty (the IDE rewrites it on every open, while IMSLIB2, IMSLIB3, ... of an earlier,
-  // longer location stay behind), otherwise IMSLIB, IMSLIB2, ... up to the first unset one.
+  // The location a started program was given: the entries of IMSDAT when it is set and not
+  // empty (the IDE gives every program it starts all of them there, while a person's own
+  // IMSLIB2, IMSLIB3, ... may be left from elsewhere), otherwise IMSLIB, IMSLIB2, ... up to
+  // the first unset one.
   // An empty element of IMSDAT keeps its number and names no directory.
   static Location FromEnvironment();
   // Location `number` of that environment: the n-th entry of IMSDAT when it is set and not
@@ -82,10 +83,9 @@ class Location {
   int FindUnusable() const;
 
   // What a program started for this location reads: IMSLIB (location 1), IMSLIB2, IMSLIB3,
-  // ... and IMSDAT (all of them, separated by ';').
+  // ... and IMSDAT (all of them, separated by ';'). The IDE gives a program these in place
+  // of its own; it never writes them into its own environment.
   std::vector<std::pair<std::string, std::string>> Environment() const;
-  // Writes Environment() into this process's environment, for the programs it starts.
-  void Publish() const;
 
   // The location a caller handed over: each text's entry by EntryOf.
   static Location FromTexts(const ImsLocationTexts& texts);

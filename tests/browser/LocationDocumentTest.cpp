@@ -1,5 +1,6 @@
-// LocationDocumentTest.cpp - opening ".imsl" files: the environment the IMS run-time reads,
-// the directory list, the title, the profile switch, the one-location rule, failures.
+// LocationDocumentTest.cpp - opening ".imsl" files: the directory list, the environment a
+// program started for the location is given (the host's own is left alone), the title, the
+// profile switch, the one-location rule, failures.
 // SPDX-License-Identifier: Apache-2.0
 #include <unistd.h>
 
@@ -23,10 +24,23 @@ class LocationTest : public PluginTest {
     PluginTest::SetUp();
     StartPlugin();
   }
-  // The IMS variables as one text, for comparing whole environments.
+  // The IMS variables of the host's own environment as one text, for comparing whole
+  // environments.
   static std::string Environment() {
     std::string out;
     for (const char* v : kVariables) out += std::string(v) + "=" + Env(v) + "\n";
+    return out;
+  }
+  // What a program started for the open location finds in variable `name` (the launcher
+  // gives it these in place of the host's own).
+  static std::string Given(const CImsDoc* doc, const std::string& name) {
+    for (const auto& [variable, value] : doc->Location().Environment())
+      if (variable == name) return value;
+    return "<unset>";
+  }
+  static std::string GivenEnvironment(const CImsDoc* doc) {
+    std::string out;
+    for (const char* v : kVariables) out += std::string(v) + "=" + Given(doc, v) + "\n";
     return out;
   }
   static std::vector<std::string> Locations(const CImsDoc* doc) {
@@ -48,17 +62,19 @@ struct FileCase {
 
 class LocationFile : public LocationTest, public ::testing::WithParamInterface<FileCase> {};
 
-TEST_P(LocationFile, SetsTheEnvironmentAndTheDirectoryList) {
+TEST_P(LocationFile, GivesProgramsTheEnvironmentOfTheDirectoryList) {
   const FileCase& c = GetParam();
+  const std::string before = Environment();
   CImsDoc* doc = Open(WriteFile("loc.imsl", c.text));
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(Locations(doc), c.locations);
-  EXPECT_EQ(Env("IMSLIB"), c.imslib);
-  EXPECT_EQ(Env("IMSLIB2"), c.imslib2);
-  EXPECT_EQ(Env("IMSLIB3"), c.imslib3);
-  EXPECT_EQ(Env("IMSDAT"), c.imsdat);
-  EXPECT_EQ(Frg().m_bImsUsable, 1);
-  EXPECT_EQ(Frg().g_pLocationDoc, doc);
+  EXPECT_EQ(Given(doc, "IMSLIB"), c.imslib);
+  EXPECT_EQ(Given(doc, "IMSLIB2"), c.imslib2);
+  EXPECT_EQ(Given(doc, "IMSLIB3"), c.imslib3);
+  EXPECT_EQ(Given(doc, "IMSDAT"), c.imsdat);
+  EXPECT_EQ(Environment(), before) << "the host's own environment is not written";
+  EXPECT_EQ(Frg().ImsUsable(), 1);
+  EXPECT_EQ(Frg().LocationDoc(), doc);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,13 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "<unset>", "$HOME x;\"q\"=1 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LocationTest, AShorterLocationLeavesTheLaterVariablesOfTheEarlierOne) {
+// Nothing of an earlier, longer location is left for the programs of a shorter one, nor in
+// the host's own environment.
+TEST_F(LocationTest, AShorterLocationGivesProgramsOnlyItsOwnVariables) {
   CImsDoc* doc = Open(WriteFile("three.imsl", "D1\nD2\nD3\n"));
   ASSERT_NE(doc, nullptr);
   doc->OnCloseDocument();
-  EXPECT_EQ(Env("IMSLIB3"), "D3") << "closing leaves the variables";
-  ASSERT_NE(Open(WriteFile("one.imsl", "E1\n")), nullptr);
-  EXPECT_EQ(Environment(), "IMSLIB=E1\nIMSLIB2=D2\nIMSLIB3=D3\nIMSLIB4=<unset>\nIMSDAT=E1\n");
+  EXPECT_EQ(Env("IMSLIB3"), "<unset>");
+  doc = Open(WriteFile("one.imsl", "E1\n"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(GivenEnvironment(doc), "IMSLIB=E1\nIMSLIB2=<unset>\nIMSLIB3=<unset>\nIMSLIB4=<unset>\nIMSDAT=E1\n");
+  EXPECT_EQ(Environment(), "IMSLIB=<unset>\nIMSLIB2=<unset>\nIMSLIB3=<unset>\nIMSLIB4=<unset>\nIMSDAT=<unset>\n");
 }
 
 struct TitleCase {
@@ -144,9 +164,9 @@ TEST_P(EnableSwitch, DecidesWhetherLocationsOpen) {
                                "location 1: " + (dir / "d1").string()
                              : std::string("one.imsl was not opened: IMS Locations are switched off (\"Enable IMSL\""
                                            " in Tools > Options, section [Ide] of the profile)."));
-  EXPECT_EQ(Frg().m_bImsUsable, 1) << "the flag from start-up stays either way";
-  EXPECT_EQ(Env("IMSLIB"), GetParam().opens ? (dir / "d1").string() : "<unset>");
-  EXPECT_EQ(Frg().g_pLocationDoc, doc);
+  EXPECT_EQ(Frg().ImsUsable(), 1) << "the flag from start-up stays either way";
+  EXPECT_EQ(doc ? Given(doc, "IMSLIB") : "<unset>", GetParam().opens ? (dir / "d1").string() : "<unset>");
+  EXPECT_EQ(Frg().LocationDoc(), doc);
   EXPECT_EQ(location.calls, GetParam().opens ? std::vector<int>{1} : std::vector<int>{});
 }
 
@@ -177,7 +197,7 @@ TEST_F(LocationTest, ASecondOpenBringsTheFirstToTheFrontWithoutReadingAFile) {
   EXPECT_EQ(Environment(), before);
   EXPECT_EQ(Locations(doc), (std::vector<std::string>{"D1", "D2"}));
   EXPECT_EQ(doc->GetTitle(), "IMS Location - first.imsl");
-  EXPECT_EQ(Frg().m_pDocTemplate->GetDocuments().size(), 1u);
+  EXPECT_EQ(Frg().DocTemplate()->GetDocuments().size(), 1u);
   EXPECT_EQ(main.GetChildFrames().size(), 1u);
   CWnd* focus = CWnd::GetFocus();
   ASSERT_NE(focus, nullptr);
@@ -191,8 +211,8 @@ TEST_F(LocationTest, CloseTellsTheHostAndAllowsAnotherOpen) {
   CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
   ASSERT_NE(doc, nullptr);
   doc->OnCloseDocument();
-  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
-  EXPECT_EQ(Frg().m_bImsUsable, 0);
+  EXPECT_EQ(Frg().LocationDoc(), nullptr);
+  EXPECT_EQ(Frg().ImsUsable(), 0);
   EXPECT_TRUE(main.GetChildFrames().empty());
   EXPECT_EQ(main.MDIGetActive(), nullptr);
   EXPECT_EQ(location.calls, (std::vector<int>{1, 0}));
@@ -202,8 +222,8 @@ TEST_F(LocationTest, CloseTellsTheHostAndAllowsAnotherOpen) {
   doc->OnCloseDocument();
   doc = Open(WriteFile("two.imsl", "F1\nF2\n"));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(Env("IMSDAT"), "F1;F2");
-  EXPECT_EQ(Frg().m_bImsUsable, 1);
+  EXPECT_EQ(Given(doc, "IMSDAT"), "F1;F2");
+  EXPECT_EQ(Frg().ImsUsable(), 1);
   EXPECT_EQ(location.calls, (std::vector<int>{1, 0, 1, 0, 1}));
 }
 
@@ -211,8 +231,8 @@ TEST_F(LocationTest, ClosingTheWindowClosesTheDocument) {
   CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
   ASSERT_NE(doc, nullptr);
   doc->GetView(0)->GetParentFrame()->SendMessage(WM_CLOSE);
-  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
-  EXPECT_EQ(Frg().m_bImsUsable, 0);
+  EXPECT_EQ(Frg().LocationDoc(), nullptr);
+  EXPECT_EQ(Frg().ImsUsable(), 0);
   EXPECT_EQ(location.calls, (std::vector<int>{1, 0}));
 }
 
@@ -241,18 +261,19 @@ TEST_P(OpenFailure, SaysWhyAndLeavesTheEnvironment) {
   }
   EXPECT_EQ(Open(path), nullptr);
   EXPECT_EQ(Environment(), before);
-  EXPECT_EQ(Frg().m_bImsUsable, 0);
-  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
+  EXPECT_EQ(Frg().ImsUsable(), 0);
+  EXPECT_EQ(Frg().LocationDoc(), nullptr);
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text, c.message);
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONSTOP));
   EXPECT_TRUE(location.calls.empty());
   EXPECT_TRUE(main.GetChildFrames().empty()) << "no window is left behind";
-  EXPECT_TRUE(Frg().m_pDocTemplate->GetDocuments().empty());
+  EXPECT_TRUE(Frg().DocTemplate()->GetDocuments().empty());
   EXPECT_TRUE(app.GetRecentFiles().empty());
   // A good location still opens afterwards.
-  ASSERT_NE(Open(WriteFile("good.imsl", dir.string() + "\n")), nullptr);
-  EXPECT_EQ(Env("IMSLIB"), dir.string());
+  CImsDoc* good = Open(WriteFile("good.imsl", dir.string() + "\n"));
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(Given(good, "IMSLIB"), dir.string());
   EXPECT_EQ(frontEnd.boxes.size(), 1u) << "its directory exists: nothing more to say";
 }
 
@@ -276,8 +297,8 @@ TEST_F(LocationTest, ADirectoryWithASemicolonIsRefusedWithAMessage) {
   std::string before = Environment();
   EXPECT_EQ(Open(WriteFile("semi.imsl", "D1\n/ims/a;b\nD3\n")), nullptr);
   EXPECT_EQ(Environment(), before);
-  EXPECT_EQ(Frg().m_bImsUsable, 0);
-  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
+  EXPECT_EQ(Frg().ImsUsable(), 0);
+  EXPECT_EQ(Frg().LocationDoc(), nullptr);
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text.rfind("/ims/a;b\n", 0), 0u) << frontEnd.boxes[0].text;
   EXPECT_NE(frontEnd.boxes[0].text.find("semicolon"), std::string::npos);
@@ -294,12 +315,12 @@ TEST_F(LocationTest, AMissingDirectoryIsNamedAndTheOthersOpen) {
   CImsDoc* doc = Open(WriteFile("mixed.imsl", here + "\n" + gone + "\n" + here + "/\n"));
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(Locations(doc), (std::vector<std::string>{here, gone, here + "/"}));
-  EXPECT_EQ(Env("IMSLIB2"), gone);
+  EXPECT_EQ(Given(doc, "IMSLIB2"), gone);
   ASSERT_EQ(frontEnd.boxes.size(), 1u);
   EXPECT_EQ(frontEnd.boxes[0].text,
             "These directories of mixed.imsl do not exist; the other locations are open.\nlocation 2: " + gone);
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
-  EXPECT_EQ(Frg().m_bImsUsable, 1);
+  EXPECT_EQ(Frg().ImsUsable(), 1);
 }
 
 // A server location that cannot be used is told with the server's reason at open (a password
@@ -318,7 +339,7 @@ TEST_F(LocationTest, AServerThatRefusesOrIsNotThereIsToldAtOpen) {
   CImsDoc* doc = Open(WriteFile("team.imsl", refused + "\n" + here + "\n" + nowhere + "\n"));
   unsetenv("PGPASSFILE");
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(Frg().m_bImsUsable, 1);
+  EXPECT_EQ(Frg().ImsUsable(), 1);
   ASSERT_EQ(frontEnd.boxes.size(), 1u) << "no directory is missing";
   const std::string text = frontEnd.boxes[0].text;
   EXPECT_EQ(text.find("The catalog servers of team.imsl cannot be used; the other locations are open.\nlocation 1: " +
@@ -330,9 +351,9 @@ TEST_F(LocationTest, AServerThatRefusesOrIsNotThereIsToldAtOpen) {
       << text;
   // The host hears which entries are servers: it never looks for sources or builds in one.
   std::vector<std::int32_t> kinds;
-  for (std::int32_t n = 1; n <= Frg().m_xLocationInfo.GetEntryCount(); ++n) {
+  for (std::int32_t n = 1; n <= Frg().LocationInfo().GetEntryCount(); ++n) {
     std::int32_t kind = 0;
-    Frg().m_xLocationInfo.GetEntry(n, &kind, nullptr, 0);
+    Frg().LocationInfo().GetEntry(n, &kind, nullptr, 0);
     kinds.push_back(kind);
   }
   EXPECT_EQ(kinds, (std::vector<std::int32_t>{IMS_ENTRY_SERVER, IMS_ENTRY_DIRECTORY, IMS_ENTRY_SERVER}));

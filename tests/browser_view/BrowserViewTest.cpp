@@ -386,7 +386,7 @@ TEST_F(BrowserTest, DuringABuildTheSelectionGoesBackToTheRoot) {
 TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   Open();
   Select("DB Catalog");
-  ImsFrg().m_bImsUsable = 0;
+  ImsFrg().SetImsUsable(false);
   ImsTreeView()->OnUpdate(nullptr, 0, nullptr);
   EXPECT_EQ(Tree().GetCount(), 0);
   // The columns are rebuilt on every update, and nothing is saved for the category left.
@@ -401,7 +401,7 @@ TEST_F(BrowserTest, WithoutALoadedLocationTheTreeIsEmptyAndTheListShowsNoIms) {
   // F1 is answered by the view itself whatever it shows.
   LRESULT answer = 0;
   EXPECT_EQ(AfxQueryHelp(&List(), WM_COMMANDHELP, &answer), ImsDetailView());
-  ImsFrg().m_bImsUsable = 1;
+  ImsFrg().SetImsUsable(true);
 }
 
 TEST_F(BrowserTest, TabMovesBetweenThePanes) {
@@ -706,10 +706,10 @@ TEST_F(BrowserTest, ListContextMenusFollowCategoryAndSelection) {
     Detail().m_printers.Add(Named<PrinterEntry>(n));
     Detail().m_databases.Add(Named<DatabaseEntry>(n));
   }
-  HostImsService* ims = ImsFrg().m_pImsService;
+  HostImsService* ims = ImsFrg().ImsService();
   for (const Case& c : cases) {
     Select(c.item);
-    ImsFrg().m_pImsService = c.imsService ? ims : nullptr;
+    ImsFrg().SetImsService(c.imsService ? ims : nullptr);
     List().UserSelect(c.selected);
     m_frontEnd.popups.clear();
     if (c.selected.empty()) {
@@ -721,7 +721,7 @@ TEST_F(BrowserTest, ListContextMenusFollowCategoryAndSelection) {
     ASSERT_EQ(m_frontEnd.popups.size(), 1u) << c.item;
     EXPECT_EQ(m_frontEnd.popups[0], c.menu) << c.item << " with " << c.selected.size() << " selected";
   }
-  ImsFrg().m_pImsService = ims;
+  ImsFrg().SetImsService(ims);
   // Nothing for the root, from the mouse or the keyboard.
   Select("IMS System");
   m_frontEnd.popups.clear();

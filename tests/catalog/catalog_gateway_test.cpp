@@ -33,7 +33,11 @@ struct Call {
   char Selector() const { return static_cast<char>(block[6]); }
   std::string Key() const { return std::string(reinterpret_cast<const char*>(&block[7]), 8); }
   std::array<unsigned char, 2> Number() const { return {block[18], block[19]}; }
+  std::vector<std::string> location;  // the entries the routine was handed
 };
+
+// The location the tests' conversations count in.
+const imsloc::Location kLocation = imsloc::Location::FromText("/ims/one\n/ims/two\n");
 
 std::mutex g_mutex;
 std::vector<Call> g_calls;
@@ -45,10 +49,11 @@ std::atomic<bool> g_hold{false};
 std::atomic<bool> g_inside{false};
 std::condition_variable g_released;
 
-extern "C" void RecordingRoutine(unsigned char* block) {
+extern "C" void RecordingRoutine(unsigned char* block, const ImsLocationTexts* location) {
   std::unique_lock lock(g_mutex);
   Call call;
   std::memcpy(call.block.data(), block, call.block.size());
+  for (int i = 0; location && i < location->count; ++i) call.location.emplace_back(location->texts[i]);
   call.module = AfxGetCurrentModule();
   g_calls.push_back(call);
   std::string status = "00";
@@ -88,14 +93,14 @@ CatalogRequest PatternBlock() {
 class GatewayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&RecordingRoutine));
+    RegisterCobolEntry("IMSCATLC", reinterpret_cast<void*>(&RecordingRoutine));
     std::lock_guard lock(g_mutex);
     g_calls.clear();
     g_answers.clear();
   }
   void TearDown() override {
-    RegisterCobolEntry("IMSCATIO", nullptr);
-    ImsFrg().m_pImsService = nullptr;
+    RegisterCobolEntry("IMSCATLC", nullptr);
+    ImsFrg().SetImsService(nullptr);
   }
   static void Answer(const std::string& code, std::deque<std::string> statuses) {
     std::lock_guard lock(g_mutex);
@@ -123,18 +128,18 @@ TEST_F(GatewayTest, KeysAreUpperCasedAndBlankFilledToEightCharacters) {
       {nullptr, "        "}, {"", "        "}, {"abcd", "ABCD    "}, {"abcdefghij", "ABCDEFGH"},
       {"Mixed9_z", "MIXED9_Z"}, {"a b", "A B     "},
   };
-  CatalogLock lock;
+  CatalogLock lock(kLocation);
   for (const KeyCase& c : cases) {
     for (int op = 0; op < 3; ++op) {
       CatalogRequest request = PatternBlock();
-      if (op == 0) GetUnique(&request, IMS_CAT_DATABASE, c.key);
-      if (op == 1) GetFirstMember(&request, IMS_CAT_DBD_GENS, c.key);
-      if (op == 2) ReplaceRecord(&request, IMS_CAT_PRINTER, c.key);
+      if (op == 0) lock.GetUnique(&request, IMS_CAT_DATABASE, c.key);
+      if (op == 1) lock.GetFirstMember(&request, IMS_CAT_DBD_GENS, c.key);
+      if (op == 2) lock.ReplaceRecord(&request, IMS_CAT_PRINTER, c.key);
       EXPECT_EQ(Calls().back().Key(), c.sent) << "operation " << op << " key " << (c.key ? c.key : "(null)");
     }
   }
   CatalogRequest request = PatternBlock();
-  ReplaceRecord(&request, IMS_CAT_TRANSACTION, "abcdefghijkl");
+  lock.ReplaceRecord(&request, IMS_CAT_TRANSACTION, "abcdefghijkl");
   EXPECT_EQ(Calls().back().Key(), "ABCDEFGH");
 }
 
@@ -142,30 +147,30 @@ TEST_F(GatewayTest, KeysAreUpperCasedAndBlankFilledToEightCharacters) {
 TEST_F(GatewayTest, OperationsWriteOnlyTheirOwnFields) {
   struct OpCase {
     const char* name;
-    int (*run)(CatalogRequest*);
+    int (*run)(const CatalogLock&, CatalogRequest*);
     CodeList codes;
     std::array<unsigned char, 2> number;  // 0xAA 0xAA: untouched
     bool keyBlank;                        // the key is set to blanks, else left alone
   };
   const OpCase cases[] = {
-      {"OpenForRead 0", [](CatalogRequest* r) { return OpenForRead(r, IMS_CAT_DBD_GENS, 0); }, {"OINP"}, {0, 0}, true},
-      {"OpenForRead 3", [](CatalogRequest* r) { return OpenForRead(r, IMS_CAT_DBD_GENS, 3); }, {"OPEN"}, {0, 3}, true},
+      {"OpenForRead 0", [](const CatalogLock& l, CatalogRequest* r) { return l.OpenForRead(r, IMS_CAT_DBD_GENS, 0); }, {"OINP"}, {0, 0}, true},
+      {"OpenForRead 3", [](const CatalogLock& l, CatalogRequest* r) { return l.OpenForRead(r, IMS_CAT_DBD_GENS, 3); }, {"OPEN"}, {0, 3}, true},
       {"OpenForUpdate 258",
-       [](CatalogRequest* r) { return static_cast<int>(OpenForUpdate(r, IMS_CAT_DATABASE, 258, 0) == 0); },
+       [](const CatalogLock& l, CatalogRequest* r) { return static_cast<int>(l.OpenForUpdate(r, IMS_CAT_DATABASE, 258, 0) == 0); },
        {"OPEN"}, {1, 2}, true},
-      {"CreateCatalogFile", [](CatalogRequest* r) { return CreateCatalogFile(r, IMS_CAT_PRINTER); }, {"CFIL"}, {0xAA, 0xAA}, false},
-      {"GetNext", [](CatalogRequest* r) { return GetNext(r, IMS_CAT_DATABASE); }, {"GN  "}, {0xAA, 0xAA}, false},
-      {"GetNextMember", [](CatalogRequest* r) { return GetNextMember(r, IMS_CAT_MFS_GENS); }, {"GMBR"}, {0xAA, 0xAA}, false},
-      {"InsertRecord", [](CatalogRequest* r) { return InsertRecord(r, IMS_CAT_PRINTER); }, {"ISRT"}, {0, 1}, false},
-      {"DeleteRecord", [](CatalogRequest* r) { return DeleteRecord(r, IMS_CAT_PRINTER); }, {"DLET"}, {0, 1}, false},
-      {"ReorganizeFile 2", [](CatalogRequest* r) { return ReorganizeFile(r, IMS_CAT_PSB_GENS, 2); }, {"RORG", "CANC"}, {0, 2}, false},
-      {"CloseFile", [](CatalogRequest* r) { return CloseFile(r, IMS_CAT_SYSTEM); }, {"CLOS", "CANC"}, {0xAA, 0xAA}, false},
+      {"CreateCatalogFile", [](const CatalogLock& l, CatalogRequest* r) { return l.CreateCatalogFile(r, IMS_CAT_PRINTER); }, {"CFIL"}, {0xAA, 0xAA}, false},
+      {"GetNext", [](const CatalogLock& l, CatalogRequest* r) { return l.GetNext(r, IMS_CAT_DATABASE); }, {"GN  "}, {0xAA, 0xAA}, false},
+      {"GetNextMember", [](const CatalogLock& l, CatalogRequest* r) { return l.GetNextMember(r, IMS_CAT_MFS_GENS); }, {"GMBR"}, {0xAA, 0xAA}, false},
+      {"InsertRecord", [](const CatalogLock& l, CatalogRequest* r) { return l.InsertRecord(r, IMS_CAT_PRINTER); }, {"ISRT"}, {0, 1}, false},
+      {"DeleteRecord", [](const CatalogLock& l, CatalogRequest* r) { return l.DeleteRecord(r, IMS_CAT_PRINTER); }, {"DLET"}, {0, 1}, false},
+      {"ReorganizeFile 2", [](const CatalogLock& l, CatalogRequest* r) { return l.ReorganizeFile(r, IMS_CAT_PSB_GENS, 2); }, {"RORG", "CANC"}, {0, 2}, false},
+      {"CloseFile", [](const CatalogLock& l, CatalogRequest* r) { return l.CloseFile(r, IMS_CAT_SYSTEM); }, {"CLOS", "CANC"}, {0xAA, 0xAA}, false},
   };
-  CatalogLock lock;
+  CatalogLock lock(kLocation);
   for (const OpCase& c : cases) {
     SetUp();
     CatalogRequest request = PatternBlock();
-    EXPECT_EQ(c.run(&request), 1) << c.name;
+    EXPECT_EQ(c.run(lock, &request), 1) << c.name;
     ASSERT_EQ(SentCodes(), c.codes) << c.name;
     for (const Call& call : Calls()) {
       EXPECT_EQ(call.block[0], 0x00) << c.name;
@@ -186,10 +191,10 @@ TEST_F(GatewayTest, CategoriesChooseTheFileSelector) {
       {IMS_CAT_DBD_GENS, '4'}, {IMS_CAT_MFS_GENS, '6'}, {IMS_CAT_PSB_GENS, '5'}, {IMS_CAT_TRANSACTION, '1'},
       {IMS_CAT_PRINTER, '2'},  {IMS_CAT_DATABASE, '7'}, {IMS_CAT_SYSTEM, '3'},
   };
-  CatalogLock lock;
+  CatalogLock lock(kLocation);
   for (auto [category, selector] : table) {
     CatalogRequest request = PatternBlock();
-    EXPECT_EQ(GetNext(&request, category), 1);
+    EXPECT_EQ(lock.GetNext(&request, category), 1);
     EXPECT_EQ(Calls().back().Selector(), selector) << category;
   }
 }
@@ -197,16 +202,16 @@ TEST_F(GatewayTest, CategoriesChooseTheFileSelector) {
 // The plug-in's own callers: a category outside the table answers 0 with no call; only the
 // header is written.
 TEST_F(GatewayTest, CategoryOutsideTheTableAnswersZeroWithoutACall) {
-  CatalogLock lock;
+  CatalogLock lock(kLocation);
   for (UINT category : {0u, 0xFFFFFFFFu, 11999u, 12007u}) {
     CatalogRequest request = PatternBlock();
-    EXPECT_EQ(CallCatalog(&request, category), 0);
+    EXPECT_EQ(lock.Call(&request, category), 0);
     EXPECT_EQ(request.Header[0], 0x00);
     EXPECT_EQ(request.Header[1], 0x01);
     EXPECT_EQ(static_cast<unsigned char>(request.FileSelector), 0xAA);
-    EXPECT_EQ(GetUnique(&request, category, "x"), 1);
-    EXPECT_EQ(CloseFile(&request, category), 1);
-    EXPECT_EQ(OpenForRead(&request, category, 0), 1);
+    EXPECT_EQ(lock.GetUnique(&request, category, "x"), 1);
+    EXPECT_EQ(lock.CloseFile(&request, category), 1);
+    EXPECT_EQ(lock.OpenForRead(&request, category, 0), 1);
   }
   EXPECT_TRUE(Calls().empty());
 }
@@ -214,78 +219,78 @@ TEST_F(GatewayTest, CategoryOutsideTheTableAnswersZeroWithoutACall) {
 TEST_F(GatewayTest, StatusCharactersReadAsADecimalNumber) {
   const std::pair<std::string, int> table[] = {{"00", 0}, {"  ", 0}, {"84", 84}, {"10", 10},
                                                {" 7", 7}, {"9x", 9}, {"x9", 0}, {"-1", -1}};
-  CatalogLock lock;
+  CatalogLock lock(kLocation);
   for (const auto& [status, value] : table) {
     Answer("GN  ", {status});
     CatalogRequest request = PatternBlock();
     std::memcpy(request.FunctionCode, "GN  ", 4);
-    EXPECT_EQ(CallCatalog(&request, IMS_CAT_DATABASE), value) << "[" << status << "]";
-    EXPECT_EQ(GetNext(&request, IMS_CAT_DATABASE), value == 0 ? 1 : 0) << "[" << status << "]";
+    EXPECT_EQ(lock.Call(&request, IMS_CAT_DATABASE), value) << "[" << status << "]";
+    EXPECT_EQ(lock.GetNext(&request, IMS_CAT_DATABASE), value == 0 ? 1 : 0) << "[" << status << "]";
   }
 }
 
 TEST_F(GatewayTest, ReadOnlyAnswerToOpen) {
-  CatalogLock lock;
+  CatalogLock lock(kLocation);
   Answer("OPEN", {"84"});
   Answer("OINP", {"84"});
   CatalogRequest request = PatternBlock();
-  EXPECT_EQ(OpenForRead(&request, IMS_CAT_DATABASE, 0), 0);  // "OINP" read-only: a failure
-  EXPECT_EQ(OpenForRead(&request, IMS_CAT_DATABASE, 3), 1);  // a location read-only: reads go on
+  EXPECT_EQ(lock.OpenForRead(&request, IMS_CAT_DATABASE, 0), 0);  // "OINP" read-only: a failure
+  EXPECT_EQ(lock.OpenForRead(&request, IMS_CAT_DATABASE, 3), 1);  // a location read-only: reads go on
   EXPECT_EQ(SentCodes(), (CodeList{"OINP", "OPEN"}));
 
   // A writer closes a read-only file at once; the result still carries 84.
   SetUp();
   Answer("OPEN", {"84"});
-  EXPECT_EQ(OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0) & 0xFFFFu, 84u);
+  EXPECT_EQ(lock.OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0) & 0xFFFFu, 84u);
   EXPECT_EQ(SentCodes(), (CodeList{"OPEN", "CLOS", "CANC"}));
 
   // ... and sends no "CANC" when "CLOS" fails.
   SetUp();
   Answer("OPEN", {"84"});
   Answer("CLOS", {"30"});
-  EXPECT_EQ(OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0) & 0xFFFFu, 84u);
+  EXPECT_EQ(lock.OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0) & 0xFFFFu, 84u);
   EXPECT_EQ(SentCodes(), (CodeList{"OPEN", "CLOS"}));
 
   // The loader's option keeps the file open for reading.
   SetUp();
   Answer("OPEN", {"84"});
-  EXPECT_EQ(OpenForUpdate(&request, IMS_CAT_DATABASE, 2, 1) & 0xFFFFu, 84u);
+  EXPECT_EQ(lock.OpenForUpdate(&request, IMS_CAT_DATABASE, 2, 1) & 0xFFFFu, 84u);
   EXPECT_EQ(SentCodes(), (CodeList{"OPEN"}));
 
   // Any other failure leaves nothing to close.
   SetUp();
   Answer("OPEN", {"35"});
-  EXPECT_EQ(OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0) & 0xFFFFu, 35u);
+  EXPECT_EQ(lock.OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0) & 0xFFFFu, 35u);
   EXPECT_EQ(SentCodes(), (CodeList{"OPEN"}));
 }
 
 TEST_F(GatewayTest, CloseAndReorganizeEndTheConversationOnlyAfterSuccess) {
-  CatalogLock lock;
+  CatalogLock lock(kLocation);
   CatalogRequest request = PatternBlock();
   Answer("CLOS", {"30"});
-  EXPECT_EQ(CloseFile(&request, IMS_CAT_PRINTER), 0);
+  EXPECT_EQ(lock.CloseFile(&request, IMS_CAT_PRINTER), 0);
   EXPECT_EQ(SentCodes(), (CodeList{"CLOS"}));
 
   SetUp();
   Answer("CANC", {"97"});  // the answer to "CANC" does not matter
-  EXPECT_EQ(CloseFile(&request, IMS_CAT_PRINTER), 1);
-  EXPECT_EQ(ReorganizeFile(&request, IMS_CAT_PRINTER, 1), 1);
+  EXPECT_EQ(lock.CloseFile(&request, IMS_CAT_PRINTER), 1);
+  EXPECT_EQ(lock.ReorganizeFile(&request, IMS_CAT_PRINTER, 1), 1);
   EXPECT_EQ(SentCodes(), (CodeList{"CLOS", "CANC", "RORG", "CANC"}));
 
   SetUp();
   Answer("RORG", {"35"});
-  EXPECT_EQ(ReorganizeFile(&request, IMS_CAT_PRINTER, 1), 0);
+  EXPECT_EQ(lock.ReorganizeFile(&request, IMS_CAT_PRINTER, 1), 0);
   EXPECT_EQ(SentCodes(), (CodeList{"RORG"}));
 }
 
 TEST_F(GatewayTest, HostRefusalStopsOpenForUpdateBeforeTheRoutine) {
   FakeImsService service;
-  ImsFrg().m_pImsService = &service;
-  CatalogLock lock;
+  ImsFrg().SetImsService(&service);
+  CatalogLock lock(kLocation);
   CatalogRequest request = PatternBlock();
 
   service.status = static_cast<std::int32_t>(0x80120003u);
-  const DWORD refused = OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0);
+  const DWORD refused = lock.OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0);
   EXPECT_EQ(refused & 0xFFFFu, 0xFFFFu);
   EXPECT_EQ(refused >> 16, 0x8012u);
   EXPECT_TRUE(Calls().empty());
@@ -293,7 +298,7 @@ TEST_F(GatewayTest, HostRefusalStopsOpenForUpdateBeforeTheRoutine) {
   EXPECT_EQ(std::memcmp(&request, &untouched, sizeof request), 0);
 
   service.status = 0;
-  EXPECT_EQ(OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0), 0u);
+  EXPECT_EQ(lock.OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 0), 0u);
   EXPECT_EQ(SentCodes(), (CodeList{"OPEN"}));
   EXPECT_EQ(service.queries, 2);
 }
@@ -301,7 +306,7 @@ TEST_F(GatewayTest, HostRefusalStopsOpenForUpdateBeforeTheRoutine) {
 // With no routine to resolve, every request of the conversation fails with a status and a
 // message in the block; no address is called.
 TEST_F(GatewayTest, NoRoutineFailsEveryRequest) {
-  RegisterCobolEntry("IMSCATIO", nullptr);
+  RegisterCobolEntry("IMSCATLC", nullptr);
   const std::string emptyDir =
       (std::filesystem::temp_directory_path() / ("imscat-noroutine-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(emptyDir);
@@ -309,16 +314,16 @@ TEST_F(GatewayTest, NoRoutineFailsEveryRequest) {
   const std::string saved = previous ? previous : "";
   setenv("IMSRT_MODULE_DIR", emptyDir.c_str(), 1);
   {
-    CatalogLock lock;
+    CatalogLock lock(kLocation);
     CatalogRequest request = PatternBlock();
-    EXPECT_EQ(OpenForRead(&request, IMS_CAT_DATABASE, 1), 0);
+    EXPECT_EQ(lock.OpenForRead(&request, IMS_CAT_DATABASE, 1), 0);
     EXPECT_EQ(std::string(request.Status, 2), "99");
     EXPECT_NE(std::string(request.MessageText, 80).find("IMSCATIO"), std::string::npos);
-    EXPECT_EQ(OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 1) & 0xFFFFu, 99u);
-    EXPECT_EQ(GetUnique(&request, IMS_CAT_DATABASE, nullptr), 0);
-    EXPECT_EQ(InsertRecord(&request, IMS_CAT_DATABASE), 0);
-    EXPECT_EQ(CloseFile(&request, IMS_CAT_DATABASE), 0);
-    EXPECT_EQ(ReorganizeFile(&request, IMS_CAT_DATABASE, 1), 0);
+    EXPECT_EQ(lock.OpenForUpdate(&request, IMS_CAT_DATABASE, 1, 1) & 0xFFFFu, 99u);
+    EXPECT_EQ(lock.GetUnique(&request, IMS_CAT_DATABASE, nullptr), 0);
+    EXPECT_EQ(lock.InsertRecord(&request, IMS_CAT_DATABASE), 0);
+    EXPECT_EQ(lock.CloseFile(&request, IMS_CAT_DATABASE), 0);
+    EXPECT_EQ(lock.ReorganizeFile(&request, IMS_CAT_DATABASE, 1), 0);
   }
   if (previous) setenv("IMSRT_MODULE_DIR", saved.c_str(), 1);
   else unsetenv("IMSRT_MODULE_DIR");
@@ -326,30 +331,61 @@ TEST_F(GatewayTest, NoRoutineFailsEveryRequest) {
   EXPECT_TRUE(Calls().empty());
 
   // The next conversation resolves again.
-  RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&RecordingRoutine));
-  CatalogLock lock;
+  RegisterCobolEntry("IMSCATLC", reinterpret_cast<void*>(&RecordingRoutine));
+  CatalogLock lock(kLocation);
   CatalogRequest request = PatternBlock();
-  EXPECT_EQ(GetNext(&request, IMS_CAT_DATABASE), 1);
+  EXPECT_EQ(lock.GetNext(&request, IMS_CAT_DATABASE), 1);
   EXPECT_EQ(Calls().size(), 1u);
+}
+
+// Each request is handed the location of its lock, whatever this process's environment says:
+// the plug-in never writes the location there, and one a person left there is not used.
+TEST_F(GatewayTest, EveryRequestIsHandedTheLocationOfItsLock) {
+  setenv("IMSDAT", "/from/the/environment", 1);
+  const imsloc::Location team = imsloc::Location::FromText("/team/one\npostgresql://imshost/team\n");
+  {
+    CatalogLock lock(team);
+    CatalogRequest request = PatternBlock();
+    lock.OpenForRead(&request, IMS_CAT_DATABASE, 2);
+    lock.CloseFile(&request, IMS_CAT_DATABASE);
+    CatalogLock inner(kLocation);
+    inner.GetNext(&request, IMS_CAT_DATABASE);
+  }
+  unsetenv("IMSDAT");
+  const std::vector<std::string> teamTexts{"/team/one", "postgresql://imshost/team"};
+  const std::vector<Call> calls = Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(calls[i].location, teamTexts) << calls[i].Code();
+  EXPECT_EQ(calls[3].location, (std::vector<std::string>{"/ims/one", "/ims/two"})) << "a nested lock has its own";
+
+  // The service interface counts in the open location, none while none is open.
+  IImsCatalogAccess& access = ImsFrg().CatalogAccess();
+  CatalogRequest request = PatternBlock();
+  ImsFrg().SetOpenLocation(&team);
+  access.GetNext(&request, 4);
+  ImsFrg().SetOpenLocation(nullptr);
+  access.GetNext(&request, 4);
+  EXPECT_EQ(Calls()[4].location, teamTexts);
+  EXPECT_TRUE(Calls()[5].location.empty());
 }
 
 // ---- The catalog service interface ----
 
 IImsCatalogAccess* CatalogAccess() {
   void* object = nullptr;
-  if (ImsFrg().m_xCatalogAccess.QueryInterface(IID_IImsCatalogAccess, &object) != S_OK) return nullptr;
+  if (ImsFrg().CatalogAccess().QueryInterface(IID_IImsCatalogAccess, &object) != S_OK) return nullptr;
   return static_cast<IImsCatalogAccess*>(object);
 }
 
 TEST_F(GatewayTest, ServiceInterfaceIsInThePluginObjectsMap) {
   IImsCatalogAccess* access = CatalogAccess();
   ASSERT_NE(access, nullptr);
-  EXPECT_EQ(access, static_cast<IImsCatalogAccess*>(&ImsFrg().m_xCatalogAccess));
+  EXPECT_EQ(access, static_cast<IImsCatalogAccess*>(&ImsFrg().CatalogAccess()));
   access->Release();
 }
 
 TEST_F(GatewayTest, ServiceMethodsSendTheirRequests) {
-  IImsCatalogAccess& access = ImsFrg().m_xCatalogAccess;
+  IImsCatalogAccess& access = ImsFrg().CatalogAccess();
   CatalogRequest request = PatternBlock();
 
   EXPECT_EQ(access.OpenForRead(&request, 1), 1);
@@ -398,7 +434,7 @@ TEST_F(GatewayTest, ServiceMethodsRunInThePluginsModule) {
   {
     CModuleSwitch caller(host);
     CatalogRequest request = PatternBlock();
-    EXPECT_EQ(ImsFrg().m_xCatalogAccess.GetNext(&request, 6), 1);
+    EXPECT_EQ(ImsFrg().CatalogAccess().GetNext(&request, 6), 1);
     EXPECT_EQ(AfxGetCurrentModule(), host);
   }
   ASSERT_EQ(Calls().size(), 1u);
@@ -409,7 +445,7 @@ TEST_F(GatewayTest, ServiceMethodsRunInThePluginsModule) {
 // A file type that names no catalog file is a failure for an outside caller: result 0, a
 // failure status and message in its block, and nothing sent.
 TEST_F(GatewayTest, ServiceRejectsFileTypesOutsideOneToSeven) {
-  IImsCatalogAccess& access = ImsFrg().m_xCatalogAccess;
+  IImsCatalogAccess& access = ImsFrg().CatalogAccess();
   using Method = std::int32_t (*)(IImsCatalogAccess&, CatalogRequest*, std::int32_t);
   const Method methods[] = {
       [](IImsCatalogAccess& a, CatalogRequest* r, std::int32_t t) { return a.OpenForRead(r, t); },
@@ -443,7 +479,7 @@ TEST_F(GatewayTest, ServiceRejectsFileTypesOutsideOneToSeven) {
 // While one thread is inside a method, another thread's call waits for the lock; the same
 // thread may take the lock again inside its own conversation.
 TEST_F(GatewayTest, SecondThreadWaitsForTheFirstsRequest) {
-  IImsCatalogAccess& access = ImsFrg().m_xCatalogAccess;
+  IImsCatalogAccess& access = ImsFrg().CatalogAccess();
   g_hold = true;
   std::thread first([&] {
     CatalogRequest request = PatternBlock();
@@ -453,7 +489,7 @@ TEST_F(GatewayTest, SecondThreadWaitsForTheFirstsRequest) {
 
   // The first call holds the catalog lock while it is inside the routine: no other thread
   // gets it, so a second call waits for it and cannot reach the routine meanwhile.
-  std::thread probe([] { EXPECT_FALSE(CSingleLock(&ImsFrg().m_csCatalog).Lock(0)); });
+  std::thread probe([] { EXPECT_FALSE(CSingleLock(&ImsFrg().CatalogSection()).Lock(0)); });
   probe.join();
   std::thread second([&] {
     CatalogRequest request = PatternBlock();
@@ -470,7 +506,7 @@ TEST_F(GatewayTest, SecondThreadWaitsForTheFirstsRequest) {
   EXPECT_EQ(SentCodes(), (CodeList{"GN  ", "GMBR"}));
 
   // Re-entrant on one thread: a method inside the thread's own conversation does not block.
-  CatalogLock outer;
+  CatalogLock outer(kLocation);
   CatalogRequest request = PatternBlock();
   EXPECT_EQ(access.CloseFile(&request, 6), 1);
 }

@@ -45,7 +45,7 @@ class CatalogLoadTest : public ::testing::Test {
   void SetUp() override {
     setenv("IMSRT_MODULE_DIR", IMSRT_DIR, 1);
     unsetenv("IMSCATIO_TRACE");
-    RegisterCobolEntry("IMSCATIO", nullptr);
+    RegisterCobolEntry("IMSCATLC", nullptr);
   }
   void TearDown() override {
     if (view_ && doc_) doc_->RemoveView(view_.get());
@@ -263,9 +263,9 @@ TEST_F(CatalogLoadTest, LoadingTwiceGivesTheSameEntries) {
   EXPECT_EQ(Load(IMS_CAT_DATABASE).m_databases.GetSize(), 4);
   EXPECT_EQ(view_->m_printers.GetSize(), 2) << "only the current category is emptied";
   // No file stays open between loads: a writer may reorganize right after one.
-  CatalogLock lock;
+  CatalogLock lock(doc_->Location());
   CatalogRequest request{};
-  EXPECT_EQ(ReorganizeFile(&request, IMS_CAT_DATABASE, 1), 1);
+  EXPECT_EQ(lock.ReorganizeFile(&request, IMS_CAT_DATABASE, 1), 1);
 }
 
 // While the host refuses catalog access nothing is read and nothing is created.
@@ -281,9 +281,9 @@ TEST_F(CatalogLoadTest, RefusedAccessLoadsAndCreatesNothing) {
   const std::string loc2 = Location("lib2");
   Insert(loc2, store::File::Databases, {"CUSTDB  H        Y000N"});
   Open({loc1, loc2});
-  ImsFrg().m_pImsService = &service;
+  ImsFrg().SetImsService(&service);
   const DatabaseArray& d = Load(IMS_CAT_DATABASE).m_databases;
-  ImsFrg().m_pImsService = nullptr;
+  ImsFrg().SetImsService(nullptr);
   EXPECT_EQ(d.GetSize(), 0);
   EXPECT_EQ(Writable(), (std::vector<DWORD>{0, 0}));
   EXPECT_FALSE(std::filesystem::exists(loc1 + "/" + store::kDatabaseName));

@@ -82,7 +82,7 @@ struct FakeRoutine {
 };
 FakeRoutine* g_fake = nullptr;
 
-extern "C" void FakeCatalogRoutine(unsigned char* block) {
+extern "C" void FakeCatalogRoutine(unsigned char* block, const ImsLocationTexts*) {
   auto* request = reinterpret_cast<CatalogRequest*>(block);
   g_fake->requests.push_back({std::string(request->FunctionCode, 4), request->FileSelector,
                               CString(std::string(request->Key, 8)).TrimRight().str()});
@@ -117,7 +117,7 @@ class CommandsTest : public ::testing::Test {
     m_app->StartPlugins();
   }
   void TearDown() override {
-    RegisterCobolEntry("IMSCATIO", nullptr);
+    RegisterCobolEntry("IMSCATLC", nullptr);
     g_fake = nullptr;
     if (m_app) m_app->Shutdown();
     m_app.reset();
@@ -137,7 +137,7 @@ class CommandsTest : public ::testing::Test {
   }
   void UseFakeRoutine() {
     g_fake = &m_fake;
-    RegisterCobolEntry("IMSCATIO", reinterpret_cast<void*>(&FakeCatalogRoutine));
+    RegisterCobolEntry("IMSCATLC", reinterpret_cast<void*>(&FakeCatalogRoutine));
   }
   std::vector<std::string> Codes() const {
     std::vector<std::string> codes;
@@ -450,7 +450,7 @@ TEST_F(CommandsTest, PropertiesSheetPagesFollowTheKindAndTheCatalog) {
   ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
   UseFakeRoutine();
   m_fake.answer = nullptr;
-  RegisterCobolEntry("IMSCATIO", nullptr);  // the real routine over the catalog above
+  RegisterCobolEntry("IMSCATLC", nullptr);  // the real routine over the catalog above
   struct Case {
     const char* file;
     std::vector<std::string> pages;

@@ -76,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NothingSet", nullptr, nullptr, nullptr, nullptr, {none, none, none, none}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What the IDE reads from an .imsl file and publishes is what every program it starts finds:
-// the same directories under the same numbers, blanks and quotes included.
+// What the IDE reads from an .imsl file and gives a program it starts is what the program
+// finds: the same directories under the same numbers, blanks and quotes included.
 TEST(LocationHandOver, AProgramFindsTheDirectoriesTheFileListed) {
   const imsloc::Location file = imsloc::Location::FromText("/d one\r\n\n\"/q\"\n /lead\n/last");
   ASSERT_EQ(file.Count(), 4);
   EXPECT_EQ(file.Entries()[3].line, 5) << "an empty line still counts for the line numbers";
   setenv("IMSLIB5", "/left from a longer location", 1);
-  file.Publish();
+  for (const auto& [name, value] : file.Environment()) setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(imsloc::Location::FromEnvironment().Directories(), file.Directories());
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(TextOf(n), file.Directory(n)) << "location " << n;
   for (const char* name : {"IMSDAT", "IMSLIB", "IMSLIB2", "IMSLIB3", "IMSLIB4", "IMSLIB5"}) unsetenv(name);

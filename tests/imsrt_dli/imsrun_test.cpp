@@ -81,10 +81,19 @@ class ImsrunTest : public ::testing::Test {
     return numbers;
   }
 
-  // Starts `program` with its output in out.txt; its pid.
-  pid_t Start(const std::string& program, std::vector<std::string> args) {
+  // Starts `program` with its output in out.txt; its pid. `env` changes the location
+  // variables it is given (a null value unsets one).
+  using Variables = std::vector<std::pair<const char*, const char*>>;
+  pid_t Start(const std::string& program, std::vector<std::string> args, const Variables& env = {}) {
     setenv("IMSLIB", location.c_str(), 1);
     unsetenv("IMSDAT");
+    for (const auto& [name, value] : env) {
+      if (value) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
     // A test program that crashes must end by its signal in the sanitizer build too, where
     // the sanitizer would otherwise catch the signal and exit with a status of its own.
     setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0", 1);
@@ -100,7 +109,9 @@ class ImsrunTest : public ::testing::Test {
     return outcome;
   }
 
-  Outcome Run(const std::string& program, std::vector<std::string> args) { return Wait(Start(program, args)); }
+  Outcome Run(const std::string& program, std::vector<std::string> args, const Variables& env = {}) {
+    return Wait(Start(program, args, env));
+  }
 
   // Generates PSB source written here into the location.
   void GeneratePsb(const std::string& name, const std::string& source) {
@@ -611,6 +622,30 @@ TEST_F(ImsrunTest, RemoteTestRunsTheProgramTestsOfLocationOneAndKeepsNoChange) {
   EXPECT_NE(r.out.find("  ERROR test CRASHES: failed: imsrun: ABEND: the program was ended by signal 11"), std::string::npos)
       << r.out;
   EXPECT_EQ(Customers(), "C00001 C00002") << "a test run keeps nothing, not even at its commit points";
+}
+
+// RTPROBE judges the location variables it was started with, whoever started it (the IDE
+// gives consistent ones; a shell may not): IMSLIB that is not the first entry of IMSDAT is a
+// warning, no location at all an error.
+TEST_F(ImsrunTest, RemoteTestJudgesTheLocationVariablesItIsGiven) {
+  struct Case {
+    const char* name;
+    Variables env;
+    int status;
+    const char* line;
+  };
+  const std::string elsewhere = temp.path() + "/elsewhere";
+  const Case cases[] = {
+      {"IMSLIB not first", {{"IMSLIB", elsewhere.c_str()}, {"IMSDAT", location.c_str()}}, 4,
+       "  WARNING IMSLIB differs from the first directory of IMSDAT; IMSDAT is used\n"},
+      {"no location", {{"IMSLIB", nullptr}, {"IMSDAT", nullptr}}, 8,
+       "  ERROR no location is set (IMSLIB, IMSLIB2, ... or IMSDAT): open an IMS Location in the IDE\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = Run(RTPROBE, {"IMSDEV"}, c.env);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.name << "\n" << r.out;
+  }
 }
 
 TEST_F(ImsrunTest, AWrongCommandLineGetsTheUsage) {

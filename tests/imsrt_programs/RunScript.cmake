@@ -49,6 +49,7 @@ file(WRITE ${_dir}/save.imsl "${_dir}/loc3\n")
 host_script_read_only(${_dir}/loc2)
 file(WRITE ${_dir}/shop.imsl "${_dir}/loc1\n${_dir}/loc2\n")
 file(WRITE ${_dir}/team.imsl "${_dir}/loc2\n")
+file(WRITE ${_dir}/missing.imsl "${_dir}/loc1\n${_dir}/missing\n")
 
 if(SCRIPT MATCHES "cobolbuild")
   find_program(_cobc cobc)

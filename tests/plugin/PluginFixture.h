@@ -164,12 +164,12 @@ class PluginTest : public ::testing::Test {
 
   void TearDown() override {
     CQvImsFrg& frg = Frg();
-    if (frg.g_pLocationDoc) frg.g_pLocationDoc->OnCloseDocument();
+    if (frg.LocationDoc()) frg.LocationDoc()->OnCloseDocument();
     frg.OnReleaseServices();
     app.DeleteDocTemplates();
-    frg.m_pDocTemplate = nullptr;
-    frg.g_pLocationDoc = nullptr;
-    frg.m_bImsUsable = 0;
+    frg.SetDocTemplate(nullptr);
+    frg.SetLocationDoc(nullptr);
+    frg.SetImsUsable(false);
     main.DestroyWindow();
     AfxSetFrontEnd(nullptr);
     std::filesystem::remove_all(dir);

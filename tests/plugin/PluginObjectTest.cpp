@@ -77,17 +77,17 @@ TEST_F(PluginTest, VersionStringIsTwentyTwoBytesWithItsZero) {
 
 TEST_F(PluginTest, ServicesAreHeldUntilReleasedAndASecondReleaseIsHarmless) {
   StartPlugin();
-  EXPECT_EQ(Frg().m_pHeldService, &project);
-  EXPECT_EQ(Frg().m_pBuildService, &build);
-  EXPECT_EQ(Frg().m_pImsService, &ims);
-  EXPECT_EQ(Frg().m_pLocationService, &location);
+  EXPECT_EQ(Frg().ProjectService(), &project);
+  EXPECT_EQ(Frg().BuildService(), &build);
+  EXPECT_EQ(Frg().ImsService(), &ims);
+  EXPECT_EQ(Frg().LocationService(), &location);
   for (auto* refs : {&project.refs, &build.refs, &ims.refs, &location.refs}) EXPECT_EQ(*refs, 2u);
   Frg().OnReleaseServices();
   Frg().OnReleaseServices();
-  EXPECT_EQ(Frg().m_pHeldService, nullptr);
-  EXPECT_EQ(Frg().m_pBuildService, nullptr);
-  EXPECT_EQ(Frg().m_pImsService, nullptr);
-  EXPECT_EQ(Frg().m_pLocationService, nullptr);
+  EXPECT_EQ(Frg().ProjectService(), nullptr);
+  EXPECT_EQ(Frg().BuildService(), nullptr);
+  EXPECT_EQ(Frg().ImsService(), nullptr);
+  EXPECT_EQ(Frg().LocationService(), nullptr);
   for (int releases : {project.releases, build.releases, ims.releases, location.releases}) EXPECT_EQ(releases, 1);
   for (auto* refs : {&project.refs, &build.refs, &ims.refs, &location.refs}) EXPECT_EQ(*refs, 1u);
   // Later calls find the services missing and go on without them.
@@ -107,16 +107,16 @@ class MissingService : public PluginTest, public ::testing::WithParamInterface<M
 TEST_P(MissingService, IsStoredAsNullAndTheRestWorks) {
   const MissingCase& c = GetParam();
   StartPlugin(c.project, c.build, c.ims, c.location);
-  EXPECT_EQ(Frg().m_pHeldService != nullptr, c.project);
-  EXPECT_EQ(Frg().m_pBuildService != nullptr, c.build);
-  EXPECT_EQ(Frg().m_pImsService != nullptr, c.ims);
-  EXPECT_EQ(Frg().m_pLocationService != nullptr, c.location);
-  EXPECT_EQ(Frg().m_bImsUsable, 1);
+  EXPECT_EQ(Frg().ProjectService() != nullptr, c.project);
+  EXPECT_EQ(Frg().BuildService() != nullptr, c.build);
+  EXPECT_EQ(Frg().ImsService() != nullptr, c.ims);
+  EXPECT_EQ(Frg().LocationService() != nullptr, c.location);
+  EXPECT_EQ(Frg().ImsUsable(), 1);
   for (UINT id : kToolsCommands) EXPECT_TRUE(Enabled(id));
 
   CImsDoc* doc = Open(WriteFile("one.imsl", "D1\n"));
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(Env("IMSLIB"), "D1");
+  EXPECT_EQ(Frg().OpenLocation().Directory(1), "D1");
   // The tools start without the status test when the IMS service is missing.
   app.OnCmdMsg(ID_IMS_DATABASE_UTILITY, CN_COMMAND, nullptr, nullptr);
   EXPECT_EQ(app.StartedLines(), (std::vector<std::string>{"zqims.exe IMSUTIL"}));
@@ -147,10 +147,10 @@ TEST_F(PluginTest, InterfaceMapOrderAndOneSharedReferenceCount) {
   CQvImsFrg& frg = Frg();
   void* p = nullptr;
   ASSERT_EQ(frg.ExternalQueryInterface(&IID_IIMSFileDetails, &p), S_OK);
-  EXPECT_EQ(p, static_cast<IIMSFileDetails*>(&frg.m_xFileDetails));
+  EXPECT_EQ(p, static_cast<IIMSFileDetails*>(&frg.FileDetails()));
   IUnknown* fileDetails = static_cast<IIMSFileDetails*>(p);
   ASSERT_EQ(frg.ExternalQueryInterface(&IID_IImsCatalogAccess, &p), S_OK);
-  EXPECT_EQ(p, static_cast<IImsCatalogAccess*>(&frg.m_xCatalogAccess));
+  EXPECT_EQ(p, static_cast<IImsCatalogAccess*>(&frg.CatalogAccess()));
   IUnknown* catalog = static_cast<IImsCatalogAccess*>(p);
   // IUnknown answers the first entry of the map: one identity for the object.
   IUnknown* unknownFromCatalog = nullptr;
@@ -179,7 +179,7 @@ TEST_F(PluginTest, InterfaceCallsRestoreTheCallersModule) {
   AfxModule* caller = AfxRegisterModule("caller", &anchor, "");
   {
     CModuleSwitch sw(caller);
-    IUnknown* unknown = static_cast<IIMSFileDetails*>(&Frg().m_xFileDetails);
+    IUnknown* unknown = static_cast<IIMSFileDetails*>(&Frg().FileDetails());
     void* p = nullptr;
     ASSERT_EQ(unknown->QueryInterface(IID_IImsCatalogAccess, &p), S_OK);
     EXPECT_EQ(AfxGetCurrentModule(), caller);
@@ -191,26 +191,26 @@ TEST_F(PluginTest, InterfaceCallsRestoreTheCallersModule) {
 
 TEST_F(PluginTest, TemplateIsRegisteredWithTheLocationDocumentString) {
   StartPlugin();
-  ASSERT_NE(Frg().m_pDocTemplate, nullptr);
+  ASSERT_NE(Frg().DocTemplate(), nullptr);
   ASSERT_EQ(app.GetDocTemplates().size(), 1u);
-  EXPECT_EQ(app.GetDocTemplates()[0], Frg().m_pDocTemplate);
-  EXPECT_EQ(Frg().m_pDocTemplate->m_nNewMenuFlag, 0);
-  EXPECT_EQ(Frg().m_pDocTemplate->GetModule(), ImsModule());
+  EXPECT_EQ(app.GetDocTemplates()[0], Frg().DocTemplate());
+  EXPECT_EQ(Frg().DocTemplate()->m_nNewMenuFlag, 0);
+  EXPECT_EQ(Frg().DocTemplate()->GetModule(), ImsModule());
   CString part;
-  EXPECT_FALSE(Frg().m_pDocTemplate->GetDocString(part, CDocTemplate::windowTitle));
+  EXPECT_FALSE(Frg().DocTemplate()->GetDocString(part, CDocTemplate::windowTitle));
   const std::pair<CDocTemplate::DocStringIndex, const char*> parts[] = {
       {CDocTemplate::docName, "IMS Location"},          {CDocTemplate::fileNewName, "IMS Location"},
       {CDocTemplate::filterName, "IMS Location (*.imsl)"}, {CDocTemplate::filterExt, ".imsl"},
       {CDocTemplate::regFileTypeId, "IMS.Location"},     {CDocTemplate::regFileTypeName, "IMS Location"}};
   for (const auto& [index, text] : parts) {
-    EXPECT_TRUE(Frg().m_pDocTemplate->GetDocString(part, index));
+    EXPECT_TRUE(Frg().DocTemplate()->GetDocString(part, index));
     EXPECT_EQ(part, text);
   }
 }
 
 TEST_F(PluginTest, NewDocumentsAreRefused) {
   StartPlugin();
-  CIMSMultiDocTemplate* t = Frg().m_pDocTemplate;
+  CIMSMultiDocTemplate* t = Frg().DocTemplate();
   // The plug-in's template refuses without a word.
   EXPECT_EQ(t->OpenDocumentFile(nullptr, true), nullptr);
   EXPECT_TRUE(frontEnd.boxes.empty());
@@ -221,7 +221,7 @@ TEST_F(PluginTest, NewDocumentsAreRefused) {
   EXPECT_EQ(frontEnd.boxes[0].style, static_cast<UINT>(MB_OK));
   EXPECT_TRUE(t->GetDocuments().empty());
   EXPECT_TRUE(main.GetChildren().empty());
-  EXPECT_EQ(Frg().g_pLocationDoc, nullptr);
+  EXPECT_EQ(Frg().LocationDoc(), nullptr);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ struct EntryCall {
 std::vector<EntryCall> g_calls;
 unsigned char g_resultByte = 0;  // what the recording entry answers in result byte 1
 
-void RecordingEntry(const char* function, unsigned char* request) {
+void RecordingEntry(const char* function, unsigned char* request, const ImsLocationTexts*) {
   g_calls.push_back({std::string(function, 8), std::vector<unsigned char>(request, request + 545)});
   request[1] = g_resultByte;
   request[2] = g_resultByte;
@@ -110,12 +110,12 @@ class Stage1Sheet : public testing::Test {
     m_dir = tmpl;
     setenv("IMSRT_MODULE_DIR", IMSRT_DIR, 1);
     setenv("IMSLOG", (m_dir + "/ims.log").c_str(), 1);
-    RegisterCobolEntry("IMSDEV", reinterpret_cast<void*>(&RecordingEntry));
+    RegisterCobolEntry("IMSDEVLC", reinterpret_cast<void*>(&RecordingEntry));
     g_calls.clear();
     g_resultByte = 0;
   }
   void TearDown() override {
-    RegisterCobolEntry("IMSDEV", nullptr);
+    RegisterCobolEntry("IMSDEVLC", nullptr);
     unsetenv("IMSRT_MODULE_DIR");
     unsetenv("IMSLOG");
     unsetenv("IMSLIB");
@@ -472,12 +472,15 @@ TEST_F(Stage1Sheet, MissingRunTimeIsReported) {
 }
 
 // The whole way through the real imsdev.so: extract a stage 1 file named with blanks, import
-// the transaction file into location 1 and find the transactions in its catalog.
+// the transaction file into location 1 of the open location (handed to the entry, never
+// taken from this process's environment) and find the transactions in its catalog.
 TEST_F(Stage1Sheet, ExtractAndImportThroughTheRealRunTime) {
-  RegisterCobolEntry("IMSDEV", nullptr);
+  RegisterCobolEntry("IMSDEVLC", nullptr);
   std::string location = m_dir + "/loc1";
   std::filesystem::create_directories(location);
-  setenv("IMSLIB", location.c_str(), 1);
+  setenv("IMSLIB", (m_dir + "/not-the-open-location").c_str(), 1);
+  const imsloc::Location open = imsloc::Location::FromText(location + "\n");
+  ImsFrg().SetOpenLocation(&open);
   std::string stage1 = Path("my stage1.asm",
                             "* payroll\n"
                             "         APPLCTN PSB=PAYPSB\n"
@@ -491,7 +494,9 @@ TEST_F(Stage1Sheet, ExtractAndImportThroughTheRealRunTime) {
     Type(sheet.m_pageImport, IDC_IMPORT_TRANS_FILE, trans);
     Click(sheet.m_pageImport, IDC_IMPORT);
   });
+  ImsFrg().SetOpenLocation(nullptr);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{Text(IDS_EXTRACT_DONE), Text(IDS_IMPORT_DONE)}));
+  EXPECT_FALSE(std::filesystem::exists(m_dir + "/not-the-open-location"));
   std::ifstream in(trans);
   std::stringstream content;
   content << in.rdbuf();

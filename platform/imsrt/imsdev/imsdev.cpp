@@ -1,11 +1,13 @@
-// imsdev.cpp - the stage 1 entry IMSDEV: function "IMSTRX" extracts transactions from a
-// stage 1 file (job 1) or imports a transaction file into location 1 (job 2).
+// imsdev.cpp - the stage 1 entries: function "IMSTRX" extracts transactions from a stage 1
+// file (job 1) or imports a transaction file into location 1 (job 2). IMSDEV takes location 1
+// from the environment of a started program, IMSDEVLC from its caller (the IDE).
 // SPDX-License-Identifier: Apache-2.0
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "ims_location.h"
 #include "imstrx_block.h"
 #include "stage1.h"
 
@@ -52,7 +54,7 @@ bool Option(unsigned char byte, bool* value) {
 // The job byte: the number, or its digit.
 bool IsJob(unsigned char byte, unsigned char job) { return byte == job || byte == '0' + job; }
 
-void RunTransactionJob(unsigned char* request, imsrt::stage1::Log& log) {
+void RunTransactionJob(unsigned char* request, imsrt::stage1::Log& log, const std::string& locationOne) {
   using namespace imsrt::stage1;
   const unsigned char job = request[field::kJob.offset];
   std::string stage1File = FieldName(request, field::kStage1File);
@@ -82,7 +84,7 @@ void RunTransactionJob(unsigned char* request, imsrt::stage1::Log& log) {
       SetResult(request, kBadRequest);
       return;
     }
-    Result result = ImportTransactions(LocationOneDirectory(), transactionFile, options, log);
+    Result result = ImportTransactions(locationOne, transactionFile, options, log);
     SetResult(request, result.ok ? kNone : result.completed ? kInputErrors : kJobFailed);
     return;
   }
@@ -91,10 +93,9 @@ void RunTransactionJob(unsigned char* request, imsrt::stage1::Log& log) {
   SetResult(request, kBadRequest);
 }
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) void IMSDEV(const char* function,
-                                                              unsigned char* request) {
+// One job of either entry; `locationOne` answers where an import goes.
+template <class LocationOne>
+void Run(const char* function, unsigned char* request, LocationOne locationOne) {
   try {
     imsrt::stage1::FileLog log(imsrt::stage1::ImsLogPath());
     if (!request) {
@@ -117,7 +118,7 @@ extern "C" __attribute__((visibility("default"))) void IMSDEV(const char* functi
       SetResult(request, kJobFailed);
       return;
     }
-    RunTransactionJob(request, log);
+    RunTransactionJob(request, log, locationOne());
     if (log.Failed()) {
       std::fprintf(stderr, "IMSDEV: the IMS log %s could not be written in full\n",
                    log.Path().c_str());
@@ -133,4 +134,18 @@ extern "C" __attribute__((visibility("default"))) void IMSDEV(const char* functi
   } catch (...) {
     if (request) SetResult(request, kInternal);
   }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void IMSDEV(const char* function, unsigned char* request) {
+  Run(function, request, [] { return imsrt::stage1::LocationOneDirectory(); });
+}
+
+extern "C" __attribute__((visibility("default"))) void IMSDEVLC(const char* function, unsigned char* request,
+                                                                const ImsLocationTexts* location) {
+  Run(function, request, [location] {
+    const auto first = location ? imsloc::Location::FromTexts(*location).Catalog(1) : std::nullopt;
+    return first ? first->text : std::string();
+  });
 }

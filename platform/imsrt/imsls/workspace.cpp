@@ -87,7 +87,9 @@ std::string LocationDirectoryFor(const std::string& dir, const std::string& sett
   auto fromFile = [](const std::string& file) -> std::string {
     imsloc::Location location;
     if (!imsloc::Location::ReadFile(file, &location)) return {};
-    return location.Directory(1).value_or("");
+    // Location 1's catalog, a directory or a server's URI alike.
+    const auto first = location.Catalog(1);
+    return first ? first->text : std::string();
   };
   struct stat st {};
   if (!setting.empty()) {
