@@ -29,6 +29,16 @@ inline const char kDbd[] =
     "         SEGM  NAME=NOTE,PARENT=CUSTOMER,BYTES=30\n"
     "         DBDGEN\n         FINISH\n         END\n";
 
+// A reading PSB over all of BENCHDB.
+inline const char kPsb[] =
+    "BENCHPCB PCB   TYPE=DB,DBDNAME=BENCHDB,PROCOPT=G,KEYLEN=18\n"
+    "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+    "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+    "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+    "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+    "         PSBGEN PSBNAME=BENCHPSB,LANG=C\n"
+    "         END\n";
+
 // Eight segments a customer: the customer, two orders of two items each, a note.
 inline void WriteUnloadFile(const std::string& path, long count) {
   std::FILE* out = std::fopen(path.c_str(), "w");

@@ -23,6 +23,7 @@ run bench_stage1
 run bench_catalog_isrt
 run bench_pg_catalog 100000
 run bench_pg_writers 32
+run bench_pg_dli 1000000
 run bench_catalog_soak
 run bench_db_load
 run bench_dli_calls

@@ -32,15 +32,6 @@ using Clock = std::chrono::steady_clock;
 using benchdb::Die;
 namespace db = imsrt::db;
 
-const char kPsb[] =
-    "BENCHPCB PCB   TYPE=DB,DBDNAME=BENCHDB,PROCOPT=G,KEYLEN=18\n"
-    "         SENSEG NAME=CUSTOMER,PARENT=0\n"
-    "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
-    "         SENSEG NAME=ITEM,PARENT=ORDER\n"
-    "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
-    "         PSBGEN PSBNAME=BENCHPSB,LANG=C\n"
-    "         END\n";
-
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 struct Session {
@@ -170,7 +161,7 @@ int main(int argc, char** argv) {
   }
   imsrt::store::Error storeError;
   auto location = imsrt::store::Location::Open(dir, imsrt::store::Location::Mode::Write, true, &storeError);
-  for (const char* source : {benchdb::kDbd, kPsb})
+  for (const char* source : {benchdb::kDbd, benchdb::kPsb})
     if (!location || !imsrt::gen::StoreObjects(*location, imsrt::gen::GenerateText(source, {}), &storeError))
       Die(storeError.message);
   std::string error;

@@ -38,6 +38,8 @@ const MessageMap* HostApp::GetMessageMap() const {
       Command(ID_HOST_BUILD_STOP, &HostApp::OnBuildStop),
       UpdateCommand(ID_HOST_BUILD_STOP, &HostApp::OnUpdateBuildStop),
       Command(ID_HOST_TOOLS_OPTIONS, &HostApp::OnToolsOptions),
+      Command(ID_HOST_TOOLS_IMS_TERMINAL, &HostApp::OnToolsImsTerminal),
+      UpdateCommand(ID_HOST_TOOLS_IMS_TERMINAL, &HostApp::OnUpdateToolsImsTerminal),
       Command(ID_HOST_WINDOW_NEXT, &HostApp::OnWindowNext),
       CommandRange(ID_HOST_WINDOW_FIRST, ID_HOST_WINDOW_FIRST + kWindowListCount - 1, &HostApp::OnWindowActivate),
       Command(ID_HOST_HELP_ABOUT, &HostApp::OnHelpAbout),
@@ -405,6 +407,20 @@ void HostApp::OnToolsOptions() {
                            ".\nThe settings stay as they were.";
   AppMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
 }
+
+void HostApp::OnToolsImsTerminal() {
+  const std::vector<std::string> directories = LocationDirectories();
+  if (directories.empty()) {
+    AppMessageBox("The terminal runs the transactions of an IMS Location: open one first.", MB_OK | MB_ICONINFORMATION, 0);
+    return;
+  }
+  m_transcript->Line("terminal: " + directories.front());
+  if (!m_terminalUi || !m_terminalUi(directories, ExecutableDir() + "/imsrun"))
+    AppMessageBox("The terminal needs the desktop window; on the command line, imsterm is the same terminal.",
+                  MB_OK | MB_ICONINFORMATION, 0);
+}
+
+void HostApp::OnUpdateToolsImsTerminal(CCmdUI* ui) { ui->Enable(!LocationDirectories().empty()); }
 
 void HostApp::OnWindowNext() {
   if (!m_mainFrame) return;

@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,14 @@ class HostApp : public CIdeApp, private IWindowObserver {
   void OnBuildStop();
   void OnUpdateBuildStop(CCmdUI* ui);
   void OnToolsOptions();
+  // Tools > IMS > Terminal...: a 3270 terminal over the open location, in a window of the
+  // front end that offers one (the desktop); a script has none and is told so.
+  void OnToolsImsTerminal();
+  void OnUpdateToolsImsTerminal(CCmdUI* ui);
+  // The front end's terminal window: opened for the location's directories, with the imsrun
+  // that runs its programs; false when it could not open one.
+  using TerminalUi = std::function<bool(const std::vector<std::string>& directories, const std::string& imsrun)>;
+  void SetTerminalUi(TerminalUi ui) { m_terminalUi = std::move(ui); }
   void OnWindowNext();
   // Window's list of the open documents: choosing one brings it forward.
   void OnWindowActivate(UINT id);
@@ -244,4 +253,5 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // Editors for the sources that OpenDocument finds, new sources and listings.
   std::unique_ptr<SourceWindows> m_sources;
   std::unique_ptr<BuildController> m_build;
+  TerminalUi m_terminalUi;
 };

@@ -23,6 +23,7 @@ void HostApp::StartPlugins() {
       CallGuarded(p, "OnHostServicesReady", [&] { return f->OnHostServicesReady() != 0; }) &&
           CallGuarded(p, "OnMergeMenus", [&] { return f->OnMergeMenus(&m_menu) != 0; }) &&
           CallGuarded(p, "OnCreateDocTemplates", [&] { return f->OnCreateDocTemplates() != 0; });
+  AddImsTerminal(m_menu);
 }
 
 LoadedPlugin* HostApp::PluginOwning(CIdeFragment* fragment) {

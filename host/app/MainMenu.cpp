@@ -62,3 +62,20 @@ void BuildMainMenu(CMenu& menu) {
   help->AppendMenu(MF_STRING, ID_HOST_HELP_ABOUT, "&About imside...");
   menu.AppendPopup(std::move(help), "&Help");
 }
+
+namespace {
+CMenu* PopupNamed(CMenu* menu, const char* text) {
+  for (int i = 0; menu && i < menu->GetMenuItemCount(); ++i) {
+    CString name;
+    if (menu->GetSubMenu(i) && menu->GetMenuString(static_cast<UINT>(i), name, MF_BYPOSITION) && name == text)
+      return menu->GetSubMenu(i);
+  }
+  return nullptr;
+}
+}  // namespace
+
+void AddImsTerminal(CMenu& menu) {
+  CMenu* ims = PopupNamed(PopupNamed(&menu, "&Tools"), "&IMS");
+  if (ims && ims->GetMenuState(ID_HOST_TOOLS_IMS_TERMINAL, MF_BYCOMMAND) == 0xFFFFFFFF)
+    ims->AppendMenu(MF_STRING, ID_HOST_TOOLS_IMS_TERMINAL, "Te&rminal...");
+}

@@ -21,6 +21,7 @@ enum : UINT {
   ID_HOST_FILE_EXPORT_LIST = 0x8014,
   ID_HOST_FILE_REFRESH = 0x8021,
   ID_HOST_HELP_CONTENTS = 0x8022,
+  ID_HOST_TOOLS_IMS_TERMINAL = 0x8023,
 };
 
 inline constexpr int kWindowListCount = 9;
@@ -28,3 +29,6 @@ inline constexpr int kWindowListCount = 9;
 // Fills `menu` with the host's menus (File, Edit, Build, Tools, Window, Help); plug-ins merge
 // theirs into it afterwards.
 void BuildMainMenu(CMenu& menu);
+// Adds Terminal... (the host's 3270 terminal window) to the Tools > IMS menu a plug-in merged;
+// nothing without that menu.
+void AddImsTerminal(CMenu& menu);

@@ -24,6 +24,7 @@
 #include "QtFrontEnd.h"
 #include "QtText.h"
 #include "SourceEditor.h"
+#include "TerminalWindow.h"
 #include "WindowLayout.h"
 #include "WindowMirror.h"
 
@@ -110,9 +111,18 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
     connect(m_poll, &QTimer::timeout, this, &MainWindow::Poll);
     m_poll->start(500);
   }
+  // Tools > IMS > Terminal...: a window of its own beside this one, closed with it.
+  m_app.SetTerminalUi([this](const std::vector<std::string>& directories, const std::string& imsrun) {
+    auto* terminal = new TerminalWindow(directories, imsrun, this);
+    terminal->resize(terminal->sizeHint().expandedTo(QSize(780, 560)));
+    terminal->show();
+    terminal->activateWindow();
+    return true;
+  });
 }
 
 MainWindow::~MainWindow() {
+  m_app.SetTerminalUi(nullptr);
   // The widgets going away below move the focus and the active window: not to this half-gone one.
   for (const QMetaObject::Connection& c : m_caretTriggers) disconnect(c);
   disconnect(m_caretWatch);

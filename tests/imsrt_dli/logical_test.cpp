@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "db_fixture.h"
+#include "file_text.h"
 #include "platform/imsrt/dli/dli_session.h"
 
 namespace dbtest {
@@ -393,6 +394,42 @@ TEST_F(LogicalDbdTest, TheDestinationParentsRulesDecideWhatChangesWithIt) {
     });
     EXPECT_EQ(Stored(), c.stored);
   }
+}
+
+// A COBOL program compiled with cobc and run by imsrun over the logical databases.
+TEST_F(LogicalDbdTest, ACobolProgramWalksAndChangesTheLogicalDatabases) {
+  if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  Databases(CustDbd("LLL", false), LoanDbd("PLL", "V", "LLL", true), true, kBorrowers, kLoansPaid);
+  Store(kCustLog);
+  Store(kLoanLog);
+  std::string psb = kLogicalPsb;
+  psb.replace(psb.find("PSBNAME=LOGPSB,LANG=C"), 21, "PSBNAME=LOGCOB,LANG=COBOL");
+  Store(psb);
+  const std::string module = temp.path() + "/LOGLOAN.so", out = temp.path() + "/run.txt";
+  ASSERT_EQ(std::system((std::string(COBC) + " -m -o " + module + " " + PROGRAMS + "/LOGLOAN.cbl > " + out + " 2>&1").c_str()), 0)
+      << Slurp(out);
+  const int rc = std::system((std::string(IMSRUN) + " --psb LOGCOB " + module + " > " + out + " 2>&1").c_str());
+  const std::string text = Slurp(out);
+  EXPECT_EQ(rc, 0) << text;
+  std::size_t at = 0;
+  for (const char* line : {"WALK    CUSTOMER C001Ann   ", "WALK    BORRLOAN L001000500L001HOUSE   ",
+                           "WALK    PAYMENT  P1000100", "WALK GA CUSTOMER C002Bob   ", "END GB 04", "REPL   \n",
+                           "NOW    L001000750L001HOUSE    C001L001", "ISRT IX\n", "LEND   \n",
+                           "BOB    L002000300L002CAR     "}) {
+    const std::size_t found = text.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  std::string error;
+  auto db = imsrt::db::Database::Open(location, cust, imsrt::db::Database::Mode::Read, &error);
+  ASSERT_TRUE(db) << error;
+  EXPECT_EQ(UnloadText(*db),
+            "IMSUNLOAD DBD=CUSTDB VERSION=1\n"
+            "CUSTOMER \"C001Ann   \"\n"
+            "  BORROW \"L001000750\"\n"
+            "CUSTOMER \"C002Bob   \"\n"
+            "  BORROW \"L002000300\"\n"
+            "END SEGMENTS=4\n");
 }
 
 }  // namespace

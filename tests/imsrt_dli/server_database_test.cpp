@@ -203,4 +203,28 @@ TEST_F(ServerDatabaseTest, AConnectionLostInAUnitOfWorkLosesThatUnitOnly) {
   EXPECT_EQ(Customers(), "C00001Alice Smith|C00002Bob \\\"Quote\\\" Jones|C00005p");
 }
 
+// imscat copy takes the databases along, both ways: a directory's database on the server and
+// back in a new directory is the same segment for segment.
+TEST_F(ServerDatabaseTest, ImscatCopyTakesTheDatabasesBothWays) {
+  const std::string first = temp.path() + "/first", back = temp.path() + "/back", server = schemas.New();
+  std::filesystem::create_directory(first);
+  std::filesystem::create_directory(back);
+  ASSERT_EQ(Run(IMSCAT, {"copy", "--from", uri, "--to", first}).status, 0);
+  Outcome there = Run(IMSCAT, {"copy", "--from", first, "--to", server});
+  ASSERT_EQ(there.status, 0) << there.out;
+  EXPECT_NE(there.out.find("copied 1 database(s), 6 segment(s)"), std::string::npos) << there.out;
+  ASSERT_EQ(Run(IMSCAT, {"copy", "--from", server, "--to", back}).status, 0);
+  std::string unloads[3];
+  int i = 0;
+  for (const std::string& location : {first, server, back}) {
+    uri = location;
+    Outcome r = Run(IMSUTILCMD, {"UNLOAD", "SHOPDB", "-"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    unloads[i++] = r.out.substr(0, r.out.find("IMSUTIL:"));
+  }
+  EXPECT_NE(unloads[0].find("END SEGMENTS=6"), std::string::npos) << unloads[0];
+  EXPECT_EQ(unloads[0], unloads[1]);
+  EXPECT_EQ(unloads[0], unloads[2]);
+}
+
 }  // namespace

@@ -149,6 +149,62 @@ TEST(MfsScreen, TypingIsRefusedWhereA3270RefusesIt) {
   EXPECT_FALSE(screen.Find("NAME")->attributes.modified);
 }
 
+// IBM, 3270 data stream: typing at the cursor, Tab and Back Tab over the unprotected fields,
+// and the buffer wrapping at its ends, on kSmall (NAME 3,8 x10; AMT 4,8 numeric; PW 5,8).
+TEST(MfsScreen, TheKeyboardAtTheCursor) {
+  Screen screen = Screen::FromFormat(Read(kSmall).formats.at(0));
+  std::string err;
+  auto at = [&](int line, int column) {
+    screen.cursorLine = line;
+    screen.cursorColumn = column;
+  };
+  auto cursor = [&] { return std::to_string(screen.cursorLine) + "," + std::to_string(screen.cursorColumn); };
+  ASSERT_TRUE(screen.TypeAtCursor('A', &err) && screen.TypeAtCursor('B', &err));
+  EXPECT_EQ(screen.Find("NAME")->text, "AB");
+  EXPECT_TRUE(screen.Find("NAME")->attributes.modified);
+  EXPECT_EQ(cursor(), "3,10");
+  // The field's last position: the key goes in, the cursor skips to the next unprotected field.
+  at(3, 17);
+  ASSERT_TRUE(screen.TypeAtCursor('Z', &err));
+  EXPECT_EQ(screen.Find("NAME")->text, "AB       Z");
+  EXPECT_EQ(cursor(), "4,8");
+  EXPECT_FALSE(screen.TypeAtCursor('x', &err));
+  EXPECT_NE(err.find("numeric"), std::string::npos);
+  EXPECT_TRUE(screen.TypeAtCursor('5', &err));
+  // Refused: a literal, an attribute byte, a protected field; nothing changes.
+  for (auto [line, column] : {std::pair{3, 2}, std::pair{3, 7}, std::pair{12, 5}}) {
+    at(line, column);
+    EXPECT_FALSE(screen.TypeAtCursor('Q', &err)) << line << "," << column;
+    EXPECT_NE(err.find("protected"), std::string::npos) << err;
+    EXPECT_EQ(cursor(), std::to_string(line) + "," + std::to_string(column));
+  }
+  // Tab and Back Tab, round the screen past the protected MSGOUT.
+  const struct {
+    int line, column;
+    bool back;
+    const char* to;
+  } tabs[] = {{4, 9, false, "5,8"}, {5, 8, false, "3,8"}, {12, 5, false, "3,8"},
+              {3, 8, true, "5,8"},  {3, 12, true, "3,8"}, {1, 1, true, "5,8"}};
+  for (const auto& t : tabs) {
+    at(t.line, t.column);
+    screen.TabToField(t.back);
+    EXPECT_EQ(cursor(), t.to) << t.line << "," << t.column << (t.back ? " back tab" : " tab");
+  }
+  // Backspace blanks the character before the cursor, never past the field's start.
+  at(3, 10);
+  EXPECT_TRUE(screen.EraseBeforeCursor(&err));
+  EXPECT_EQ(screen.Find("NAME")->text, "A        Z");
+  EXPECT_EQ(cursor(), "3,9");
+  at(3, 8);
+  EXPECT_FALSE(screen.EraseBeforeCursor(&err));
+  // The arrows wrap at the ends of the buffer.
+  at(1, 1);
+  screen.MoveCursor(0, -1);
+  EXPECT_EQ(cursor(), "12,40");
+  screen.MoveCursor(1, 0);
+  EXPECT_EQ(cursor(), "1,40");
+}
+
 std::string Hex(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {

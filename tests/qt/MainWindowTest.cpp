@@ -71,7 +71,7 @@ TEST(MainWindow, MirrorsTheMenuWithItsEnableStates) {
   QStringList items;
   for (QAction* a : ims->actions()) items << a->text();
   EXPECT_EQ(items, (QStringList{"&Database Utility...", "&Import Stage 1 File...", "&Remote Test", "R&un Program...",
-                               "&Trace Print..."}));
+                               "&Trace Print...", "Te&rminal..."}));
   EXPECT_TRUE(FindAction(ims, "&Trace Print...")->isEnabled());
 
   QMenu* build = FindMenu(window.menuBar(), "&Build");

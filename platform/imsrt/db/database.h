@@ -121,6 +121,8 @@ class Database {
   virtual bool Clear(std::string* error) = 0;
   // The next twin number for a key part (hierarchy_key.h); kept with the transaction.
   virtual std::uint64_t NextTwin() = 0;
+  // Twin numbers from now on are `next` or more (a copy brings twins numbered elsewhere).
+  virtual void RaiseTwin(std::uint64_t next) = 0;
 
   // A commit point over several databases of one server is one transaction of that server;
   // files (SQLite) commit one by one through a commit record (commit_record.h).

@@ -432,6 +432,13 @@ class PgDatabase final : public Database {
     return m_twinNext++;
   }
 
+  void RaiseTwin(std::uint64_t next) override {
+    std::string error;
+    Run("SELECT setval($1::regclass, greatest($2::bigint, (SELECT last_value FROM @.dli_twin)))",
+        Args().Text(m_server->QuotedSchema() + ".dli_twin").Int(static_cast<long long>(next)), &error);
+    m_twinNext = m_twinEnd;  // the next number from the sequence
+  }
+
   bool OnServer() const override { return true; }
   bool LocksRecords() const override { return m_mode == Mode::Write; }
   bool LockRecord(std::string_view root, bool exclusive, bool* waited, std::string* error) override {
@@ -504,7 +511,7 @@ class PgCursor final : public SegmentCursor {
         if (PQntuples(m_batch.get()) < m_limit) return false;
         m_from = Column(m_batch.get(), PQntuples(m_batch.get()) - 1, 0);
         m_after = true;
-        m_limit = std::min(m_limit * 8, 8192);
+        m_limit = std::min(m_limit * 8, 65536);
       }
       m_batch = m_db->Run(m_after ? "SELECT hkey, segment, data FROM @.dli_segments WHERE dbd=$1 AND hkey>$2 ORDER BY hkey LIMIT $3"
                                   : "SELECT hkey, segment, data FROM @.dli_segments WHERE dbd=$1 AND hkey>=$2 ORDER BY hkey LIMIT $3",

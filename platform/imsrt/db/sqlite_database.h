@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ class SqliteDatabase final : public Database {
   long long DeleteTree(std::string_view hkey, std::string* error) override;
   bool Clear(std::string* error) override;
   std::uint64_t NextTwin() override { return m_nextTwin++; }
+  void RaiseTwin(std::uint64_t next) override { m_nextTwin = std::max(m_nextTwin, next); }
   void KeepChanges(bool keep) override { m_keepChanges = keep; }
   bool CommitId(std::int64_t* id, std::string* error) override;
   bool PrepareCommit(std::int64_t id, std::string* changes, std::uint64_t* twin, std::string* error) override;

@@ -9,18 +9,11 @@
 
 namespace imsrt::dli {
 
-namespace {
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+std::string ParentKeyOf(const db::DatabaseDescription& dbd, std::string_view hkey) {
+  const int segment = db::KeySegment(dbd, hkey);
+  if (segment < 0) return {};
+  return std::string(hkey.substr(0, hkey.size() - static_cast<std::size_t>(db::KeyPartLength(dbd.Segment(segment)))));
 }
-
-// The hierarchy key of the parent of the segment at `hkey`.
-std::string ParentKey(const db::DatabaseDescription& dbd, const std::string& hkey, int segment) {
-  return hkey.substr(0, hkey.size() - static_cast<std::size_t>(db::KeyPartLength(dbd.Segment(segment))));
-}
-
-}  // namespace
 
 int ConcatenatedKeyLength(const db::DatabaseDescription& dbd, int segment) {
   int length = 0;
@@ -161,7 +154,7 @@ bool Relationships::FindPair(const SharedDatabase& shared, const std::string& hk
   const int p = PhysicalPair(shared, segment, *parentDb);
   if (p < 0) return false;
   const db::SegmentDef& s = shared.dbd.Segment(segment);
-  const std::string ppck = db::ConcatenatedKey(shared.dbd, ParentKey(shared.dbd, hkey, segment));
+  const std::string ppck = db::ConcatenatedKey(shared.dbd, ParentKeyOf(shared.dbd, hkey));
   const std::size_t lpck = static_cast<std::size_t>(ConcatenatedKeyLength(parentDb->dbd, parentDb->dbd.Find(s.logicalParent)));
   const std::string start = parentKey + static_cast<char>(parentDb->dbd.Segment(p).code);
   auto cursor = parentDb->db->Scan(start, false, error);
@@ -169,8 +162,8 @@ bool Relationships::FindPair(const SharedDatabase& shared, const std::string& hk
   // The pair points back at this child's physical parent and holds the same intersection data.
   bool found = false;
   db::StoredSegment c;
-  while (cursor->Next(&c, error) && StartsWith(c.hkey, start)) {
-    if (c.segment != p || !StartsWith(c.data, ppck)) continue;
+  while (cursor->Next(&c, error) && HasPrefix(c.hkey, start)) {
+    if (c.segment != p || !HasPrefix(c.data, ppck)) continue;
     const bool same = std::string_view(c.data).substr(ppck.size()) == data.substr(std::min(lpck, data.size()));
     if (!found || same) {
       *pair = c;
@@ -201,7 +194,7 @@ std::string Relationships::Insert(SharedDatabase& shared, const std::string& hke
   RelatedWrite w;
   w.database = parentDb;
   w.segment = p;
-  w.data = db::ConcatenatedKey(shared.dbd, ParentKey(shared.dbd, hkey, segment));
+  w.data = db::ConcatenatedKey(shared.dbd, ParentKeyOf(shared.dbd, hkey));
   w.data.append(data.substr(lpck));
   w.data.resize(static_cast<std::size_t>(pair.maxLength), ' ');
   // The twin number comes from the latest data: the lock first.
@@ -229,7 +222,7 @@ std::string Relationships::Replace(SharedDatabase& shared, const std::string& hk
   SharedDatabase* pairDb = nullptr;
   db::StoredSegment pair;
   if (!FindPair(shared, hkey, segment, old, &pairDb, &pair, error)) return error->empty() ? "" : "AO";
-  const std::size_t ppck = db::ConcatenatedKey(shared.dbd, ParentKey(shared.dbd, hkey, segment)).size();
+  const std::size_t ppck = db::ConcatenatedKey(shared.dbd, ParentKeyOf(shared.dbd, hkey)).size();
   std::string changed = pair.data.substr(0, ppck);
   changed.append(data.substr(lpck));
   changed.resize(pair.data.size(), ' ');
@@ -252,7 +245,7 @@ std::string Relationships::Delete(SharedDatabase& shared, const std::string& hke
   auto cursor = shared.db->Scan(hkey, false, error);
   if (!cursor) return "AO";
   db::StoredSegment x;
-  while (cursor->Next(&x, error) && StartsWith(x.hkey, hkey)) {
+  while (cursor->Next(&x, error) && HasPrefix(x.hkey, hkey)) {
     const db::SegmentDef& s = dbd.Segment(x.segment);
     if (s.LogicalChildSegment()) {
       SharedDatabase* parentDb = Find(s.logicalParentDbd);
@@ -277,9 +270,9 @@ std::string Relationships::Delete(SharedDatabase& shared, const std::string& hke
       if (!children) return "AO";
       db::StoredSegment lc;
       while (children->Next(&lc, error)) {
-        if (lc.segment != child || !StartsWith(lc.data, ckey)) continue;
+        if (lc.segment != child || !HasPrefix(lc.data, ckey)) continue;
         // A child going with this deletion does not hold it back.
-        if (childDb == &shared && StartsWith(lc.hkey, hkey)) continue;
+        if (childDb == &shared && HasPrefix(lc.hkey, hkey)) continue;
         return "DX";
       }
       if (!error->empty()) return "AO";

@@ -25,6 +25,12 @@ namespace imsrt::dli {
 
 struct SharedDatabase;
 
+// The hierarchy key of the parent of the segment at `hkey` ("" for a root or no key of `dbd`).
+std::string ParentKeyOf(const db::DatabaseDescription& dbd, std::string_view hkey);
+inline bool HasPrefix(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
 // Bytes of the concatenated key of segment `segment`: the sequence fields of its path.
 int ConcatenatedKeyLength(const db::DatabaseDescription& dbd, int segment);
 // The hierarchy key of the segment of type `segment` whose concatenated key is `ckey`; false

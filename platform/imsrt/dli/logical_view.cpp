@@ -14,15 +14,6 @@ namespace imsrt::dli {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string ParentKey(const db::DatabaseDescription& dbd, const std::string& hkey) {
-  const int segment = db::KeySegment(dbd, hkey);
-  return segment < 0 ? std::string() : hkey.substr(0, hkey.size() - static_cast<std::size_t>(db::KeyPartLength(dbd.Segment(segment))));
-}
-
 // KEY sensitivity: the segment's sequence field in its place, blanks around it.
 std::string KeyOnly(const db::SegmentDef& s, std::string_view data) {
   std::string shown(data.size(), ' ');
@@ -221,7 +212,7 @@ bool LogicalView::WriteChildren(int parentType, const std::string& parentView, c
       std::vector<Origin> found;
       db::StoredSegment lc;
       while (cursor->Next(&lc, error))
-        if (lc.segment == s.realChild && StartsWith(lc.data, ckey)) found.push_back({lc.hkey, ParentKey(s.destinationDb->dbd, lc.hkey)});
+        if (lc.segment == s.realChild && HasPrefix(lc.data, ckey)) found.push_back({lc.hkey, ParentKeyOf(s.destinationDb->dbd, lc.hkey)});
       if (!error->empty()) return false;
       for (const Origin& o : found)
         if (!Add(c, parentView, o, error)) return false;
@@ -234,7 +225,7 @@ bool LogicalView::WriteChildren(int parentType, const std::string& parentView, c
     if (!cursor) return false;
     std::vector<Origin> found;
     db::StoredSegment x;
-    while (cursor->Next(&x, error) && StartsWith(x.hkey, start)) {
+    while (cursor->Next(&x, error) && HasPrefix(x.hkey, start)) {
       if (x.segment != s.segment) continue;
       Origin o{x.hkey, {}};
       if (s.destination >= 0) {
@@ -265,7 +256,7 @@ bool LogicalView::Write(std::string* error) {
   if (!cursor) return false;
   std::vector<std::string> roots;
   db::StoredSegment x;
-  while (cursor->Next(&x, error) && StartsWith(x.hkey, start))
+  while (cursor->Next(&x, error) && HasPrefix(x.hkey, start))
     if (x.segment == root.segment) roots.push_back(x.hkey);
   if (!error->empty()) return false;
   cursor.reset();
@@ -386,7 +377,7 @@ std::string LogicalView::Insert(const std::string& parentKey, int segment, const
     const char rule = d.rules[0];
     if (!exists) {
       if (rule == 'P') return "IX";
-      const std::string above = ParentKey(dd, dpKey);
+      const std::string above = ParentKeyOf(dd, dpKey);
       if (d.parent >= 0 && !s.destinationDb->db->Get(above, &existing, error)) return error->empty() ? "GE" : "AO";
       before.push_back({s.destinationDb, RelatedWrite::Kind::Insert, dpKey, s.destination, parentData});
     } else if (rule == 'V') {
@@ -430,7 +421,7 @@ std::string LogicalView::KeyOf(const std::string& parentKey, int segment, const 
   std::string key, error;
   auto cursor = m_shared->db->Scan(start, false, &error);
   db::StoredSegment x;
-  while (cursor && cursor->Next(&x, &error) && StartsWith(x.hkey, start))
+  while (cursor && cursor->Next(&x, &error) && HasPrefix(x.hkey, start))
     if (x.segment == segment && (seg.Keyed() ? db::SequenceField(seg, x.data) == db::SequenceField(seg, data) : x.data == data))
       key = x.hkey;
   return key.empty() ? parentKey : key;

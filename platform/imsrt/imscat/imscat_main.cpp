@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/imsrt/db/database.h"
+#include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/tool_support.h"
@@ -925,7 +927,42 @@ const char* const kCopyHelp =
     "Copies every catalog file of one location into another, each record exactly as it is\n"
     "(generation dates kept): a directory onto a PostgreSQL server, a server into a directory,\n"
     "or any two. The destination's catalog is made when missing and must hold no records; the\n"
-    "copy lands whole or not at all.\n";
+    "copy lands whole or not at all. Then the databases of its DBDs, segment for segment, each\n"
+    "whole or not at all.\n";
+
+// The twin number in the last part of a hierarchy key (0 when that part has none).
+std::uint64_t TwinOf(const imsrt::db::DatabaseDescription& dbd, const std::string& hkey) {
+  std::vector<imsrt::db::KeyLevel> levels;
+  if (!imsrt::db::SplitKey(dbd, hkey, &levels) || levels.empty() || dbd.Segment(levels.back().segment).UniqueKey()) return 0;
+  std::uint64_t twin = 0;
+  for (std::size_t i = levels.back().end - 8; i < levels.back().end; ++i) twin = (twin << 8) | static_cast<unsigned char>(hkey[i]);
+  return twin;
+}
+
+// Copies the database of `dbd` segment for segment, hierarchy keys and all, into a new one at
+// the destination, in one transaction; its twin numbers go on after the highest copied.
+bool CopyDatabase(const std::string& from, const std::string& to, const imsrt::db::DatabaseDescription& dbd,
+                  long long* segments, std::string* error) {
+  namespace db = imsrt::db;
+  auto source = db::Database::Open(from, dbd, db::Database::Mode::Read, error);
+  if (!source || !source->BeginRead(error) || !db::Database::ZeroLoad(to, dbd, false, error)) return false;
+  auto target = db::Database::Open(to, dbd, db::Database::Mode::Write, error);
+  if (!target || !target->Begin(error)) return false;
+  auto cursor = source->Scan("", false, error);
+  db::StoredSegment s;
+  std::uint64_t twin = 0;
+  while (cursor && cursor->Next(&s, error)) {
+    if (!target->Insert(s.hkey, s.segment, s.data, error)) break;
+    twin = std::max(twin, TwinOf(dbd, s.hkey));
+    ++*segments;
+  }
+  if (!cursor || !error->empty()) {
+    target->Rollback();
+    return false;
+  }
+  target->RaiseTwin(twin + 1);
+  return target->Commit(error);
+}
 
 int Copy(int argc, char** argv) {
   Args args;
@@ -985,6 +1022,26 @@ int Copy(int argc, char** argv) {
   }
   if (!to->Commit(&e)) return fail("cannot write the catalog of " + toShown);
   std::printf("copied %zu record(s) of %zu file(s) from %s to %s\n", records, files, fromShown.c_str(), toShown.c_str());
+  // The databases of its DBDs follow, each whole or not at all (none is there before: the
+  // destination's catalog was empty).
+  std::vector<std::string> dbds;
+  if (from->FilePresent(File::DbdGens, &e))
+    if (auto cursor = from->Members(File::DbdGens, "", &e))
+      while (const store::Record* record = cursor->Step(&e)) dbds.push_back(store::RecordKey(File::DbdGens, *record));
+  if (!e.status.empty()) return Fail("cannot read the DBDs of " + fromShown + ": " + Reason(e) + "; the catalog was copied, no database");
+  std::size_t databases = 0;
+  long long segments = 0;
+  for (std::string name : dbds) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    std::string problem;
+    auto dbd = imsrt::db::DatabaseDescription::FromCatalog(*from, name, &problem);
+    if (!dbd || !imsrt::db::Database::Exists(fromText, name)) continue;  // GSAM, logical, index DBDs; not zero-loaded
+    if (!CopyDatabase(fromText, toText, *dbd, &segments, &problem))
+      return Fail("database " + name + " could not be copied: " + problem + "; the catalog and " + std::to_string(databases) +
+                  " database(s) before it were copied");
+    ++databases;
+  }
+  if (databases > 0) std::printf("copied %zu database(s), %lld segment(s)\n", databases, segments);
   return 0;
 }
 

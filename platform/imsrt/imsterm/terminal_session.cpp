@@ -168,7 +168,7 @@ void TerminalSession::Unformatted(const std::string& message) {
 
 bool TerminalSession::Generated(const std::string& name) {
   store::Error e;
-  return catalog_->Get(store::File::MfsGens, name, &e).has_value();
+  return catalog_ && catalog_->Get(store::File::MfsGens, name, &e).has_value();
 }
 
 // IBM, IMS commands: /FORMAT modname shows the MOD's format; a MOD not in the format library
@@ -255,7 +255,7 @@ void TerminalSession::Send(std::vector<std::string> segments) {
   std::string first = segments.empty() ? std::string() : segments[0];
   std::string code = conversation_ ? SpaTransaction() : Upper(first.substr(0, std::min(first.find(' '), std::size_t{8})));
   store::Error e;
-  auto record = code.empty() ? std::nullopt : catalog_->Get(store::File::Transactions, code, &e);
+  auto record = code.empty() || !catalog_ ? std::nullopt : catalog_->Get(store::File::Transactions, code, &e);
   // IBM, IMS messages: DFS064I, no transaction or terminal of that name.
   if (!record) { Tell("DFS064I DESTINATION CANNOT BE FOUND OR CREATED"); return; }
   store::codec::Transaction t = store::codec::ParseTransaction(*record);
@@ -356,8 +356,20 @@ bool TerminalSession::Run(const std::string& psb, const std::string& module, con
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  // This process's environment, with the settings' variables in place of its own.
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (std::none_of(s_.environment.begin(), s_.environment.end(), [&](const auto& v) { return v.first == name; }))
+      variables.push_back(entry);
+  }
+  for (const auto& [name, value] : s_.environment) variables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (rc == 0) waitpid(pid, &status, 0);

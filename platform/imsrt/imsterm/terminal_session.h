@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/imsrt/dli/message_queue.h"
@@ -28,6 +29,9 @@ struct TerminalSettings {
   std::string lterm = "LTERM1";
   std::string programs;                // empty: locationDir
   std::string imsrun = "imsrun";       // the program that runs the MPP
+  // Variables the MPP's imsrun gets over this process's own (the location's IMSLIB, IMSDAT for
+  // a caller whose environment does not name it).
+  std::vector<std::pair<std::string, std::string>> environment;
   bool pictureAfterKey = true;         // a script's `press` shows the screen it leads to
   gen::MfsDeviceSizes deviceSizes;     // 3270-An sizes no stage 1 deck of the location gives
 };

@@ -22,7 +22,7 @@ class DatabaseDescription;
 
 namespace imsrt::store::pgmodule {
 
-inline constexpr int kInterfaceVersion = 2;
+inline constexpr int kInterfaceVersion = 3;
 // Found in the shared-library directory of the installation (lib/imside), never on a search path.
 inline constexpr const char* kFileName = "libimspgstore.so";
 inline constexpr const char* kEntryName = "imspgstore_entry";
