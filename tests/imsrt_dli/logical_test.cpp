@@ -233,6 +233,39 @@ TEST_F(LogicalTest, APhysicallyPairedChildKeepsItsPairInStep) {
             "END SEGMENTS=4\n");
 }
 
+TEST_F(LogicalTest, AVirtuallyPairedChildIsSeenAndChangedFromItsLogicalParent) {
+  Databases(CustDbd("LVV", false), LoanDbd("LLL", "V", "LVV"));
+  Store(Psb("         SENSEG NAME=CUST,PARENT=LOANS\n"));
+  std::string error;
+  ASSERT_TRUE(Start(&error)) << error;
+  Run({
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C001)", "BORROW   "}, "L001000500", "  ", ""},
+      // From LOANS the virtual CUST shows the real BORROW: the customer's key, the amount.
+      {1, "GU  ", {"LOANS   (LOANNO   =L001)", "CUST     "}, "", "  ", "C001000500"},
+      {1, "GN  ", {}, "", "GA", "L002CAR     "},
+      // An ISRT of CUST puts a BORROW under the customer its key names (IX: none).
+      {1, "ISRT", {"LOANS   (LOANNO   =L002)", "CUST     "}, "C002000300", "  ", ""},
+      {1, "ISRT", {"LOANS   (LOANNO   =L002)", "CUST     "}, "C009000100", "IX", ""},
+      {0, "GU  ", {"CUSTOMER(CUSTNO   =C002)", "BORROW  (LOANNO   =L002)"}, "", "  ", "L002000300"},
+      // REPL and DLET (replace and delete rule V) reach the real child.
+      {1, "GHU ", {"LOANS   (LOANNO   =L002)", "CUST    (CUSTNO   =C002)"}, "", "  ", "C002000300"},
+      {1, "REPL", {}, "C002000350", "  ", ""},
+      {1, "GHU ", {"LOANS   (LOANNO   =L001)", "CUST    (CUSTNO   =C001)"}, "", "  ", ""},
+      {1, "DLET", {}, "", "  ", ""},
+      {0, "GU  ", {"CUSTOMER(CUSTNO   =C001)", kBorrowL001}, "", "GE", ""},
+  });
+  EXPECT_EQ(Stored(),
+            "IMSUNLOAD DBD=CUSTDB VERSION=1\n"
+            "CUSTOMER \"C001Ann   \"\n"
+            "CUSTOMER \"C002Bob   \"\n"
+            "  BORROW \"L002000350\"\n"
+            "END SEGMENTS=3\n"
+            "IMSUNLOAD DBD=LOANDB VERSION=1\n"
+            "LOANS \"L001HOUSE   \"\n"
+            "LOANS \"L002CAR     \"\n"
+            "END SEGMENTS=2\n");
+}
+
 TEST_F(LogicalTest, ARelationshipWhosePartnerIsNotLoadedStopsTheRunNamingIt) {
   Databases(CustDbd("LLL", false), LoanDbd("LLL", ""), false);
   Store(Psb(""));
