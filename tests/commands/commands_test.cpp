@@ -13,7 +13,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -672,7 +671,10 @@ TEST_F(CommandsTest, BuildPassesTheProfilesCodePageAndDeviceSizes) {
                              "         DPAGE\n         DFLD  '\xC4RGER',POS=(1,2)\nNAME     DFLD  POS=(%s,2),LTH=8\n"
                              "         FMTEND\nGRI      MSG   TYPE=INPUT,SOR=(GRF,IGNORE)\n         SEG\n"
                              "         MFLD  NAME,LTH=8\n         MSGEND\n         END\n";
-  auto withLine = [&](const char* line) { return std::regex_replace(format, std::regex("%s"), line); };
+  auto withLine = [&](const char* line) {
+    std::string text = format;
+    return text.replace(text.find("%s"), 2, line);
+  };
   std::ofstream(loc1 + "/GRUSS.mfs", std::ios::binary) << toPage(withLine("27"));
   std::ofstream(loc1 + "/ONE.dbd") << " DBD NAME=ONE,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=4\n DBDGEN\n END\n";
   m_app->WriteProfileString("Editor", "CodePage", "IBM273");

@@ -178,6 +178,11 @@ DatabaseDescription DatabaseDescription::Made(std::string name, std::string acce
   d.m_name = std::move(name);
   d.m_access = std::move(access);
   d.m_segments = std::move(segments);
+  bool haveChildren = false;
+  for (const SegmentDef& s : d.m_segments) haveChildren = haveChildren || !s.children.empty();
+  for (std::size_t i = 0; !haveChildren && i < d.m_segments.size(); ++i)
+    if (d.m_segments[i].parent >= 0)
+      d.m_segments[static_cast<std::size_t>(d.m_segments[i].parent)].children.push_back(static_cast<int>(i));
   return d;
 }
 

@@ -82,7 +82,9 @@ class DatabaseDescription {
   static std::optional<DatabaseDescription> FromRecords(const store::Record& member,
                                                         const std::vector<store::Record>& objects,
                                                         std::string* error, bool anyAccess = false);
-  // A description made by the run-time itself (the view a logical DBD gives its PCBs).
+  // A description made by the run-time itself (the view a logical DBD gives its PCBs, an index
+  // database's, the structure a program sees through a secondary index). Children left empty
+  // are filled from the parents.
   static DatabaseDescription Made(std::string name, std::string access, std::vector<SegmentDef> segments);
 
   const std::string& Name() const { return m_name; }

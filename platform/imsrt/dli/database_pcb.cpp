@@ -19,6 +19,20 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The reader of a PCB: with PROCSEQ= the view through the index it names, else the database.
+std::unique_ptr<SegmentReader> ReaderFor(const PcbDefinition& definition, SharedDatabase* database, std::string* error) {
+  if (definition.procseq.empty()) return std::make_unique<StoredReader>(*database);
+  for (std::size_t i = 0; i < database->indexes.size(); ++i) {
+    const db::SecondaryIndex& ix = database->indexes[i];
+    if (ix.IndexDbd() != definition.procseq) continue;
+    *error = SecondaryView::Unusable(database->dbd, ix);
+    if (!error->empty()) break;
+    return std::make_unique<SecondaryView>(*database, ix, *database->indexDatabases[i]);
+  }
+  if (error->empty()) *error = "PROCSEQ=" + definition.procseq + " is no secondary index of DBD " + database->dbd.Name();
+  return std::make_unique<StoredReader>(*database);
+}
+
 }  // namespace
 
 // One qualified retrieval under way: its plan, how many levels of the plan's path it goes down
@@ -47,8 +61,12 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
       m_shared(database),
       m_mask(mask),
       m_batch(batch),
-      m_position(database->dbd, definition.multiplePositioning) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+      m_reader(ReaderFor(definition, database, &m_viewError)),
+      m_view(dynamic_cast<SecondaryView*>(m_reader.get())),
+      m_dbd(m_reader->Dbd()),
+      m_position(m_dbd, definition.multiplePositioning) {
+  const db::DatabaseDescription& dbd = m_dbd;
+  if (!m_viewError.empty()) m_viewError = "PCB " + std::to_string(definition.number) + " (" + definition.target + "): " + m_viewError;
   m_sensitive.assign(dbd.Segments().size(), false);
   m_procopt.assign(dbd.Segments().size(), std::string());
   m_views.resize(dbd.Segments().size());
@@ -66,6 +84,20 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
     }
     m_views[static_cast<std::size_t>(index)] = std::move(view);
   }
+  // IBM, DFS2440W: through a secondary index the target (and its inverted parents) cannot be
+  // inserted or deleted: its processing options lose I and D. An index read as a database
+  // of its own is kept by its source's calls: it is only read here.
+  auto withoutChanges = [](std::string options, const char* taken) {
+    if (const std::size_t a = options.find('A'); a != std::string::npos) options.replace(a, 1, "GRID");
+    std::string kept;
+    for (char c : options)
+      if (!std::strchr(taken, c)) kept += c;
+    return kept;
+  };
+  if (m_view) m_view->SetSensitive(m_sensitive);
+  if (m_view) m_procopt[static_cast<std::size_t>(m_view->Index().target)] = withoutChanges(m_procopt[static_cast<std::size_t>(m_view->Index().target)], "IDL");
+  if (m_shared->indexOf)
+    for (std::string& p : m_procopt) p = withoutChanges(p, "IRDL");
   m_pathOption = definition.procopt.find('P') != std::string::npos;
   m_load = definition.procopt.find('L') != std::string::npos;
   // IBM, "Locking to provide program isolation": a PCB that may update locks the database
@@ -170,6 +202,12 @@ std::string DatabasePcb::BeginUpdate() {
   return m_shared->Lock(&error) ? std::string() : Failed(error);
 }
 
+std::string DatabasePcb::CheckIndexes(IndexChanges& changes) {
+  std::string error;
+  const std::string status = changes.Check(&error);
+  return status == "AO" ? Failed(error) : status;
+}
+
 void DatabasePcb::CloseReads() {
   m_cursor.reset();
   m_cursorAtPosition = false;
@@ -191,13 +229,17 @@ bool DatabasePcb::Allows(int segment, char option) const {
 }
 
 std::size_t DatabasePcb::SegmentLength(int segment, const unsigned char* data) const {
-  const db::SegmentDef& s = m_shared->dbd.Segment(segment);
+  const db::SegmentDef& s = m_dbd.Segment(segment);
   if (!s.Variable()) return static_cast<std::size_t>(s.maxLength);
   const std::size_t ll = pcb::Halfword(data);
   return ll >= static_cast<std::size_t>(s.minLength) && ll <= static_cast<std::size_t>(s.maxLength) && ll >= 2 ? ll : 0;
 }
 
 std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned char* io) const {
+  // Only the segment itself: not the index key a view adds, nor an index entry's pointer.
+  const db::SegmentDef& s = m_dbd.Segment(segment);
+  data = StoredData(segment, data);
+  if (!s.Variable() && data.size() > static_cast<std::size_t>(s.maxLength)) data = data.substr(0, static_cast<std::size_t>(s.maxLength));
   if (const FieldView* view = m_views[static_cast<std::size_t>(segment)].get()) {
     const std::string shown = view->ToView(data);
     std::memcpy(io, shown.data(), shown.size());
@@ -208,7 +250,7 @@ std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned cha
 }
 
 void DatabasePcb::Feedback(const std::string& hkey) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   // Walk the key's levels: each keyed level adds its sequence field to the concatenated key.
   unsigned char* area = m_mask + pcb::database::kKeyFeedback;
   const std::size_t room = static_cast<std::size_t>(m_definition.keyLength);
@@ -219,7 +261,9 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     if (code < 1 || code > static_cast<int>(dbd.Segments().size())) break;
     segment = code - 1;
     const db::SegmentDef& s = dbd.Segment(segment);
-    const std::size_t length = static_cast<std::size_t>(s.KeyLength());
+    // IBM, "DL/I returns with secondary indexes": through an index the root's place holds the
+    // search portion of the index key (without the subsequence fields).
+    const std::size_t length = static_cast<std::size_t>(m_view && level == 0 ? m_view->Index().searchLength : s.KeyLength());
     if (written < room) std::memcpy(area + written, hkey.data() + at + 1, std::min(length, room - written));
     written += length;
     at += static_cast<std::size_t>(db::KeyPartLength(s));
@@ -264,7 +308,7 @@ std::string DatabasePcb::CallOnce(Function function, unsigned char* ioArea,
   }
   if (!m_shared->updating && !m_cursor) FreshRead();
   if (!ioArea) return Finish("AB");
-  const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_shared->dbd, m_sensitive);
+  const SearchPlan& plan = m_plans.Read(ssaAddresses, ssaLimit, m_dbd, m_sensitive);
   m_readSsas = true;
   if (!plan.status.empty()) {
     if (plan.failedSsa > 0) {
@@ -293,7 +337,7 @@ std::string DatabasePcb::CallOnce(Function function, unsigned char* ioArea,
 
 bool DatabasePcb::NextSensitive(const std::string& after, std::string_view scope, std::string_view* hkey,
                                 int* segment, std::string_view* data, std::string* error) {
-  db::Database& database = *m_shared->db;
+  SegmentReader& database = *m_reader;
   // The open read goes on from where it stopped when that is where the PCB stands.
   const bool goesOn = m_cursor && m_cursorWrites == m_shared->writes &&
                       (m_cursorAtPosition ? &after == &m_position.Current() : m_cursorAt == after);
@@ -329,8 +373,8 @@ bool DatabasePcb::NextSensitive(const std::string& after, std::string_view scope
 
 bool DatabasePcb::Find(Search& search, std::size_t level, const std::string& parentKey, const std::string* bound,
                        db::StoredSegment* out) {
-  db::Database& database = *m_shared->db;
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  SegmentReader& database = *m_reader;
+  const db::DatabaseDescription& dbd = m_dbd;
   const SearchPlan& plan = search.plan;
   const int type = plan.path[level];
   const db::SegmentDef& seg = dbd.Segment(type);
@@ -486,7 +530,7 @@ void DatabasePcb::NotFound(Function kind, const char* status, const SearchPlan& 
 }
 
 std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchPlan& plan) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   const Function kind = WithoutHold(function);
   const bool hold = IsHold(function);
   if (m_load) return "AM";  // a load PCB only inserts
@@ -586,7 +630,7 @@ std::string DatabasePcb::Get(Function function, unsigned char* io, const SearchP
       if (l + 1 < levels.size() && !plan.into[l]) continue;
       db::StoredSegment s;
       if (l + 1 == levels.size()) s = found;
-      else if (!m_shared->db->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return Failed(error);
+      else if (!m_reader->Get(found.hkey.substr(0, levels[l].end), &s, &error)) return Failed(error);
       retrieved.push_back(std::move(s));
     }
   }
@@ -610,7 +654,7 @@ std::size_t DatabasePcb::FirstToInsert(const SearchPlan& plan) {
 std::string DatabasePcb::SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first,
                                           const char* gap, std::vector<std::string>* data) const {
   const std::vector<Ssa>& ssas = plan.ssas;
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   // Each segment to insert is named, not looked for, and is a child of the one before it.
   std::size_t at = 0;
   for (std::size_t i = first; i < ssas.size(); ++i) {
@@ -635,7 +679,7 @@ std::vector<std::string> DatabasePcb::PathKeys(const std::string& parentKey, con
                                                const std::vector<std::string>& data) const {
   std::vector<std::string> keys;
   for (std::size_t i = first; i < plan.ssas.size(); ++i) {
-    const db::SegmentDef& seg = m_shared->dbd.Segment(plan.ssas[i].segment);
+    const db::SegmentDef& seg = m_dbd.Segment(plan.ssas[i].segment);
     const std::string& under = keys.empty() ? parentKey : keys.back();
     keys.push_back(under + db::KeyPart(seg, data[i - first], seg.UniqueKey() ? 0 : m_shared->db->NextTwin()));
   }
@@ -646,8 +690,17 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
                                    const std::vector<std::string>& data) {
   if (std::string status = BeginUpdate(); !status.empty()) return status;
   std::string error;
+  std::vector<std::string> stored(keys.size());
+  IndexChanges changes(*m_shared);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    // Through a view the segments go under the stored root the index entry points to.
+    if (!m_reader->ToStored(keys[i], &stored[i], &error)) return Failed(error);
+    changes.Inserted(plan.ssas[first + i].segment, stored[i], data[i]);
+  }
+  if (std::string status = CheckIndexes(changes); !status.empty()) return status;
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!m_shared->db->Insert(keys[i], plan.ssas[first + i].segment, data[i], &error)) return Failed(error);
+    if (!m_shared->db->Insert(stored[i], plan.ssas[first + i].segment, data[i], &error)) return Failed(error);
+  if (!changes.Write(&error)) return Failed(error);
   ++m_shared->writes;
   m_position.Set(keys.back());
   m_cursorAtPosition = false;
@@ -664,7 +717,7 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
 // child loads under its physical parent alone (IBM: its logical parent is not looked for in load
 // mode), so LF does not arise.
 std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
   if (m_shared->view) return "AM";  // IBM: a database is loaded through its physical DBD
@@ -672,7 +725,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
   std::vector<std::string> data;
   if (std::string status = SegmentsToInsert(io, plan, first, "LE", &data); !status.empty()) return status;
   std::string error;
-  db::Database& database = *m_shared->db;
+  SegmentReader& database = *m_reader;
   // The SSAs above the first to insert name segments of the path loaded so far.
   for (std::size_t i = 0; i < first; ++i) {
     const std::size_t level = static_cast<std::size_t>(dbd.Segment(ssas[i].segment).level - 1);
@@ -722,7 +775,7 @@ std::string DatabasePcb::Load(unsigned char* io, const SearchPlan& plan) {
 // is); without them the parent is the PCB's position. IBM, AM: a path insert needs PROCOPT P
 // outside a batch region; a batch program inserts paths without it.
 std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
-  const db::DatabaseDescription& dbd = m_shared->dbd;
+  const db::DatabaseDescription& dbd = m_dbd;
   const std::vector<Ssa>& ssas = plan.ssas;
   if (ssas.empty()) return "AH";
   const std::size_t first = FirstToInsert(plan);
@@ -761,7 +814,7 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
     Feedback(key);
     return "  ";
   }
-  db::Database& database = *m_shared->db;
+  SegmentReader& database = *m_reader;
   // The lock first: the twin numbers of the keys come from the latest data.
   if (std::string status = BeginUpdate(); !status.empty()) return status;
   const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
@@ -812,13 +865,16 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
       data.assign(reinterpret_cast<const char*>(io + at), length);
       at += length;
     }
+    const std::string_view before = StoredData(h.segment, h.data);
+    if (data.size() > before.size() && m_reader->Added(h.segment)) data.resize(before.size());
     if (excluded(h.segment)) continue;
     if (!Allows(h.segment, 'R')) {
-      if (data != h.data) return "AM";
+      if (data != before) return "AM";
       continue;  // unchanged: nothing to replace
     }
+    // The key as stored (through an index the view's root key is the index's).
     const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
-    if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, h.data)) return "DA";
+    if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, before)) return "DA";
     replacement[i] = std::move(data);
   }
   std::string error;
@@ -841,14 +897,26 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
             !status.empty())
           return status == "AO" ? Failed(error) : status;
   if (std::string status = BeginUpdate(); !status.empty()) return status;
+  std::vector<std::string> stored(held.size());
+  IndexChanges changes(*m_shared);
   for (std::size_t i = 0; i < held.size(); ++i) {
     if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
-    if (!m_shared->db->Replace(held[i].hkey, replacement[i], &error)) return Failed(error);
-    held[i].data = replacement[i];
+    if (!m_reader->ToStored(held[i].hkey, &stored[i], &error)) return Failed(error);
+    changes.Replaced(held[i].segment, stored[i], std::string(StoredData(held[i].segment, held[i].data)), replacement[i]);
   }
+  if (std::string status = CheckIndexes(changes); !status.empty()) return status;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
+    if (!m_shared->db->Replace(stored[i], replacement[i], &error)) return Failed(error);
+    held[i].data = replacement[i] + std::string(held[i].data, StoredData(held[i].segment, held[i].data).size());
+  }
+  if (!changes.Write(&error)) return Failed(error);
   ++m_shared->writes;
   if (!related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
   m_hold.replaced = true;
+  // IBM, "SSAs with secondary indexes": a REPL of the indexed field of the index the PCB reads
+  // through loses the parentage; the key feedback no longer holds.
+  if (m_view && changes.Changes(m_view->Index())) m_position.CancelParentage();
   return "  ";
 }
 
@@ -864,7 +932,7 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
     for (const Ssa& s : ssas) keep = keep || (s.segment == h.segment && s.Has('N'));
     const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get();
     if (keep) {
-      at += view ? view->Length() : h.data.size();
+      at += view ? view->Length() : StoredData(h.segment, h.data).size();
       continue;
     }
     if (!Allows(h.segment, 'D')) return "AM";
@@ -886,7 +954,11 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
       if (std::string status = m_related->Delete(*m_shared, h.hkey, &related, &error); !status.empty())
         return status == "AO" ? Failed(error) : status;
     if (std::string status = BeginUpdate(); !status.empty()) return status;
-    if (m_shared->db->DeleteTree(h.hkey, &error) < 0) return Failed(error);
+    std::string stored;
+    IndexChanges changes(*m_shared);
+    if (!m_reader->ToStored(h.hkey, &stored, &error) || !changes.Deleted(stored, &error)) return Failed(error);
+    if (std::string status = CheckIndexes(changes); !status.empty()) return status;
+    if (m_shared->db->DeleteTree(stored, &error) < 0 || !changes.Write(&error)) return Failed(error);
     ++m_shared->writes;
     if (!related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
     return "  ";

@@ -18,6 +18,7 @@
 #include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
 #include "platform/imsrt/dli/search_plan.h"
+#include "platform/imsrt/dli/secondary_view.h"
 
 namespace imsrt::dli {
 
@@ -41,6 +42,11 @@ struct SharedDatabase {
   std::vector<DatabasePcb*> users;   // the PCBs on it
   std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up
   std::chrono::steady_clock::time_point readSince;
+  // The secondary indexes of the database, each with the shared database of its index DBD
+  // (whose `db` is null when it has not been zero-loaded); for an index DBD, the index.
+  std::vector<db::SecondaryIndex> indexes;
+  std::vector<SharedDatabase*> indexDatabases;
+  const db::SecondaryIndex* indexOf = nullptr;
 
   // Takes the write lock for the unit of work (closing the open reads of its PCBs first).
   bool Lock(std::string* error);
@@ -129,6 +135,13 @@ class DatabasePcb {
                                std::vector<std::string>* data) const;
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);
+  // The index entries of the changes in `changes`: "" when they may be made (and are then
+  // made with Write), NI or AO.
+  std::string CheckIndexes(IndexChanges& changes);
+  // The stored data of a segment the reader gave (without what it added).
+  std::string_view StoredData(int segment, std::string_view data) const {
+    return data.substr(0, data.size() - std::min(data.size(), m_reader->Added(segment)));
+  }
 
   // The position (and, but for GNP, the parentage) after a segment was retrieved.
   void Retrieved(Function function, const std::string& hkey, const SearchPlan& plan);
@@ -162,6 +175,10 @@ class DatabasePcb {
   bool m_pathOption = false;           // PROCOPT P: path calls allowed
   bool m_batch;
   bool m_load = false;                 // PROCOPT L: a load PCB
+  // What the PCB reads through: the database, or with PROCSEQ= the view through its index.
+  std::unique_ptr<SegmentReader> m_reader;
+  SecondaryView* m_view = nullptr;
+  const db::DatabaseDescription& m_dbd;  // the structure the program sees
   bool m_locks = false;                // the PCB may update a database whose records are locked
   std::string m_lockedRecord;          // the root of the record it holds the lock of
 
@@ -172,7 +189,7 @@ class DatabasePcb {
   std::string m_lastError;
 
   db::StoredSegment m_found;
-  std::unique_ptr<db::SegmentCursor> m_cursor;  // sequential reads
+  std::unique_ptr<ReadCursor> m_cursor;  // sequential reads
   std::string m_cursorAt;
   bool m_cursorAtPosition = false;  // the open read stands at m_position
   std::uint64_t m_cursorWrites = 0;

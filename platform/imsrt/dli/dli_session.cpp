@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/imsrt/db/commit_record.h"
+#include "platform/imsrt/db/secondary_index.h"
 #include "platform/imsrt/db/unload_file.h"
 #include "private_file.h"
 #include "platform/imsrt/dli/logical_view.h"
@@ -44,6 +45,22 @@ bool Unrecoverable(const std::string& status) { return status == "AI" || status 
 
 // Whether a PCB of `psb` on DBD `dbd` has an option that changes it (IBM, PSBGEN PROCOPT: I,
 // R, D, A, L), on the PCB or one of its SENSEGs.
+// The database a logical DBD's PCBs read: its view over the run's databases, written out. Its
+// own data is a scratch copy: it takes part in no commit.
+std::unique_ptr<SharedDatabase> ViewDatabase(const db::DatabaseDescription& logical, const Relationships& related,
+                                             std::string* error) {
+  auto view = LogicalView::Make(logical, related, error);
+  if (!view) return nullptr;
+  auto shared = std::make_unique<SharedDatabase>();
+  shared->dbd = view->Description();
+  shared->db = view->TakeDatabase();
+  shared->readOnly = true;
+  shared->view = view;
+  view->Attach(shared.get());
+  if (!view->Refresh(error)) return nullptr;
+  return shared;
+}
+
 bool MayUpdate(const PsbDefinition& psb, const std::string& dbd) {
   auto changes = [](const std::string& options) { return options.find_first_of("IRDAL") != std::string::npos; };
   for (const PcbDefinition& p : psb.pcbs) {
@@ -144,7 +161,26 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
         return false;
       }
 
-  // Each DBD of a database PCB from the first location that has it, its database beside it.
+  // Each DBD of a database PCB from the first location that has it, its database beside it,
+  // and its secondary indexes' databases beside that. An index DBD named by a PCB is read as
+  // a database of its own: the index its source keeps (the source's calls keep it up to date).
+  std::map<std::string, std::string> indexSources;  // an index DBD a PCB names: its source
+  auto openIndex = [&](const db::SecondaryIndex& ix, const std::string& dir, bool readOnly, const std::string& needed,
+                       std::unique_ptr<SharedDatabase>* out) {
+    auto index = std::make_unique<SharedDatabase>();
+    std::string message;
+    index->dbd = ix.index;
+    index->indexOf = &ix;
+    index->readOnly = readOnly;
+    index->db = db::Database::Open(dir, index->dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write, &message);
+    if (!index->db) warnings->push_back(needed + ": " + message + "; the calls that need it answer AI or AO");
+    else if (!index->Read(&message)) {
+      *error = message;
+      return false;
+    }
+    *out = std::move(index);
+    return true;
+  };
   // `needed` names what asks for it when it is no PCB's (a logical relationship).
   const bool mayUpdateAny = std::any_of(m_psb.pcbs.begin(), m_psb.pcbs.end(),
                                        [&](const PcbDefinition& p) { return MayUpdate(m_psb, p.target); });
@@ -155,7 +191,23 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       store::Error storeError;
       auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
       if (!location || !location->Get(store::File::DbdGens, Key8(dbdName), &storeError)) continue;
-      std::string message;
+      std::string message, source;
+      // A secondary index is opened with its source (which keeps it); a HIDAM primary index is
+      // no database of its own here.
+      bool primary = false;
+      if (!db::IndexDbdSource(*location, dbdName, &source, &primary, &message)) {
+        *error = needed + ": " + message;
+        return false;
+      }
+      if (primary) {
+        *error = needed + ": DBD " + dbdName + " is the primary index of HIDAM database " + source +
+                 ", which is kept in the database itself here: name " + source + " instead";
+        return false;
+      }
+      if (!source.empty()) {
+        indexSources[dbdName] = source;
+        return true;
+      }
       // A logical DBD has no data of its own: its view is made once its databases are open.
       auto dbd = db::DatabaseDescription::Structure(*location, dbdName, &message);
       if (dbd && dbd->Access() == "LOGICAL") {
@@ -188,6 +240,17 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       } else if (!shared->Read(&message)) {
         *error = message;
         return false;
+      }
+      // Its secondary indexes, opened as it is: its changes keep them up to date.
+      if (!db::ReadSecondaryIndexes(*location, shared->dbd, &shared->indexes, &message, warnings)) {
+        *error = needed + ": " + message;
+        return false;
+      }
+      for (const db::SecondaryIndex& ix : shared->indexes) {
+        auto& index = m_databases[ix.IndexDbd()];
+        if (!index && !openIndex(ix, dir, shared->readOnly, needed + ", secondary index " + ix.IndexDbd(), &index))
+          return false;
+        shared->indexDatabases.push_back(index.get());
       }
       m_databases[dbdName] = std::move(shared);
       return true;
@@ -230,14 +293,30 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     if (shared->dbd.Access() != "LOGICAL" && !m_relationships->Complete(*shared, error)) return false;
   for (auto& [name, shared] : m_databases) {
     if (shared->dbd.Access() != "LOGICAL") continue;
-    auto view = LogicalView::Make(shared->dbd, *m_relationships, error);
-    if (!view) return false;
-    shared->dbd = view->Description();
-    shared->db = view->TakeDatabase();
-    shared->readOnly = true;  // its own data is a scratch copy: it takes part in no commit
-    shared->view = view;
-    view->Attach(shared.get());
-    if (!view->Refresh(error)) return false;
+    shared = ViewDatabase(shared->dbd, *m_relationships, error);
+    if (!shared) return false;
+  }
+  // An index DBD a PCB names without its source: read through its source's description.
+  for (const auto& [indexDbd, source] : indexSources) {
+    if (m_databases.count(indexDbd)) continue;
+    for (const std::string& dir : dirs) {
+      store::Error storeError;
+      auto location = store::Location::Open(dir, store::Location::Mode::Read, false, &storeError);
+      if (!location || !location->Get(store::File::DbdGens, Key8(source), &storeError)) continue;
+      std::string message;
+      auto dbd = db::DatabaseDescription::FromCatalog(*location, source, &message);
+      auto holder = std::make_unique<SharedDatabase>();
+      if (dbd && db::ReadSecondaryIndexes(*location, *dbd, &holder->indexes, &message))
+        for (const db::SecondaryIndex& ix : holder->indexes)
+          if (ix.IndexDbd() == indexDbd && !openIndex(ix, dir, true, "DBD " + indexDbd, &m_databases[indexDbd]))
+            return false;
+      if (!m_databases.count(indexDbd)) {
+        *error = "DBD " + indexDbd + ": " + (message.empty() ? "no XDFLD of " + source + " names it" : message);
+        return false;
+      }
+      m_indexHolders.push_back(std::move(holder));
+      break;
+    }
   }
   // Databases the PSB may change together commit together: each follows its changes for the
   // commit record (commit_record.h). One alone commits as it is, with nothing to follow.
@@ -334,8 +413,24 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       m_messagePcbs.push_back(std::move(alt));
     } else if (p.kind == store::layout::psb_pcb::kDatabase) {
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
-      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
-      m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
+      SharedDatabase* shared = m_databases[p.target].get();
+      // A PCB that sees a virtual logical child reads its database through a view that shows it.
+      const db::DatabaseDescription& dbd = shared->dbd;
+      const bool seesVirtual = std::any_of(p.sensegs.begin(), p.sensegs.end(), [&](const SensitiveSegment& s) {
+        const int index = dbd.Find(s.name);
+        return index >= 0 && dbd.Segment(index).VirtualSegment() && dbd.Access() != "LOGICAL";
+      });
+      if (seesVirtual) {
+        const std::string key = p.target + " with its virtual logical children";
+        if (!m_databases.count(key)) {
+          auto view = ViewDatabase(LogicalView::OfPhysical(dbd), *m_relationships, error);
+          if (!view) return false;
+          m_databases[key] = std::move(view);
+        }
+        shared = m_databases[key].get();
+      }
+      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, shared, mask, options.mode == RunMode::Batch));
+      shared->users.push_back(m_dbPcbs.back().get());
       m_dbPcbs.back()->Relate(m_relationships.get());
       if (!m_dbPcbs.back()->DefinitionError().empty()) {
         *error = "PSB " + m_psb.name + ", " + m_dbPcbs.back()->DefinitionError();

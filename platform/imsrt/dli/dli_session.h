@@ -170,6 +170,7 @@ class DliSession {
   std::vector<std::unique_ptr<unsigned char[]>> m_storage;
   std::vector<unsigned char*> m_programPcbs;
   std::map<std::string, std::unique_ptr<SharedDatabase>> m_databases;
+  std::vector<std::unique_ptr<SharedDatabase>> m_indexHolders;  // sources of index DBDs read alone
   std::vector<std::unique_ptr<DatabasePcb>> m_dbPcbs;
   std::unique_ptr<Relationships> m_relationships;
   std::vector<std::unique_ptr<GsamPcb>> m_gsamPcbs;

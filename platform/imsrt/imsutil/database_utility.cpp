@@ -34,6 +34,36 @@ std::string CannotRead(int number, const std::string& dir, const store::Error& e
 }
 }  // namespace
 
+bool DescribeDbd(store::Location& location, const std::string& name, DbdLocation* out, std::string* error) {
+  std::string source;
+  bool primary = false;
+  if (!db::IndexDbdSource(location, name, &source, &primary, error)) return false;
+  if (primary) {
+    *error = "DBD " + name + " is the primary index of HIDAM database " + source +
+             ", kept in that database's own data here: name " + source + " instead";
+    return false;
+  }
+  if (source.empty()) {
+    auto dbd = db::DatabaseDescription::FromCatalog(location, name, error);
+    if (!dbd) return false;
+    out->dbd = std::move(*dbd);
+    return db::ReadSecondaryIndexes(location, out->dbd, &out->indexes, error, &out->notKept);
+  }
+  auto dbd = db::DatabaseDescription::FromCatalog(location, source, error);
+  if (!dbd) return false;
+  std::vector<db::SecondaryIndex> all;
+  if (!db::ReadSecondaryIndexes(location, *dbd, &all, error)) return false;
+  for (db::SecondaryIndex& ix : all)
+    if (ix.IndexDbd() == name) {
+      out->dbd = ix.index;
+      out->indexes.push_back(std::move(ix));
+      out->indexOf = std::move(*dbd);
+      return true;
+    }
+  *error = "index DBD " + name + " names " + source + ", but no XDFLD of " + source + " names it";
+  return false;
+}
+
 std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::string* error) {
   const std::vector<std::string> dirs = LocationTexts();
   if (dirs.empty()) {
@@ -60,9 +90,11 @@ std::optional<DbdLocation> FindDbd(const std::string& name, int number, std::str
     }
     std::string upper = gen::CatalogKey(name);
     upper.resize(name.size() < 8 ? name.size() : 8);
-    auto dbd = db::DatabaseDescription::FromCatalog(*location, upper, error);
-    if (!dbd) return std::nullopt;
-    return DbdLocation{n, dir, std::move(*dbd)};
+    DbdLocation found;
+    found.number = n;
+    found.directory = dir;
+    if (!DescribeDbd(*location, upper, &found, error)) return std::nullopt;
+    return found;
   }
   *error = "DBD " + name + " is not generated in location " + looked;
   return std::nullopt;
@@ -95,9 +127,15 @@ std::vector<DatabaseInfo> ListDatabases(std::string* error) {
       info.dbd = L::Text(member, L::dbd_member::kName);
       info.access = L::Text(member, L::dbd_member::kAccess);
       info.stored = db::StoredAccess(info.access);
+      std::string source, ignored;
+      bool primary = false;
+      if (!info.stored && db::IndexDbdSource(*location, info.dbd, &source, &primary, &ignored))
+        info.stored = !source.empty() && !primary;  // a secondary index has data of its own
       if (info.stored) {
         std::string problem;
-        auto dbd = db::DatabaseDescription::FromCatalog(*location, info.dbd, &problem);
+        DbdLocation described;
+        const bool haveDbd = DescribeDbd(*location, info.dbd, &described, &problem);
+        const db::DatabaseDescription* dbd = haveDbd ? &described.dbd : nullptr;
         info.zeroLoaded = db::Database::Exists(dirs[n], info.dbd);
         if (dbd && info.zeroLoaded) {
           auto database = db::Database::Open(dirs[n], *dbd, db::Database::Mode::Read, &problem);
@@ -125,7 +163,7 @@ int DatabaseUtility::Fail(const std::string& message) {
 }
 
 std::unique_ptr<db::Database> DatabaseUtility::OpenDatabase(const std::string& dbd, int location,
-                                                            db::Database::Mode mode) {
+                                                            db::Database::Mode mode, DbdLocation* where) {
   std::string error;
   auto found = FindDbd(dbd, location, &error);
   if (!found) {
@@ -134,7 +172,47 @@ std::unique_ptr<db::Database> DatabaseUtility::OpenDatabase(const std::string& d
   }
   auto database = db::Database::Open(found->directory, found->dbd, mode, &error);
   if (!database) Fail(error + " (location " + std::to_string(found->number) + ")");
+  if (where) *where = std::move(*found);
   return database;
+}
+
+// IBM, "How sparse indexing suppresses index entries" and the index builders: an index holds
+// one pointer segment for each source segment (but those NULLVAL suppresses); after a load of
+// its source it is built from the source's data.
+bool DatabaseUtility::RebuildIndexes(const DbdLocation& found, db::Database& source, bool zeroLoad) {
+  for (const std::string& line : found.notKept) std::fprintf(m_messages, "%s: %s\n", m_program.c_str(), line.c_str());
+  for (const db::SecondaryIndex& ix : found.indexes) {
+    std::string error;
+    if ((zeroLoad || !db::Database::Exists(found.directory, ix.IndexDbd())) &&
+        !db::Database::ZeroLoad(found.directory, ix.index, true, &error))
+      return Fail(error) == 0;
+    auto index = db::Database::Open(found.directory, ix.index, db::Database::Mode::Write, &error);
+    const long long entries = index ? db::RebuildIndex(source, ix, *index, &error) : -1;
+    if (entries < 0) return Fail(error) == 0;
+    std::fprintf(m_messages, "%s: secondary index %s of %s built: %lld entr%s\n", m_program.c_str(), ix.IndexDbd().c_str(),
+                 ix.sourceDbd.c_str(), entries, entries == 1 ? "y" : "ies");
+  }
+  return true;
+}
+
+bool DatabaseUtility::CompareWithSource(const std::string& dir, db::Database& source, const db::SecondaryIndex& ix,
+                                        std::vector<std::string>* problems, std::string* error) {
+  auto index = db::Database::Open(dir, ix.index, db::Database::Mode::Read, error);
+  if (!index) {
+    problems->push_back("secondary index " + ix.IndexDbd() + " cannot be read: " + *error +
+                        "; ZEROLOAD " + ix.IndexDbd() + " builds it again from " + ix.sourceDbd);
+    error->clear();
+    return true;
+  }
+  std::vector<std::string> differences;
+  if (!index->CheckFile(error) || !index->BeginRead(error) || !db::CompareIndex(source, ix, *index, &differences, error))
+    return false;
+  if (!differences.empty())
+    problems->push_back("secondary index " + ix.IndexDbd() + " is out of step with database " + ix.sourceDbd + " (" +
+                        std::to_string(differences.size()) + " difference(s)); ZEROLOAD " + ix.IndexDbd() +
+                        " builds it again from " + ix.sourceDbd);
+  for (std::string& d : differences) problems->push_back("  " + d);
+  return true;
 }
 
 int DatabaseUtility::List() {
@@ -184,15 +262,33 @@ int DatabaseUtility::ZeroLoad(const std::string& dbd, int location, bool replace
   std::string error;
   auto found = FindDbd(dbd, location, &error);
   if (!found) return Fail(error);
+  if (found->indexOf) {
+    // An index is made from its source: zero-loading it builds it again from the source's data.
+    auto source = db::Database::Open(found->directory, *found->indexOf, db::Database::Mode::Read, &error);
+    if (!source) return Fail(error + "; secondary index " + found->dbd.Name() + " is built from it");
+    DbdLocation of = *found;
+    of.indexOf.reset();
+    return RebuildIndexes(of, *source, true) ? 0 : 8;
+  }
   if (!db::Database::ZeroLoad(found->directory, found->dbd, replace, &error)) return Fail(error);
   std::fprintf(m_messages, "%s: database %s zero-loaded in location %d (%s)\n", m_program.c_str(), found->dbd.Name().c_str(),
                found->number, db::Database::PathFor(found->directory, found->dbd.Name()).c_str());
+  // An empty database has empty indexes.
+  for (const std::string& line : found->notKept) std::fprintf(m_messages, "%s: %s\n", m_program.c_str(), line.c_str());
+  for (const db::SecondaryIndex& ix : found->indexes) {
+    if (!db::Database::ZeroLoad(found->directory, ix.index, true, &error)) return Fail(error);
+    std::fprintf(m_messages, "%s: secondary index %s zero-loaded\n", m_program.c_str(), ix.IndexDbd().c_str());
+  }
   return 0;
 }
 
 int DatabaseUtility::Load(const std::string& dbd, const std::string& file, int location, bool replace) {
-  auto database = OpenDatabase(dbd, location, db::Database::Mode::Write);
+  DbdLocation found;
+  auto database = OpenDatabase(dbd, location, db::Database::Mode::Write, &found);
   if (!database) return 8;
+  if (found.indexOf)
+    return Fail("secondary index " + found.dbd.Name() + " is built from database " + found.indexOf->Name() +
+                ", not loaded: ZEROLOAD " + found.dbd.Name() + " builds it again; nothing was loaded");
   std::ifstream in;
   if (file != "-") {
     in.open(file, std::ios::binary);
@@ -209,7 +305,7 @@ int DatabaseUtility::Load(const std::string& dbd, const std::string& file, int l
   }
   std::fprintf(m_messages, "%s: database %s loaded from %s: %lld segment(s)\n", m_program.c_str(), dbd.c_str(), file.c_str(),
                result.segments);
-  return 0;
+  return RebuildIndexes(found, *database, false) ? 0 : 8;
 }
 
 int DatabaseUtility::Unload(const std::string& dbd, const std::string& file, int location) {
@@ -241,11 +337,25 @@ int DatabaseUtility::Print(const std::string& dbd, int location) {
 }
 
 int DatabaseUtility::Check(const std::string& dbd, int location) {
-  auto database = OpenDatabase(dbd, location, db::Database::Mode::Read);
+  DbdLocation found;
+  auto database = OpenDatabase(dbd, location, db::Database::Mode::Read, &found);
   if (!database) return 8;
   db::CheckResult result;
   std::string error;
-  if (!database->CheckFile(&error) || !db::CheckSegments(*database, &result, &error)) return Fail(error);
+  if (found.indexOf) {
+    // An index is checked against its source.
+    auto source = db::Database::Open(found.directory, *found.indexOf, db::Database::Mode::Read, &error);
+    if (!source || !source->BeginRead(&error) ||
+        !CompareWithSource(found.directory, *source, found.indexes.front(), &result.problems, &error))
+      return Fail(error);
+    result.segments = 0;
+    for (long long n : database->CountBySegment(&error)) result.segments += n;
+  } else {
+    if (!database->CheckFile(&error) || !db::CheckSegments(*database, &result, &error)) return Fail(error);
+    if (!found.indexes.empty() && !database->BeginRead(&error)) return Fail(error);
+    for (const db::SecondaryIndex& ix : found.indexes)
+      if (!CompareWithSource(found.directory, *database, ix, &result.problems, &error)) return Fail(error);
+  }
   for (const std::string& p : result.problems) std::fprintf(m_report, "  %s\n", p.c_str());
   std::fprintf(m_report, "%s: database %s: %lld segment(s) checked, %s\n", m_program.c_str(), dbd.c_str(), result.segments,
                result.problems.empty() ? "no problems" : "problems found");

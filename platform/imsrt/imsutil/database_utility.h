@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/imsrt/db/database.h"
+#include "platform/imsrt/db/secondary_index.h"
 
 namespace imsrt::imsutil {
 
@@ -22,7 +23,15 @@ struct DbdLocation {
   int number = 0;          // location number
   std::string directory;
   db::DatabaseDescription dbd;
+  // A database's secondary indexes; for an index DBD, the index it holds (`indexOf` its
+  // source's description, the database the index is built from).
+  std::vector<db::SecondaryIndex> indexes;
+  std::optional<db::DatabaseDescription> indexOf;
+  std::vector<std::string> notKept;  // indexes whose DBD is not generated (said before the work)
 };
+// The description of DBD `name` in `location`: a database's, or a secondary index's (with its
+// source). A HIDAM primary index, GSAM and logical DBDs have none: false with a message.
+bool DescribeDbd(store::Location& location, const std::string& name, DbdLocation* out, std::string* error);
 // The location that holds the generated DBD `name`: location `number` when it is not 0,
 // else the first location that has it. Fails with a message naming the DBD and the
 // locations looked in.
@@ -57,7 +66,13 @@ class DatabaseUtility {
 
  private:
   int Fail(const std::string& message);
-  std::unique_ptr<db::Database> OpenDatabase(const std::string& dbd, int location, db::Database::Mode mode);
+  std::unique_ptr<db::Database> OpenDatabase(const std::string& dbd, int location, db::Database::Mode mode,
+                                             DbdLocation* found = nullptr);
+  // Builds each index of `found` (a database) again from its data; false after a failure.
+  bool RebuildIndexes(const DbdLocation& found, db::Database& source, bool zeroLoad);
+  // The comparison of index `ix` with its source: the differences go to `problems`.
+  bool CompareWithSource(const std::string& dir, db::Database& source, const db::SecondaryIndex& ix,
+                         std::vector<std::string>* problems, std::string* error);
 
   std::FILE* m_messages;
   std::FILE* m_report;
