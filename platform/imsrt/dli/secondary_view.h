@@ -2,22 +2,21 @@
 // or, for a PCB with PROCSEQ=, the database in the order of a secondary index; and the index
 // entries a change of source segments makes, checked before and written after the change.
 //
-// IBM, "Processing segments in secondary indexes" / "How a secondary index restructures the
-// hierarchy": with PROCSEQ= the roots come in the index's order, one for each pointer
-// segment (a root with two entries comes twice), each with its dependents in hierarchical
-// sequence as before. The view gives each root a hierarchy key of the index entry's key (its
-// code, the SRCH and SUBSEQ bytes, the entry's twin number in a non-unique index), the rest
-// of the key as stored, so that the engine's search, position and feedback work on it
-// unchanged; the root's data carries the index key after it (the XDFLD field and the
-// sequence field of the view lie there), which never reaches the I/O area.
+// IBM, "Characteristics of secondary indexes" and "SSAs with secondary indexes": with
+// PROCSEQ= the roots come in the index's order, one for each pointer segment, each with its
+// dependents in hierarchical sequence as before. The view gives each root a hierarchy key of
+// the index entry's key (its code, the SRCH and SUBSEQ bytes, the entry's twin number in a
+// non-unique index), the rest of the key as stored, so that the engine's search, position and
+// feedback work on it unchanged; the root's data carries the index key after it (the XDFLD
+// field and the sequence field of the view lie there), which never reaches the I/O area.
 //
-// IBM, "How secondary indexes restructure the hierarchy": a target below the root becomes the
-// root of the secondary data structure; its physical parents, up to the root, become its
-// leftmost dependents, each the child of the one below it (the inverted parents); its own
-// dependents follow as before. The physical parents' other dependents are not in it. The view
-// keeps every stored type at its own place (so the target's dependents' keys are the stored
-// ones), puts the target first and gives the inverted parents the places of the target and of
-// its parents but the root.
+// IBM, "How secondary indexes restructure the hierarchy of DEDB databases": a target below the
+// root is the root of an inverted structure of the target, its direct parents up to the root
+// and its own dependents, nothing else. Here its parents come first, each the child of the one
+// below it (the inverted parents; this order could not be confirmed from IBM's text), then its
+// own dependents as before. The view keeps every stored type at its own place (so the
+// target's dependents' keys are the stored ones), puts the target first and gives the inverted
+// parents the places of the target and of its parents but the root.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
