@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "db_fixture.h"
+#include "file_text.h"
 #include "platform/imsrt/dli/dli_session.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 
@@ -319,6 +320,33 @@ TEST_F(SecondaryIndexTest, ADependentTargetIsTheRootOfAnInvertedStructure) {
   Finish();
   const Outcome check = Utility("CHECK EMPDB");
   EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// A COBOL program compiled with cobc and run by imsrun through the name index.
+TEST_F(SecondaryIndexTest, ACobolProgramReadsAndChangesTheDatabaseThroughTheNameIndex) {
+  if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  std::string psb = kPsb;
+  psb.replace(psb.find("PSBNAME=EMPXPSB,LANG=C"), 22, "PSBNAME=EMPXCOB,LANG=COBOL");
+  Store(psb);
+  const std::string module = temp.path() + "/EMPBYNAM.so", out = temp.path() + "/run.txt";
+  ASSERT_EQ(std::system((std::string(COBC) + " -m -o " + module + " " + PROGRAMS + "/EMPBYNAM.cbl > " + out + " 2>&1").c_str()), 0)
+      << Slurp(out);
+  const int rc = std::system((std::string(IMSRUN) + " --psb EMPXCOB " + module + " > " + out + " 2>&1").c_str());
+  const std::string text = Slurp(out);
+  EXPECT_EQ(rc, 0) << text;
+  std::size_t at = 0;
+  for (const char* line : {"GU        E004Brown      Brown     ", "WALK 1 E002Adams      Adams     ",
+                           "WALK 1 E004Brown      Brown     ", "WALK 1 E001Smith      Smith     ", "END 1 GB",
+                           "ISRT   NI", "REPL     ", "WALK 2 E004Brown", "WALK 2 E001Smith", "WALK 2 E002Young      Young     ",
+                           "END 2 GB"}) {
+    const std::size_t found = text.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  const std::string stored = Unloaded("EMPDB");
+  EXPECT_EQ(stored.find("E006"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("E002Young"), std::string::npos) << stored;
+  EXPECT_EQ(Utility("CHECK EMPDB").status, 0);
 }
 
 TEST_F(SecondaryIndexTest, TheIndexDatabaseIsReadAsADatabaseOfItsOwn) {
