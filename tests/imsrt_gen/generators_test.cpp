@@ -649,6 +649,34 @@ MI MSG TYPE=INPUT
     EXPECT_EQ(GenerateMfs(Build(broken)).returnCode, 8) << broken;
 }
 
+// A DO group of DFLDs repeats them down the screen, or across it first with a column
+// increment or MAX, each label numbered by its pass; a pass beyond the screen is refused.
+TEST(MfsGen, DoGroupsOfDeviceFieldsRepeatDownAndAcross) {
+  auto fields = [](const std::string& dev, const std::string& group) {
+    GenResult result = GenerateMfs(Build("F1 FMT\n DEV TYPE=(3270,2)\n DIV TYPE=INOUT\n DPAGE\n" + dev + "\n" + group +
+                                         "\n ENDDO\n FMTEND\nM1 MSG TYPE=INPUT,SOR=(F1,IGNORE)\n SEG\n"
+                                         " MFLD ITEM01,LTH=8\n MSGEND\n END\n"));
+    std::string placed;
+    for (const GeneratedObject& object : result.objects)
+      for (const Record& r : object.objects)
+        if (store::codec::ObjectKind(r) == store::layout::dbd_object::kDfld) {
+          auto d = store::codec::ParseMfsDeviceField(r);
+          placed += d.name + "@" + std::to_string(d.line) + "," + std::to_string(d.column) + " ";
+        }
+    return std::to_string(result.returnCode) + " " + placed + Messages(result);
+  };
+  EXPECT_EQ(fields(" DO 3", "ITEM DFLD POS=(5,2),LTH=8"), "0 ITEM01@5,2 ITEM02@6,2 ITEM03@7,2 ");
+  EXPECT_EQ(fields(" DO 2,3,SUF=5", "ITEM DFLD POS=(5,2),LTH=8\nQTY DFLD POS=(5,12),LTH=2"),
+            "0 ITEM05@5,2 QTY05@5,12 ITEM06@8,2 QTY06@8,12 ");
+  EXPECT_EQ(fields(" DO 4,2,MAX", "ITEM DFLD POS=(5,2),LTH=30"), "0 ITEM01@5,2 ITEM02@5,33 ITEM03@7,2 ITEM04@7,33 ");
+  EXPECT_EQ(fields(" DO 3,1,40", "ITEM DFLD POS=(5,2),LTH=30"), "0 ITEM01@5,2 ITEM02@5,42 ITEM03@6,2 ");
+  const std::string beyond = fields(" DO 21", "ITEM DFLD POS=(5,2),LTH=8");
+  EXPECT_EQ(beyond.substr(0, 2), "8 ") << beyond;
+  EXPECT_NE(beyond.find("line 6: error: DFLD at (25,2) with LTH=8 does not fit the device's 24 lines of 80"),
+            std::string::npos) << beyond;
+  EXPECT_EQ(fields(" DO 0", "ITEM DFLD POS=(5,2),LTH=8").substr(0, 2), "8 ");
+}
+
 // A system literal takes the length MFS gives it in the output message (DATE2 8, LTSEQ 5).
 TEST(MfsGen, SystemLiteralsCountTheirLength) {
   GenResult result = GenerateMfs(Build("M1 MSG TYPE=OUTPUT\n SEG\n MFLD (D,DATE2)\n MFLD (,LTSEQ)\n"

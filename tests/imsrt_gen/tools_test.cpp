@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -285,7 +284,9 @@ TEST_F(Tools, A3270AnTakesItsSizeFromTheLocationsStage1Deck) {
   // The deck's size comes before the setting's; the setting gives the sizes no deck gives.
   Outcome deckFirst = Imscat({"gen", "--location", location_, "--device-sizes", "3270-A3=27x132", beyond});
   EXPECT_NE(deckFirst.err.find("does not fit the device's 43 lines of 80"), std::string::npos) << deckFirst.err;
-  const std::string a4 = scratch_.Write("a4.mfs", std::regex_replace(format("(28,2)"), std::regex("3270-A3"), "3270-A4"));
+  std::string a4Source = format("(28,2)");
+  a4Source.replace(a4Source.find("3270-A3"), 7, "3270-A4");
+  const std::string a4 = scratch_.Write("a4.mfs", a4Source);
   Outcome unset = Imscat({"gen", "--location", location_, a4});
   EXPECT_EQ(unset.status, 0) << unset.err;
   Outcome set = Imscat({"gen", "--location", location_, "--device-sizes", "3270-A4=27x132,A5=62x160", a4});

@@ -27,6 +27,16 @@ char s_anchor;
 std::unique_ptr<Transcript> s_transcript;
 std::unique_ptr<HostApp> s_host;
 std::string s_dir;
+
+// Every test starts with a host of its own, as it does when ctest runs it alone: a location an
+// earlier test closed (which switches the Tools commands off), a column it moved or a
+// profile value it wrote is not carried into the next test.
+class FreshHostPerTest : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (s_host) s_host->Shutdown();
+    s_host.reset();
+  }
+};
 }  // namespace
 
 HostApp& TestHost() {
@@ -119,6 +129,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
   AfxRegisterModule("imside", &s_anchor, "");
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHostPerTest);
   int status = 0;
   {
     QApplication app(argc, argv);

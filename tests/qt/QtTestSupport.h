@@ -8,7 +8,8 @@
 
 #include "HostApp.h"
 
-// One host for the whole run, with its plug-ins started (the plug-in keeps global state).
+// The host of the running test, with its plug-ins started: made at a test's first call and
+// shut down when the test ends, so that no test sees another's location, profile or windows.
 HostApp& TestHost();
 // A temporary directory removed at the end of the run.
 const std::string& TestDir();

@@ -45,6 +45,22 @@ bool Unrecoverable(const std::string& status) { return status == "AI" || status 
 
 // Whether a PCB of `psb` on DBD `dbd` has an option that changes it (IBM, PSBGEN PROCOPT: I,
 // R, D, A, L), on the PCB or one of its SENSEGs.
+// The database a logical DBD's PCBs read: its view over the run's databases, written out. Its
+// own data is a scratch copy: it takes part in no commit.
+std::unique_ptr<SharedDatabase> ViewDatabase(const db::DatabaseDescription& logical, const Relationships& related,
+                                             std::string* error) {
+  auto view = LogicalView::Make(logical, related, error);
+  if (!view) return nullptr;
+  auto shared = std::make_unique<SharedDatabase>();
+  shared->dbd = view->Description();
+  shared->db = view->TakeDatabase();
+  shared->readOnly = true;
+  shared->view = view;
+  view->Attach(shared.get());
+  if (!view->Refresh(error)) return nullptr;
+  return shared;
+}
+
 bool MayUpdate(const PsbDefinition& psb, const std::string& dbd) {
   auto changes = [](const std::string& options) { return options.find_first_of("IRDAL") != std::string::npos; };
   for (const PcbDefinition& p : psb.pcbs) {
@@ -277,14 +293,8 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     if (shared->dbd.Access() != "LOGICAL" && !m_relationships->Complete(*shared, error)) return false;
   for (auto& [name, shared] : m_databases) {
     if (shared->dbd.Access() != "LOGICAL") continue;
-    auto view = LogicalView::Make(shared->dbd, *m_relationships, error);
-    if (!view) return false;
-    shared->dbd = view->Description();
-    shared->db = view->TakeDatabase();
-    shared->readOnly = true;  // its own data is a scratch copy: it takes part in no commit
-    shared->view = view;
-    view->Attach(shared.get());
-    if (!view->Refresh(error)) return false;
+    shared = ViewDatabase(shared->dbd, *m_relationships, error);
+    if (!shared) return false;
   }
   // An index DBD a PCB names without its source: read through its source's description.
   for (const auto& [indexDbd, source] : indexSources) {
@@ -403,8 +413,24 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
       m_messagePcbs.push_back(std::move(alt));
     } else if (p.kind == store::layout::psb_pcb::kDatabase) {
       unsigned char* mask = allocate(36 + static_cast<std::size_t>(p.keyLength));
-      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, m_databases[p.target].get(), mask, options.mode == RunMode::Batch));
-      m_databases[p.target]->users.push_back(m_dbPcbs.back().get());
+      SharedDatabase* shared = m_databases[p.target].get();
+      // A PCB that sees a virtual logical child reads its database through a view that shows it.
+      const db::DatabaseDescription& dbd = shared->dbd;
+      const bool seesVirtual = std::any_of(p.sensegs.begin(), p.sensegs.end(), [&](const SensitiveSegment& s) {
+        const int index = dbd.Find(s.name);
+        return index >= 0 && dbd.Segment(index).VirtualSegment() && dbd.Access() != "LOGICAL";
+      });
+      if (seesVirtual) {
+        const std::string key = p.target + " with its virtual logical children";
+        if (!m_databases.count(key)) {
+          auto view = ViewDatabase(LogicalView::OfPhysical(dbd), *m_relationships, error);
+          if (!view) return false;
+          m_databases[key] = std::move(view);
+        }
+        shared = m_databases[key].get();
+      }
+      m_dbPcbs.push_back(std::make_unique<DatabasePcb>(p, shared, mask, options.mode == RunMode::Batch));
+      shared->users.push_back(m_dbPcbs.back().get());
       m_dbPcbs.back()->Relate(m_relationships.get());
       if (!m_dbPcbs.back()->DefinitionError().empty()) {
         *error = "PSB " + m_psb.name + ", " + m_dbPcbs.back()->DefinitionError();

@@ -76,7 +76,7 @@ std::shared_ptr<LogicalView> LogicalView::Make(const db::DatabaseDescription& lo
     bool placed = l.parent < 0 && s.parent < 0;
     if (l.parent >= 0) {
       const Source& p = view->m_sources[static_cast<std::size_t>(l.parent)];
-      SharedDatabase* childDb = p.virtualChild ? p.destinationDb : p.db;
+      SharedDatabase* childDb = p.virtualChild ? p.realDb : p.db;
       const int child = p.virtualChild ? p.realChild : p.segment;
       if (p.destination >= 0 && src.db == p.destinationDb && s.parent == p.destination) {
         placed = true;
@@ -85,11 +85,22 @@ std::shared_ptr<LogicalView> LogicalView::Make(const db::DatabaseDescription& lo
         src.underChild = p.destination >= 0;  // a dependent of the logical child, not of the parent
       }
     }
-    if (l.destinationSegment.empty()) {
-      if (s.VirtualSegment() || s.Variable()) {
-        *error = where + "a virtual or variable-length segment shows here only as part of a concatenated segment";
+    if (s.VirtualSegment()) {
+      // Seen from the logical parent: the real child, with its physical parent's key in front.
+      src.virtualChild = true;
+      src.realDb = related.Find(s.sourceDbd);
+      src.realChild = src.realDb ? src.realDb->dbd.Find(s.sourceSegment) : -1;
+      if (src.realChild < 0 || !src.realDb->db || src.realDb->dbd.Segment(src.realChild).parent < 0) {
+        *error = where + "the real logical child " + s.sourceSegment + " is no segment of a loaded database " + s.sourceDbd;
         return nullptr;
       }
+    }
+    if (l.destinationSegment.empty()) {
+      if (s.Variable()) {
+        *error = where + "a variable-length segment is not shown through a logical DBD here";
+        return nullptr;
+      }
+      src.childLength = s.maxLength;
     } else {
       src.destinationDb = related.Find(l.destinationDbd);
       src.destination = src.destinationDb ? src.destinationDb->dbd.Find(l.destinationSegment) : -1;
@@ -101,12 +112,9 @@ std::shared_ptr<LogicalView> LogicalView::Make(const db::DatabaseDescription& lo
       }
       const db::SegmentDef& d = src.destinationDb->dbd.Segment(src.destination);
       bool fits;
-      if (s.VirtualSegment()) {
+      if (src.virtualChild) {
         // Seen from the logical parent: the real child's physical parent is the destination.
-        src.virtualChild = true;
-        SharedDatabase* real = related.Find(s.sourceDbd);
-        src.realChild = real ? real->dbd.Find(s.sourceSegment) : -1;
-        fits = real == src.destinationDb && src.realChild >= 0 && real->dbd.Segment(src.realChild).parent == src.destination;
+        fits = src.realDb == src.destinationDb && src.realDb->dbd.Segment(src.realChild).parent == src.destination;
       } else {
         fits = s.LogicalChildSegment() && s.logicalParentDbd == l.destinationDbd && s.logicalParent == d.name;
       }
@@ -133,7 +141,7 @@ std::shared_ptr<LogicalView> LogicalView::Make(const db::DatabaseDescription& lo
   }
   for (std::size_t i = 0; i < segments.size(); ++i)
     if (segments[i].parent >= 0) segments[static_cast<std::size_t>(segments[i].parent)].children.push_back(static_cast<int>(i));
-  view->m_dbd = db::DatabaseDescription::Made(logical.Name(), "HIDAM", std::move(segments));
+  view->m_dbd = db::DatabaseDescription::Made(logical.Name(), logical.Access(), std::move(segments));
 
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imsview-XXXXXX";
@@ -148,11 +156,23 @@ std::shared_ptr<LogicalView> LogicalView::Make(const db::DatabaseDescription& lo
   return view;
 }
 
+db::DatabaseDescription LogicalView::OfPhysical(const db::DatabaseDescription& physical) {
+  std::vector<db::SegmentDef> segments = physical.Segments();
+  for (db::SegmentDef& s : segments) {
+    s.sourceSegment = s.name;
+    s.sourceDbd = physical.Name();
+    s.destinationSegment.clear();
+    s.destinationDbd.clear();
+  }
+  return db::DatabaseDescription::Made(physical.Name(), physical.Access(), std::move(segments));
+}
+
 std::uint64_t LogicalView::SourceWrites() const {
   std::uint64_t sum = 0;
   for (const Source& s : m_sources) {
     sum += s.db->writes;
     if (s.destinationDb) sum += s.destinationDb->writes;
+    if (s.realDb) sum += s.realDb->writes;
   }
   return sum;
 }
@@ -174,7 +194,8 @@ bool LogicalView::Add(int type, const std::string& parentView, const Origin& ori
   const db::SegmentDef& v = m_dbd.Segment(type);
   const std::string key = parentView + db::KeyPart(v, data, v.UniqueKey() ? 0 : ++m_twin);
   if (!m_shared->db->Insert(key, type, data, error)) return false;
-  m_origins[key] = origin;
+  Origin& kept = m_origins[key] = origin;
+  kept.type = type;
   return WriteChildren(type, key, origin, error);
 }
 
@@ -182,7 +203,7 @@ bool LogicalView::Shown(int type, const Origin& origin, std::string* data, std::
   const Source& s = m_sources[static_cast<std::size_t>(type)];
   db::StoredSegment stored;
   if (s.virtualChild) {
-    SharedDatabase* real = s.destinationDb;
+    SharedDatabase* real = s.realDb;
     if (!real->db->Get(origin.hkey, &stored, error)) return false;
     const std::size_t lpck = static_cast<std::size_t>(ConcatenatedKeyLength(s.db->dbd, s.db->dbd.Segment(s.segment).parent));
     *data = db::ConcatenatedKey(real->dbd, origin.destinationKey);
@@ -207,12 +228,12 @@ bool LogicalView::WriteChildren(int parentType, const std::string& parentView, c
     if (s.virtualChild) {
       // The real children anywhere in their database that point at this logical parent.
       const std::string ckey = db::ConcatenatedKey(s.db->dbd, under);
-      auto cursor = s.destinationDb->db->Scan("", false, error);
+      auto cursor = s.realDb->db->Scan("", false, error);
       if (!cursor) return false;
       std::vector<Origin> found;
       db::StoredSegment lc;
       while (cursor->Next(&lc, error))
-        if (lc.segment == s.realChild && HasPrefix(lc.data, ckey)) found.push_back({lc.hkey, ParentKeyOf(s.destinationDb->dbd, lc.hkey)});
+        if (lc.segment == s.realChild && HasPrefix(lc.data, ckey)) found.push_back({lc.hkey, ParentKeyOf(s.realDb->dbd, lc.hkey)});
       if (!error->empty()) return false;
       for (const Origin& o : found)
         if (!Add(c, parentView, o, error)) return false;
@@ -271,6 +292,33 @@ bool LogicalView::Write(std::string* error) {
   return m_shared->Read(error);
 }
 
+bool LogicalView::Written(const std::vector<RelatedWrite>& writes, bool fresh, std::string* error) {
+  for (const RelatedWrite& w : writes)
+    if (w.kind != RelatedWrite::Kind::Replace) fresh = false;
+  if (!fresh) return Write(error);
+  // A REPL changes no key: each view segment made from a replaced one gets its new data.
+  db::Database& view = *m_shared->db;
+  for (DatabasePcb* p : m_shared->users) p->CloseReads();
+  if (!view.Begin(error)) return false;
+  for (const auto& [key, origin] : m_origins) {
+    const Source& s = m_sources[static_cast<std::size_t>(origin.type)];
+    const SharedDatabase* own = s.virtualChild ? s.realDb : s.db;
+    bool changed = false;
+    for (const RelatedWrite& w : writes)
+      changed = changed || (w.database == own && w.hkey == origin.hkey) ||
+                (w.database == s.destinationDb && w.hkey == origin.destinationKey);
+    std::string data;
+    if (changed && !(Shown(origin.type, origin, &data, error) && view.Replace(key, data, error))) {
+      view.Rollback();
+      return false;
+    }
+  }
+  if (!view.Commit(error)) return false;
+  m_written = SourceWrites();
+  ++m_shared->writes;
+  return m_shared->Read(error);
+}
+
 // IBM, "Replace rules" and RX: a segment whose replace rule is P is replaced only on its
 // physical path (RX, nothing replaced); under L a destination parent reached through a
 // concatenated segment is left as it is with a blank status (its logical child half is
@@ -288,9 +336,9 @@ std::string LogicalView::Replace(const std::string& hkey, const std::string& old
   if (childOld != childNew && !s.keyOnly) {
     db::StoredSegment stored;
     if (s.virtualChild) {
-      SharedDatabase* real = s.destinationDb;
+      SharedDatabase* real = s.realDb;
       const db::SegmentDef& rs = real->dbd.Segment(s.realChild);
-      const std::size_t ppck = static_cast<std::size_t>(ConcatenatedKeyLength(real->dbd, s.destination));
+      const std::size_t ppck = static_cast<std::size_t>(ConcatenatedKeyLength(real->dbd, rs.parent));
       if (rs.rules[2] == 'P') return "RX";
       if (childOld.substr(0, ppck) != childNew.substr(0, ppck)) return "DA";
       if (!real->db->Get(origin.hkey, &stored, error)) return "AO";
@@ -315,8 +363,9 @@ std::string LogicalView::Replace(const std::string& hkey, const std::string& old
         writes.push_back({s.destinationDb, RelatedWrite::Kind::Replace, origin.destinationKey, s.destination, parentNew});
     }
   }
+  const bool fresh = m_written == SourceWrites();
   if (std::string status = m_related->Apply(writes, error); !status.empty()) return status;
-  return Write(error) ? "" : "AO";
+  return Written(writes, fresh, error) ? "" : "AO";
 }
 
 // IBM, "Delete rules summary": a DLET of a concatenated segment deletes its logical child only;
@@ -329,7 +378,7 @@ std::string LogicalView::Delete(const std::string& hkey, std::string* error) {
   auto it = m_origins.find(hkey);
   if (type < 0 || it == m_origins.end()) return "DJ";
   const Source& s = m_sources[static_cast<std::size_t>(type)];
-  SharedDatabase* db = s.virtualChild ? s.destinationDb : s.db;
+  SharedDatabase* db = s.virtualChild ? s.realDb : s.db;
   if (s.virtualChild && db->dbd.Segment(s.realChild).rules[1] != 'V') return "DX";
   std::vector<RelatedWrite> writes;
   if (std::string status = m_related->Delete(*db, it->second.hkey, &writes, error); !status.empty()) return status;
@@ -354,7 +403,7 @@ std::string LogicalView::Insert(const std::string& parentKey, int segment, const
   }
   const std::string under = parentKey.empty() ? std::string() : ParentSource(segment, parent);
   // The logical child (or the segment itself) and where it goes.
-  SharedDatabase* childDb = s.virtualChild ? s.destinationDb : s.db;
+  SharedDatabase* childDb = s.virtualChild ? s.realDb : s.db;
   const int childType = s.virtualChild ? s.realChild : s.segment;
   const db::SegmentDef& cs = childDb->dbd.Segment(childType);
   const std::size_t childLength = s.destination < 0 ? data.size() : static_cast<std::size_t>(s.childLength);
@@ -383,15 +432,21 @@ std::string LogicalView::Insert(const std::string& parentKey, int segment, const
     } else if (rule == 'V') {
       before.push_back({s.destinationDb, RelatedWrite::Kind::Replace, dpKey, s.destination, parentData});
     }
-    if (s.virtualChild) {
-      // The real child goes under the destination parent (its physical parent), pointing at
-      // the logical parent the PCB stands on.
-      childParent = dpKey;
-      std::string real = db::ConcatenatedKey(s.db->dbd, under);
-      real.append(childData.substr(dpck));
-      real.resize(static_cast<std::size_t>(cs.maxLength), ' ');
-      childData = std::move(real);
-    }
+  }
+  if (s.virtualChild) {
+    // The real child goes under its physical parent (the destination parent, or the one the
+    // I/O area's key names, which must exist: IX), pointing at the logical parent the PCB
+    // stands on.
+    const int pp = cs.parent;
+    const std::size_t ppck = static_cast<std::size_t>(ConcatenatedKeyLength(childDb->dbd, pp));
+    db::StoredSegment physicalParent;
+    if (childData.size() < ppck || !KeyOfConcatenatedKey(childDb->dbd, pp, std::string_view(childData).substr(0, ppck), &childParent))
+      return "IX";
+    if (before.empty() && !childDb->db->Get(childParent, &physicalParent, error)) return error->empty() ? "IX" : "AO";
+    std::string real = db::ConcatenatedKey(s.db->dbd, under);
+    real.append(childData.substr(ppck));
+    real.resize(static_cast<std::size_t>(cs.maxLength), ' ');
+    childData = std::move(real);
   }
   if (!childDb->Lock(error)) return "AO";
   const std::string childKey = childParent + db::KeyPart(cs, childData, cs.UniqueKey() ? 0 : childDb->db->NextTwin());

@@ -33,9 +33,11 @@ struct SharedDatabase;
 class LogicalView {
  public:
   // The view of logical DBD `logical` over the run's databases, in a scratch directory that
-  // goes with it. Null with a message naming the DBD and segment that do not fit together.
+  // goes with it. A physical DBD with a virtual logical child is shown through one too, made by
+  // `OfPhysical`: each segment from itself, the virtual child from its real partner. Null with a message naming the DBD and segment that do not fit together.
   static std::shared_ptr<LogicalView> Make(const db::DatabaseDescription& logical, const Relationships& related,
                                            std::string* error);
+  static db::DatabaseDescription OfPhysical(const db::DatabaseDescription& physical);
   ~LogicalView();
 
   const db::DatabaseDescription& Description() const { return m_dbd; }
@@ -65,7 +67,8 @@ class LogicalView {
     int segment = -1;
     bool keyOnly = false;
     bool virtualChild = false;     // the logical child is seen from its logical parent
-    int realChild = -1;            // then: the real logical child's type in `db`
+    SharedDatabase* realDb = nullptr;  // then: the database of the real logical child
+    int realChild = -1;            // and its type there
     SharedDatabase* destinationDb = nullptr;
     int destination = -1;          // the destination parent (-1: no concatenated segment)
     bool destinationKeyOnly = false;
@@ -76,10 +79,14 @@ class LogicalView {
   struct Origin {
     std::string hkey;             // the segment, or the real logical child
     std::string destinationKey;   // the destination parent
+    int type = -1;                // the view's segment type
   };
 
   LogicalView() = default;
   bool Write(std::string* error);
+  // After `writes` (made on a view that was up to date, `fresh`): replaced segments are
+  // rewritten where the view shows them; anything else writes the whole view again.
+  bool Written(const std::vector<RelatedWrite>& writes, bool fresh, std::string* error);
   bool WriteChildren(int parentType, const std::string& parentView, const Origin& parent, std::string* error);
   bool Add(int type, const std::string& parentView, const Origin& origin, std::string* error);
   // The view's data of a segment of `type` from its origin.

@@ -202,6 +202,7 @@ class MfsGenerator {
       else if (s.op == "DFLD") Dfld(s);
       else if (s.op == "DPAGE") Dpage(s);
       else if (open_ && (s.op == "DO" || s.op == "ENDDO")) MessageDo(statements, index);
+      else if (!open_ && (s.op == "DO" || s.op == "ENDDO")) DeviceDo(statements, index);
       else if (s.op == "PASSWORD" && open_ && segments_ == 0) password_ = true;
       else if (s.op == "FMT" || s.op == "FMTEND" || s.op == "DIV" || s.op == "PPAGE" || s.op == "LPAGE" ||
                s.op == "PASSWORD" || s.op == "DO" || s.op == "ENDDO" || s.op == "TITLE" ||
@@ -444,7 +445,8 @@ class MfsGenerator {
           return;
         }
     }
-    if (!s.label.empty()) deviceLabels_.push_back(Upper(s.label));
+    const std::string label = s.label.empty() ? std::string() : Upper(s.label) + dfldSuffix_;
+    if (!label.empty()) deviceLabels_.push_back(label);
     if (DeviceBlocks* blocks = Blocks()) {
       const bool literal = Positional(s, 0) && Positional(s, 0)->value.quoted;
       ++blocks->fields;
@@ -457,7 +459,7 @@ class MfsGenerator {
     field.lines = size_.lines;
     field.columns = size_.columns;
     field.page = std::max(page_, 1);
-    field.name = s.label;
+    field.name = label;
     field.length = length;
     if (const auto* first = Positional(s, 0); first && first->value.quoted) field.literal = first->value.text;
     if (const auto* attr = Keyword(s, "ATTR"))
@@ -474,6 +476,8 @@ class MfsGenerator {
       report_.Error(s, "DFLD POS= must be (line,column)");
       return;
     }
+    *line += lineOffset_;  // a pass of a DO group after the first
+    *column += columnOffset_;
     field.line = *line;
     field.column = *column;
     formats_[format_].push_back(field);
@@ -570,6 +574,87 @@ class MfsGenerator {
         if (statements[i].op == "MFLD") Mfld(statements[i]);
     doPass_ = 0;
   }
+
+  // IBM, MFS language utility: DO count[,line-increment[,column-increment|MAX]][,SUF=nn] ...
+  // ENDDO in a device format repeats its DFLDs count times (1 to 99, DFS1705I), each label
+  // given the suffix of its pass (from SUF=, 01 when none), each pass line-increment lines
+  // further down (1 when none; 2 digits, DFS1483I/DFS1484I), or, with a column increment
+  // (3 digits, DFS1485I) or MAX (the group's own width), across the line first. How passes
+  // go on to the next line when the line is full is IBM's description of MAX as read here: as
+  // many passes as fit on the line, then the next one.
+  void DeviceDo(const std::vector<Statement>& statements, std::size_t index) {
+    const Statement& s = statements[index];
+    if (s.op == "DO") {
+      if (deviceDo_.start) report_.Error(s, "DO inside a DO: ENDDO is missing");
+      DeviceDoGroup group;
+      auto number = [&](std::size_t i, long limit) -> std::optional<long> {
+        const auto* operand = Positional(s, i);
+        return operand && !operand->value.empty() ? Number(FirstWord(operand->value), limit) : std::nullopt;
+      };
+      const auto* count = Positional(s, 0);
+      group.count = count ? number(0, 99).value_or(-1) : -1;
+      if (group.count <= 0) {
+        report_.Error(s, group.count == 0 ? "DO count of 0; 1 is taken (DFS1705I)" : "DO count must be 1 to 99");
+        group.count = 1;
+      }
+      if (Positional(s, 1) && !Positional(s, 1)->value.empty()) {
+        auto increment = number(1, 99);
+        if (!increment) report_.Error(s, "DO line increment must be 0 to 99 (DFS1483I)");
+        group.lineIncrement = increment.value_or(1);
+      }
+      if (const auto* column = Positional(s, 2); column && !column->value.empty()) {
+        if (Upper(FirstWord(column->value)) == "MAX") {
+          group.columnIncrement = -1;
+        } else if (auto increment = number(2, 999); increment && *increment > 0) {
+          group.columnIncrement = *increment;
+        } else {
+          report_.Error(s, "DO column increment must be 1 to 999 or MAX (DFS1485I)");
+        }
+      }
+      if (const auto* suffix = Keyword(s, "SUF")) {
+        auto first = Number(FirstWord(suffix->value), 99);
+        if (!first) report_.Error(s, "DO SUF= must be 0 to 99");
+        group.suffix = first.value_or(1);
+      }
+      group.start = index + 1;
+      deviceDo_ = group;
+      dfldSuffix_ = Suffix(group.suffix);
+      return;
+    }
+    if (!deviceDo_.start) {
+      report_.Error(s, "ENDDO without DO");
+      return;
+    }
+    const DeviceDoGroup group = deviceDo_;
+    deviceDo_ = DeviceDoGroup{};
+    // The group's extent on the line: its first column and the last it fills.
+    long first = 0, last = 0;
+    for (std::size_t i = *group.start; i < index; ++i) {
+      const Statement& d = statements[i];
+      const auto* pos = Keyword(d, "POS");
+      if (d.op != "DFLD" || !pos) continue;
+      auto words = Words(pos->value);
+      const long column = words.size() >= 2 ? Number(words[1], 9999).value_or(0) : 0;
+      long length = 1;
+      if (const auto* lth = Keyword(d, "LTH")) length = Number(FirstWord(lth->value), 8000).value_or(1);
+      else if (const auto* text = Positional(d, 0); text && text->value.quoted) length = static_cast<long>(text->value.text.size());
+      if (column == 0) continue;
+      first = first == 0 ? column : std::min(first, column);
+      last = std::max(last, column + length - 1);
+    }
+    const long across = group.columnIncrement == -1 ? last - first + 2 : group.columnIncrement;
+    const long perLine = across <= 0 ? 1 : size_.columns > 0 ? std::max(1L, 1 + (size_.columns - last) / across) : group.count;
+    for (long pass = 1; pass < group.count; ++pass) {
+      dfldSuffix_ = Suffix(group.suffix + pass);
+      lineOffset_ = (pass / perLine) * group.lineIncrement;
+      columnOffset_ = (pass % perLine) * std::max(across, 0L);
+      for (std::size_t i = *group.start; i < index; ++i)
+        if (statements[i].op == "DFLD") Dfld(statements[i]);
+    }
+    dfldSuffix_.clear();
+    lineOffset_ = columnOffset_ = 0;
+  }
+  static std::string Suffix(long n) { return (n < 10 ? "0" : "") + std::to_string(n % 100); }
 
   void Seg(const Statement& s) {
     password_ = false;
@@ -874,6 +959,13 @@ class MfsGenerator {
   int page_ = 0;                 // DPAGEs of the current DEV
   bool display_ = false;         // the current DEV is a 3270 display
   bool password_ = false;        // MFLDs of a PASSWORD statement follow
+  struct DeviceDoGroup {
+    std::optional<std::size_t> start;  // its first statement
+    long count = 1, lineIncrement = 1, columnIncrement = 0, suffix = 1;  // column -1: MAX
+  };
+  DeviceDoGroup deviceDo_;              // an open DO of DFLDs
+  std::string dfldSuffix_;              // the label suffix of its pass
+  long lineOffset_ = 0, columnOffset_ = 0;
   std::optional<std::size_t> doStart_;  // the first statement of an open DO
   int doCount_ = 0, doPass_ = 0;        // its count; the pass MFLDs are read in (0: no DO)
   struct ControlField {
