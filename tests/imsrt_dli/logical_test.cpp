@@ -295,6 +295,8 @@ TEST_F(LogicalTest, DeleteRulesDecideWhetherADeletionGoesAcross) {
       {"virtual pairing, child rule L", "LLL", "V", "LLL", "LLL", 0, "  ", kBobOnly + kLoansAlone},
       {"physical pairing, V on both: the pair goes too", "LVV", "P", "LVV", "LLL", 0, "  ", kBobOnly + kLoansAlone},
       {"physical pairing, L: the pair stays", "LLL", "P", "LLL", "LLL", 0, "  ", kBobOnly + kPairedLoans},
+      {"logical parent rule V: it goes with the last child that points at it", "LLL", "", "LLL", "LVL", 0, "  ",
+       kBobOnly + "IMSUNLOAD DBD=LOANDB VERSION=1\nLOANS \"L002CAR     \"\nEND SEGMENTS=1\n"},
       {"logical parent rule P while a child points at it", "LLL", "", "LLL", "PPP", 1, "DX",
        kAnnBorrows + kLoansAlone},
       {"logical parent rule L", "LLL", "", "LLL", "LLL", 1, "  ",
