@@ -10,7 +10,28 @@ CString TrimmedField(const char* field, int width) {
   return CString(field, length);
 }
 
+namespace {
+
+// The value of `width` digits, or -1 when one of them is not a digit.
+inline int Digits(const char* field, int width) {
+  int value = 0;
+  for (int i = 0; i < width; ++i) {
+    const unsigned digit = static_cast<unsigned char>(field[i]) - static_cast<unsigned>('0');
+    if (digit > 9) return -1;
+    value = value * 10 + static_cast<int>(digit);
+  }
+  return value;
+}
+
+}  // namespace
+
 int ParseFixedInt(const char* field, int width) {
+  // Most fields are written digits only: read at once, as a million-entry list reads several
+  // a record.
+  if (width > 0 && width <= 9) {
+    const int value = Digits(field, width);
+    if (value >= 0) return value;
+  }
   int pos = 0;
   while (pos < width && (field[pos] == ' ' || (field[pos] >= '\t' && field[pos] <= '\r'))) ++pos;
   bool negative = false;
@@ -28,6 +49,17 @@ int ParseFixedInt(const char* field, int width) {
 }
 
 void ParseCatalogDateTime(const char* dateTime, SYSTEMTIME* target) {
+  if (Digits(dateTime, 8) >= 0 && Digits(dateTime + 8, 8) >= 0) {
+    target->wYear = static_cast<WORD>(Digits(dateTime, 4));
+    target->wMonth = static_cast<WORD>(Digits(dateTime + 4, 2));
+    target->wDay = static_cast<WORD>(Digits(dateTime + 6, 2));
+    target->wHour = static_cast<WORD>(Digits(dateTime + 8, 2));
+    target->wMinute = static_cast<WORD>(Digits(dateTime + 10, 2));
+    target->wSecond = static_cast<WORD>(Digits(dateTime + 12, 2));
+    target->wMilliseconds = static_cast<WORD>(Digits(dateTime + 14, 2) * 10);
+    target->wDayOfWeek = 0;
+    return;
+  }
   target->wYear = static_cast<WORD>(ParseFixedInt(dateTime, 4));
   target->wMonth = static_cast<WORD>(ParseFixedInt(dateTime + 4, 2));
   target->wDay = static_cast<WORD>(ParseFixedInt(dateTime + 6, 2));
