@@ -49,14 +49,21 @@ int ParseFixedInt(const char* field, int width) {
 }
 
 void ParseCatalogDateTime(const char* dateTime, SYSTEMTIME* target) {
-  if (Digits(dateTime, 8) >= 0 && Digits(dateTime + 8, 8) >= 0) {
-    target->wYear = static_cast<WORD>(Digits(dateTime, 4));
-    target->wMonth = static_cast<WORD>(Digits(dateTime + 4, 2));
-    target->wDay = static_cast<WORD>(Digits(dateTime + 6, 2));
-    target->wHour = static_cast<WORD>(Digits(dateTime + 8, 2));
-    target->wMinute = static_cast<WORD>(Digits(dateTime + 10, 2));
-    target->wSecond = static_cast<WORD>(Digits(dateTime + 12, 2));
-    target->wMilliseconds = static_cast<WORD>(Digits(dateTime + 14, 2) * 10);
+  // A stamp the catalog wrote is 16 digits: all checked at once, then combined.
+  unsigned char d[16];
+  bool digits = true;
+  for (int i = 0; i < 16; ++i) {
+    d[i] = static_cast<unsigned char>(static_cast<unsigned char>(dateTime[i]) - '0');
+    digits &= d[i] <= 9;
+  }
+  if (digits) {
+    target->wYear = static_cast<WORD>(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
+    target->wMonth = static_cast<WORD>(d[4] * 10 + d[5]);
+    target->wDay = static_cast<WORD>(d[6] * 10 + d[7]);
+    target->wHour = static_cast<WORD>(d[8] * 10 + d[9]);
+    target->wMinute = static_cast<WORD>(d[10] * 10 + d[11]);
+    target->wSecond = static_cast<WORD>(d[12] * 10 + d[13]);
+    target->wMilliseconds = static_cast<WORD>((d[14] * 10 + d[15]) * 10);
     target->wDayOfWeek = 0;
     return;
   }
