@@ -166,6 +166,10 @@ void CImsDetailView::OnShowEntryDetails() {
   } else if (FirstSelected<PsbGenEntry>(&name, &location)) {
     CPSBDetailsDlg dialog(nullptr, name, static_cast<WORD>(location));
     dialog.DoModal();
+  } else if (FirstSelected<MfsGenEntry>(&name, &location)) {
+    // The catalog keeps a format's names and lengths only: its screen is shown beside the
+    // source that defines it, which the host finds and opens.
+    if (CIdeApp* app = IdeGetApp()) app->OpenDocument(CString("MFS ") + name + ".VoVIZUZ");
   }
 }
 

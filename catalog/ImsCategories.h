@@ -43,7 +43,7 @@ struct ImsCategory {
 inline constexpr ImsCategory kImsCategories[] = {
     {IMS_CAT_DBD_GENS, '4', 1, "ImsDBDView", true, false, IDR_MENU_ITEM_DBD, IDR_MENU_NOITEM_GENS,
      ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, true, "The DBD gens file"},
-    {IMS_CAT_MFS_GENS, '6', 2, "ImsMFSView", true, false, IDR_MENU_ITEM_MFS, IDR_MENU_NOITEM_GENS, 0, nullptr,
+    {IMS_CAT_MFS_GENS, '6', 2, "ImsMFSView", true, false, IDR_MENU_ITEM_MFS, IDR_MENU_NOITEM_GENS, ID_IMS_SHOW_DETAILS, nullptr,
      -1, nullptr, false, "The MFS gens file"},
     {IMS_CAT_PSB_GENS, '5', 3, "ImsPSBView", true, false, IDR_MENU_ITEM_PSB, IDR_MENU_NOITEM_GENS,
      ID_IMS_SHOW_DETAILS, nullptr, -1, nullptr, false, "The PSB gens file"},

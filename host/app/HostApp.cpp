@@ -156,6 +156,7 @@ CDocument* HostApp::OpenDocument(const char* name) {
   SourceRequest request;
   std::string path;
   std::vector<std::string> dirs;
+  int line = 0;
   bool source = ParseSourceDocumentName(documentName, &request);
   if (source) {
     // The name says no location: the entry the person acts on does (its row's Location), and
@@ -164,10 +165,11 @@ CDocument* HostApp::OpenDocument(const char* name) {
     std::string own = ActiveRowLocation(m_mainFrame ? m_mainFrame->MDIGetActive() : nullptr);
     auto at = std::find(dirs.begin(), dirs.end(), own);
     if (at != dirs.end()) std::rotate(dirs.begin(), at, at + 1);
-    path = FindSourceFile(request, dirs);
+    path = request.kind == "MFS" ? FindMfsSourceFile(request.name, dirs, &line) : FindSourceFile(request, dirs);
   }
   CDocument* doc = nullptr;
-  if (!path.empty()) doc = OpenSource(path);
+  // An MFS name's source opens at its statement, where the screen beside it shows its format.
+  if (!path.empty()) doc = OpenSource(path, line);
   if (!doc) {
     std::string text;
     if (!source) {
@@ -176,8 +178,10 @@ CDocument* HostApp::OpenDocument(const char* name) {
       text = "The source of " + request.kind + " " + request.name + ", " + path + ", cannot be read.";
     } else {
       // The generated object is in the catalog, its source is not beside it.
-      text = "The source of " + request.kind + " " + request.name + " (" + request.name +
-             (request.kind == "DBD" ? ".dbd" : ".psb") + ") is not in the location's directories";
+      text = "The source of " + request.kind + " " + request.name + " (" +
+             (request.kind == "MFS" ? "a MSG or FMT statement named so in a .mfs file"
+                                    : request.name + (request.kind == "DBD" ? ".dbd" : ".psb")) +
+             ") is not in the location's directories";
       for (std::size_t i = 0; i < dirs.size(); ++i) text += (i ? ", " : ": ") + dirs[i];
       text += ".";
     }

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "SourceDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -467,12 +468,49 @@ bool ParseSourceDocumentName(const std::string& documentName, SourceRequest* req
   std::istringstream words(documentName.substr(0, documentName.size() - suffix.size()));
   std::string kind, name, pcb;
   if (!(words >> kind >> name)) return false;
-  if (kind != "DBD" && kind != "PSB") return false;
+  if (kind != "DBD" && kind != "PSB" && kind != "MFS") return false;
   request->kind = kind;
   request->name = name;
   request->pcb = 0;
   if (kind == "PSB" && (words >> pcb)) request->pcb = std::atoi(pcb.c_str());
   return true;
+}
+
+namespace {
+// The line of the MSG or FMT statement labelled `name` in an MFS source (label in column 1,
+// the operation after it), 0 when there is none.
+int MfsStatementLine(const std::string& path, const std::string& name) {
+  std::ifstream in(path);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.empty() || line[0] == ' ' || line[0] == '*') continue;
+    std::istringstream words(line);
+    std::string label, operation;
+    if (words >> label >> operation && strcasecmp(label.c_str(), name.c_str()) == 0 &&
+        (strcasecmp(operation.c_str(), "MSG") == 0 || strcasecmp(operation.c_str(), "FMT") == 0))
+      return number;
+  }
+  return 0;
+}
+}  // namespace
+
+std::string FindMfsSourceFile(const std::string& name, const std::vector<std::string>& directories, int* line) {
+  for (const std::string& dir : directories) {
+    std::vector<std::string> sources;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        const std::string file = entry->d_name;
+        if (file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".mfs") == 0)
+          sources.push_back(dir + (dir.empty() || dir.back() == '/' ? "" : "/") + file);
+      }
+      closedir(d);
+    }
+    std::sort(sources.begin(), sources.end());
+    for (const std::string& path : sources)
+      if ((*line = MfsStatementLine(path, name)) > 0) return path;
+  }
+  return {};
 }
 
 std::string FindSourceFile(const SourceRequest& request, const std::vector<std::string>& directories) {

@@ -104,9 +104,10 @@ class SourceDocument : public CDocument {
   DiskStamp m_disk;  // the file as it was when read or last saved here
 };
 
-// What a document name asks for: "DBD NAME.VoVIZUZ" or "PSB NAME PCB.VoVIZUZ".
+// What a document name asks for: "DBD NAME.VoVIZUZ", "PSB NAME PCB.VoVIZUZ" or, for a
+// generated MFS format, "MFS NAME.VoVIZUZ" (NAME a MOD, MID or FMT name).
 struct SourceRequest {
-  std::string kind;  // "DBD" or "PSB"
+  std::string kind;  // "DBD", "PSB" or "MFS"
   std::string name;
   int pcb = 0;       // the PCB number a PSB request names, 0 when none
 };
@@ -114,6 +115,10 @@ bool ParseSourceDocumentName(const std::string& documentName, SourceRequest* req
 // The source file of `request` in one of `directories`: NAME with the extension of its kind
 // (".dbd" or ".psb"), name and extension compared without regard to case. Empty when none.
 std::string FindSourceFile(const SourceRequest& request, const std::vector<std::string>& directories);
+// The MFS source that defines `name`: the first .mfs file (in name order, directory by
+// directory) with a MSG or FMT statement labelled `name`, and that statement's line. Empty
+// when none.
+std::string FindMfsSourceFile(const std::string& name, const std::vector<std::string>& directories, int* line);
 // Why a file cannot be changed ("the file is read-only", "the location ... is read-only"), or
 // empty when it can. A file without write permission counts as read-only for every user.
 std::string ReadOnlyReasonOf(const std::string& path);

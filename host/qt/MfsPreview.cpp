@@ -57,11 +57,15 @@ QString MfsPreview::Problem() const { return m_problem->text(); }
 QString MfsPreview::Keys() const { return m_keys->text(); }
 QString MfsPreview::FieldInfo() const { return m_field->text(); }
 
-void MfsPreview::Show(const std::string& text, const std::string& directory) {
+void MfsPreview::Show(const std::string& text, const std::string& directory, const mfs::DeviceSizes& settings) {
   if (directory != m_sizesFrom) {
     m_sizesFrom = directory;
-    m_sizes = mfs::SizesFromDecksIn(directory);
+    m_decks = mfs::SizesFromDecksIn(directory);
   }
+  // A size the decks give comes first, as for the generator and the terminal.
+  m_sizes = m_decks;
+  mfs::DeviceSizes rest = settings;
+  m_sizes.merge(rest);
   std::vector<imsrt::macro::Diagnostic> diagnostics;
   const auto statements = imsrt::macro::ReadSource(text, imsrt::macro::ReadOptions{}, &diagnostics);
   const mfs::Source source = mfs::ReadSource(statements, &diagnostics, m_sizes);
@@ -82,9 +86,17 @@ void MfsPreview::Show(const std::string& text, const std::string& directory) {
       QString label = QStringLiteral("%1 (%2, %3x%4)").arg(ToQt(format.name), ToQt(device->type)).arg(device->lines).arg(device->columns);
       if (count > 1)
         label += QStringLiteral(" page %1%2").arg(p + 1).arg(device->pages[p].name.empty() ? QString() : QStringLiteral(" ") + ToQt(device->pages[p].name));
-      pages.push_back(Page{label, mfs::Screen::FromFormat(format, p)});
+      pages.push_back(Page{label, format.name, mfs::Screen::FromFormat(format, p)});
     }
   }
+  m_blocks.clear();
+  for (const imsrt::macro::Statement& st : statements)
+    if (st.op == "FMT") {
+      m_blocks.push_back({st.line, st.label});
+    } else if (st.op == "MSG") {
+      const mfs::MessageDescriptor* m = source.FindMessage(st.label);
+      m_blocks.push_back({st.line, m ? m->source : std::string()});
+    }
   m_problem->setText(pages.empty() ? QStringLiteral("No format of this source has a 3270 display device (DEV TYPE=(3270,1), (3270,2) or 3270-An).")
                                    : QString());
   const QString chosen = m_pages->currentText();
@@ -97,6 +109,22 @@ void MfsPreview::Show(const std::string& text, const std::string& directory) {
     m_pages->setCurrentIndex(again >= 0 ? again : 0);
   }
   ShowPage(m_pages->currentIndex());
+}
+
+void MfsPreview::FollowLine(int line) {
+  const Block* in = nullptr;
+  for (const Block& b : m_blocks)
+    if (b.line <= line) in = &b;
+  // Within the same part the person's own choice of page stays.
+  if (!in || in->line == m_followed) return;
+  m_followed = in->line;
+  const std::string& format = in->format;
+  for (std::size_t i = 0; i < m_shown.size(); ++i)
+    if (m_shown[i].format == format) {
+      if (m_pages->currentIndex() >= 0 && m_shown[static_cast<std::size_t>(m_pages->currentIndex())].format != format)
+        m_pages->setCurrentIndex(static_cast<int>(i));
+      return;
+    }
 }
 
 void MfsPreview::ShowPage(int index) {

@@ -21,8 +21,12 @@ class MfsPreview : public QWidget {
  public:
   explicit MfsPreview(QWidget* parent);
 
-  // Reads `text`, an MFS source; `directory` is where its stage 1 decks are looked for.
-  void Show(const std::string& text, const std::string& directory);
+  // Reads `text`, an MFS source; `directory` is where its stage 1 decks are looked for, and
+  // `sizes` the 3270-An sizes the settings give where no deck does.
+  void Show(const std::string& text, const std::string& directory, const imsrt::mfs::DeviceSizes& sizes = {});
+  // The caret is on `line` of the source: once it comes into another FMT or MSG statement's
+  // part of the source, the screen of that format (of the MSG's SOR=).
+  void FollowLine(int line);
 
   ScreenView* View() const { return m_view; }
   // One entry a format's device page.
@@ -43,14 +47,21 @@ class MfsPreview : public QWidget {
  private:
   struct Page {
     QString label;
+    std::string format;
     imsrt::mfs::Screen screen;
+  };
+  struct Block {
+    int line;            // where a FMT or MSG statement starts it
+    std::string format;  // the format it shows
   };
   void ShowPage(int index);
   void DescribeFieldAt(QPoint point);
 
   std::vector<Page> m_shown;  // the last reading without errors
+  std::vector<Block> m_blocks;
+  int m_followed = 0;         // the line of the block the caret was last in
   std::string m_sizesFrom;
-  imsrt::mfs::DeviceSizes m_sizes;
+  imsrt::mfs::DeviceSizes m_decks, m_sizes;
   QComboBox* m_pages = nullptr;
   ScreenView* m_view = nullptr;
   QLabel* m_problem = nullptr;

@@ -20,6 +20,7 @@
 #include "MfsPreview.h"
 #include "QtText.h"
 #include "SourceView.h"
+#include "afx_app.h"
 
 namespace {
 // The model's virtual key and modifier flags for a key event: letters, F-keys and the keys
@@ -154,7 +155,20 @@ void SourceEditor::UpdatePreview() {
   if (!m_preview || !doc) return;
   const std::string path = doc->IsUntitled() ? std::string() : doc->GetPathName().str();
   const std::size_t slash = path.rfind('/');
-  m_preview->Show(doc->Text().Text(), slash == std::string::npos ? std::string() : path.substr(0, slash));
+  // The 3270-An sizes of the settings (Tools > Options), where the decks beside it give none;
+  // a setting that does not read gives none.
+  imsrt::mfs::DeviceSizes sizes;
+  std::string ignored;
+  if (CWinApp* app = AfxGetApp())
+    if (!imsrt::gen::ParseMfsDeviceSizes(app->GetProfileString("MFS", "DeviceSizes", "").str(), &sizes, &ignored)) sizes.clear();
+  m_preview->Show(doc->Text().Text(), slash == std::string::npos ? std::string() : path.substr(0, slash), sizes);
+  FollowCaret();
+}
+
+void SourceEditor::FollowCaret() {
+  if (!m_preview) return;
+  const int line = static_cast<int>(SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)))) + 1;
+  m_preview->FollowLine(line);
 }
 
 void SourceEditor::SyncWatch() {
@@ -325,6 +339,7 @@ void SourceEditor::Modified(int position, int type, const char* text, int length
 }
 
 void SourceEditor::UiUpdated() {
+  FollowCaret();
   if (m_syncing || !m_view) return;
   ++m_syncing;
   long caret = SendScintilla(SCI_GETCURRENTPOS);

@@ -71,6 +71,8 @@ class SourceEditor : public QsciScintilla {
   void PlaceBesideText();
   void StartPreview();
   void UpdatePreview();
+  // The preview shows the format of the statement the caret is in.
+  void FollowCaret();
   // A source's text goes to imsls as it is typed (a moment after the last key); its findings
   // join the Problems list's marks, and its hover shows where the pointer rests.
   void StartLanguageClient();

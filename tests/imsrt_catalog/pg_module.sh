@@ -2,11 +2,11 @@
 # pg_module.sh - PostgreSQL support is a module of its own: the programs and modules that link
 # the catalog store start without libpq, load libimspgstore.so only for a postgresql://
 # location, and take it only from their own installation's lib/imside, never from the working
-# directory or the library search path; without it they say so.
+# directory or the library search path; without it, or with one of another build, they say so.
 #
-#   pg_module.sh BINDIR LIBDIR
+#   pg_module.sh BINDIR LIBDIR STALE_MODULE
 # SPDX-License-Identifier: Apache-2.0
-bin=$1 lib=$2
+bin=$1 lib=$2 stale=$3
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
@@ -29,6 +29,14 @@ out=$(run) && fail "imscat init succeeded without the module: $out"
 case $out in
   *"PostgreSQL support is not installed: $work/inst/lib/imside/libimspgstore.so: "*) ;;
   *) fail "without the module: $out" ;;
+esac
+
+# One of another build is refused before anything of it runs but its entry point.
+cp "$stale" "$work/inst/lib/imside/libimspgstore.so"
+out=$(run) && fail "imscat init succeeded with a module of another build: $out"
+case $out in
+  *"PostgreSQL support is not installed: $work/inst/lib/imside/libimspgstore.so is from another build"*) ;;
+  *) fail "with a module of another build: $out" ;;
 esac
 
 cp "$lib/libimspgstore.so" "$work/inst/lib/imside/"

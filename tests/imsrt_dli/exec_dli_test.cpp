@@ -147,6 +147,41 @@ TEST_F(ExecDliTest, SystemServiceCommandsCheckpointRestartAndRollBack) {
   EXPECT_EQ(Customers(), "C00001 Alice Smith \nC00002 Bob \"Quote\" \n");
 }
 
+// A free-format program (>>SOURCE FORMAT FREE): commands from column 1, on one line past
+// column 72 or over several, a *> comment inside one; translated line for line as before. The
+// same source without its directive, under --free (cobc's -free), translates alike; a bad
+// command in it is named at its line.
+TEST_F(ExecDliTest, AFreeFormatProgramIsTranslatedAsCobcReadsIt) {
+  if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  const std::string module = Build("EXECFREE");
+  ASSERT_FALSE(module.empty());
+  std::string text;
+  EXPECT_EQ(Shell(std::string(IMSRUN) + " --psb EXECPSB " + module, &text), 0) << text;
+  InOrder(text, {"GU   /CUSTOMER/Alice Smith", "GN   /C00002", "ISRT   \n", "GE GE\n"});
+  EXPECT_NE(Customers().find("C00007 Free Format \n"), std::string::npos) << Customers();
+
+  std::string source = Slurp(std::string(PROGRAMS) + "/EXECFREE.cbl");
+  const std::string withDirective = Slurp(temp.path() + "/EXECFREE.cbl");
+  source.replace(0, source.find('\n'), "*> no directive: the command line says free format");
+  const std::string plain = temp.path() + "/PLAIN.cbl", out = temp.path() + "/PLAIN.out.cbl";
+  std::ofstream(plain) << source;
+  ASSERT_EQ(Shell(std::string(IMSEXECDLI) + " --free -o " + out + " " + plain, &text), 0) << text;
+  std::string translated = Slurp(out);
+  const std::string dib = "COPY 'PLAIN.dib'.";
+  ASSERT_NE(translated.find(dib), std::string::npos) << translated;
+  translated.replace(translated.find(dib), dib.size(), "COPY 'EXECFREE.dib'.");
+  EXPECT_EQ(translated.substr(translated.find('\n')), withDirective.substr(withDirective.find('\n')));
+
+  std::ofstream(plain) << ">>SOURCE FORMAT IS FREE\nIDENTIFICATION DIVISION.\nPROGRAM-ID. T.\nDATA DIVISION.\n"
+                          "WORKING-STORAGE SECTION.\nPROCEDURE DIVISION.\nEXEC DLI GU USING PCB(2)\n  FETCH END-EXEC\n"
+                          "EXEC DLI FETCH USING PCB(2) END-EXEC\n";
+  std::filesystem::remove(out);
+  EXPECT_EQ(Shell(std::string(IMSEXECDLI) + " -o " + out + " " + plain, &text), 8);
+  EXPECT_NE(text.find(plain + ":8: error: FETCH is not an option of EXEC DLI GU"), std::string::npos) << text;
+  EXPECT_NE(text.find(plain + ":9: error: EXEC DLI FETCH is not a command this translator knows"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 // Commands and options the translator refuses: each named at its line, nothing written.
 TEST_F(ExecDliTest, TheTranslatorRefusesWhatItCannotTurnIntoACallAtItsLine) {
   struct Case {

@@ -266,6 +266,60 @@ TEST_F(LogicalTest, AVirtuallyPairedChildIsSeenAndChangedFromItsLogicalParent) {
             "END SEGMENTS=2\n");
 }
 
+// IBM, "Delete rules": the logical child's rule when its physical parent goes, the logical
+// parent's when it goes itself. Ann (C001) borrows on L001 in each case.
+TEST_F(LogicalTest, DeleteRulesDecideWhetherADeletionGoesAcross) {
+  const char* kAnnBorrows =
+      "IMSUNLOAD DBD=CUSTDB VERSION=1\nCUSTOMER \"C001Ann   \"\n  BORROW \"L001000500\"\nCUSTOMER \"C002Bob   \"\n"
+      "END SEGMENTS=3\n";
+  const char* kPairedLoans =
+      "IMSUNLOAD DBD=LOANDB VERSION=1\nLOANS \"L001HOUSE   \"\n  CUST \"C001000500\"\nLOANS \"L002CAR     \"\n"
+      "END SEGMENTS=3\n";
+  const std::string kBobOnly = "IMSUNLOAD DBD=CUSTDB VERSION=1\nCUSTOMER \"C002Bob   \"\nEND SEGMENTS=1\n";
+  const std::string kLoansAlone =
+      "IMSUNLOAD DBD=LOANDB VERSION=1\nLOANS \"L001HOUSE   \"\nLOANS \"L002CAR     \"\nEND SEGMENTS=2\n";
+  struct Case {
+    const char* what;
+    const char* borrowRules;
+    const char* pairing;  // "", "P", "V"
+    const char* pairRules;
+    const char* loansRules;
+    int pcb;              // whose root is deleted: 0 CUSTOMER C001, 1 LOANS L001
+    const char* status;
+    std::string stored;
+  } cases[] = {
+      {"unidirectional: the child goes with its physical parent", "PPP", "", "LLL", "LLL", 0, "  ",
+       kBobOnly + kLoansAlone},
+      {"virtual pairing, child rule P: it must go on its logical path first", "LPL", "V", "LLL", "LLL", 0, "DX",
+       kAnnBorrows + kLoansAlone},
+      {"virtual pairing, child rule L", "LLL", "V", "LLL", "LLL", 0, "  ", kBobOnly + kLoansAlone},
+      {"physical pairing, V on both: the pair goes too", "LVV", "P", "LVV", "LLL", 0, "  ", kBobOnly + kLoansAlone},
+      {"physical pairing, L: the pair stays", "LLL", "P", "LLL", "LLL", 0, "  ", kBobOnly + kPairedLoans},
+      {"logical parent rule V: it goes with the last child that points at it", "LLL", "", "LLL", "LVL", 0, "  ",
+       kBobOnly + "IMSUNLOAD DBD=LOANDB VERSION=1\nLOANS \"L002CAR     \"\nEND SEGMENTS=1\n"},
+      {"logical parent rule P while a child points at it", "LLL", "", "LLL", "PPP", 1, "DX",
+       kAnnBorrows + kLoansAlone},
+      {"logical parent rule L", "LLL", "", "LLL", "LLL", 1, "  ",
+       std::string(kAnnBorrows) + "IMSUNLOAD DBD=LOANDB VERSION=1\nLOANS \"L002CAR     \"\nEND SEGMENTS=1\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    location = temp.Sub("case" + std::to_string(++n));
+    const bool paired = std::string(c.pairing) == "P";
+    Databases(CustDbd(c.borrowRules, paired), LoanDbd(c.loansRules, c.pairing, c.pairRules), true, kAnnBorrows,
+              paired ? kPairedLoans : kLoans);
+    Store(Psb(""));
+    std::string error;
+    ASSERT_TRUE(Start(&error)) << error;
+    Run({
+        {c.pcb, "GHU ", {c.pcb == 0 ? "CUSTOMER(CUSTNO   =C001)" : "LOANS   (LOANNO   =L001)"}, "", "  ", ""},
+        {c.pcb, "DLET", {}, "", c.status, ""},
+    });
+    EXPECT_EQ(Stored(), c.stored);
+  }
+}
+
 TEST_F(LogicalTest, ARelationshipWhosePartnerIsNotLoadedStopsTheRunNamingIt) {
   Databases(CustDbd("LLL", false), LoanDbd("LLL", ""), false);
   Store(Psb(""));

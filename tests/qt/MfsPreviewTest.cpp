@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QTreeView>
+
 #include "DesktopSession.h"
 #include "MfsPreview.h"
 #include "QtTestSupport.h"
@@ -179,7 +181,53 @@ TEST(MfsPreview, ShowsTheFormatsScreenAndFollowsTheEditor) {
   }
   EXPECT_EQ(screen->Shown().Text()[29].substr(0, 8), " BOTTOM ");
 
+  // The caret: within the part of the source it was in, the person's choice stays; into
+  // another format's statements, that format shows.
+  w.editor->setFocus();
+  QTest::keyClick(w.editor, Qt::Key_Up);
+  EXPECT_EQ(pages->currentIndex(), 2);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(w.editor, Qt::Key_Down);
+  EXPECT_TRUE(WaitFor([&] { return pages->currentIndex() == 1; })) << "the caret is on SMALLF's FMT";
+  for (int i = 0; i < 6; ++i) QTest::keyClick(w.editor, Qt::Key_Down);
+  EXPECT_TRUE(WaitFor([&] { return pages->currentIndex() == 2; })) << "the caret is on TALLF's FMT";
+
   w.view->GetSourceDocument()->Text().SetSavePoint();
+  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  SpinEvents();
+}
+
+// A generated format in the location's list: a double click opens the source that defines it,
+// the caret on its MSG statement and the screen of its format beside it.
+TEST(MfsPreview, AGeneratedFormatOpensItsSourceBesideItsScreen) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/preview-catalog";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(IMSIDE_TEST_SAMPLES "/phonebook/PHONEMFS.mfs", dir + "/PHONEMFS.mfs");
+  ASSERT_NE(RunImscat({"gen", "--location", dir, dir + "/PHONEMFS.mfs"}), "");
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  DesktopSession session(app);
+  QTreeView* list = session.OpenCategory(dir + ".imsl", "MFS Gens", 2);  // PHONECO, PHONEO
+  ASSERT_NE(list, nullptr);
+  QModelIndex phoneo;
+  for (int r = 0; r < list->model()->rowCount(); ++r)
+    if (list->model()->index(r, 0).data().toString() == QStringLiteral("PHONEO")) phoneo = list->model()->index(r, 0);
+  ASSERT_TRUE(phoneo.isValid());
+  const QPoint row = list->visualRect(phoneo).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+  SourceEditor* editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    CMDIChildWnd* frame = app.MainFrame()->MDIGetActive();
+    auto* view = frame ? dynamic_cast<SourceView*>(frame->GetActiveView()) : nullptr;
+    editor = view ? dynamic_cast<SourceEditor*>(session.mirror.WidgetFor(view)) : nullptr;
+    return editor && editor->Preview();
+  }));
+  EXPECT_EQ(editor->View()->GetSourceDocument()->GetPathName().str(), dir + "/PHONEMFS.mfs");
+  int line = 0, index = 0;
+  editor->getCursorPosition(&line, &index);
+  EXPECT_EQ(editor->text(line).left(14), QStringLiteral("PHONEO   MSG  "));
+  EXPECT_TRUE(editor->Preview()->Pages()->currentText().startsWith(QStringLiteral("PHONEF "))) << editor->Preview()->Pages()->currentText().toStdString();
+  EXPECT_EQ(editor->Preview()->View()->Shown().Text()[1].substr(29, 10), "PHONE BOOK");
   for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
   SpinEvents();
 }

@@ -108,7 +108,27 @@ TEST_F(SourceFiles, TheSourceOfAGeneratedObjectIsFoundInTheLocations) {
   ASSERT_TRUE(ParseSourceDocumentName("PSB CUSTPSB 2.VoVIZUZ", &request));
   EXPECT_EQ(request.kind, "PSB");
   EXPECT_EQ(request.pcb, 2);
-  EXPECT_FALSE(ParseSourceDocumentName("MFS X.VoVIZUZ", &request));
+  EXPECT_FALSE(ParseSourceDocumentName("CBL X.VoVIZUZ", &request));
+}
+
+// A generated MFS name is found by the MSG or FMT statement it labels, in whichever .mfs file
+// holds it; a name in a comment or an operand, or the label of another statement, is not it.
+TEST_F(SourceFiles, TheSourceOfAGeneratedFormatIsTheFileThatDefinesIt) {
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  Write("a/ONE.mfs", "* PAYO MSG IN A COMMENT\nPAYF     FMT\n         DFLD  'PAYO',POS=(1,2)\n         FMTEND\n");
+  Write("a/notes.txt", "PAYO     MSG   TYPE=OUTPUT\n");
+  Write("b/TWO.MFS", "PAYF     FMT\nPAYI     MSG   TYPE=INPUT,SOR=(PAYF,IGNORE)\n         MSGEND\npayo     MSG   TYPE=OUTPUT\n");
+  SourceRequest request;
+  ASSERT_TRUE(ParseSourceDocumentName("MFS PAYO.VoVIZUZ", &request));
+  EXPECT_EQ(request.kind, "MFS");
+  const std::vector<std::string> dirs = {(dir / "a").string(), (dir / "b").string()};
+  int line = 0;
+  EXPECT_EQ(FindMfsSourceFile("PAYO", dirs, &line), (dir / "b/TWO.MFS").string());
+  EXPECT_EQ(line, 4);
+  EXPECT_EQ(FindMfsSourceFile("PAYF", dirs, &line), (dir / "a/ONE.mfs").string()) << "the first directory first";
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(FindMfsSourceFile("NONE", dirs, &line), "");
 }
 
 TEST(SourceTemplates, EachTemplateIsACleanSourceOfItsKind) {

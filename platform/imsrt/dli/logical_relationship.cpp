@@ -235,7 +235,7 @@ std::string Relationships::Replace(SharedDatabase& shared, const std::string& hk
 // virtual pairing must be deleted on its logical path first (DX on its physical path); a
 // physically paired child whose pair and itself both have rule V takes its pair with it (with
 // L, or P, which acts as L in physical pairing, the pair stays). Unidirectional children go with
-// their parents under any rule.
+// their parents under any rule. A logical parent with rule V goes with its last child.
 std::string Relationships::Delete(SharedDatabase& shared, const std::string& hkey, std::vector<RelatedWrite>* writes,
                                   std::string* error) const {
   const db::DatabaseDescription& dbd = shared.dbd;
@@ -252,33 +252,76 @@ std::string Relationships::Delete(SharedDatabase& shared, const std::string& hke
       if (!parentDb) continue;
       if (s.rules[1] == 'P' && VirtuallyPaired(shared, x.segment, *parentDb)) return "DX";
       const int p = PhysicalPair(shared, x.segment, *parentDb);
-      if (p < 0 || s.rules[1] != 'V' || parentDb->dbd.Segment(p).rules[1] != 'V') continue;
-      SharedDatabase* pairDb = nullptr;
-      db::StoredSegment pair;
-      if (FindPair(shared, x.hkey, x.segment, x.data, &pairDb, &pair, error))
-        writes->push_back({pairDb, RelatedWrite::Kind::Delete, pair.hkey, pair.segment, {}});
-      else if (!error->empty())
-        return "AO";
+      if (p >= 0 && s.rules[1] == 'V' && parentDb->dbd.Segment(p).rules[1] == 'V') {
+        SharedDatabase* pairDb = nullptr;
+        db::StoredSegment pair;
+        if (FindPair(shared, x.hkey, x.segment, x.data, &pairDb, &pair, error))
+          writes->push_back({pairDb, RelatedWrite::Kind::Delete, pair.hkey, pair.segment, {}});
+        else if (!error->empty())
+          return "AO";
+      }
+      if (std::string status = Unrelated(shared, x.segment, x.data, hkey, writes, error); !status.empty()) return status;
     }
     if (s.rules[1] != 'P' || s.logicalChildren.empty()) continue;
-    const std::string ckey = db::ConcatenatedKey(dbd, x.hkey);
-    for (const db::SegmentDef::LogicalChild& c : s.logicalChildren) {
-      SharedDatabase* childDb = c.dbd == dbd.Name() ? &shared : Find(c.dbd);
-      const int child = childDb ? childDb->dbd.Find(c.segment) : -1;
-      if (child < 0 || !childDb->db) continue;
-      auto children = childDb->db->Scan("", false, error);
-      if (!children) return "AO";
-      db::StoredSegment lc;
-      while (children->Next(&lc, error)) {
-        if (lc.segment != child || !HasPrefix(lc.data, ckey)) continue;
-        // A child going with this deletion does not hold it back.
-        if (childDb == &shared && HasPrefix(lc.hkey, hkey)) continue;
-        return "DX";
-      }
-      if (!error->empty()) return "AO";
-    }
+    bool pointed = false;
+    if (!PointedAt(shared, x.hkey, x.segment, shared, hkey, &pointed, error)) return "AO";
+    if (pointed) return "DX";
   }
   return error->empty() ? "" : "AO";
+}
+
+bool Relationships::PointedAt(const SharedDatabase& parentDb, const std::string& parentKey, int parent,
+                              const SharedDatabase& going, const std::string& goingKey, bool* pointed,
+                              std::string* error) const {
+  const std::string ckey = db::ConcatenatedKey(parentDb.dbd, parentKey);
+  *pointed = false;
+  for (const db::SegmentDef::LogicalChild& c : parentDb.dbd.Segment(parent).logicalChildren) {
+    const SharedDatabase* childDb = c.dbd == parentDb.dbd.Name() ? &parentDb : Find(c.dbd);
+    const int child = childDb ? childDb->dbd.Find(c.segment) : -1;
+    if (child < 0 || !childDb->db) continue;
+    auto children = childDb->db->Scan("", false, error);
+    if (!children) return false;
+    db::StoredSegment lc;
+    while (children->Next(&lc, error)) {
+      if (lc.segment != child || !HasPrefix(lc.data, ckey)) continue;
+      // A child going with this deletion does not hold it back.
+      if (childDb == &going && HasPrefix(lc.hkey, goingKey)) continue;
+      *pointed = true;
+      return true;
+    }
+    if (!error->empty()) return false;
+  }
+  return true;
+}
+
+// IBM, "Logical parent delete rules", V: a logical parent no longer in a logical relationship
+// (no logical child points at it, none of its physical children is a logical child) is deleted
+// with the last child that was.
+std::string Relationships::Unrelated(SharedDatabase& shared, int segment, std::string_view data,
+                                     const std::string& goingKey, std::vector<RelatedWrite>* writes,
+                                     std::string* error) const {
+  const db::SegmentDef& s = shared.dbd.Segment(segment);
+  SharedDatabase* parentDb = Find(s.logicalParentDbd);
+  const int lp = parentDb ? parentDb->dbd.Find(s.logicalParent) : -1;
+  if (lp < 0 || parentDb->dbd.Segment(lp).rules[1] != 'V') return {};
+  std::string parentKey, status;
+  if (!LogicalParent(shared, segment, data, &parentDb, &parentKey, &status, error)) return status == "AO" ? status : "";
+  bool pointed = false;
+  if (!PointedAt(*parentDb, parentKey, lp, shared, goingKey, &pointed, error)) return "AO";
+  if (pointed) return {};
+  auto cursor = parentDb->db->Scan(parentKey, true, error);
+  if (!cursor) return "AO";
+  db::StoredSegment c;
+  while (cursor->Next(&c, error) && HasPrefix(c.hkey, parentKey)) {
+    if (!parentDb->dbd.Segment(c.segment).LogicalChildSegment()) continue;
+    const bool going = std::any_of(writes->begin(), writes->end(), [&](const RelatedWrite& w) {
+      return w.database == parentDb && w.kind == RelatedWrite::Kind::Delete && HasPrefix(c.hkey, w.hkey);
+    });
+    if (!going) return {};
+  }
+  if (!error->empty()) return "AO";
+  writes->push_back({parentDb, RelatedWrite::Kind::Delete, parentKey, lp, {}});
+  return {};
 }
 
 std::string Relationships::Apply(const std::vector<RelatedWrite>& writes, std::string* error) const {

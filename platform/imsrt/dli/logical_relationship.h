@@ -86,6 +86,15 @@ class Relationships {
   bool FindPair(const SharedDatabase& shared, const std::string& hkey, int segment, std::string_view data,
                 SharedDatabase** pairDb, db::StoredSegment* pair, std::string* error) const;
 
+  // Whether a logical child points at the logical parent `parentKey` (type `parent`) other
+  // than those under `goingKey` in `going`.
+  bool PointedAt(const SharedDatabase& parentDb, const std::string& parentKey, int parent, const SharedDatabase& going,
+                 const std::string& goingKey, bool* pointed, std::string* error) const;
+  // The deletion of a logical parent with delete rule V that the deletion under `goingKey` of
+  // the logical child `segment` (its data `data`) leaves with no relationship.
+  std::string Unrelated(SharedDatabase& shared, int segment, std::string_view data, const std::string& goingKey,
+                        std::vector<RelatedWrite>* writes, std::string* error) const;
+
   const std::map<std::string, std::unique_ptr<SharedDatabase>>* m_databases;
 };
 

@@ -141,7 +141,7 @@ std::shared_ptr<LogicalView> LogicalView::Make(const db::DatabaseDescription& lo
   }
   for (std::size_t i = 0; i < segments.size(); ++i)
     if (segments[i].parent >= 0) segments[static_cast<std::size_t>(segments[i].parent)].children.push_back(static_cast<int>(i));
-  view->m_dbd = db::DatabaseDescription::Made(logical.Name(), "HIDAM", std::move(segments));
+  view->m_dbd = db::DatabaseDescription::Made(logical.Name(), logical.Access(), std::move(segments));
 
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imsview-XXXXXX";
@@ -164,7 +164,7 @@ db::DatabaseDescription LogicalView::OfPhysical(const db::DatabaseDescription& p
     s.destinationSegment.clear();
     s.destinationDbd.clear();
   }
-  return db::DatabaseDescription::Made(physical.Name(), "LOGICAL", std::move(segments));
+  return db::DatabaseDescription::Made(physical.Name(), physical.Access(), std::move(segments));
 }
 
 std::uint64_t LogicalView::SourceWrites() const {
@@ -194,7 +194,8 @@ bool LogicalView::Add(int type, const std::string& parentView, const Origin& ori
   const db::SegmentDef& v = m_dbd.Segment(type);
   const std::string key = parentView + db::KeyPart(v, data, v.UniqueKey() ? 0 : ++m_twin);
   if (!m_shared->db->Insert(key, type, data, error)) return false;
-  m_origins[key] = origin;
+  Origin& kept = m_origins[key] = origin;
+  kept.type = type;
   return WriteChildren(type, key, origin, error);
 }
 
@@ -291,6 +292,33 @@ bool LogicalView::Write(std::string* error) {
   return m_shared->Read(error);
 }
 
+bool LogicalView::Written(const std::vector<RelatedWrite>& writes, bool fresh, std::string* error) {
+  for (const RelatedWrite& w : writes)
+    if (w.kind != RelatedWrite::Kind::Replace) fresh = false;
+  if (!fresh) return Write(error);
+  // A REPL changes no key: each view segment made from a replaced one gets its new data.
+  db::Database& view = *m_shared->db;
+  for (DatabasePcb* p : m_shared->users) p->CloseReads();
+  if (!view.Begin(error)) return false;
+  for (const auto& [key, origin] : m_origins) {
+    const Source& s = m_sources[static_cast<std::size_t>(origin.type)];
+    const SharedDatabase* own = s.virtualChild ? s.realDb : s.db;
+    bool changed = false;
+    for (const RelatedWrite& w : writes)
+      changed = changed || (w.database == own && w.hkey == origin.hkey) ||
+                (w.database == s.destinationDb && w.hkey == origin.destinationKey);
+    std::string data;
+    if (changed && !(Shown(origin.type, origin, &data, error) && view.Replace(key, data, error))) {
+      view.Rollback();
+      return false;
+    }
+  }
+  if (!view.Commit(error)) return false;
+  m_written = SourceWrites();
+  ++m_shared->writes;
+  return m_shared->Read(error);
+}
+
 // IBM, "Replace rules" and RX: a segment whose replace rule is P is replaced only on its
 // physical path (RX, nothing replaced); under L a destination parent reached through a
 // concatenated segment is left as it is with a blank status (its logical child half is
@@ -335,8 +363,9 @@ std::string LogicalView::Replace(const std::string& hkey, const std::string& old
         writes.push_back({s.destinationDb, RelatedWrite::Kind::Replace, origin.destinationKey, s.destination, parentNew});
     }
   }
+  const bool fresh = m_written == SourceWrites();
   if (std::string status = m_related->Apply(writes, error); !status.empty()) return status;
-  return Write(error) ? "" : "AO";
+  return Written(writes, fresh, error) ? "" : "AO";
 }
 
 // IBM, "Delete rules summary": a DLET of a concatenated segment deletes its logical child only;

@@ -1,5 +1,5 @@
 // main.cpp - imsexecdli: translates the EXEC DLI commands of a COBOL program before cobc.
-//   imsexecdli [-o OUT.cbl] PROGRAM.cbl
+//   imsexecdli [-o OUT.cbl] [--free] PROGRAM.cbl
 // writes OUT.cbl (PROGRAM.dli.cbl by default) and its copybook OUT's stem + ".dib" beside it;
 // cobc finds the copybook with -I and the output's folder. Errors: FILE:LINE: message, exit 8,
 // and nothing is written.
@@ -15,14 +15,16 @@
 
 namespace {
 constexpr const char* kUsage =
-    "usage: imsexecdli [-o OUT.cbl] PROGRAM.cbl\n"
+    "usage: imsexecdli [-o OUT.cbl] [--free] PROGRAM.cbl\n"
     "  translates the EXEC DLI commands of a batch or BMP COBOL program into calls of the\n"
     "  run-time; writes OUT.cbl (PROGRAM.dli.cbl) and its copybook OUT.dib beside it\n"
-    "  -o, --output FILE   the translated program\n";
+    "  -o, --output FILE   the translated program\n"
+    "  -F, --free          the program is in free format (as cobc -free reads it); without it,\n"
+    "                      fixed format until a >>SOURCE FORMAT FREE directive\n";
 }  // namespace
 
 int main(int argc, char** argv) {
-  imside::CommandLine line("imsexecdli", kUsage, {{"output", 'o', true}});
+  imside::CommandLine line("imsexecdli", kUsage, {{"output", 'o', true}, {"free", 'F', false}});
   if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
   if (line.Operands().size() != 1) return line.Error(line.Operands().empty() ? "the program to translate is missing" : "one program at a time");
   const std::string input = line.Operands()[0];
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
   std::string stem = output.substr(dir.size());
   if (const std::size_t dot = stem.find('.'); dot != std::string::npos) stem.erase(dot);
   const std::string copybookName = stem + ".dib";
-  const imsrt::execdli::Translation t = imsrt::execdli::Translate(text.str(), copybookName);
+  const imsrt::execdli::Translation t = imsrt::execdli::Translate(text.str(), copybookName, line.Has("free"));
   // FILE:LINE: error: message, as compilers say it (Build lists them as problems).
   for (const std::string& e : t.errors) {
     const std::size_t colon = e.find(": ");

@@ -14,11 +14,15 @@ namespace imsrt::execdli {
 namespace {
 
 constexpr std::size_t kCodeStart = 7, kCodeEnd = 72;  // fixed format: columns 8-72
+constexpr std::size_t kFreeEnd = 255;                  // free format: columns 1-255 (cobc's limit)
 
-struct Token {
-  std::string text;
-  std::size_t line = 0, start = 0, end = 0;  // end: one past the last column
-  bool literal = false;
+// Where each line's code is. cobc reads a source in fixed format unless told -free, and a
+// `>>SOURCE [FORMAT] [IS] FREE|FIXED` directive switches the lines after it (GnuCOBOL
+// Programmer's Guide, "Source format"; the directive's line itself holds no code).
+struct Format {
+  std::vector<bool> free, directive;
+  std::size_t Start(std::size_t n) const { return free[n] ? 0 : kCodeStart; }
+  std::size_t End(std::size_t n) const { return free[n] ? kFreeEnd : kCodeEnd; }
 };
 
 std::string Upper(std::string s) {
@@ -26,22 +30,60 @@ std::string Upper(std::string s) {
   return s;
 }
 
+Format Formats(const std::vector<std::string>& lines, bool freeFromStart) {
+  Format f;
+  bool free = freeFromStart;
+  for (const std::string& l : lines) {
+    const std::size_t at = l.find_first_not_of(" \t");
+    const bool directive = at != std::string::npos && l.compare(at, 2, ">>") == 0 &&
+                           (free || at != 6);  // in fixed format not in the indicator column
+    f.free.push_back(free);
+    f.directive.push_back(directive);
+    if (!directive) continue;
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : Upper(l.substr(at + 2)) + " ") {
+      if (c == ' ' || c == '\t' || c == '\r') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (words.empty() || words[0] != "SOURCE") continue;
+    for (const std::string& w : words) {
+      if (w == "FREE") free = true;
+      if (w == "FIXED") free = false;
+    }
+  }
+  return f;
+}
+
+struct Token {
+  std::string text;
+  std::size_t line = 0, start = 0, end = 0;  // end: one past the last column
+  bool literal = false;
+};
+
+
 bool WordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
 
-// The tokens of the program's code areas. A literal left open at the end of a line goes on
-// after the quote of its continuation line, so it ends there as well.
-std::vector<Token> Tokens(const std::vector<std::string>& lines) {
+// The tokens of the program's code areas, up to a `*>` comment. A literal left open at the
+// end of a line goes on after the quote of its continuation line, so it ends there as well.
+std::vector<Token> Tokens(const std::vector<std::string>& lines, const Format& format) {
   std::vector<Token> out;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string& l = lines[n];
-    if (l.size() > 6 && (l[6] == '*' || l[6] == '/' || l[6] == 'D' || l[6] == 'd')) continue;
-    const std::size_t end = std::min(l.size(), kCodeEnd);
-    for (std::size_t i = kCodeStart; i < end;) {
+    if (format.directive[n]) continue;
+    if (!format.free[n] && l.size() > 6 && (l[6] == '*' || l[6] == '/' || l[6] == 'D' || l[6] == 'd')) continue;
+    const std::size_t end = std::min(l.size(), format.End(n));
+    for (std::size_t i = format.Start(n); i < end;) {
       const char c = l[i];
       if (c == ' ' || c == '\t' || c == '\r') {
         ++i;
         continue;
       }
+      if (c == '*' && i + 1 < end && l[i + 1] == '>') break;
       Token t;
       t.line = n;
       t.start = i;
@@ -300,27 +342,32 @@ void Describe(Command& cmd, const std::string& verb, const std::vector<Option>& 
 }
 
 // Lays the call's words out on the lines the command took: from the column of EXEC on its
-// first line, from column 12 on the lines after, with what followed END-EXEC after them.
-bool Layout(std::vector<std::string>* lines, const Token& exec, const Token& endExec, const std::vector<std::string>& words) {
+// first line, from column 12 (free format: four columns right of EXEC) on the lines after,
+// with what followed END-EXEC after them.
+bool Layout(std::vector<std::string>* lines, const Format& format, const Token& exec, const Token& endExec,
+            const std::vector<std::string>& words) {
   const std::size_t first = exec.line, last = endExec.line;
   std::vector<std::string> code(last - first + 1);
   std::size_t w = 0;
+  const std::size_t lastEnd = format.End(last);
   const std::string suffix = (*lines)[last].size() > endExec.end
-                                 ? (*lines)[last].substr(endExec.end, std::min((*lines)[last].size(), kCodeEnd) - endExec.end)
+                                 ? (*lines)[last].substr(endExec.end, std::min((*lines)[last].size(), lastEnd) - endExec.end)
                                  : std::string();
   std::string trimmedSuffix = suffix;
   while (!trimmedSuffix.empty() && trimmedSuffix.back() == ' ') trimmedSuffix.pop_back();
   for (std::size_t n = first; n <= last; ++n) {
     const std::string& original = (*lines)[n];
-    std::string l = n == first ? original.substr(0, exec.start) : original.substr(0, std::min(original.size(), kCodeStart));
-    if (l.size() < kCodeStart) l.resize(kCodeStart, ' ');
+    const bool free = format.free[n];
+    const std::size_t indent = free ? exec.start + 4 : 11, codeEnd = format.End(n);
+    std::string l = n == first ? original.substr(0, exec.start) : free ? std::string() : original.substr(0, std::min(original.size(), kCodeStart));
+    if (!free && l.size() < kCodeStart) l.resize(kCodeStart, ' ');
     if (n != first) {
-      l[6] = ' ';
-      l.resize(11, ' ');
+      if (!free) l[6] = ' ';
+      l.resize(indent, ' ');
     }
-    const std::size_t limit = kCodeEnd - (n == last ? trimmedSuffix.size() : 0);
+    const std::size_t limit = codeEnd - (n == last ? trimmedSuffix.size() : 0);
     while (w < words.size()) {
-      const std::size_t need = (l.size() > (n == first ? exec.start : 11u) ? 1 : 0) + words[w].size();
+      const std::size_t need = (l.size() > (n == first ? exec.start : indent) ? 1 : 0) + words[w].size();
       if (l.size() + need > limit) break;
       if (need > words[w].size()) l += ' ';
       l += words[w++];
@@ -329,7 +376,7 @@ bool Layout(std::vector<std::string>* lines, const Token& exec, const Token& end
       if (w < words.size()) return false;
       l += trimmedSuffix;
     }
-    if (original.size() > kCodeEnd) {
+    if (!free && original.size() > kCodeEnd) {  // the identification area, columns 73-80
       l.resize(kCodeEnd, ' ');
       l += original.substr(kCodeEnd);
     }
@@ -370,7 +417,7 @@ std::string DescriptionItem(int number, const std::string& description) {
 
 }  // namespace
 
-Translation Translate(const std::string& source, const std::string& copybookName) {
+Translation Translate(const std::string& source, const std::string& copybookName, bool freeFormat) {
   Translation result;
   std::vector<std::string> lines;
   for (std::size_t at = 0; at <= source.size();) {
@@ -382,7 +429,8 @@ Translation Translate(const std::string& source, const std::string& copybookName
     lines.push_back(source.substr(at, nl - at));
     at = nl + 1;
   }
-  const std::vector<Token> tokens = Tokens(lines);
+  const Format format = Formats(lines, freeFormat);
+  const std::vector<Token> tokens = Tokens(lines, format);
   std::string copybook = Dib();
   long workingStorage = -1;
   std::size_t storagePeriodEnd = 0;
@@ -448,7 +496,7 @@ Translation Translate(const std::string& source, const std::string& copybookName
       std::vector<std::string> words = {"CALL", "'IMSXDLI'", "USING", name, "DIB"};
       for (const auto& operand : cmd.operands)
         for (const Token& t : operand) words.push_back(t.text);
-      if (!Layout(&out, exec, tokens[j], words))
+      if (!Layout(&out, format, exec, tokens[j], words))
         result.errors.push_back(std::to_string(exec.line + 1) + ": the call EXEC DLI " + verb +
                                 " becomes does not fit on its lines; spread the command over one line more");
     }
@@ -459,6 +507,7 @@ Translation Translate(const std::string& source, const std::string& copybookName
       result.errors.push_back("the program has no WORKING-STORAGE SECTION, where the DIB goes");
     } else {
       std::string& l = out[static_cast<std::size_t>(workingStorage)];
+      const std::size_t kCodeEnd = format.End(static_cast<std::size_t>(workingStorage));
       const std::string copy = " COPY '" + copybookName + "'.";
       std::string rest = l.size() > storagePeriodEnd ? l.substr(storagePeriodEnd) : std::string();
       const std::string tail = rest.size() > kCodeEnd - storagePeriodEnd ? rest.substr(kCodeEnd - storagePeriodEnd) : "";

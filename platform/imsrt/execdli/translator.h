@@ -17,8 +17,9 @@ struct Translation {
   int commands = 0;
 };
 
-// Translates a fixed-format COBOL source. `copybookName` is the name the COPY statement
-// gives (found by the compiler's copybook search, cobc -I). With errors nothing else counts.
-Translation Translate(const std::string& source, const std::string& copybookName);
+// Translates a COBOL source, fixed format unless `freeFormat` (cobc -free) and as its
+// `>>SOURCE FORMAT` directives switch it. `copybookName` is the name the COPY statement gives
+// (found by the compiler's copybook search, cobc -I). With errors nothing else counts.
+Translation Translate(const std::string& source, const std::string& copybookName, bool freeFormat = false);
 
 }  // namespace imsrt::execdli

@@ -896,7 +896,7 @@ int Delete(int argc, char** argv) {
 const char* const kInitHelp =
     "usage: imscat init [--location DIR|URI | --imsl FILE]\n"
     "Makes the catalog of the first location with all seven catalog files: imscat.db in a\n"
-    "directory, or the schema and its tables on a PostgreSQL server for a URI such as\n"
+    "directory, or the schema, its tables and SQL views on a PostgreSQL server for a URI such as\n"
     "postgresql://HOST/DB?options=-csearch_path%3DSCHEMA (no password in it: libpq reads\n"
     "~/.pgpass, PGPASSFILE or a service file). A catalog already there is kept as it is; one of\n"
     "a newer format is refused.\n";
