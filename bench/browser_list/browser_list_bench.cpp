@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
   bench_location::ListBenchHost host;
-  if (!host.Open("browser-list", entries)) return 1;
+  if (!host.Open("browser-list", entries, bench_location::Shape::RealShaped)) return 1;
   CTreeCtrl& tree = ImsTreeView()->GetTree();
   CImsDetailView& view = *ImsDetailView();
   CIdeListCtrl& list = view.GetList();

@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     dirs.push_back(base + "/lib" + std::to_string(n));
     std::filesystem::remove_all(dirs.back());
     std::filesystem::create_directories(dirs.back());
-    bench_location::Fill(dirs.back(), counts[n - 1], n);
+    bench_location::Fill(dirs.back(), counts[n - 1], n, bench_location::Shape::RealShaped);
   }
   const std::string imsl = base + "/bench.imsl";
   {

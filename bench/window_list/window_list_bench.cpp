@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::string base = bench_location::MakeLocation("window-list", entries);
+  const std::string base = bench_location::MakeLocation("window-list", entries, bench_location::Shape::RealShaped);
   if (base.empty()) return 1;
   const std::string imsl = base + "/bench.imsl";
 
