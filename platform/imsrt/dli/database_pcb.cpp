@@ -95,7 +95,11 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
     return kept;
   };
   if (m_view) m_view->SetSensitive(m_sensitive);
-  if (m_view) m_procopt[static_cast<std::size_t>(m_view->Index().target)] = withoutChanges(m_procopt[static_cast<std::size_t>(m_view->Index().target)], "IDL");
+  if (m_view) {
+    m_procopt[0] = withoutChanges(m_procopt[0], "IDL");
+    for (int parent : m_view->InvertedParents())
+      m_procopt[static_cast<std::size_t>(parent)] = withoutChanges(m_procopt[static_cast<std::size_t>(parent)], "IDL");
+  }
   if (m_shared->indexOf)
     for (std::string& p : m_procopt) p = withoutChanges(p, "IRDL");
   m_pathOption = definition.procopt.find('P') != std::string::npos;
@@ -695,11 +699,12 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
   for (std::size_t i = 0; i < keys.size(); ++i) {
     // Through a view the segments go under the stored root the index entry points to.
     if (!m_reader->ToStored(keys[i], &stored[i], &error)) return Failed(error);
-    changes.Inserted(plan.ssas[first + i].segment, stored[i], data[i]);
+    changes.Inserted(m_reader->StoredType(plan.ssas[first + i].segment), stored[i], data[i]);
   }
   if (std::string status = CheckIndexes(changes); !status.empty()) return status;
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!m_shared->db->Insert(stored[i], plan.ssas[first + i].segment, data[i], &error)) return Failed(error);
+    if (!m_shared->db->Insert(stored[i], m_reader->StoredType(plan.ssas[first + i].segment), data[i], &error))
+      return Failed(error);
   if (!changes.Write(&error)) return Failed(error);
   ++m_shared->writes;
   m_position.Set(keys.back());
@@ -873,7 +878,7 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
       continue;  // unchanged: nothing to replace
     }
     // The key as stored (through an index the view's root key is the index's).
-    const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
+    const db::SegmentDef& seg = m_shared->dbd.Segment(m_reader->StoredType(h.segment));
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, before)) return "DA";
     replacement[i] = std::move(data);
   }
@@ -902,7 +907,7 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
   for (std::size_t i = 0; i < held.size(); ++i) {
     if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
     if (!m_reader->ToStored(held[i].hkey, &stored[i], &error)) return Failed(error);
-    changes.Replaced(held[i].segment, stored[i], std::string(StoredData(held[i].segment, held[i].data)), replacement[i]);
+    changes.Replaced(m_reader->StoredType(held[i].segment), stored[i], std::string(StoredData(held[i].segment, held[i].data)), replacement[i]);
   }
   if (std::string status = CheckIndexes(changes); !status.empty()) return status;
   for (std::size_t i = 0; i < held.size(); ++i) {
@@ -936,7 +941,7 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
       continue;
     }
     if (!Allows(h.segment, 'D')) return "AM";
-    const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
+    const db::SegmentDef& seg = m_shared->dbd.Segment(m_reader->StoredType(h.segment));
     const std::size_t length = SegmentLength(h.segment, io + at);
     std::string data;
     if (view) view->FromView(io + at, &h.data, &data);
