@@ -365,6 +365,22 @@ TEST_F(SecondaryIndexTest, TheIndexDatabaseIsReadAsADatabaseOfItsOwn) {
   };
   RunRows(rows);
   Finish();
+
+  // A PSB that names the index alone reads it the same.
+  Store("NAMES    PCB   TYPE=DB,DBDNAME=EMPNMIX,PROCOPT=G,KEYLEN=10\n"
+        "         SENSEG NAME=NAMEIXS,PARENT=0\n"
+        "         PSBGEN PSBNAME=EMPIXPSB,LANG=C\n"
+        "         END\n");
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "EMPIXPSB";
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  std::string io;
+  EXPECT_EQ(Call(0, "GU  ", &io, {"NAMEIXS (NAMEKEY  =Smith     )"}), "  ");
+  EXPECT_EQ(io.substr(0, 10), "Smith     ");
+  EXPECT_EQ(Call(0, "GN  ", &io), "GB");
+  Finish();
 }
 
 TEST_F(SecondaryIndexTest, TheUtilityKeepsTheIndexesAndSaysWhenOneIsOutOfStep) {

@@ -179,27 +179,12 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
       *error = what + ": " + *error;
       return false;
     }
-    std::vector<SegmentDef> segments;
-    for (const store::Record& o : indexObjects) {
-      if (codec::IsSegmentRecord(o)) {
-        const codec::Segment s = codec::ParseSegment(o);
-        SegmentDef d;
-        d.name = s.name;
-        d.code = static_cast<int>(segments.size()) + 1;
-        d.minLength = d.maxLength = s.length;
-        segments.push_back(d);
-      } else if (codec::IsFieldRecord(o) && !segments.empty()) {
-        const codec::DbdField f = codec::ParseField(o);
-        FieldDef d;
-        d.name = f.name;
-        d.start = f.start;
-        d.length = f.length;
-        d.type = f.type;
-        d.sequence = f.sequence;
-        if (d.sequence == 'U' || d.sequence == 'M') segments.back().keyField = static_cast<int>(segments.back().fields.size());
-        segments.back().fields.push_back(d);
-      }
+    auto description = DatabaseDescription::FromRecords(indexMember, indexObjects, error, true);
+    if (!description) {
+      *error = what + ": " + *error;
+      return false;
     }
+    const std::vector<SegmentDef>& segments = description->Segments();
     // IBM, DFS0932I: an index DBD has a sequence field, and (DBDGEN) one segment.
     if (segments.size() != 1 || !segments[0].Keyed()) {
       *error = what + ": the index DBD must have one segment with a sequence field";
@@ -221,7 +206,7 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     }
     ix.userLength = pointer.maxLength;
     ix.unique = pointer.UniqueKey();
-    ix.index = DatabaseDescription::Made(x.indexDbd, "INDEX", std::move(segments));
+    ix.index = std::move(*description);
     out->push_back(std::move(ix));
   }
   return true;
