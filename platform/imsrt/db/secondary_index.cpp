@@ -18,6 +18,9 @@ namespace codec = store::codec;
 
 namespace {
 
+// The type a /CK field of an index is given: its bytes come from the concatenated key.
+constexpr char kConcatenatedKeyField = '/';
+
 std::vector<std::string> Names(const std::string& list) {
   std::vector<std::string> out;
   std::size_t at = 0;
@@ -65,10 +68,16 @@ std::optional<char> NullValue(const std::string& text, bool* ok) {
 
 bool SecondaryIndex::Entry(std::string_view data, std::string_view sourceKey, std::string* key,
                            std::string* stored) const {
+  std::string concatenated;  // the source's concatenated key, for /CK fields
   auto bytesOf = [&](const std::vector<FieldDef>& fields, std::string* out) {
     for (const FieldDef& f : fields) {
+      std::string_view from = data;
+      if (f.type == kConcatenatedKeyField) {
+        if (concatenated.empty() && sourceDescription) concatenated = ConcatenatedKey(*sourceDescription, sourceKey);
+        from = concatenated;
+      }
       const std::size_t start = static_cast<std::size_t>(f.start - 1);
-      std::string bytes = start < data.size() ? std::string(data.substr(start, static_cast<std::size_t>(f.length))) : std::string();
+      std::string bytes = start < from.size() ? std::string(from.substr(start, static_cast<std::size_t>(f.length))) : std::string();
       bytes.resize(static_cast<std::size_t>(f.length), ' ');
       *out += bytes;
     }
@@ -138,6 +147,7 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     SecondaryIndex ix;
     ix.field = x.name;
     ix.sourceDbd = dbd.Name();
+    ix.sourceDescription = std::make_shared<const DatabaseDescription>(dbd);
     const std::string what = "DBD " + dbd.Name() + ", XDFLD " + x.name + " (index DBD " + x.indexDbd + ")";
     ix.target = dbd.Find(x.segment);
     ix.source = x.source.empty() ? ix.target : dbd.Find(x.source);
@@ -150,11 +160,15 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     for (auto [list, into] : {std::pair{&x.search, &ix.search}, std::pair{&x.subseq, &ix.subseq}, std::pair{&x.ddata, &ix.ddata}})
       for (const std::string& name : Names(*list)) {
         const FieldDef* f = src.FindField(name);
-        if (!f || name[0] == '/') {
+        // IBM, DBDGEN FIELD statement: /CK is bytes of the source segment's concatenated key
+        // (START= counts in it); /SX, the segment's RBA, has no like here.
+        const bool key = name.rfind("/CK", 0) == 0;
+        if (!f || (name[0] == '/' && !key)) {
           *error = what + ": " + name + (f ? " (a system field) is not kept by this run-time" : " is not a field of segment " + src.name);
           return false;
         }
         into->push_back(*f);
+        if (key) into->back().type = kConcatenatedKeyField;
       }
     for (const FieldDef& f : ix.search) ix.searchLength += f.length;
     ix.keyLength = ix.searchLength;
