@@ -224,9 +224,16 @@ std::string DatabasePcb::KeyFeedback() const {
   return std::string(reinterpret_cast<const char*>(m_mask + pcb::database::kKeyFeedback), length);
 }
 
+bool DatabasePcb::KeyOnly(int segment) const {
+  return m_procopt[static_cast<std::size_t>(segment)].find('K') != std::string::npos;
+}
+
 bool DatabasePcb::Allows(int segment, char option) const {
   const std::string& p = m_procopt[static_cast<std::size_t>(segment)];
   auto has = [&](char c) { return p.find(c) != std::string::npos; };
+  // IBM, PSBGEN SENSEG PROCOPT=K: the program may reach the segment (and through it its
+  // dependents) but not change it.
+  if (has('K')) return option == 'G';
   if (option == 'G') return has('G') || has('A') || has('R') || has('D') || has('K') || has('O');
   if (option == 'I') return has('I') || has('A') || has('L');
   return has(option) || has('A');
@@ -240,6 +247,10 @@ std::size_t DatabasePcb::SegmentLength(int segment, const unsigned char* data) c
 }
 
 std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned char* io) const {
+  // IBM, "Keeping a program from accessing the data: data sensitivity": of a key-sensitive
+  // segment the program gets only the key, in the key feedback; nothing of it reaches the I/O
+  // area, not on a path call either, and the segments after it there move up.
+  if (KeyOnly(segment)) return 0;
   // Only the segment itself: not the index key a view adds, nor an index entry's pointer.
   const db::SegmentDef& s = m_dbd.Segment(segment);
   data = StoredData(segment, data);
@@ -854,12 +865,14 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     return false;
   };
   std::vector<db::StoredSegment>& held = m_hold.segments;
+  if (!held.empty() && KeyOnly(held.back().segment)) return "AM";
   // Check every segment of the held path first: all are replaced, or none.
   std::vector<std::string> replacement(held.size());
   std::size_t at = 0;
   for (std::size_t i = 0; i < held.size(); ++i) {
     const db::StoredSegment& h = held[i];
     std::string data;
+    if (KeyOnly(h.segment)) continue;  // not in the I/O area, not replaced
     if (const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get()) {
       // The fields the PCB omits keep their bytes; a REPL=NO field may not change.
       if (!view->FromView(io + at, &h.data, &data)) return "DA";
@@ -937,7 +950,7 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
     for (const Ssa& s : ssas) keep = keep || (s.segment == h.segment && s.Has('N'));
     const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get();
     if (keep) {
-      at += view ? view->Length() : StoredData(h.segment, h.data).size();
+      at += KeyOnly(h.segment) ? 0 : view ? view->Length() : StoredData(h.segment, h.data).size();
       continue;
     }
     if (!Allows(h.segment, 'D')) return "AM";
