@@ -278,12 +278,12 @@ void HostApp::OnFileNewDbd() { NewSource(SourceKind::Dbd); }
 void HostApp::OnFileNewPsb() { NewSource(SourceKind::Psb); }
 void HostApp::OnFileNewStage1() { NewSource(SourceKind::Stage1); }
 
-std::vector<std::string> HostApp::LocationDirectories() {
-  // The plug-in that holds the open location says where it is.
-  std::vector<std::string> dirs;
+imsloc::Location HostApp::OpenLocation() {
+  // The plug-in that holds the open location says what it is.
+  imsloc::Location location;
   const LoadedPlugin* owner = nullptr;
   auto* info = static_cast<IImsLocationInfo*>(FindPluginInterface(IID_IImsLocationInfo, &owner));
-  if (!info) return dirs;
+  if (!info) return location;
   CallGuarded(*owner, "IImsLocationInfo", [&] {
     const std::int32_t count = info->GetEntryCount();
     for (std::int32_t n = 1; n <= count; ++n) {
@@ -294,12 +294,23 @@ std::vector<std::string> HostApp::LocationDirectories() {
         text.assign(static_cast<std::size_t>(length) + 1, '\0');
         length = info->GetEntry(n, &kind, text.data(), length + 1);
       }
-      if (length > 0 && kind == IMS_ENTRY_DIRECTORY) dirs.push_back(text.substr(0, static_cast<std::size_t>(length)));
+      text.resize(static_cast<std::size_t>(std::max<std::int32_t>(length, 0)));
+      location.Add({kind == IMS_ENTRY_SERVER ? imsloc::EntryKind::Server : imsloc::EntryKind::Directory, text, 0});
     }
     info->Release();
     return true;
   });
-  return dirs;
+  return location;
+}
+
+std::vector<std::string> HostApp::LocationDirectories() { return OpenLocation().Directories(); }
+
+std::vector<std::string> HostApp::LocationEnvironment() {
+  const imsloc::Location location = OpenLocation();
+  std::vector<std::string> variables;
+  if (location.Empty()) return variables;
+  for (const auto& [name, value] : location.Environment()) variables.push_back(name + "=" + value);
+  return variables;
 }
 
 CString HostApp::ProgramLogPath(const CString& program) { return CString(m_programs->NewLogPath(program.str())); }

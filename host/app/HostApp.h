@@ -23,6 +23,7 @@
 #include "afx_menu.h"
 #include "ide_app.h"
 #include "ide_services.h"
+#include "ims_location.h"
 
 class HostApp;
 class HostServices;
@@ -205,6 +206,9 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // The directories of the open IMS Location (as its plug-in holds it), or none while no
   // location is open.
   std::vector<std::string> LocationDirectories();
+  // What a program the host starts for the open location is given ("IMSLIB=...", ...,
+  // "IMSDAT=..."; every entry, servers included), or none while no location is open.
+  std::vector<std::string> LocationEnvironment();
 
   // Location service notification.
   void LocationChanged(bool open);
@@ -221,6 +225,8 @@ class HostApp : public CIdeApp, private IWindowObserver {
   std::vector<StartedProgram> WaitForPrograms();
 
  private:
+  // The open IMS Location as its plug-in holds it (IImsLocationInfo); empty while none is open.
+  imsloc::Location OpenLocation();
   // Programs that ended: a DBD map's report opens in a listing window.
   void ShowReports(const std::vector<StartedProgram>& ended);
   void OnWindowChanged(CWnd* window, WindowChange what) override;

@@ -126,6 +126,16 @@ void BuildController::BuildActive() {
                          m_app.GetProfileString("MFS", "DeviceSizes", "").str()};
   auto steps = PlanBuild(sources, location, m_app.GetProfileString("Build", "Command", "").str(), m_workDir,
                          m_app.ProgramSearchPath().str(), &error, settings);
+  // The steps are programs started for the open location: they are given its variables, as
+  // every program the IDE starts is (a build command may read IMSLIB instead of taking %l).
+  const std::vector<std::string> locationVariables = m_app.LocationEnvironment();
+  for (BuildRunner::Step& step : steps)
+    for (const std::string& variable : locationVariables) {
+      const std::string name = variable.substr(0, variable.find('=') + 1);
+      const bool own = std::any_of(step.env.begin(), step.env.end(),
+                                   [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+      if (!own) step.env.push_back(variable);
+    }
   if (steps.empty() || !Start(std::move(steps), &error)) {
     RemoveWorkDir();
     say("The build cannot start: " + error + ".");

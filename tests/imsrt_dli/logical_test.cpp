@@ -483,6 +483,33 @@ TEST_F(LogicalDbdTest, TheDestinationParentsRulesDecideWhatChangesWithIt) {
   }
 }
 
+// IBM, DFS2430I: a concatenated segment whose second source is not its first's destination
+// parent stops the run before it starts, naming the segment; nothing is changed.
+TEST_F(LogicalDbdTest, AConcatenationThatIsNoRelationshipStopsTheRun) {
+  Logical("LLL", "LLL");
+  Store("         DBD   NAME=BADLOG,ACCESS=LOGICAL\n"
+        "         DATASET LOGICAL\n"
+        "         SEGM  NAME=CUSTOMER,PARENT=0,SOURCE=((CUSTOMER,DATA,CUSTDB))\n" +
+        Continued("         SEGM  NAME=BORRCUST,PARENT=CUSTOMER,", "SOURCE=((BORROW,DATA,CUSTDB),(CUSTOMER,DATA,CUSTDB))") +
+        "         DBDGEN\n"
+        "         FINISH\n"
+        "         END\n");
+  Store("BADPCB   PCB   TYPE=DB,DBDNAME=BADLOG,PROCOPT=A,KEYLEN=8\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=BORRCUST,PARENT=CUSTOMER\n"
+        "         PSBGEN PSBNAME=BADPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  EXPECT_FALSE(Start(&error, "BADPSB"));
+  EXPECT_NE(error.find("DBD BADLOG, segment BORRCUST: CUSTOMER (DBD CUSTDB) is not the destination parent of BORROW"),
+            std::string::npos)
+      << error;
+  session.reset();
+  auto db = imsrt::db::Database::Open(location, cust, imsrt::db::Database::Mode::Read, &error);
+  ASSERT_TRUE(db) << error;
+  EXPECT_EQ(UnloadText(*db), kBorrowers);
+}
+
 // A COBOL program compiled with cobc and run by imsrun over the logical databases.
 TEST_F(LogicalDbdTest, ACobolProgramWalksAndChangesTheLogicalDatabases) {
   if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";

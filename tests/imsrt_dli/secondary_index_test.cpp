@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include "db_fixture.h"
+#include "file_text.h"
 #include "platform/imsrt/dli/dli_session.h"
 #include "platform/imsrt/dli/pcb_layout.h"
 
@@ -36,6 +37,8 @@ const char kEmployeeDbd[] =
     "         SEGM  NAME=SKILL,PARENT=EMPL,BYTES=8\n"
     "         FIELD NAME=(SKILLCD,SEQ,U),BYTES=4,START=1,TYPE=C\n"
     "         FIELD NAME=GRADE,BYTES=4,START=5,TYPE=C\n"
+    "         LCHILD NAME=(GRADEIXS,EMPGRIX),PTR=INDX\n"
+    "         XDFLD NAME=XGRADE,SRCH=GRADE\n"
     "         DBDGEN\n"
     "         FINISH\n"
     "         END\n";
@@ -56,10 +59,15 @@ const char kIndexDbds[][400] = {
     "         FIELD NAME=(SKILLKEY,SEQ,M),BYTES=4,START=1,TYPE=C\n"
     "         LCHILD NAME=(EMPL,EMPDB),INDEX=XSKILL\n"
     "         DBDGEN\n         FINISH\n         END\n",
+    "         DBD   NAME=EMPGRIX,ACCESS=(INDEX,VSAM)\n"
+    "         SEGM  NAME=GRADEIXS,PARENT=0,BYTES=4\n"
+    "         FIELD NAME=(GRADEKEY,SEQ,M),BYTES=4,START=1,TYPE=C\n"
+    "         LCHILD NAME=(SKILL,EMPDB),INDEX=XGRADE\n"
+    "         DBDGEN\n         FINISH\n         END\n",
 };
 
 // PCB 1 the database in key order, PCB 2 by name, PCB 3 the name index itself, PCB 4 by
-// department.
+// department, PCB 5 the skills by grade: SKILL the root, its parent EMPL below it.
 const char kPsb[] =
     "PLAIN    PCB   TYPE=DB,DBDNAME=EMPDB,PROCOPT=A,KEYLEN=8\n"
     "         SENSEG NAME=EMPL,PARENT=0\n"
@@ -73,6 +81,10 @@ const char kPsb[] =
     "BYDEPT   PCB   TYPE=DB,DBDNAME=EMPDB,PROCOPT=G,KEYLEN=8,               X\n"
     "               PROCSEQ=EMPDPIX\n"
     "         SENSEG NAME=EMPL,PARENT=0\n"
+    "BYGRADE  PCB   TYPE=DB,DBDNAME=EMPDB,PROCOPT=A,KEYLEN=8,               X\n"
+    "               PROCSEQ=EMPGRIX\n"
+    "         SENSEG NAME=SKILL,PARENT=0\n"
+    "         SENSEG NAME=EMPL,PARENT=SKILL\n"
     "         PSBGEN PSBNAME=EMPXPSB,LANG=C\n"
     "         END\n";
 
@@ -270,6 +282,71 @@ TEST_F(SecondaryIndexTest, AProcseqPcbReadsInTheIndexOrderAndQualifiesOnTheIndex
   const std::string stored = Unloaded("EMPDB");
   EXPECT_EQ(stored.find("E006"), std::string::npos) << stored;
   EXPECT_NE(stored.find("EMPL \"E004Brown     SALE555-0104    \"\n  SKILL \"PERL0004\""), std::string::npos) << stored;
+}
+
+TEST_F(SecondaryIndexTest, ADependentTargetIsTheRootOfAnInvertedStructure) {
+  std::string error;
+  ASSERT_TRUE(Start(&error)) << error;
+  std::vector<Row> rows = {
+      // Grades 0001 (JAVA of E001), 0002 (COBL of E002), 0003 (COBL of E001): each skill, then
+      // its employee below it; the key feedback the grade, then the employee's number.
+      {4, "GU  ", {"SKILL   (XGRADE   =0002)"}, "", "  ", "COBL0002", "0002"},
+      {4, "GN  ", {}, "", "  ", "E002Adams     STOK", "0002E002"},
+      {4, "GN  ", {}, "", "GA", "COBL0003", "0003"},
+      {4, "GNP ", {}, "", "  ", "E001Smith", "0003E001"},
+      {4, "GNP ", {}, "", "GE", "", "-"},
+      {4, "GU  ", {}, "", "  ", "JAVA0001", "0001"},
+      {4, "GN  ", {"SKILL    "}, "", "  ", "COBL0002", "0002"},
+      {4, "GU  ", {"SKILL   (XGRADE   =0003)", "EMPL    (EMPNO    =E001)"}, "", "  ", "E001Smith", "0003E001"},
+      {4, "GU  ", {"SKILL   (XGRADE   =0003)", "EMPL    (EMPNO    =E002)"}, "", "GE", "", "-"},
+      {4, "GU  ", {"SKILL   (SKILLCD  =COBL)"}, "", "  ", "COBL0002", "0002"},
+      // Neither the target nor its inverted parent can be inserted or deleted; the parent can be
+      // replaced, as stored.
+      {4, "ISRT", {"SKILL   (XGRADE   =0003)", "EMPL     "}, Employee("E007", "Hall", "STOK"), "AM", "", "-"},
+      {4, "GHU ", {"SKILL   (XGRADE   =0003)", "EMPL     "}, "", "  ", "E001Smith", "0003E001"},
+      {4, "DLET", {}, "", "AM", "", "-"},
+      {4, "GHU ", {"SKILL   (XGRADE   =0003)", "EMPL     "}, "", "  ", "E001Smith", "-"},
+      {4, "REPL", {}, Employee("E001", "Smith", "SALE"), "  ", "", "-"},
+      {0, "GU  ", {"EMPL    (EMPNO    =E001)"}, "", "  ", Employee("E001", "Smith", "SALE"), "E001"},
+      // A new grade through the plain PCB moves the skill in this order.
+      {0, "GHU ", {"EMPL    (EMPNO    =E002)", "SKILL   (SKILLCD  =COBL)"}, "", "  ", "COBL0002", "-"},
+      {0, "REPL", {}, "COBL0009", "  ", "", "-"},
+      {4, "GU  ", {"SKILL   (XGRADE  >=0002)"}, "", "  ", "COBL0003", "0003"},
+      {4, "GN  ", {"SKILL    "}, "", "  ", "COBL0009", "0009"},
+      {4, "GN  ", {"EMPL     "}, "", "  ", "E002Adams", "0009E002"},
+      {4, "GN  ", {"SKILL    "}, "", "GB", "", ""},
+  };
+  RunRows(rows);
+  Finish();
+  const Outcome check = Utility("CHECK EMPDB");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// A COBOL program compiled with cobc and run by imsrun through the name index.
+TEST_F(SecondaryIndexTest, ACobolProgramReadsAndChangesTheDatabaseThroughTheNameIndex) {
+  if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  std::string psb = kPsb;
+  psb.replace(psb.find("PSBNAME=EMPXPSB,LANG=C"), 22, "PSBNAME=EMPXCOB,LANG=COBOL");
+  Store(psb);
+  const std::string module = temp.path() + "/EMPBYNAM.so", out = temp.path() + "/run.txt";
+  ASSERT_EQ(std::system((std::string(COBC) + " -m -o " + module + " " + PROGRAMS + "/EMPBYNAM.cbl > " + out + " 2>&1").c_str()), 0)
+      << Slurp(out);
+  const int rc = std::system((std::string(IMSRUN) + " --psb EMPXCOB " + module + " > " + out + " 2>&1").c_str());
+  const std::string text = Slurp(out);
+  EXPECT_EQ(rc, 0) << text;
+  std::size_t at = 0;
+  for (const char* line : {"GU        E004Brown      Brown     ", "WALK 1 E002Adams      Adams     ",
+                           "WALK 1 E004Brown      Brown     ", "WALK 1 E001Smith      Smith     ", "END 1 GB",
+                           "ISRT   NI", "REPL     ", "WALK 2 E004Brown", "WALK 2 E001Smith", "WALK 2 E002Young      Young     ",
+                           "END 2 GB"}) {
+    const std::size_t found = text.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  const std::string stored = Unloaded("EMPDB");
+  EXPECT_EQ(stored.find("E006"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("E002Young"), std::string::npos) << stored;
+  EXPECT_EQ(Utility("CHECK EMPDB").status, 0);
 }
 
 TEST_F(SecondaryIndexTest, TheIndexDatabaseIsReadAsADatabaseOfItsOwn) {

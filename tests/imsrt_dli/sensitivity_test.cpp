@@ -1,7 +1,9 @@
 // sensitivity_test.cpp - field-level sensitivity as a program meets it: the I/O area built
 // from the SENFLD fields, SSAs on sensitive fields only, REPL keeping what the PCB omits and
 // refusing a REPL=NO change, ISRT filling the omitted fields by type; a SENFLD naming no
-// field of its segment stops the run before it starts.
+// field of its segment stops the run before it starts; SENFLD on a variable-length segment
+// (missing and partly present fields, the length ISRT and REPL store); key sensitivity
+// (PROCOPT=K: on the path, in the key feedback, never in the I/O area, not to be changed).
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
@@ -63,6 +65,15 @@ class SensitivityTest : public DbTest {
     return session->Start(options, error, &warnings);
   }
 
+  // Loads `dbdSource` with the segments of `unload` (the unload file's text).
+  imsrt::db::DatabaseDescription LoadOther(const char* dbdSource, const std::string& unload) {
+    imsrt::db::DatabaseDescription other = Generate(dbdSource);
+    auto db = ZeroLoaded(other);
+    std::string error;
+    EXPECT_TRUE(LoadText(*db, unload, false, &error)) << error;
+    return other;
+  }
+
   // A call on the PCB with `io` as the I/O area (17 bytes of view); the status.
   std::string Call(const char* function, std::string* io, std::vector<std::string> ssas = {}) {
     io->resize(40, '#');
@@ -71,12 +82,21 @@ class SensitivityTest : public DbTest {
     return session->Call(reinterpret_cast<const unsigned char*>(function), session->ProgramPcbs()[0], io->data(), pointers);
   }
 
-  std::string Stored() {
+  std::string Stored() { return Stored(dbd); }
+  std::string Stored(const imsrt::db::DatabaseDescription& of) {
     session->Finish(&finishError);
     session.reset();
     std::string error;
-    auto db = imsrt::db::Database::Open(location, dbd, imsrt::db::Database::Mode::Read, &error);
+    auto db = imsrt::db::Database::Open(location, of, imsrt::db::Database::Mode::Read, &error);
     return UnloadText(*db);
+  }
+
+  // The PCB mask's segment name, level and key feedback: "PATIENT /01/P001".
+  std::string Feedback() const {
+    const unsigned char* mask = session->ProgramPcbs()[0];
+    const std::size_t length = (std::size_t{mask[30]} << 8) | mask[31];
+    return std::string(reinterpret_cast<const char*>(mask + 20), 8) + "/" + std::string(reinterpret_cast<const char*>(mask + 8), 2) +
+           "/" + std::string(reinterpret_cast<const char*>(mask + 36), length);
   }
 
   imsrt::db::DatabaseDescription dbd;
@@ -134,6 +154,173 @@ TEST_F(SensitivityTest, ASenfldThatIsNoFieldOfItsSegmentStopsTheRun) {
   std::string error;
   EXPECT_FALSE(Start("BADPSB", &error));
   EXPECT_NE(error.find("PSB BADPSB, PCB 1 (EMPDB): SENFLD WAGES is not a field of segment EMPL"), std::string::npos) << error;
+}
+
+// A variable-length segment seen through SENFLDs: the view is fixed in length and holds no
+// LL; a field the stored segment does not reach shows its type's fill, one it reaches in part
+// its bytes and then the fill. ISRT stores as many bytes as the sensitive fields need; REPL
+// lengthens the segment only for a changed field past its end.
+const char kNoteDbd[] =
+    "         DBD   NAME=NOTEDB,ACCESS=(HIDAM,OSAM)\n"
+    "         SEGM  NAME=NOTE,PARENT=0,BYTES=(30,6)\n"
+    "         FIELD NAME=(NOTENO,SEQ,U),BYTES=4,START=3,TYPE=C\n"
+    "         FIELD NAME=TEXT,BYTES=10,START=7,TYPE=C\n"
+    "         FIELD NAME=AMOUNT,BYTES=3,START=17,TYPE=P\n"
+    "         FIELD NAME=CODE,BYTES=2,START=20,TYPE=X\n"
+    "         FIELD NAME=TAIL,BYTES=5,START=17,TYPE=X\n"
+    "         FIELD NAME=LENGTH,BYTES=2,START=1,TYPE=X\n"
+    "         DBDGEN\n"
+    "         FINISH\n"
+    "         END\n";
+
+TEST_F(SensitivityTest, AVariableLengthSegmentIsSeenFixedWithoutItsLengthField) {
+  const imsrt::db::DatabaseDescription notes = LoadOther(
+      kNoteDbd,
+      "IMSUNLOAD DBD=NOTEDB VERSION=1\n"
+      "NOTE \"\\x00\\x15N001Long text \\x00\\x12\\x3C\\xAB\\xCD\"\n"
+      "NOTE \"\\x00\\x0AN002Shor\"\n"
+      "END SEGMENTS=2\n");
+  Store("NOTEPCB  PCB   TYPE=DB,DBDNAME=NOTEDB,PROCOPT=A,KEYLEN=4\n"
+        "         SENSEG NAME=NOTE,PARENT=0\n"
+        "         SENFLD NAME=NOTENO,START=1\n"
+        "         SENFLD NAME=AMOUNT,START=5\n"
+        "         SENFLD NAME=TEXT,START=8\n"
+        "         PSBGEN PSBNAME=NOTEPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  ASSERT_TRUE(Start("NOTEPSB", &error)) << error;
+  const std::string full("N001\x00\x12\x3CLong text ", 17), partial("N002\x00\x00\x0CShor      ", 17);
+  struct Row {
+    const char* function;
+    const char* ssa;
+    std::string given;  // the I/O area given ("" keeps the last one)
+    const char* status;
+    std::string shown;  // the view afterwards ("" not looked at)
+  } rows[] = {
+      {"GU  ", "NOTE    (NOTENO   =N001)", "", "  ", full},
+      // TEXT there in part (blank after it), AMOUNT not at all (packed zero).
+      {"GU  ", "NOTE    (NOTENO   =N002)", "", "  ", partial},
+      // Given back unchanged: the segment keeps its 10 bytes.
+      {"GHU ", "NOTE    (NOTENO   =N002)", "", "  ", partial},
+      {"REPL", nullptr, "", "  ", ""},
+      {"GU  ", "NOTE    (NOTENO   =N002)", "", "  ", partial},
+      // TEXT changed within what is stored, then AMOUNT past it: as long as AMOUNT needs.
+      {"GHU ", "NOTE    (NOTENO   =N002)", "", "  ", partial},
+      {"REPL", nullptr, std::string("N002\x00\x00\x0CShop      ", 17), "  ", ""},
+      {"GHU ", "NOTE    (NOTENO   =N002)", "", "  ", std::string("N002\x00\x00\x0CShop      ", 17)},
+      {"REPL", nullptr, std::string("N002\x00\x99\x9CShop      ", 17), "  ", ""},
+      {"ISRT", "NOTE     ", std::string("N003\x00\x01\x2CNew       ", 17), "  ", ""},
+  };
+  std::string io;
+  for (const Row& r : rows) {
+    if (!r.given.empty()) io = r.given;
+    std::vector<std::string> ssas;
+    if (r.ssa) ssas.push_back(r.ssa);
+    EXPECT_EQ(Call(r.function, &io, ssas), r.status) << r.function << " " << (r.ssa ? r.ssa : "");
+    if (!r.shown.empty()) {
+      EXPECT_EQ(io.substr(0, 17), r.shown) << r.function << " " << r.ssa;
+      EXPECT_EQ(io[17], '#') << "nothing past the view is written";
+    }
+  }
+  const std::string stored = Stored(notes);
+  EXPECT_NE(stored.find("NOTE \"\\x00\\x15N001Long text \\x00\\x12<\\xAB\\xCD\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("NOTE \"\\x00\\x13N002Shop      \\x00\\x99\\x9C\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("NOTE \"\\x00\\x13N003New       \\x00\\x01,\""), std::string::npos) << stored;
+}
+
+// SENFLDs a variable-length segment cannot be seen through stop the run before it starts,
+// naming the PSB, PCB and fields.
+TEST_F(SensitivityTest, SenfldsAVariableLengthSegmentCannotShowStopTheRun) {
+  LoadOther(kNoteDbd, "IMSUNLOAD DBD=NOTEDB VERSION=1\nEND SEGMENTS=0\n");
+  struct Case {
+    const char* senflds;
+    const char* message;
+  } cases[] = {
+      {"         SENFLD NAME=AMOUNT,START=1\n         SENFLD NAME=TAIL,START=10\n",
+       "PSB BADNOTE, PCB 1 (NOTEDB): SENFLD AMOUNT and TAIL overlap in variable-length segment NOTE and are not both "
+       "character fields"},
+      {"         SENFLD NAME=LENGTH,START=1\n",
+       "PSB BADNOTE, PCB 1 (NOTEDB): SENFLD LENGTH of variable-length segment NOTE covers its length field"},
+  };
+  for (const Case& c : cases) {
+    Store(std::string("BADPCB   PCB   TYPE=DB,DBDNAME=NOTEDB,PROCOPT=G,KEYLEN=4\n"
+                      "         SENSEG NAME=NOTE,PARENT=0\n") +
+          c.senflds + "         PSBGEN PSBNAME=BADNOTE,LANG=C\n         END\n");
+    std::string error;
+    EXPECT_FALSE(Start("BADNOTE", &error)) << c.senflds;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// Key sensitivity (IBM, "data sensitivity": the program can reach the segments below a
+// key-sensitive one, and IMS gives it only that segment's key). PATIENT has PROCOPT=K.
+TEST_F(SensitivityTest, AKeySensitiveSegmentIsOnThePathButItsDataIsNotReturned) {
+  const imsrt::db::DatabaseDescription patients = LoadOther(
+      "         DBD   NAME=PATDB,ACCESS=(HIDAM,OSAM)\n"
+      "         SEGM  NAME=PATIENT,PARENT=0,BYTES=10\n"
+      "         FIELD NAME=(PATNO,SEQ,U),BYTES=4,START=1,TYPE=C\n"
+      "         FIELD NAME=PATNAME,BYTES=6,START=5,TYPE=C\n"
+      "         SEGM  NAME=ILLNESS,PARENT=PATIENT,BYTES=10\n"
+      "         FIELD NAME=(ILLDATE,SEQ,U),BYTES=4,START=1,TYPE=C\n"
+      "         FIELD NAME=DIAG,BYTES=6,START=5,TYPE=C\n"
+      "         DBDGEN\n         FINISH\n         END\n",
+      "IMSUNLOAD DBD=PATDB VERSION=1\n"
+      "PATIENT \"P001Smith \"\n"
+      "ILLNESS \"0101Flu   \"\n"
+      "ILLNESS \"0202Cold  \"\n"
+      "PATIENT \"P002Jones \"\n"
+      "ILLNESS \"0303Mumps \"\n"
+      "END SEGMENTS=5\n");
+  Store("PATPCB   PCB   TYPE=DB,DBDNAME=PATDB,PROCOPT=AP,KEYLEN=8\n"
+        "         SENSEG NAME=PATIENT,PARENT=0,PROCOPT=K\n"
+        "         SENSEG NAME=ILLNESS,PARENT=PATIENT\n"
+        "         PSBGEN PSBNAME=PATPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  ASSERT_TRUE(Start("PATPSB", &error)) << error;
+  const std::string untouched(20, '#');
+  struct Row {
+    const char* function;
+    std::vector<std::string> ssas;
+    std::string given;     // the I/O area before the call ("": all '#')
+    const char* status;
+    std::string area;      // its first 20 bytes afterwards ("": not looked at)
+    const char* feedback;  // segment name/level/key feedback ("": not looked at)
+  } rows[] = {
+      // Positioned on the patient: its key in the feedback, nothing in the I/O area.
+      {"GU  ", {"PATIENT (PATNO    =P001)"}, "", "  ", untouched, "PATIENT /01/P001"},
+      {"GN  ", {}, "", "  ", "0101Flu   ##########", "ILLNESS /02/P0010101"},
+      {"GN  ", {}, "", "  ", "0202Cold  ##########", "ILLNESS /02/P0010202"},
+      {"GN  ", {}, "", "GA", untouched, "PATIENT /01/P002"},
+      {"GNP ", {}, "", "  ", "0303Mumps ##########", "ILLNESS /02/P0020303"},
+      // A path call: the patient's data takes no room, the illness comes first.
+      {"GU  ", {"PATIENT *D(PATNO    =P001)", "ILLNESS (ILLDATE  =0202)"}, "", "  ", "0202Cold  ##########",
+       "ILLNESS /02/P0010202"},
+      // Nothing of the patient may change; its dependents may.
+      {"GHU ", {"PATIENT (PATNO    =P001)"}, "", "  ", untouched, ""},
+      {"REPL", {}, "P001Brown ", "AM", "", ""},
+      {"GHU ", {"PATIENT (PATNO    =P001)"}, "", "  ", untouched, ""},
+      {"DLET", {}, "", "AM", "", ""},
+      {"ISRT", {"PATIENT  "}, "P003Green ", "AM", "", ""},
+      {"GHU ", {"PATIENT *D(PATNO    =P002)", "ILLNESS  "}, "", "  ", "0303Mumps ##########", ""},
+      {"REPL", {}, "0303Measle", "  ", "", ""},
+      {"ISRT", {"PATIENT (PATNO    =P002)", "ILLNESS  "}, "0404Gout  ", "  ", "", "ILLNESS /02/P0020404"},
+  };
+  for (const Row& r : rows) {
+    std::string io = r.given.empty() ? std::string(40, '#') : r.given;
+    EXPECT_EQ(Call(r.function, &io, r.ssas), r.status) << r.function << " " << (r.ssas.empty() ? "" : r.ssas[0]);
+    if (!r.area.empty()) {
+      EXPECT_EQ(io.substr(0, 20), r.area) << r.function << " " << (r.ssas.empty() ? "" : r.ssas[0]);
+    }
+    if (*r.feedback) {
+      EXPECT_EQ(Feedback(), r.feedback) << r.function;
+    }
+  }
+  EXPECT_EQ(Stored(patients),
+            "IMSUNLOAD DBD=PATDB VERSION=1\n"
+            "PATIENT \"P001Smith \"\n  ILLNESS \"0101Flu   \"\n  ILLNESS \"0202Cold  \"\n"
+            "PATIENT \"P002Jones \"\n  ILLNESS \"0303Measle\"\n  ILLNESS \"0404Gout  \"\n"
+            "END SEGMENTS=6\n");
 }
 
 }  // namespace

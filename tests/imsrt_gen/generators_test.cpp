@@ -762,6 +762,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"PF keys, a cursor field and DPAGE fills a 3270 takes",
                   MfsDevice(" DEV TYPE=3270-A2,PFK=(PFKIN,'DIS','UPD','END')", " DPAGE CURSOR=((2,8),(5,2)),FILL=PT"), 0,
                   ""},
+        CheckCase{"PFK on a 3270 given without its model", MfsDevice(" DEV TYPE=3270,PFK=(PFKIN,'DIS')"), 0, ""},
         CheckCase{"PFK on a printer", MfsDevice(" DEV TYPE=3270P,PFK=(PFKIN,'DIS')"), 8,
                   "line 2: error: DEV PFK= is only for 3270 displays, not TYPE=3270P (DFS1600I)"},
         CheckCase{"PFK without its field name", MfsDevice(" DEV TYPE=(3270,2),PFK=('DIS','END')"), 8,

@@ -95,7 +95,11 @@ DatabasePcb::DatabasePcb(const PcbDefinition& definition, SharedDatabase* databa
     return kept;
   };
   if (m_view) m_view->SetSensitive(m_sensitive);
-  if (m_view) m_procopt[static_cast<std::size_t>(m_view->Index().target)] = withoutChanges(m_procopt[static_cast<std::size_t>(m_view->Index().target)], "IDL");
+  if (m_view) {
+    m_procopt[0] = withoutChanges(m_procopt[0], "IDL");
+    for (int parent : m_view->InvertedParents())
+      m_procopt[static_cast<std::size_t>(parent)] = withoutChanges(m_procopt[static_cast<std::size_t>(parent)], "IDL");
+  }
   if (m_shared->indexOf)
     for (std::string& p : m_procopt) p = withoutChanges(p, "IRDL");
   m_pathOption = definition.procopt.find('P') != std::string::npos;
@@ -220,9 +224,16 @@ std::string DatabasePcb::KeyFeedback() const {
   return std::string(reinterpret_cast<const char*>(m_mask + pcb::database::kKeyFeedback), length);
 }
 
+bool DatabasePcb::KeyOnly(int segment) const {
+  return m_procopt[static_cast<std::size_t>(segment)].find('K') != std::string::npos;
+}
+
 bool DatabasePcb::Allows(int segment, char option) const {
   const std::string& p = m_procopt[static_cast<std::size_t>(segment)];
   auto has = [&](char c) { return p.find(c) != std::string::npos; };
+  // IBM, PSBGEN SENSEG PROCOPT=K: the program may reach the segment (and through it its
+  // dependents) but not change it.
+  if (has('K')) return option == 'G';
   if (option == 'G') return has('G') || has('A') || has('R') || has('D') || has('K') || has('O');
   if (option == 'I') return has('I') || has('A') || has('L');
   return has(option) || has('A');
@@ -236,6 +247,10 @@ std::size_t DatabasePcb::SegmentLength(int segment, const unsigned char* data) c
 }
 
 std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned char* io) const {
+  // IBM, "Keeping a program from accessing the data: data sensitivity": of a key-sensitive
+  // segment the program gets only the key, in the key feedback; nothing of it reaches the I/O
+  // area, not on a path call either, and the segments after it there move up.
+  if (KeyOnly(segment)) return 0;
   // Only the segment itself: not the index key a view adds, nor an index entry's pointer.
   const db::SegmentDef& s = m_dbd.Segment(segment);
   data = StoredData(segment, data);
@@ -695,11 +710,12 @@ std::string DatabasePcb::WritePath(const std::vector<std::string>& keys, const S
   for (std::size_t i = 0; i < keys.size(); ++i) {
     // Through a view the segments go under the stored root the index entry points to.
     if (!m_reader->ToStored(keys[i], &stored[i], &error)) return Failed(error);
-    changes.Inserted(plan.ssas[first + i].segment, stored[i], data[i]);
+    changes.Inserted(m_reader->StoredType(plan.ssas[first + i].segment), stored[i], data[i]);
   }
   if (std::string status = CheckIndexes(changes); !status.empty()) return status;
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (!m_shared->db->Insert(stored[i], plan.ssas[first + i].segment, data[i], &error)) return Failed(error);
+    if (!m_shared->db->Insert(stored[i], m_reader->StoredType(plan.ssas[first + i].segment), data[i], &error))
+      return Failed(error);
   if (!changes.Write(&error)) return Failed(error);
   ++m_shared->writes;
   m_position.Set(keys.back());
@@ -849,12 +865,14 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
     return false;
   };
   std::vector<db::StoredSegment>& held = m_hold.segments;
+  if (!held.empty() && KeyOnly(held.back().segment)) return "AM";
   // Check every segment of the held path first: all are replaced, or none.
   std::vector<std::string> replacement(held.size());
   std::size_t at = 0;
   for (std::size_t i = 0; i < held.size(); ++i) {
     const db::StoredSegment& h = held[i];
     std::string data;
+    if (KeyOnly(h.segment)) continue;  // not in the I/O area, not replaced
     if (const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get()) {
       // The fields the PCB omits keep their bytes; a REPL=NO field may not change.
       if (!view->FromView(io + at, &h.data, &data)) return "DA";
@@ -873,7 +891,7 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
       continue;  // unchanged: nothing to replace
     }
     // The key as stored (through an index the view's root key is the index's).
-    const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
+    const db::SegmentDef& seg = m_shared->dbd.Segment(m_reader->StoredType(h.segment));
     if (seg.Keyed() && db::SequenceField(seg, data) != db::SequenceField(seg, before)) return "DA";
     replacement[i] = std::move(data);
   }
@@ -902,7 +920,7 @@ std::string DatabasePcb::Replace(unsigned char* io, const SearchPlan& plan) {
   for (std::size_t i = 0; i < held.size(); ++i) {
     if (excluded(held[i].segment) || !Allows(held[i].segment, 'R')) continue;
     if (!m_reader->ToStored(held[i].hkey, &stored[i], &error)) return Failed(error);
-    changes.Replaced(held[i].segment, stored[i], std::string(StoredData(held[i].segment, held[i].data)), replacement[i]);
+    changes.Replaced(m_reader->StoredType(held[i].segment), stored[i], std::string(StoredData(held[i].segment, held[i].data)), replacement[i]);
   }
   if (std::string status = CheckIndexes(changes); !status.empty()) return status;
   for (std::size_t i = 0; i < held.size(); ++i) {
@@ -932,11 +950,11 @@ std::string DatabasePcb::Delete(unsigned char* io, const SearchPlan& plan) {
     for (const Ssa& s : ssas) keep = keep || (s.segment == h.segment && s.Has('N'));
     const FieldView* view = m_views[static_cast<std::size_t>(h.segment)].get();
     if (keep) {
-      at += view ? view->Length() : StoredData(h.segment, h.data).size();
+      at += KeyOnly(h.segment) ? 0 : view ? view->Length() : StoredData(h.segment, h.data).size();
       continue;
     }
     if (!Allows(h.segment, 'D')) return "AM";
-    const db::SegmentDef& seg = m_shared->dbd.Segment(h.segment);
+    const db::SegmentDef& seg = m_shared->dbd.Segment(m_reader->StoredType(h.segment));
     const std::size_t length = SegmentLength(h.segment, io + at);
     std::string data;
     if (view) view->FromView(io + at, &h.data, &data);

@@ -149,6 +149,8 @@ class DatabasePcb {
   // above `above` (0 for none).
   void StayAtPosition(Search& search, std::size_t above) const;
   bool Allows(int segment, char option) const;
+  // PROCOPT=K on the segment's SENSEG: key sensitivity.
+  bool KeyOnly(int segment) const;
   // The next segment the PCB is sensitive to after `after` (within `scope` when it is not
   // empty), as views that hold until the next read.
   bool NextSensitive(const std::string& after, std::string_view scope, std::string_view* hkey, int* segment,

@@ -293,8 +293,9 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     if (shared->dbd.Access() != "LOGICAL" && !m_relationships->Complete(*shared, error)) return false;
   for (auto& [name, shared] : m_databases) {
     if (shared->dbd.Access() != "LOGICAL") continue;
-    shared = ViewDatabase(shared->dbd, *m_relationships, error);
-    if (!shared) return false;
+    auto view = ViewDatabase(shared->dbd, *m_relationships, error);
+    if (!view) return false;
+    shared = std::move(view);
   }
   // An index DBD a PCB names without its source: read through its source's description.
   for (const auto& [indexDbd, source] : indexSources) {

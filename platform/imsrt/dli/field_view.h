@@ -4,6 +4,13 @@
 // may not change (DA) and the fields the PCB omits keep their stored bytes; on ISRT the
 // omitted fields are filled by their FIELD type: C blanks, P packed zero, X (and others)
 // binary zeros.
+//
+// A variable-length segment (IBM, "Using field-level sensitivity with variable-length
+// segments") is seen fixed in length as well, without its LL field: a field the stored segment
+// does not reach shows its fill value, one it reaches in part the bytes it has and the fill
+// after them. ISRT stores the segment as long as its sensitive fields need; REPL lengthens it
+// only as far as a changed field past its end needs. Overlapping sensitive fields of such a
+// segment must all be character.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
@@ -36,10 +43,18 @@ class FieldView {
   struct Part {
     std::size_t stored = 0, view = 0, length = 0;
     bool replace = true;
+    std::string name;
+    char type = 'C';
   };
+  // The part as the program sees it from a stored segment of `stored` bytes.
+  std::string Shown(const Part& p, std::string_view stored) const;
+  // Puts the LL field of a variable-length segment that is `length` bytes long.
+  static void PutLength(std::string* stored, std::size_t length);
   std::vector<Part> m_parts;
   std::string m_filled;  // a new segment's bytes before the program's fields go in
   std::size_t m_length = 0, m_storedLength = 0;
+  bool m_variable = false;
+  std::size_t m_minLength = 0, m_keyEnd = 0;
 };
 
 }  // namespace imsrt::dli

@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/secondary_view.h"
 
+#include <algorithm>
+
 #include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/dli/database_pcb.h"
 
@@ -58,9 +60,6 @@ bool StoredReader::Get(std::string_view hkey, db::StoredSegment* out, std::strin
 
 std::string SecondaryView::Unusable(const db::DatabaseDescription& source, const db::SecondaryIndex& ix) {
   const db::SegmentDef& target = source.Segment(ix.target);
-  if (target.parent >= 0)
-    return "the target of secondary index " + ix.IndexDbd() + " is " + target.name +
-           ", a dependent segment: this run-time reads through PROCSEQ= only indexes whose target is the root";
   if (target.Variable())
     return "the target of secondary index " + ix.IndexDbd() + ", " + target.name +
            ", is a variable-length segment, which this run-time does not read through PROCSEQ=";
@@ -69,11 +68,50 @@ std::string SecondaryView::Unusable(const db::DatabaseDescription& source, const
 
 SecondaryView::SecondaryView(SharedDatabase& source, const db::SecondaryIndex& ix, SharedDatabase& index)
     : m_source(source), m_ix(ix), m_index(index) {
+  const std::vector<db::SegmentDef>& stored = source.dbd.Segments();
+  const int target = ix.target;
+  // Every place a type nobody reaches (no name: no SSA or SENSEG finds it), then the target's
+  // dependents at their own places, the target first, the inverted parents after it.
+  std::vector<db::SegmentDef> segments(stored.size());
+  m_storedType.assign(stored.size(), -1);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    segments[i].code = static_cast<int>(i) + 1;
+    segments[i].level = 2;
+    segments[i].parent = 0;
+    segments[i].minLength = segments[i].maxLength = 1;
+  }
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const int s = static_cast<int>(i);
+    if (s == target || !source.dbd.OnPath(target, s)) continue;
+    db::SegmentDef d = stored[i];
+    d.level = stored[i].level - stored[static_cast<std::size_t>(target)].level + 1;
+    if (d.parent == target) d.parent = 0;
+    segments[i] = d;
+    m_storedType[i] = s;
+  }
+  std::vector<int> parents, places;
+  for (int a = stored[static_cast<std::size_t>(target)].parent; a >= 0; a = stored[static_cast<std::size_t>(a)].parent) {
+    parents.push_back(a);
+    if (a != 0) places.push_back(a);
+  }
+  if (target != 0) places.push_back(target);
+  std::sort(places.begin(), places.end());
+  for (std::size_t k = 0; k < parents.size(); ++k) {
+    db::SegmentDef d = stored[static_cast<std::size_t>(parents[k])];
+    d.code = places[k] + 1;
+    d.level = static_cast<int>(k) + 2;
+    d.parent = k == 0 ? 0 : places[k - 1];
+    segments[static_cast<std::size_t>(places[k])] = d;
+    m_storedType[static_cast<std::size_t>(places[k])] = parents[k];
+    m_chain.push_back(places[k]);
+  }
   // The root as the program sees it: its fields as stored, none of them the sequence field;
   // after its data the index key, which is the view's sequence field, and the XDFLD's search
   // bytes at its start, by the XDFLD's name.
-  std::vector<db::SegmentDef> segments = source.dbd.Segments();
-  db::SegmentDef& root = segments[static_cast<std::size_t>(ix.target)];
+  db::SegmentDef root = stored[static_cast<std::size_t>(target)];
+  root.code = 1;
+  root.level = 1;
+  root.parent = -1;
   for (db::FieldDef& f : root.fields) f.sequence = ' ';
   db::FieldDef key;
   key.name = ix.subseq.empty() ? ix.field : ix.index.Segment(0).fields[static_cast<std::size_t>(ix.index.Segment(0).keyField)].name;
@@ -90,7 +128,34 @@ SecondaryView::SecondaryView(SharedDatabase& source, const db::SecondaryIndex& i
     root.fields.push_back(search);
   }
   m_rootPart = static_cast<std::size_t>(db::KeyPartLength(root));
+  segments[0] = root;
+  m_storedType[0] = target;
+  for (db::SegmentDef& d : segments) d.children.clear();
   m_dbd = db::DatabaseDescription::Made(source.dbd.Name(), source.dbd.Access(), std::move(segments));
+}
+
+bool SecondaryView::Chain(const std::string& target, const std::string& entryKey, std::vector<std::string>* keys,
+                          std::vector<std::string>* stored) const {
+  keys->clear();
+  stored->clear();
+  std::vector<db::KeyLevel> levels;
+  if (!db::SplitKey(m_source.dbd, target, &levels) || levels.size() != m_chain.size() + 1) return false;
+  std::string key = entryKey;
+  for (std::size_t k = 0; k < m_chain.size(); ++k) {
+    const std::size_t j = levels.size() - 2 - k;  // the stored level of the k-th inverted parent
+    const std::size_t start = j == 0 ? 0 : levels[j - 1].end;
+    key += static_cast<char>(m_chain[k] + 1);
+    key.append(target, start + 1, levels[j].end - start - 1);
+    keys->push_back(key);
+    stored->push_back(target.substr(0, levels[j].end));
+  }
+  return true;
+}
+
+bool SecondaryView::IsChainCode(unsigned char code) const {
+  for (int c : m_chain)
+    if (c + 1 == code) return true;
+  return false;
 }
 
 std::string SecondaryView::OutOfStep(std::string_view key, const std::string& why) const {
@@ -129,14 +194,18 @@ bool SecondaryView::Target(std::string_view entryKey, std::string_view entry, st
 }
 
 void SecondaryView::SetSensitive(const std::vector<bool>& sensitive) {
-  m_descend = false;
-  for (std::size_t i = 0; i < sensitive.size(); ++i)
-    if (sensitive[i] && static_cast<int>(i) != m_ix.target) m_descend = true;
+  m_descend = m_seesParents = false;
+  for (std::size_t i = 1; i < sensitive.size(); ++i) {
+    if (!sensitive[i] || m_storedType[i] < 0) continue;
+    if (IsChainCode(static_cast<unsigned char>(i + 1))) m_seesParents = true;
+    else m_descend = true;
+  }
 }
 
-// Index entries from a point, each followed by its target's tree in the source. The first
-// entry's tree is read from `from` on when `from` lies in it (the entry's key is `from`'s
-// root part); any other entry gives its root, then (when the PCB sees any dependent) its tree.
+// Index entries from a point, each followed by its target's tree: the root, the inverted
+// parents, the target's dependents as stored. The first entry's tree is read from `from` on
+// when `from` lies in it (the entry's key is `from`'s root part); any other entry's whole (as
+// far as the PCB sees: the parts of it it sees nothing of are not read).
 class ViewCursor : public ReadCursor {
  public:
   ViewCursor(SecondaryView& view, std::unique_ptr<db::SegmentCursor> entries, std::string_view from, bool after)
@@ -151,7 +220,10 @@ class ViewCursor : public ReadCursor {
         if (m_tree->Step(&at, &type, &bytes, error) && StartsWith(at, m_target)) {
           m_key.assign(m_entryKey).append(at.substr(m_target.size()));
           m_data.assign(bytes);
-          if (at.size() == m_target.size()) m_data.append(m_entryKey, 1, static_cast<std::size_t>(m_view.m_ix.keyLength));
+          if (at.size() == m_target.size()) {
+            m_data.append(m_entryKey, 1, static_cast<std::size_t>(m_view.m_ix.keyLength));
+            type = 0;
+          }
           *hkey = m_key;
           *segment = type;
           *data = m_data;
@@ -160,6 +232,24 @@ class ViewCursor : public ReadCursor {
         m_tree.reset();
         if (!error->empty()) return false;
       }
+      // The inverted parents, each read by its key.
+      while (m_nextParent < m_parentKeys.size()) {
+        const std::size_t k = m_nextParent++;
+        if (m_bound && (m_after ? m_parentKeys[k] <= m_from : m_parentKeys[k] < m_from)) continue;
+        db::StoredSegment parent;
+        if (!m_view.m_source.db->Get(m_parentStored[k], &parent, error)) {
+          if (error->empty()) *error = m_view.OutOfStep(std::string_view(m_entryKey).substr(1, static_cast<std::size_t>(m_view.m_ix.keyLength)),
+                                                        "points below a segment whose parents are not all there");
+          return false;
+        }
+        m_key = m_parentKeys[k];
+        m_data.swap(parent.data);
+        *hkey = m_key;
+        *segment = m_view.m_chain[k];
+        *data = m_data;
+        return true;
+      }
+      m_bound = false;
       if (m_dependentsNext) {
         m_dependentsNext = false;
         if (!(m_tree = m_view.m_source.db->Scan(m_target, true, error))) return false;
@@ -169,20 +259,33 @@ class ViewCursor : public ReadCursor {
       int type = -1;
       if (!m_entries->Step(&entryKey, &type, &entry, error)) return false;
       m_entryKey.assign(entryKey);
-      const bool within = m_first && m_from.size() >= m_view.m_rootPart && m_from.compare(0, m_view.m_rootPart, m_entryKey) == 0;
+      const bool within = m_first && m_from.size() > m_view.m_rootPart && m_from.compare(0, m_view.m_rootPart, m_entryKey) == 0;
+      const bool atRoot = m_first && m_after && m_from == m_entryKey;
       m_first = false;
-      if (!m_view.Target(m_entryKey, entry, &m_target, within ? nullptr : &m_data, error)) return false;
-      if (within) {
+      if (!m_view.Target(m_entryKey, entry, &m_target, within || atRoot ? nullptr : &m_data, error)) return false;
+      m_parentKeys.clear();
+      m_nextParent = 0;
+      if (within && !m_view.IsChainCode(static_cast<unsigned char>(m_from[m_view.m_rootPart]))) {
+        // From a point among the target's dependents.
         if (!(m_tree = m_view.m_source.db->Scan(m_target + m_from.substr(m_view.m_rootPart), m_after, error))) return false;
+        continue;
+      }
+      if ((m_view.m_seesParents || within) && !m_view.Chain(m_target, m_entryKey, &m_parentKeys, &m_parentStored)) {
+        *error = m_view.OutOfStep(std::string_view(m_entryKey).substr(1, static_cast<std::size_t>(m_view.m_ix.keyLength)),
+                                  "points to a segment of another path");
+        return false;
+      }
+      m_dependentsNext = m_view.m_descend || within || atRoot;
+      if (within || atRoot) {
+        m_bound = within;  // the inverted parents after `from`, then the dependents
         continue;
       }
       // The root itself from its entry, the view's key after its data.
       m_key.assign(m_entryKey);
       m_data.append(m_entryKey, 1, static_cast<std::size_t>(m_view.m_ix.keyLength));
       *hkey = m_key;
-      *segment = m_view.m_ix.target;
+      *segment = 0;
       *data = m_data;
-      m_dependentsNext = m_view.m_descend;
       return true;
     }
   }
@@ -192,8 +295,10 @@ class ViewCursor : public ReadCursor {
   std::unique_ptr<db::SegmentCursor> m_entries, m_tree;
   std::string m_from;
   bool m_after;
-  bool m_first = true, m_dependentsNext = false;
+  bool m_first = true, m_dependentsNext = false, m_bound = false;
   std::string m_entryKey, m_target, m_key, m_data;
+  std::vector<std::string> m_parentKeys, m_parentStored;
+  std::size_t m_nextParent = 0;
 };
 
 std::unique_ptr<ReadCursor> SecondaryView::Scan(std::string_view from, bool after, std::string* error) {
@@ -218,6 +323,21 @@ bool SecondaryView::ToStored(const std::string& hkey, std::string* stored, std::
     return false;
   }
   if (!Target(entry.hkey, entry.data, stored, nullptr, error)) return false;
+  if (hkey.size() > m_rootPart && IsChainCode(static_cast<unsigned char>(hkey[m_rootPart]))) {
+    // An inverted parent: the stored parent of the target at its depth.
+    std::vector<std::string> keys, parents;
+    if (!Chain(*stored, hkey.substr(0, m_rootPart), &keys, &parents)) {
+      *error = OutOfStep(std::string_view(hkey).substr(1, static_cast<std::size_t>(m_ix.keyLength)), "points to a segment of another path");
+      return false;
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      if (keys[k] == hkey) {
+        *stored = parents[k];
+        return true;
+      }
+    *error = "no inverted parent of secondary index " + m_ix.IndexDbd() + " has this key";
+    return false;
+  }
   stored->append(hkey, m_rootPart, std::string::npos);
   return true;
 }
@@ -232,7 +352,12 @@ bool SecondaryView::Get(std::string_view hkey, db::StoredSegment* out, std::stri
   }
   if (!m_source.db->Get(stored, out, error)) return false;
   out->hkey.assign(hkey);
-  if (hkey.size() == m_rootPart) out->data.append(hkey.substr(1, static_cast<std::size_t>(m_ix.keyLength)));
+  if (hkey.size() == m_rootPart) {
+    out->data.append(hkey.substr(1, static_cast<std::size_t>(m_ix.keyLength)));
+    out->segment = 0;
+  } else if (IsChainCode(static_cast<unsigned char>(hkey[m_rootPart]))) {
+    out->segment = db::KeySegment(m_dbd, hkey);
+  }
   return true;
 }
 

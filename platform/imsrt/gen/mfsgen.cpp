@@ -290,7 +290,7 @@ class MfsGenerator {
     size_ = *size;
     deviceBlocks_[format_].push_back(DeviceBlocks{device_, s.line});
     const auto words = Words(type->value);
-    display_ = !words.empty() && ((words[0] == "3270" && words.size() >= 2) || words[0].rfind("3270-A", 0) == 0);
+    display_ = !words.empty() && (words[0] == "3270" || words[0].rfind("3270-A", 0) == 0);  // not 3270P
     if (const auto* pfk = Keyword(s, "PFK")) Pfk(s, pfk->value);
   }
 
