@@ -193,6 +193,7 @@ class MfsGenerator {
         continue;
       }
       Once(s);
+      Structure(s);
       if (s.op == "MSG") Msg(s);
       else if (s.op == "SEG") Seg(s);
       else if (s.op == "MFLD") Mfld(s);
@@ -229,6 +230,7 @@ class MfsGenerator {
       }
     }
     CloseDevice();
+    ClosePage();
     if (!ended) report_.MissingEnd(statements);
     if (open_) {
       const Message& m = messages_.back();
@@ -242,6 +244,64 @@ class MfsGenerator {
   void CloseOpen(const Statement& s, const std::string& what) {
     report_.Warning(s, "MSG " + messages_.back().name + " has no MSGEND before " + what);
     open_ = false;
+  }
+
+  // IBM, MFS language utility: the statements of a format: FMT ... FMTEND holds DEVs, a DEV
+  // its DIV (one; SCS1, SCS2 and DPM-An may have an input and an output one), DPAGEs and
+  // DFLDs; for a 3270 display DIV TYPE= is INOUT or OUTPUT; every DPAGE (and a DEV without
+  // one) has a DFLD (DFS1126I).
+  void Structure(const Statement& s) {
+    if (s.op == "FMT") {
+      ClosePage();
+      if (inFormat_) report_.Error(s, "FMT before the FMTEND of the format before it");
+      inFormat_ = true;
+      inDevice_ = false;
+    } else if (s.op == "FMTEND") {
+      ClosePage();
+      if (!inFormat_) report_.Error(s, "FMTEND without FMT");
+      inFormat_ = inDevice_ = false;
+    } else if (s.op == "DEV") {
+      ClosePage();
+      if (!inFormat_) report_.Error(s, "DEV outside a FMT");
+      inDevice_ = true;
+      divs_ = 0;
+      OpenPage(s);
+    } else if (s.op == "DIV") {
+      if (!inDevice_) {
+        report_.Error(s, "DIV outside a DEV");
+        return;
+      }
+      const auto* type = Keyword(s, "TYPE");
+      const std::string t = type ? FirstWord(type->value) : "";
+      const bool twoAllowed = device_ == "SCS1" || device_ == "SCS2" || device_.rfind("DPM-A", 0) == 0;
+      if (++divs_ > (twoAllowed ? 2 : 1))
+        report_.Error(s, "DEV TYPE=" + device_ + " takes one DIV (SCS1, SCS2 and DPM-An an input and an output one)");
+      else if (t != "INPUT" && t != "OUTPUT" && t != "INOUT")
+        report_.Error(s, "DIV TYPE=" + t + " must be INPUT, OUTPUT or INOUT");
+      else if (display_ && t == "INPUT")
+        report_.Error(s, "DIV TYPE=INPUT is not for a 3270 display: INOUT or OUTPUT");
+    } else if (s.op == "DPAGE") {
+      if (!inDevice_) report_.Error(s, "DPAGE outside a DEV");
+      if (pageOpen_ && (pageFields_ > 0 || pageExplicit_)) ClosePage();
+      OpenPage(s);
+      pageExplicit_ = true;
+    } else if (s.op == "DFLD") {
+      if (!inDevice_) report_.Error(s, "DFLD outside a DEV");
+      ++pageFields_;
+    }
+  }
+  void OpenPage(const Statement& s) {
+    pageOpen_ = true;
+    pageExplicit_ = false;
+    pageFields_ = 0;
+    pageLine_ = s.line;
+    pageText_ = std::string(s.text);
+  }
+  void ClosePage() {
+    if (pageOpen_ && pageFields_ == 0)
+      report_.Add(pageLine_, Severity::Error,
+                  std::string(pageExplicit_ ? "DPAGE" : "DEV") + " has no DFLD statements (DFS1126I)", pageText_);
+    pageOpen_ = false;
   }
 
   // A keyword the statement takes once, given twice: a warning.
@@ -959,6 +1019,11 @@ class MfsGenerator {
   int page_ = 0;                 // DPAGEs of the current DEV
   bool display_ = false;         // the current DEV is a 3270 display
   bool password_ = false;        // MFLDs of a PASSWORD statement follow
+  bool inFormat_ = false, inDevice_ = false;  // between FMT and FMTEND; after a DEV
+  int divs_ = 0;                               // the DIVs of the current DEV
+  bool pageOpen_ = false, pageExplicit_ = false;  // a device page (a DPAGE's, or the DEV's own)
+  int pageFields_ = 0, pageLine_ = 0;
+  std::string pageText_;
   struct DeviceDoGroup {
     std::optional<std::size_t> start;  // its first statement
     long count = 1, lineIncrement = 1, columnIncrement = 0, suffix = 1;  // column -1: MAX
