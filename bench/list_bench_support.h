@@ -44,8 +44,8 @@ class ListBenchHost {
  public:
   // False when the location cannot be made or the host cannot start or open it (the reason
   // on standard error for the last two).
-  bool Open(const char* prefix, long entries) {
-    m_base = MakeLocation(prefix, entries);
+  bool Open(const char* prefix, long entries, Shape shape = Shape::Numbered) {
+    m_base = MakeLocation(prefix, entries, shape);
     if (m_base.empty()) return false;
     const std::string imsl = m_base + "/bench.imsl";
     m_transcript.SetEcho(false);

@@ -13,9 +13,9 @@ run() {
   echo
 }
 for entries in 100000 1000000; do
-  run bench_catalog_load 5 "$entries"
-  run bench_browser_list 5 "$entries"
-  [ -x "$bin/bench_window_list" ] && run bench_window_list 5 "$entries"
+  run bench_catalog_load 9 "$entries"
+  run bench_browser_list 9 "$entries"
+  [ -x "$bin/bench_window_list" ] && run bench_window_list 9 "$entries"
 done
 run bench_script_startup 200
 [ -x "$bin/bench_list_filter" ] && run bench_list_filter 1000000

@@ -10,7 +10,28 @@ CString TrimmedField(const char* field, int width) {
   return CString(field, length);
 }
 
+namespace {
+
+// The value of `width` digits, or -1 when one of them is not a digit.
+inline int Digits(const char* field, int width) {
+  int value = 0;
+  for (int i = 0; i < width; ++i) {
+    const unsigned digit = static_cast<unsigned char>(field[i]) - static_cast<unsigned>('0');
+    if (digit > 9) return -1;
+    value = value * 10 + static_cast<int>(digit);
+  }
+  return value;
+}
+
+}  // namespace
+
 int ParseFixedInt(const char* field, int width) {
+  // Most fields are written digits only: read at once, as a million-entry list reads several
+  // a record.
+  if (width > 0 && width <= 9) {
+    const int value = Digits(field, width);
+    if (value >= 0) return value;
+  }
   int pos = 0;
   while (pos < width && (field[pos] == ' ' || (field[pos] >= '\t' && field[pos] <= '\r'))) ++pos;
   bool negative = false;
@@ -28,6 +49,24 @@ int ParseFixedInt(const char* field, int width) {
 }
 
 void ParseCatalogDateTime(const char* dateTime, SYSTEMTIME* target) {
+  // A stamp the catalog wrote is 16 digits: all checked at once, then combined.
+  unsigned char d[16];
+  bool digits = true;
+  for (int i = 0; i < 16; ++i) {
+    d[i] = static_cast<unsigned char>(static_cast<unsigned char>(dateTime[i]) - '0');
+    digits &= d[i] <= 9;
+  }
+  if (digits) {
+    target->wYear = static_cast<WORD>(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
+    target->wMonth = static_cast<WORD>(d[4] * 10 + d[5]);
+    target->wDay = static_cast<WORD>(d[6] * 10 + d[7]);
+    target->wHour = static_cast<WORD>(d[8] * 10 + d[9]);
+    target->wMinute = static_cast<WORD>(d[10] * 10 + d[11]);
+    target->wSecond = static_cast<WORD>(d[12] * 10 + d[13]);
+    target->wMilliseconds = static_cast<WORD>((d[14] * 10 + d[15]) * 10);
+    target->wDayOfWeek = 0;
+    return;
+  }
   target->wYear = static_cast<WORD>(ParseFixedInt(dateTime, 4));
   target->wMonth = static_cast<WORD>(ParseFixedInt(dateTime + 4, 2));
   target->wDay = static_cast<WORD>(ParseFixedInt(dateTime + 6, 2));

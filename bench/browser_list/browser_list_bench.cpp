@@ -2,10 +2,10 @@
 // entries: selecting "Transactions" in the tree (catalog load, list fill, refresh), then
 // sorting by "SPA Size" (a number) and by "Last Gen" (a date), each against LoadCategory
 // alone in the same run, and the peak memory of the list above the host's idle size. Goals:
-// select at most 1.3 times the load; a sort at most 0.3 times (100,000 entries) or 0.5 times
+// select at most 1.3 times the load (1.25 from 1,000,000 entries on); a sort at most 0.3 times (100,000 entries) or 0.5 times
 // (1,000,000); at most 24 MiB (100,000) or 160 MiB (1,000,000) above idle.
 //
-//   bench_browser_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
+//   bench_browser_list [ROUNDS [ENTRIES]]     (default 9 rounds of 100000 entries)
 // SPDX-License-Identifier: Apache-2.0
 #include <algorithm>
 #include <chrono>
@@ -37,10 +37,10 @@ using bench::StatusKiB;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
   bench_location::ListBenchHost host;
-  if (!host.Open("browser-list", entries)) return 1;
+  if (!host.Open("browser-list", entries, bench_location::Shape::RealShaped)) return 1;
   CTreeCtrl& tree = ImsTreeView()->GetTree();
   CImsDetailView& view = *ImsDetailView();
   CIdeListCtrl& list = view.GetList();
@@ -79,10 +79,11 @@ int main(int argc, char** argv) {
   const bool large = entries >= 1000000;
   const double sortGoal = large ? 0.5 : 0.3;
   const int memoryGoal = large ? 160 : 24;
+  const double selectGoal = large ? 1.25 : 1.3;
   std::printf("entries                       %ld transactions in one location\n", entries);
   std::printf("LoadCategory alone (median)   %.1f ms\n", load * 1e3);
-  std::printf("select and fill (median)      %.1f ms  ratio %.2f  (goal: at most 1.3)\n", select * 1e3,
-              select / load);
+  std::printf("select and fill (median)      %.1f ms  ratio %.2f  (goal: at most %.2f)\n", select * 1e3,
+              select / load, selectGoal);
   std::printf("sort by SPA Size (median)     %.1f ms  ratio %.2f  (goal: at most %.1f)\n", spa * 1e3, spa / load,
               sortGoal);
   std::printf("sort by Last Gen (median)     %.1f ms  ratio %.2f  (goal: at most %.1f)\n", gen * 1e3, gen / load,

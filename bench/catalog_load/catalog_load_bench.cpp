@@ -2,12 +2,13 @@
 // detail view over three locations (ENTRIES transactions in location 1, a tenth of that in
 // each of locations 2 and 3) through the catalog gateway and the real routine IMSCATIO,
 // against a bare SQLite scan of the same rows, in the same run:
-//   - warm, in this process (the routine loaded, the catalogs read once);
+//   - warm, in this process (the routine loaded, the catalogs read once; goal: at most 1.3);
 //   - the first LoadCategory in a fresh process against a bare scan in a fresh process, by
-//     turns (goal: at most 2).
+//     turns (goal: at most 1.7).
+// The transactions are shaped as a real catalog's (transaction_location.h).
 //
 //   bench_catalog_load [ROUNDS [ENTRIES [DIRECTORY]]]
-//     (default 5 rounds of 100000 entries in a new temp dir; a DIRECTORY given is kept)
+//     (default 9 rounds of 100000 entries in a new temp dir; a DIRECTORY given is kept)
 // SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -28,36 +29,11 @@
 #include "bench_support.h"
 #include "catalog_store.h"
 #include "ide_app.h"
+#include "transaction_location.h"
 
 namespace store = imsrt::store;
 
 namespace {
-
-// A transaction record keyed by its transaction name (program type MPP).
-store::Record TransactionFor(long location, long i) {
-  char text[64];
-  std::snprintf(text, sizeof text, "MPP T%01ld%06ldPSB%05ldPGM%05ld00100040000010", location, i % 1000000,
-                i % 100000, i % 100000);
-  store::Record record = store::BlankRecord();
-  std::memcpy(record.data(), text, std::strlen(text));
-  return record;
-}
-
-void Fill(const std::string& dir, long location, long count) {
-  store::Error error;
-  auto catalog = store::Location::Open(dir, store::Location::Mode::Write, true, &error);
-  if (!catalog || !catalog->CreateFile(store::File::Transactions, &error) || !catalog->Begin(&error)) {
-    std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
-    std::exit(1);
-  }
-  for (long i = 0; i < count; ++i) {
-    if (!catalog->Insert(store::File::Transactions, TransactionFor(location, i), &error)) {
-      std::fprintf(stderr, "%s: %s\n", dir.c_str(), error.message.c_str());
-      std::exit(1);
-    }
-  }
-  if (!catalog->Commit(&error)) std::exit(1);
-}
 
 // The same rows read straight from each location's database, each record copied out the
 // way the routine hands it over.
@@ -157,7 +133,7 @@ FreshRun RunFresh(const std::vector<std::string>& argv) {
 int main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--fresh-load") == 0 || std::strcmp(argv[1], "--fresh-scan") == 0))
     return FreshChild(argv[1], argc - 2, argv + 2);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const long entries = argc > 2 ? std::max(10L, std::atol(argv[2])) : 100000;
   std::string base;
   const bool own = argc <= 3;
@@ -176,7 +152,7 @@ int main(int argc, char** argv) {
     dirs.push_back(base + "/lib" + std::to_string(n));
     std::filesystem::remove_all(dirs.back());
     std::filesystem::create_directories(dirs.back());
-    Fill(dirs.back(), n, counts[n - 1]);
+    bench_location::Fill(dirs.back(), counts[n - 1], n, bench_location::Shape::RealShaped);
   }
   const std::string imsl = base + "/bench.imsl";
   {
@@ -240,9 +216,9 @@ int main(int argc, char** argv) {
   std::printf("warm LoadCategory (median)    %.1f ms  (%.0f rows/s)\n", load * 1e3, loaded / load);
   std::printf("warm bare SQLite scan         %.1f ms  (%.0f rows/s)\n", scan * 1e3, scanned / scan);
   std::printf("warm requests only (median)   %.1f ms  (gateway and routine, no entries built)\n", routine * 1e3);
-  std::printf("warm ratio                    %.2f\n", load / scan);
+  std::printf("warm ratio                    %.2f  (goal: at most 1.3)\n", load / scan);
   std::printf("fresh first LoadCategory      %.1f ms  (%ld page faults)\n", freshLoad * 1e3, freshLoadFaults);
   std::printf("fresh bare SQLite scan        %.1f ms  (%ld page faults)\n", freshScan * 1e3, freshScanFaults);
-  std::printf("fresh ratio                   %.2f  (goal: at most 2)\n", freshLoad / freshScan);
+  std::printf("fresh ratio                   %.2f  (goal: at most 1.7)\n", freshLoad / freshScan);
   return 0;
 }

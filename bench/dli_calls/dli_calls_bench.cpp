@@ -50,19 +50,15 @@ const char kIndexedPsb[] =
 
 // BENCHDB with a secondary index on the customers' names ("Customer name" and the number
 // left-justified, so that the index order is not the key order).
-const char kIndexedDbd[] =
-    "         DBD   NAME=BENCHDB,ACCESS=(HIDAM,OSAM)\n"
-    "         SEGM  NAME=CUSTOMER,PARENT=0,BYTES=40\n"
-    "         FIELD NAME=(CUSTNO,SEQ,U),BYTES=8,START=1,TYPE=C\n"
-    "         FIELD NAME=CNAME,BYTES=18,START=23,TYPE=C\n"
-    "         LCHILD NAME=(NAMEIX,BENCHIX),PTR=INDX\n"
-    "         XDFLD NAME=XNAME,SRCH=CNAME\n"
-    "         SEGM  NAME=ORDER,PARENT=CUSTOMER,BYTES=24\n"
-    "         FIELD NAME=(ORDERNO,SEQ,U),BYTES=6,START=1,TYPE=C\n"
-    "         SEGM  NAME=ITEM,PARENT=ORDER,BYTES=(32,8)\n"
-    "         FIELD NAME=(ITEMNO,SEQ,M),BYTES=4,START=3,TYPE=C\n"
-    "         SEGM  NAME=NOTE,PARENT=CUSTOMER,BYTES=30\n"
-    "         DBDGEN\n         FINISH\n         END\n";
+std::string IndexedDbd() {
+  std::string dbd = benchdb::kDbd;
+  const std::string key = "FIELD NAME=(CUSTNO,SEQ,U),BYTES=8,START=1,TYPE=C\n";
+  dbd.insert(dbd.find(key) + key.size(),
+             "         FIELD NAME=CNAME,BYTES=18,START=23,TYPE=C\n"
+             "         LCHILD NAME=(NAMEIX,BENCHIX),PTR=INDX\n"
+             "         XDFLD NAME=XNAME,SRCH=CNAME\n");
+  return dbd;
+}
 const char kIndexDbd[] =
     "         DBD   NAME=BENCHIX,ACCESS=(INDEX,VSAM)\n"
     "         SEGM  NAME=NAMEIX,PARENT=0,BYTES=18\n"
@@ -250,7 +246,7 @@ int main(int argc, char** argv) {
   }
   imsrt::store::Error storeError;
   auto location = imsrt::store::Location::Open(dir, imsrt::store::Location::Mode::Write, true, &storeError);
-  for (const char* source : {kIndexDbd, kIndexedDbd, kIndexedPsb})
+  for (const std::string& source : {std::string(kIndexDbd), IndexedDbd(), std::string(kIndexedPsb)})
     if (!location || !imsrt::gen::StoreObjects(*location, imsrt::gen::GenerateText(source, {}), &storeError))
       Die(storeError.message);
   std::string error;

@@ -75,52 +75,76 @@ Run Spawn(std::vector<std::string> args, std::string* output = nullptr) {
   return run;
 }
 
-// The best time of each of two jobs, run by turns so that both see the machine alike (the
+// The median time of each of two jobs, run by turns so that both see the machine alike (the
 // first runs pay for fresh memory, and a shared machine's other work lands on any run), and
 // the largest peak memory of the second.
 struct Pair {
-  double first = 1e30, second = 1e30;
+  double first = 0, second = 0;
   long secondPeakKiB = 0;
   int secondStatus = 0;
 };
-Pair Best(int runs, const std::function<Run()>& first, const std::function<Run()>& second) {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+Pair Medians(int runs, const std::function<Run()>& first, const std::function<Run()>& second) {
   Pair pair;
+  std::vector<double> firsts, seconds;
   for (int i = 0; i < runs; ++i) {
-    pair.first = std::min(pair.first, first().seconds);
+    firsts.push_back(first().seconds);
     const Run run = second();
-    pair.second = std::min(pair.second, run.seconds);
+    seconds.push_back(run.seconds);
     pair.secondPeakKiB = std::max(pair.secondPeakKiB, run.peakKiB);
-    pair.secondStatus = run.status;
+    pair.secondStatus = std::max(pair.secondStatus, run.status);
   }
+  pair.first = Median(firsts);
+  pair.second = Median(seconds);
   return pair;
 }
 
+// A card image: the statement text in columns 1-71, the continuation mark in 72 and the
+// sequence number in 73-80.
 std::string Card(std::string text, char cont, int sequence) {
   text.resize(71, ' ');
   text += cont;
   char seq[16];
-  std::snprintf(seq, sizeof seq, "%08d", sequence);
+  std::snprintf(seq, sizeof seq, "%08d", sequence * 10);
   return text + seq + "\n";
 }
 
-// Applications with 100 TRANSACT statements each, every other one continued.
+// A deck as system programmers write one: each application under a box of comments, its
+// APPLCTN continued, then 100 TRANSACT statements, most continued over two or three cards
+// with the operands IMS takes (of which the extract keeps CODE, PROCLIM, SPA and SEGNO) and
+// remarks after the operands, every card numbered in columns 73-80.
 void WriteStage1(const std::string& path, int transactions) {
   std::ofstream out(path);
   int seq = 0;
+  static const char* const kRemarks[] = {"ORDER ENTRY", "INQUIRY", "PAYROLL UPDATE", "STOCK LEVELS"};
   for (int app = 0; app < transactions / 100; ++app) {
     char name[16];
     std::snprintf(name, sizeof name, "P%07d", app);
-    out << "*  application " << app << "\n";
-    out << Card(std::string("         APPLCTN PSB=") + name + ",PGMTYPE=TP,", 'X', ++seq);
+    out << Card("*-------------------------------------------------------------------*", ' ', ++seq);
+    out << Card(std::string("*        APPLICATION ") + name + " AND ITS TRANSACTIONS", ' ', ++seq);
+    out << Card("*-------------------------------------------------------------------*", ' ', ++seq);
+    out << Card(std::string("         APPLCTN PSB=") + name + ",PGMTYPE=(TP,,2),SCHDTYP=PARALLEL", 'X', ++seq);
     out << Card("               RESIDENT", ' ', ++seq);
     for (int t = 0; t < 100; ++t) {
       char code[16];
       std::snprintf(code, sizeof code, "T%07d", app * 100 + t);
-      if (t % 2) {
-        out << Card(std::string("         TRANSACT CODE=") + code + ",PROCLIM=(10,5),", 'X', ++seq);
-        out << Card("               SPA=(1024,STRAN),SEGNO=40   remark", ' ', ++seq);
-      } else {
-        out << Card(std::string("         TRANSACT CODE=") + code + ",PROCLIM=(25,3)", ' ', ++seq);
+      const char* remark = kRemarks[t % 4];
+      switch (t % 3) {
+        case 0:
+          out << Card(std::string("         TRANSACT CODE=") + code + ",PRTY=(7,10,2),INQUIRY=NO,MODE=SNGL,", 'X', ++seq);
+          out << Card("               MSGTYPE=(SNGLSEG,RESPONSE,1),PROCLIM=(10,5),", 'X', ++seq);
+          out << Card(std::string("               SPA=(1024,STRAN),SEGNO=40        ") + remark, ' ', ++seq);
+          break;
+        case 1:
+          out << Card(std::string("         TRANSACT CODE=") + code + ",PROCLIM=(25,3),MODE=MULT,", 'X', ++seq);
+          out << Card(std::string("               MSGTYPE=(MULTSEG,NONRESPONSE,2)  ") + remark, ' ', ++seq);
+          break;
+        default:
+          out << Card(std::string("         TRANSACT CODE=") + code + ",PROCLIM=(5,1)    " + remark, ' ', ++seq);
+          break;
       }
     }
   }
@@ -185,10 +209,20 @@ void Measure(const std::string& root, int transactions, int runs) {
   std::printf("\n%d TRANSACT statements: stage 1 file of %ju bytes\n", transactions,
               static_cast<uintmax_t>(std::filesystem::file_size(stage1)));
 
-  const Pair extract = Best(runs, [&] { return Spawn({"wc", "-l", stage1}); },
+  const Pair extract = Medians(runs, [&] { return Spawn({"wc", "-l", stage1}); },
                             [&] { return Spawn({IMSCAT_PATH, "extract-transactions", stage1, file}); });
+  long extracted = 0;
+  {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) extracted += !line.empty() && line[0] != '*';
+  }
+  if (extract.secondStatus != 0 || extracted != transactions) {
+    std::fprintf(stderr, "the extract ended with status %d and %ld transactions, not %d\n", extract.secondStatus,
+                 extracted, transactions);
+    std::exit(1);
+  }
   std::printf("extract (imscat extract-transactions, exit %d)\n", extract.secondStatus);
-  std::printf("  wc -l        %9.1f ms\n  extract      %9.1f ms\n  ratio        %9.2f (goal <= 10)\n",
+  std::printf("  wc -l        %9.1f ms\n  extract      %9.1f ms\n  ratio        %9.2f (goal <= 8)\n",
               extract.first * 1e3, extract.second * 1e3, extract.second / extract.first);
   std::printf("  peak memory  %9.1f MiB (goal <= 64)\n", extract.secondPeakKiB / 1024.0);
 
@@ -198,8 +232,8 @@ void Measure(const std::string& root, int transactions, int runs) {
     std::filesystem::create_directories(location);
     return Spawn({IMSCAT_PATH, "import-transactions", "--location", location, file});
   };
-  const Pair plain = Best(runs, [&] { return BareSqlite(file, root + "/bare", false, &count); }, import);
-  const Pair wal = Best(runs, [&] { return BareSqlite(file, root + "/bare", true, &count); }, import);
+  const Pair plain = Medians(runs, [&] { return BareSqlite(file, root + "/bare", false, &count); }, import);
+  const Pair wal = Medians(runs, [&] { return BareSqlite(file, root + "/bare", true, &count); }, import);
   const double importSeconds = std::min(plain.second, wal.second);
   std::printf("import of %zu transactions (imscat import-transactions, exit %d)\n", count,
               plain.secondStatus);
@@ -228,7 +262,7 @@ int main(int argc, char** argv) {
   const std::string root = (std::filesystem::temp_directory_path() /
                             ("bench-stage1-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(root);
-  for (int size : sizes) Measure(root, size, size >= 1000000 ? 7 : 15);
+  for (int size : sizes) Measure(root, size, size >= 1000000 ? 9 : 15);
   std::filesystem::remove_all(root);
   return 0;
 }

@@ -1,9 +1,9 @@
 // window_list_bench.cpp - the location window in the desktop for a transaction file of
 // ENTRIES entries: the time from choosing "Transactions" in the tree to the first painted
 // frame of the list that shows them, against LoadCategory alone in the same run (goal: at
-// most 1.5 times). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// most 1.3 times). Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
-//   bench_window_list [ROUNDS [ENTRIES]]     (default 3 rounds of 100000 entries)
+//   bench_window_list [ROUNDS [ENTRIES]]     (default 9 rounds of 100000 entries)
 // SPDX-License-Identifier: Apache-2.0
 #include <stdlib.h>
 
@@ -69,10 +69,10 @@ QTreeWidgetItem* ItemNamed(QTreeWidget* tree, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const long entries = argc > 2 ? std::max(1L, std::atol(argv[2])) : 100000;
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::string base = bench_location::MakeLocation("window-list", entries);
+  const std::string base = bench_location::MakeLocation("window-list", entries, bench_location::Shape::RealShaped);
   if (base.empty()) return 1;
   const std::string imsl = base + "/bench.imsl";
 
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
       const double show = Median(shows), load = Median(loads);
       std::printf("entries                          %ld transactions in one location\n", entries);
       std::printf("LoadCategory alone (median)      %.1f ms\n", load * 1e3);
-      std::printf("choose to first painted (median) %.1f ms  ratio %.2f  (goal: at most 1.5)\n", show * 1e3, show / load);
+      std::printf("choose to first painted (median) %.1f ms  ratio %.2f  (goal: at most 1.3)\n", show * 1e3, show / load);
       std::printf("  of which the model's update    %.1f ms  (load, fill, sort; the rest is the window)\n",
                   Median(handled) * 1e3);
     }

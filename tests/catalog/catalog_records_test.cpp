@@ -69,6 +69,12 @@ TEST(ParseCatalogDateTime, TakesEveryPartFromItsDigits) {
   EXPECT_EQ(t.wSecond, 7);
   EXPECT_EQ(t.wMilliseconds, 250);
   EXPECT_EQ(t.wDayOfWeek, 0);
+  // A stamp written with blanks (by hand, or by an older writer) reads each part alone.
+  ParseCatalogDateTime("2001 3151345 7  ", &t);
+  EXPECT_EQ(t.wMonth, 3);
+  EXPECT_EQ(t.wDay, 15);
+  EXPECT_EQ(t.wSecond, 7);
+  EXPECT_EQ(t.wMilliseconds, 0);
 }
 
 struct TimeCase {

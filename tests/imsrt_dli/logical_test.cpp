@@ -320,6 +320,34 @@ TEST_F(LogicalTest, DeleteRulesDecideWhetherADeletionGoesAcross) {
   }
 }
 
+// The logical parent's database is opened with the run though no PCB names it, and written
+// there when the pair needs it.
+TEST_F(LogicalTest, APartnerDatabaseNoPcbNamesIsOpenedWithTheRun) {
+  Databases(CustDbd("LLL", true), LoanDbd("LLL", "P"));
+  Store("CUSTPCB  PCB   TYPE=DB,DBDNAME=CUSTDB,PROCOPT=A,KEYLEN=8\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=BORROW,PARENT=CUSTOMER\n"
+        "         PSBGEN PSBNAME=LOANPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  ASSERT_TRUE(Start(&error)) << error;
+  Run({
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORROW   "}, "L009000100", "IX", ""},
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORROW   "}, "L002000100", "  ", ""},
+  });
+  EXPECT_EQ(Stored(),
+            "IMSUNLOAD DBD=CUSTDB VERSION=1\n"
+            "CUSTOMER \"C001Ann   \"\n"
+            "CUSTOMER \"C002Bob   \"\n"
+            "  BORROW \"L002000100\"\n"
+            "END SEGMENTS=3\n"
+            "IMSUNLOAD DBD=LOANDB VERSION=1\n"
+            "LOANS \"L001HOUSE   \"\n"
+            "LOANS \"L002CAR     \"\n"
+            "  CUST \"C002000100\"\n"
+            "END SEGMENTS=3\n");
+}
+
 TEST_F(LogicalTest, ARelationshipWhosePartnerIsNotLoadedStopsTheRunNamingIt) {
   Databases(CustDbd("LLL", false), LoanDbd("LLL", ""), false);
   Store(Psb(""));

@@ -1,6 +1,7 @@
 // secondary_index_test.cpp - secondary indexes as a program and the database utility meet
 // them: an employee database with indexes on name (unique, sparse), on department (with a
-// subsequence field and duplicate data) and on the skills below each employee (not unique);
+// subsequence field and duplicate data), on the skills below each employee (made unique by the
+// employee's number from the concatenated key, /CK) and on the skills' grades (not unique);
 // calls through PROCSEQ= and on the plain database, the index database read as one of its
 // own, and IMSUTILCMD zero-loading, loading, checking and rebuilding the indexes.
 // SPDX-License-Identifier: Apache-2.0
@@ -33,10 +34,11 @@ const char kEmployeeDbd[] =
     "         LCHILD NAME=(DEPTIXS,EMPDPIX),PTR=INDX\n"
     "         XDFLD NAME=XDEPT,SRCH=DEPT,SUBSEQ=EMPNO,DDATA=NAME\n"
     "         LCHILD NAME=(SKILLIXS,EMPSKIX),PTR=INDX\n"
-    "         XDFLD NAME=XSKILL,SEGMENT=SKILL,SRCH=SKILLCD\n"
+    "         XDFLD NAME=XSKILL,SEGMENT=SKILL,SRCH=SKILLCD,SUBSEQ=/CK\n"
     "         SEGM  NAME=SKILL,PARENT=EMPL,BYTES=8\n"
     "         FIELD NAME=(SKILLCD,SEQ,U),BYTES=4,START=1,TYPE=C\n"
     "         FIELD NAME=GRADE,BYTES=4,START=5,TYPE=C\n"
+    "         FIELD NAME=/CK,BYTES=4,START=1\n"
     "         LCHILD NAME=(GRADEIXS,EMPGRIX),PTR=INDX\n"
     "         XDFLD NAME=XGRADE,SRCH=GRADE\n"
     "         DBDGEN\n"
@@ -55,8 +57,8 @@ const char kIndexDbds[][400] = {
     "         LCHILD NAME=(EMPL,EMPDB),INDEX=XDEPT\n"
     "         DBDGEN\n         FINISH\n         END\n",
     "         DBD   NAME=EMPSKIX,ACCESS=(INDEX,VSAM)\n"
-    "         SEGM  NAME=SKILLIXS,PARENT=0,BYTES=4\n"
-    "         FIELD NAME=(SKILLKEY,SEQ,M),BYTES=4,START=1,TYPE=C\n"
+    "         SEGM  NAME=SKILLIXS,PARENT=0,BYTES=8\n"
+    "         FIELD NAME=(SKILLKEY,SEQ,U),BYTES=8,START=1,TYPE=C\n"
     "         LCHILD NAME=(EMPL,EMPDB),INDEX=XSKILL\n"
     "         DBDGEN\n         FINISH\n         END\n",
     "         DBD   NAME=EMPGRIX,ACCESS=(INDEX,VSAM)\n"
@@ -276,7 +278,7 @@ TEST_F(SecondaryIndexTest, AProcseqPcbReadsInTheIndexOrderAndQualifiesOnTheIndex
   ASSERT_EQ(Utility("ZEROLOAD EMPNMIX").status, 0);
   EXPECT_EQ(Unloaded("EMPNMIX"), kept);
   const std::string skills = Unloaded("EMPSKIX");
-  EXPECT_NE(skills.find("SKILLIXS \"COBL"), std::string::npos) << skills;
+  EXPECT_NE(skills.find("SKILLIXS \"COBLE002"), std::string::npos) << skills;
   EXPECT_NE(skills.find("SKILLIXS \"PERL"), std::string::npos) << skills;
   EXPECT_EQ(skills.find("JAVA"), std::string::npos) << "E001's skills went with it: " << skills;
   const std::string stored = Unloaded("EMPDB");
@@ -364,6 +366,22 @@ TEST_F(SecondaryIndexTest, TheIndexDatabaseIsReadAsADatabaseOfItsOwn) {
       {2, "DLET", {}, "", "AM", "", "-"},
   };
   RunRows(rows);
+  Finish();
+
+  // A PSB that names the index alone reads it the same.
+  Store("NAMES    PCB   TYPE=DB,DBDNAME=EMPNMIX,PROCOPT=G,KEYLEN=10\n"
+        "         SENSEG NAME=NAMEIXS,PARENT=0\n"
+        "         PSBGEN PSBNAME=EMPIXPSB,LANG=C\n"
+        "         END\n");
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "EMPIXPSB";
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  std::string io;
+  EXPECT_EQ(Call(0, "GU  ", &io, {"NAMEIXS (NAMEKEY  =Smith     )"}), "  ");
+  EXPECT_EQ(io.substr(0, 10), "Smith     ");
+  EXPECT_EQ(Call(0, "GN  ", &io), "GB");
   Finish();
 }
 

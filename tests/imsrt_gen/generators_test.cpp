@@ -757,6 +757,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"field attribute", "F1 FMT\n DEV TYPE=(3270,2)\nA DFLD POS=(2,2),LTH=5,ATTR=(PROT,BLINK)\n FMTEND\n"
                   "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
                   "line 3: error: DFLD ATTR=BLINK is not"},
+        CheckCase{"field attributes that exclude each other",
+                  MfsDevice(" DEV TYPE=(3270,2)", " DPAGE\nB DFLD POS=(3,2),LTH=5,ATTR=(PROT,HI,NODISP)"), 8,
+                  "line 5: error: DFLD ATTR= gives both HI and NODISP (DFS1668I)"},
         CheckCase{"field position", "F1 FMT\n DEV TYPE=(3270,2)\nA DFLD POS=7,LTH=5\n FMTEND\n"
                   "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
                   "line 3: error: DFLD POS= must be (line,column)"},
@@ -790,6 +793,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 4: error: DPAGE FILL=PT is only for 3270 displays, not TYPE=3270P (DFS1703I)"},
         CheckCase{"DPAGE fill of three hex digits", MfsDevice(" DEV TYPE=(3270,2)", " DPAGE FILL=X'404'"), 8,
                   "line 4: error: DPAGE FILL= must be X'hh', C'c', NULL, PT, NONE"},
+        // IBM, MFS language utility: the statements of a format: DEV, DIV, DPAGE and DFLD in
+        // their places, one DIV a DEV, a DFLD on every page (DFS1126I).
+        CheckCase{"an empty DPAGE", MfsDevice(" DEV TYPE=(3270,2)", " DPAGE\n DPAGE"), 8,
+                  "line 4: error: DPAGE has no DFLD statements (DFS1126I)"},
+        CheckCase{"a DEV without fields",
+                  "F1 FMT\n DEV TYPE=(3270,2)\n DIV TYPE=INOUT\n FMTEND\nM1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
+                  "line 2: error: DEV has no DFLD statements (DFS1126I)"},
+        CheckCase{"two DIVs on a 3270", MfsDevice(" DEV TYPE=(3270,2)\n DIV TYPE=OUTPUT"), 8,
+                  "line 4: error: DEV TYPE=3270,2 takes one DIV"},
+        CheckCase{"an input and an output DIV on an SCS1 printer",
+                  "F1 FMT\n DEV TYPE=SCS1\n DIV TYPE=OUTPUT\n DIV TYPE=INPUT\nA DFLD POS=(1,2),LTH=5\n FMTEND\n"
+                  "M1 MSG TYPE=INPUT,SOR=(F1,IGNORE)\n SEG\n MFLD A,LTH=5\n MSGEND\n END\n", 0, ""},
+        CheckCase{"DIV TYPE=INPUT on a 3270", "F1 FMT\n DEV TYPE=3270-A2\n DIV TYPE=INPUT\nA DFLD POS=(2,8),LTH=5\n FMTEND\n"
+                  "M1 MSG TYPE=INPUT,SOR=(F1,IGNORE)\n SEG\n MFLD A,LTH=5\n MSGEND\n END\n", 8,
+                  "line 3: error: DIV TYPE=INPUT is not for a 3270 display"},
+        CheckCase{"DFLD outside a DEV",
+                  "F1 FMT\nA DFLD POS=(1,2),LTH=5\n FMTEND\nM1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
+                  "line 2: error: DFLD outside a DEV"},
+        CheckCase{"FMTEND without FMT", " FMTEND\nM1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
+                  "line 1: error: FMTEND without FMT"},
         // IBM, MFS language utility: MFLD LTH= (DFS1452I, DFS1707I), system literals (DFS1456I,
         // DFS1457I), literals (DFS1451I, DFS1706I), attribute bytes (DFS1133I), JUST=, FILL=
         // (DFS1453I, DFS1378I), EXIT= (DFS1454I), keywords given twice (DFS1424I).

@@ -293,11 +293,11 @@ Answer CatalogRoutine::Handle(RequestBlock& block, const LocationSource& where) 
   if (!file)
     return Fail(status::kBadRequest, "file selector \"" + Printable(std::string(1, block.Selector())) +
                                          "\" names no catalog file (1 to 7)");
-  if (code == "OPEN") return Open(block, *file, false, where());
-  if (code == "OINP") return OpenAll(block, *file, where());
-  if (code == "RORG") return Reorganize(block, *file, where());
+  if (code == "OPEN") return Open(block, *file, false, where);
+  if (code == "OINP") return OpenAll(block, *file, where);
+  if (code == "RORG") return Reorganize(block, *file, where.read());
   if (code == "CFIL" && !(state == HandleState::Live && conversation->open))
-    return Open(block, *file, true, where());
+    return Open(block, *file, true, where);
 
   if (state == HandleState::Unknown)
     return Fail(status::kNoConversation,
@@ -322,19 +322,22 @@ Answer CatalogRoutine::Handle(RequestBlock& block, const LocationSource& where) 
   return Write(*conversation, block, code);
 }
 
-Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create, const imsloc::Location& where) {
+Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create, const LocationSource& source) {
   const std::string code = create ? "CFIL" : "OPEN";
   End(block);
   const int number = block.Number();
+  const imsloc::Location where = source.read();
   const auto entry = where.Catalog(number);
   const std::optional<std::string> dir = entry ? std::optional<std::string>(entry->text) : std::nullopt;
   if (!dir) {
     if (number == 0)
       return Fail(status::kNoLocation, code + ": location number 0 names no location");
-    return Fail(status::kNoLocation, code + ": location " + std::to_string(number) +
-                                         " is not defined (no IMSLIB" +
-                                         (number == 1 ? std::string() : std::to_string(number)) +
-                                         ", no such IMSDAT directory)");
+    const std::string why =
+        source.environment ? "(no IMSLIB" + (number == 1 ? std::string() : std::to_string(number)) +
+                                 ", no such IMSDAT directory)"
+                           : "(the IMS Location has " + std::to_string(where.Count()) +
+                                 (where.Count() == 1 ? " location)" : " locations)");
+    return Fail(status::kNoLocation, code + ": location " + std::to_string(number) + " is not defined " + why);
   }
   Error error;
   auto location = Acquire(*dir, create, &error);
@@ -365,10 +368,12 @@ Answer CatalogRoutine::Open(RequestBlock& block, File file, bool create, const i
   return answer;
 }
 
-Answer CatalogRoutine::OpenAll(RequestBlock& block, File file, const imsloc::Location& where) {
+Answer CatalogRoutine::OpenAll(RequestBlock& block, File file, const LocationSource& source) {
   End(block);
-  const std::vector<imsloc::LocationEntry> entries = where.Catalogs();
-  if (entries.empty()) return Fail(status::kNoLocation, "OINP: no location is defined (IMSDAT is not set)");
+  const std::vector<imsloc::LocationEntry> entries = source.read().Catalogs();
+  if (entries.empty())
+    return Fail(status::kNoLocation, std::string("OINP: no location is defined ") +
+                                         (source.environment ? "(IMSDAT is not set)" : "(no IMS Location is open)"));
   std::vector<Source> sources;
   for (const imsloc::LocationEntry& entry : entries) {
     const std::string& dir = entry.text;

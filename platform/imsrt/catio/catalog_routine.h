@@ -70,9 +70,13 @@ struct Answer {
   const store::Record* record = nullptr;
 };
 
-// The location a request's numbers name, asked for only by the requests that name one
-// (OPEN, OINP, CFIL, RORG): the one the caller passed, or the environment of a started program.
-using LocationSource = std::function<imsloc::Location()>;
+// The location a request's numbers name, read only by the requests that name one (OPEN,
+// OINP, CFIL, RORG): the one the caller passed, or the environment of a started program,
+// which the messages about a missing location then speak of.
+struct LocationSource {
+  std::function<imsloc::Location()> read;
+  bool environment = false;
+};
 
 class CatalogRoutine {
  public:
@@ -90,8 +94,8 @@ class CatalogRoutine {
   void End(RequestBlock& block);
   static void WriteHandle(RequestBlock& block, const Conversation* conversation);
 
-  Answer Open(RequestBlock& block, store::File file, bool create, const imsloc::Location& location);
-  Answer OpenAll(RequestBlock& block, store::File file, const imsloc::Location& location);
+  Answer Open(RequestBlock& block, store::File file, bool create, const LocationSource& source);
+  Answer OpenAll(RequestBlock& block, store::File file, const LocationSource& source);
   Answer Reorganize(RequestBlock& block, store::File file, const imsloc::Location& location);
   Answer Get(Conversation& c, const RequestBlock& block, bool members);
   Answer GetNext(Conversation& c, bool members);

@@ -101,9 +101,9 @@ void Handle(unsigned char* bytes, const imsrt::catio::LocationSource& where) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void IMSCATIO(unsigned char* bytes) {
-  Handle(bytes, [] { return imsloc::Location::FromEnvironment(); });
+  Handle(bytes, {[] { return imsloc::Location::FromEnvironment(); }, true});
 }
 
 extern "C" __attribute__((visibility("default"))) void IMSCATLC(unsigned char* bytes, const ImsLocationTexts* location) {
-  Handle(bytes, [location] { return location ? imsloc::Location::FromTexts(*location) : imsloc::Location(); });
+  Handle(bytes, {[location] { return location ? imsloc::Location::FromTexts(*location) : imsloc::Location(); }, false});
 }

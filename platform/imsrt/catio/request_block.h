@@ -57,6 +57,10 @@ class RequestBlock {
   // Plain text, blank padded; characters that cannot be shown become '?'.
   void SetMessage(const std::string& message) {
     unsigned char* out = bytes_ + block::kMessageText.offset;
+    if (message.empty()) {  // every successful request
+      std::memset(out, ' ', block::kMessageText.width);
+      return;
+    }
     for (std::size_t i = 0; i < block::kMessageText.width; ++i) {
       unsigned char c = i < message.size() ? static_cast<unsigned char>(message[i]) : ' ';
       out[i] = (c >= 0x20 && c < 0x7f) ? c : '?';

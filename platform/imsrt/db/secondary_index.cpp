@@ -18,6 +18,9 @@ namespace codec = store::codec;
 
 namespace {
 
+// The type a /CK field of an index is given: its bytes come from the concatenated key.
+constexpr char kConcatenatedKeyField = '/';
+
 std::vector<std::string> Names(const std::string& list) {
   std::vector<std::string> out;
   std::size_t at = 0;
@@ -65,10 +68,16 @@ std::optional<char> NullValue(const std::string& text, bool* ok) {
 
 bool SecondaryIndex::Entry(std::string_view data, std::string_view sourceKey, std::string* key,
                            std::string* stored) const {
+  std::string concatenated;  // the source's concatenated key, for /CK fields
   auto bytesOf = [&](const std::vector<FieldDef>& fields, std::string* out) {
     for (const FieldDef& f : fields) {
+      std::string_view from = data;
+      if (f.type == kConcatenatedKeyField) {
+        if (concatenated.empty() && sourceDescription) concatenated = ConcatenatedKey(*sourceDescription, sourceKey);
+        from = concatenated;
+      }
       const std::size_t start = static_cast<std::size_t>(f.start - 1);
-      std::string bytes = start < data.size() ? std::string(data.substr(start, static_cast<std::size_t>(f.length))) : std::string();
+      std::string bytes = start < from.size() ? std::string(from.substr(start, static_cast<std::size_t>(f.length))) : std::string();
       bytes.resize(static_cast<std::size_t>(f.length), ' ');
       *out += bytes;
     }
@@ -138,6 +147,7 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     SecondaryIndex ix;
     ix.field = x.name;
     ix.sourceDbd = dbd.Name();
+    ix.sourceDescription = std::make_shared<const DatabaseDescription>(dbd);
     const std::string what = "DBD " + dbd.Name() + ", XDFLD " + x.name + " (index DBD " + x.indexDbd + ")";
     ix.target = dbd.Find(x.segment);
     ix.source = x.source.empty() ? ix.target : dbd.Find(x.source);
@@ -150,11 +160,15 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     for (auto [list, into] : {std::pair{&x.search, &ix.search}, std::pair{&x.subseq, &ix.subseq}, std::pair{&x.ddata, &ix.ddata}})
       for (const std::string& name : Names(*list)) {
         const FieldDef* f = src.FindField(name);
-        if (!f || name[0] == '/') {
+        // IBM, DBDGEN FIELD statement: /CK is bytes of the source segment's concatenated key
+        // (START= counts in it); /SX, the segment's RBA, has no like here.
+        const bool key = name.rfind("/CK", 0) == 0;
+        if (!f || (name[0] == '/' && !key)) {
           *error = what + ": " + name + (f ? " (a system field) is not kept by this run-time" : " is not a field of segment " + src.name);
           return false;
         }
         into->push_back(*f);
+        if (key) into->back().type = kConcatenatedKeyField;
       }
     for (const FieldDef& f : ix.search) ix.searchLength += f.length;
     ix.keyLength = ix.searchLength;
@@ -179,27 +193,12 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
       *error = what + ": " + *error;
       return false;
     }
-    std::vector<SegmentDef> segments;
-    for (const store::Record& o : indexObjects) {
-      if (codec::IsSegmentRecord(o)) {
-        const codec::Segment s = codec::ParseSegment(o);
-        SegmentDef d;
-        d.name = s.name;
-        d.code = static_cast<int>(segments.size()) + 1;
-        d.minLength = d.maxLength = s.length;
-        segments.push_back(d);
-      } else if (codec::IsFieldRecord(o) && !segments.empty()) {
-        const codec::DbdField f = codec::ParseField(o);
-        FieldDef d;
-        d.name = f.name;
-        d.start = f.start;
-        d.length = f.length;
-        d.type = f.type;
-        d.sequence = f.sequence;
-        if (d.sequence == 'U' || d.sequence == 'M') segments.back().keyField = static_cast<int>(segments.back().fields.size());
-        segments.back().fields.push_back(d);
-      }
+    auto description = DatabaseDescription::FromRecords(indexMember, indexObjects, error, true);
+    if (!description) {
+      *error = what + ": " + *error;
+      return false;
     }
+    const std::vector<SegmentDef>& segments = description->Segments();
     // IBM, DFS0932I: an index DBD has a sequence field, and (DBDGEN) one segment.
     if (segments.size() != 1 || !segments[0].Keyed()) {
       *error = what + ": the index DBD must have one segment with a sequence field";
@@ -221,7 +220,7 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     }
     ix.userLength = pointer.maxLength;
     ix.unique = pointer.UniqueKey();
-    ix.index = DatabaseDescription::Made(x.indexDbd, "INDEX", std::move(segments));
+    ix.index = std::move(*description);
     out->push_back(std::move(ix));
   }
   return true;

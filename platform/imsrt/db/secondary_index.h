@@ -18,6 +18,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,9 @@ struct SecondaryIndex {
   std::string sourceDbd;         // the indexed database
   DatabaseDescription index;     // the index database: one root segment, the pointer segment
   int target = -1, source = -1;  // segment type indexes in the source DBD
-  std::vector<FieldDef> search, subseq, ddata;  // fields of the source segment
+  // Fields of the source segment; a /CK field (type '/') is bytes of its concatenated key.
+  std::vector<FieldDef> search, subseq, ddata;
+  std::shared_ptr<const DatabaseDescription> sourceDescription;  // for /CK fields
   int searchLength = 0, keyLength = 0;  // SRCH bytes; SRCH and SUBSEQ bytes (the index key)
   int userLength = 0;            // the pointer segment's BYTES=
   bool unique = true;            // the index key is unique (SEQ,U)

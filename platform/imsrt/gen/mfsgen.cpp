@@ -193,6 +193,7 @@ class MfsGenerator {
         continue;
       }
       Once(s);
+      Structure(s);
       if (s.op == "MSG") Msg(s);
       else if (s.op == "SEG") Seg(s);
       else if (s.op == "MFLD") Mfld(s);
@@ -229,6 +230,7 @@ class MfsGenerator {
       }
     }
     CloseDevice();
+    ClosePage();
     if (!ended) report_.MissingEnd(statements);
     if (open_) {
       const Message& m = messages_.back();
@@ -242,6 +244,64 @@ class MfsGenerator {
   void CloseOpen(const Statement& s, const std::string& what) {
     report_.Warning(s, "MSG " + messages_.back().name + " has no MSGEND before " + what);
     open_ = false;
+  }
+
+  // IBM, MFS language utility: the statements of a format: FMT ... FMTEND holds DEVs, a DEV
+  // its DIV (one; SCS1, SCS2 and DPM-An may have an input and an output one), DPAGEs and
+  // DFLDs; for a 3270 display DIV TYPE= is INOUT or OUTPUT; every DPAGE (and a DEV without
+  // one) has a DFLD (DFS1126I).
+  void Structure(const Statement& s) {
+    if (s.op == "FMT") {
+      ClosePage();
+      if (inFormat_) report_.Error(s, "FMT before the FMTEND of the format before it");
+      inFormat_ = true;
+      inDevice_ = false;
+    } else if (s.op == "FMTEND") {
+      ClosePage();
+      if (!inFormat_) report_.Error(s, "FMTEND without FMT");
+      inFormat_ = inDevice_ = false;
+    } else if (s.op == "DEV") {
+      ClosePage();
+      if (!inFormat_) report_.Error(s, "DEV outside a FMT");
+      inDevice_ = true;
+      divs_ = 0;
+      OpenPage(s);
+    } else if (s.op == "DIV") {
+      if (!inDevice_) {
+        report_.Error(s, "DIV outside a DEV");
+        return;
+      }
+      const auto* type = Keyword(s, "TYPE");
+      const std::string t = type ? FirstWord(type->value) : "";
+      const bool twoAllowed = device_ == "SCS1" || device_ == "SCS2" || device_.rfind("DPM-A", 0) == 0;
+      if (++divs_ > (twoAllowed ? 2 : 1))
+        report_.Error(s, "DEV TYPE=" + device_ + " takes one DIV (SCS1, SCS2 and DPM-An an input and an output one)");
+      else if (t != "INPUT" && t != "OUTPUT" && t != "INOUT")
+        report_.Error(s, "DIV TYPE=" + t + " must be INPUT, OUTPUT or INOUT");
+      else if (display_ && t == "INPUT")
+        report_.Error(s, "DIV TYPE=INPUT is not for a 3270 display: INOUT or OUTPUT");
+    } else if (s.op == "DPAGE") {
+      if (!inDevice_) report_.Error(s, "DPAGE outside a DEV");
+      if (pageOpen_ && (pageFields_ > 0 || pageExplicit_)) ClosePage();
+      OpenPage(s);
+      pageExplicit_ = true;
+    } else if (s.op == "DFLD") {
+      if (!inDevice_) report_.Error(s, "DFLD outside a DEV");
+      ++pageFields_;
+    }
+  }
+  void OpenPage(const Statement& s) {
+    pageOpen_ = true;
+    pageExplicit_ = false;
+    pageFields_ = 0;
+    pageLine_ = s.line;
+    pageText_ = std::string(s.text);
+  }
+  void ClosePage() {
+    if (pageOpen_ && pageFields_ == 0)
+      report_.Add(pageLine_, Severity::Error,
+                  std::string(pageExplicit_ ? "DPAGE" : "DEV") + " has no DFLD statements (DFS1126I)", pageText_);
+    pageOpen_ = false;
   }
 
   // A keyword the statement takes once, given twice: a warning.
@@ -424,7 +484,8 @@ class MfsGenerator {
 
   // IBM, MFS language utility: DFLD statement: POS=(line,column[,page]) on the device, LTH=
   // 1 to the screen's size, the field within the screen; ATTR= of PROT/NOPROT, ALPHA/NUM,
-  // NORM/HI/NODISP, NOMOD/MOD; a literal field takes its literal's length.
+  // NORM/HI/NODISP, NOMOD/MOD, one word of each (DFS1668I); a literal field takes its
+  // literal's length.
   void Dfld(const Statement& s) {
     long length = 0;
     if (const auto* lth = Keyword(s, "LTH")) {
@@ -438,12 +499,24 @@ class MfsGenerator {
       length = static_cast<long>(first->value.text.size());
     }
     if (const auto* attr = Keyword(s, "ATTR")) {
-      static const char* const kAttributes[] = {"PROT", "NOPROT", "ALPHA", "NUM", "NORM", "HI", "NODISP", "NOMOD", "MOD"};
-      for (const std::string& word : Words(attr->value))
-        if (std::none_of(std::begin(kAttributes), std::end(kAttributes), [&](const char* a) { return word == a; })) {
+      // The words in groups of which one may be given (DFS1668I: mutually exclusive).
+      static const std::vector<std::vector<std::string>> kGroups = {
+          {"PROT", "NOPROT"}, {"ALPHA", "NUM"}, {"NORM", "HI", "NODISP"}, {"NOMOD", "MOD"}};
+      std::vector<std::string> taken(kGroups.size());
+      for (const std::string& word : Words(attr->value)) {
+        std::size_t group = kGroups.size();
+        for (std::size_t g = 0; g < kGroups.size(); ++g)
+          if (std::find(kGroups[g].begin(), kGroups[g].end(), word) != kGroups[g].end()) group = g;
+        if (group == kGroups.size()) {
           report_.Error(s, "DFLD ATTR=" + word + " is not PROT, NOPROT, ALPHA, NUM, NORM, HI, NODISP, NOMOD or MOD");
           return;
         }
+        if (!taken[group].empty() && taken[group] != word) {
+          report_.Error(s, "DFLD ATTR= gives both " + taken[group] + " and " + word + " (DFS1668I)");
+          return;
+        }
+        taken[group] = word;
+      }
     }
     const std::string label = s.label.empty() ? std::string() : Upper(s.label) + dfldSuffix_;
     if (!label.empty()) deviceLabels_.push_back(label);
@@ -959,6 +1032,11 @@ class MfsGenerator {
   int page_ = 0;                 // DPAGEs of the current DEV
   bool display_ = false;         // the current DEV is a 3270 display
   bool password_ = false;        // MFLDs of a PASSWORD statement follow
+  bool inFormat_ = false, inDevice_ = false;  // between FMT and FMTEND; after a DEV
+  int divs_ = 0;                               // the DIVs of the current DEV
+  bool pageOpen_ = false, pageExplicit_ = false;  // a device page (a DPAGE's, or the DEV's own)
+  int pageFields_ = 0, pageLine_ = 0;
+  std::string pageText_;
   struct DeviceDoGroup {
     std::optional<std::size_t> start;  // its first statement
     long count = 1, lineIncrement = 1, columnIncrement = 0, suffix = 1;  // column -1: MAX
