@@ -90,8 +90,7 @@ CString RelationText(const char* r, const CString& parent) {
       }
       AddOperand(&text, "SOURCE", source);
       const CString twins = Field(r, s::dbd_relation::kTwinRule);
-      AddOperand(&text, "RULES", twins.IsEmpty() ? Field(r, s::dbd_relation::kRules)
-                                                 : "(" + Field(r, s::dbd_relation::kRules) + "," + twins + ")");
+      AddOperand(&text, "RULES", twins.IsEmpty() ? Field(r, s::dbd_relation::kRules) : Field(r, s::dbd_relation::kRules) + "," + twins);
       return "SEGM " + text;
     }
     default: return CString();
