@@ -23,16 +23,6 @@ std::string Unopened(const db::SecondaryIndex& ix, const SharedDatabase& index) 
          (index.openError.empty() ? std::string(" has not been zero-loaded") : " cannot be used: " + index.openError);
 }
 
-class StoredCursor : public ReadCursor {
- public:
-  explicit StoredCursor(std::unique_ptr<db::SegmentCursor> cursor) : m_cursor(std::move(cursor)) {}
-  bool Step(std::string_view* hkey, int* segment, std::string_view* data, std::string* error) override {
-    return m_cursor->Step(hkey, segment, data, error);
-  }
-
- private:
-  std::unique_ptr<db::SegmentCursor> m_cursor;
-};
 
 }  // namespace
 
@@ -49,9 +39,7 @@ bool SegmentReader::First(std::string_view from, db::StoredSegment* out, std::st
 const db::DatabaseDescription& StoredReader::Dbd() const { return m_shared.dbd; }
 
 std::unique_ptr<ReadCursor> StoredReader::Scan(std::string_view from, bool after, std::string* error) {
-  std::unique_ptr<db::SegmentCursor> cursor = m_shared.db->Scan(from, after, error);
-  if (!cursor) return nullptr;
-  return std::make_unique<StoredCursor>(std::move(cursor));
+  return m_shared.db->Scan(from, after, error);
 }
 
 bool StoredReader::First(std::string_view from, db::StoredSegment* out, std::string* error) {
