@@ -72,6 +72,9 @@ bool ProfileStore::Open(const std::string& given, std::string* error) {
     RemoveTemporaryProfileOnSignal(m_tempDir);
   }
   m_profile.Load(path);
+  // The temporary profile goes with the host: its saves need not wait for the disk (each cost
+  // a script run about half a millisecond, more on a busy disk).
+  m_profile.SetThrowaway(!m_tempDir.empty());
   if (m_profile.IsNew()) {
     // A new profile switches the IMS locations on, so that the demo opens.
     m_profile.Set("Ide", "Enable IMSL", "1");

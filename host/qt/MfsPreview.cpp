@@ -57,10 +57,14 @@ QString MfsPreview::Problem() const { return m_problem->text(); }
 QString MfsPreview::Keys() const { return m_keys->text(); }
 QString MfsPreview::FieldInfo() const { return m_field->text(); }
 
-void MfsPreview::Show(const std::string& text, const std::string& directory, const mfs::DeviceSizes& settings) {
-  if (directory != m_sizesFrom) {
-    m_sizesFrom = directory;
-    m_decks = mfs::SizesFromDecksIn(directory);
+void MfsPreview::Show(const std::string& text, const std::vector<std::string>& directories, const mfs::DeviceSizes& settings) {
+  if (directories != m_sizesFrom) {
+    m_sizesFrom = directories;
+    m_decks.clear();
+    for (const std::string& d : directories) {
+      mfs::DeviceSizes more = mfs::SizesFromDecksIn(d);
+      m_decks.merge(more);
+    }
   }
   // A size the decks give comes first, as for the generator and the terminal.
   m_sizes = m_decks;

@@ -21,9 +21,10 @@ class MfsPreview : public QWidget {
  public:
   explicit MfsPreview(QWidget* parent);
 
-  // Reads `text`, an MFS source; `directory` is where its stage 1 decks are looked for, and
-  // `sizes` the 3270-An sizes the settings give where no deck does.
-  void Show(const std::string& text, const std::string& directory, const imsrt::mfs::DeviceSizes& sizes = {});
+  // Reads `text`, an MFS source; `directories` are where its stage 1 decks are looked for (the
+  // first that gives a size wins), and `sizes` the 3270-An sizes the settings give where no
+  // deck does.
+  void Show(const std::string& text, const std::vector<std::string>& directories, const imsrt::mfs::DeviceSizes& sizes = {});
   // The caret is on `line` of the source: once it comes into another FMT or MSG statement's
   // part of the source, the screen of that format (of the MSG's SOR=).
   void FollowLine(int line);
@@ -60,7 +61,7 @@ class MfsPreview : public QWidget {
   std::vector<Page> m_shown;  // the last reading without errors
   std::vector<Block> m_blocks;
   int m_followed = 0;         // the line of the block the caret was last in
-  std::string m_sizesFrom;
+  std::vector<std::string> m_sizesFrom;
   imsrt::mfs::DeviceSizes m_decks, m_sizes;
   QComboBox* m_pages = nullptr;
   ScreenView* m_view = nullptr;

@@ -19,6 +19,7 @@
 #include "FindBar.h"
 #include "MfsPreview.h"
 #include "QtText.h"
+#include "HostApp.h"
 #include "SourceView.h"
 #include "afx_app.h"
 
@@ -161,7 +162,13 @@ void SourceEditor::UpdatePreview() {
   std::string ignored;
   if (CWinApp* app = AfxGetApp())
     if (!imsrt::gen::ParseMfsDeviceSizes(app->GetProfileString("MFS", "DeviceSizes", "").str(), &sizes, &ignored)) sizes.clear();
-  m_preview->Show(doc->Text().Text(), slash == std::string::npos ? std::string() : path.substr(0, slash), sizes);
+  // The stage 1 decks beside the source, then those of the open location's first directory.
+  std::vector<std::string> decks;
+  if (slash != std::string::npos) decks.push_back(path.substr(0, slash));
+  if (auto* host = dynamic_cast<HostApp*>(AfxGetApp()))
+    if (const auto dirs = host->LocationDirectories(); !dirs.empty() && std::find(decks.begin(), decks.end(), dirs.front()) == decks.end())
+      decks.push_back(dirs.front());
+  m_preview->Show(doc->Text().Text(), decks, sizes);
   FollowCaret();
 }
 

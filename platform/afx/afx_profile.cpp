@@ -166,6 +166,7 @@ bool CIniProfile::Save() {
   // own (kept with other settings, say) stays a link.
   fileio::ReplaceOptions options;
   options.links = fileio::LinkPolicy::WriteTarget;
+  options.durable = !m_throwaway;
   std::string reason;
   const bool saved = fileio::ReplaceFile(m_path, text, options, &reason);
   close(lock);  // after the rename, so that the next writer reads the new file

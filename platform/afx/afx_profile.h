@@ -28,6 +28,9 @@ class CIniProfile {
   void DiscardChanges() { Load(m_path); }
   const std::string& Path() const { return m_path; }
   bool IsNew() const { return m_new; }
+  // A profile thrown away when the program ends (the host's temporary one) is saved without
+  // waiting for the disk.
+  void SetThrowaway(bool throwaway) { m_throwaway = throwaway; }
   bool Get(const char* section, const char* key, CString* value) const;
   void Set(const char* section, const char* key, const char* value);
 
@@ -48,6 +51,7 @@ class CIniProfile {
   std::string m_path;
   std::string m_lastError;
   bool m_new = true;
+  bool m_throwaway = false;
   std::vector<Line> m_lines;
   std::vector<Change> m_changes;  // set since the last load or save, in order
 };

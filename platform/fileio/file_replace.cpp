@@ -157,6 +157,7 @@ bool ReplacementFile::Open(const std::string& path, const ReplaceOptions& option
     return false;
   }
   m_createOnly = options.createOnly;
+  m_durable = options.durable;
   m_mode = old.st_mode & 07777;
   m_gid = old.st_gid;
   const std::string dir = DirectoryOf(m_target), base = BaseOf(m_target);
@@ -215,7 +216,7 @@ bool ReplacementFile::Commit(std::string* reason) {
     return false;
   }
   int error = m_writeErrno;
-  if (error == 0 && fsync(m_fd) != 0) error = errno;
+  if (error == 0 && m_durable && fsync(m_fd) != 0) error = errno;
   if (error == 0) {
     if (!m_createOnly) {
       if (rename(m_temp.c_str(), m_target.c_str()) != 0) error = errno;
@@ -234,7 +235,7 @@ bool ReplacementFile::Commit(std::string* reason) {
     return false;
   }
   m_temp.clear();
-  SyncDirectory(DirectoryOf(m_target));
+  if (m_durable) SyncDirectory(DirectoryOf(m_target));
   close(m_fd);
   m_fd = -1;
   return true;

@@ -23,6 +23,9 @@ struct ReplaceOptions {
   mode_t newMode = 0666;
   // The file must not exist yet: a file that appeared meanwhile is an error, never replaced.
   bool createOnly = false;
+  // False for a file that is thrown away when its program ends (a temporary profile): it is
+  // still replaced whole, but neither it nor its directory is synced to the disk first.
+  bool durable = true;
 };
 
 // One replacement of `path`. Write the new contents to Descriptor() (or let another library
@@ -46,8 +49,9 @@ class ReplacementFile {
   const std::string& TempPath() const { return m_temp; }
   // The file that will be replaced (the link's target under LinkPolicy::WriteTarget).
   const std::string& TargetPath() const { return m_target; }
-  // Syncs the temporary file, puts it in place of the file and syncs the directory. False
-  // with the reason (the file stays as it was) on any failure, a full disk among them.
+  // Syncs the temporary file, puts it in place of the file and syncs the directory (unless the
+  // options said it need not last). False with the reason (the file stays as it was) on any
+  // failure, a full disk among them.
   bool Commit(std::string* reason);
   // Removes the temporary file.
   void Abandon();
@@ -56,7 +60,7 @@ class ReplacementFile {
   std::string m_target, m_temp;
   int m_fd = -1;
   int m_writeErrno = 0;
-  bool m_exists = false, m_createOnly = false;
+  bool m_exists = false, m_createOnly = false, m_durable = true;
   mode_t m_mode = 0;
   gid_t m_gid = 0;
 };

@@ -16,6 +16,7 @@
 
 #include "catalog_store.h"
 #include "catio_client.h"
+#include "ims_location.h"
 #include "pg_test_server.h"
 #include "temp_dir.h"
 #include "test_record.h"
@@ -365,6 +366,41 @@ TEST_P(CatioTest, BadRequestsFailWithAMessageAndTouchNothingElse) {
     }
     block.Call(entry_, "CANC", '7');
   }
+}
+
+// IMSCATLC, the IDE's entry: the location numbers count in the location handed over with the
+// request, never in this process's environment (which names loc1 and loc2 here).
+using HandedOverEntry = void (*)(unsigned char*, const ImsLocationTexts*);
+HandedOverEntry g_handedOverEntry = nullptr;
+const ImsLocationTexts* g_handedOver = nullptr;
+void HandingOver(unsigned char* block) { g_handedOverEntry(block, g_handedOver); }
+
+TEST_F(DirectoryCatioTest, TheIdesEntryCountsInTheLocationItIsHanded) {
+  g_handedOverEntry = reinterpret_cast<HandedOverEntry>(ResolveCobolEntry(0, "IMSCATLC"));
+  ASSERT_NE(g_handedOverEntry, nullptr);
+  Seed(loc1_, File::Databases, {"ONE"});
+  Seed(loc2_, File::Databases, {"TWO"});
+  const imsloc::Location onlyTwo = imsloc::Location::FromText(loc2_ + "\n");
+  std::vector<const char*> texts;
+  const ImsLocationTexts handed = onlyTwo.Texts(&texts);
+  g_handedOver = &handed;
+  CatalogBlock block;
+  ASSERT_EQ(block.Call(&HandingOver, "OPEN", '7', "", 1), "00");
+  ASSERT_EQ(block.Call(&HandingOver, "GU", '7', ""), "00");
+  EXPECT_EQ(block.Record(0, 3), "TWO");
+  block.Call(&HandingOver, "CLOS", '7');
+  EXPECT_EQ(block.Call(&HandingOver, "OPEN", '7', "", 2), "96");
+  EXPECT_EQ(block.Message(), "OPEN: location 2 is not defined (the IMS Location has 1 location)");
+  EXPECT_EQ(block.Call(&HandingOver, "OINP", '7'), "00");
+  EXPECT_EQ(ReadAll("OINP", 0, '7', "GU", "GN", 3), (std::vector<std::string>{"ONE", "TWO"}))
+      << "IMSCATIO still reads the environment";
+  block.Call(&HandingOver, "CLOS", '7');
+  const imsloc::Location none;
+  const ImsLocationTexts nothing = none.Texts(&texts);
+  g_handedOver = &nothing;
+  EXPECT_EQ(block.Call(&HandingOver, "OINP", '7'), "96");
+  EXPECT_EQ(block.Message(), "OINP: no location is defined (no IMS Location is open)");
+  block.Call(&HandingOver, "CANC", '7');
 }
 
 TEST_F(DirectoryCatioTest, ReadOnlyLocationOpensWith84AndRefusesWrites) {

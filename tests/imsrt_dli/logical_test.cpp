@@ -6,7 +6,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <fstream>
 
 #include "db_fixture.h"
 #include "file_text.h"
@@ -320,6 +323,34 @@ TEST_F(LogicalTest, DeleteRulesDecideWhetherADeletionGoesAcross) {
   }
 }
 
+// The logical parent's database is opened with the run though no PCB names it, and written
+// there when the pair needs it.
+TEST_F(LogicalTest, APartnerDatabaseNoPcbNamesIsOpenedWithTheRun) {
+  Databases(CustDbd("LLL", true), LoanDbd("LLL", "P"));
+  Store("CUSTPCB  PCB   TYPE=DB,DBDNAME=CUSTDB,PROCOPT=A,KEYLEN=8\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=BORROW,PARENT=CUSTOMER\n"
+        "         PSBGEN PSBNAME=LOANPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  ASSERT_TRUE(Start(&error)) << error;
+  Run({
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORROW   "}, "L009000100", "IX", ""},
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORROW   "}, "L002000100", "  ", ""},
+  });
+  EXPECT_EQ(Stored(),
+            "IMSUNLOAD DBD=CUSTDB VERSION=1\n"
+            "CUSTOMER \"C001Ann   \"\n"
+            "CUSTOMER \"C002Bob   \"\n"
+            "  BORROW \"L002000100\"\n"
+            "END SEGMENTS=3\n"
+            "IMSUNLOAD DBD=LOANDB VERSION=1\n"
+            "LOANS \"L001HOUSE   \"\n"
+            "LOANS \"L002CAR     \"\n"
+            "  CUST \"C002000100\"\n"
+            "END SEGMENTS=3\n");
+}
+
 TEST_F(LogicalTest, ARelationshipWhosePartnerIsNotLoadedStopsTheRunNamingIt) {
   Databases(CustDbd("LLL", false), LoanDbd("LLL", ""), false);
   Store(Psb(""));
@@ -508,6 +539,43 @@ TEST_F(LogicalDbdTest, AConcatenationThatIsNoRelationshipStopsTheRun) {
   auto db = imsrt::db::Database::Open(location, cust, imsrt::db::Database::Mode::Read, &error);
   ASSERT_TRUE(db) << error;
   EXPECT_EQ(UnloadText(*db), kBorrowers);
+}
+
+// A destination parent inserted through a logical DBD gets its secondary index entry, as one
+// inserted on its physical path does: the utility's CHECK finds the index in step.
+TEST_F(LogicalDbdTest, ChangesThroughALogicalDbdKeepTheSecondaryIndexesInStep) {
+  std::string loans = LoanDbd("LLL", "V", "LLL", true);
+  loans.replace(loans.find("         LCHILD NAME=(BORROW"), 0,
+                "         FIELD NAME=WHAT,BYTES=8,START=5,TYPE=C\n"
+                "         LCHILD NAME=(WHATIXS,LOANWIX),PTR=INDX\n"
+                "         XDFLD NAME=XWHAT,SRCH=WHAT\n");
+  Store("         DBD   NAME=LOANWIX,ACCESS=(INDEX,VSAM)\n"
+        "         SEGM  NAME=WHATIXS,PARENT=0,BYTES=8\n"
+        "         FIELD NAME=(WHATKEY,SEQ,U),BYTES=8,START=1,TYPE=C\n"
+        "         LCHILD NAME=(LOANS,LOANDB),INDEX=XWHAT\n"
+        "         DBDGEN\n         FINISH\n         END\n");
+  Databases(CustDbd("LLL", false), loans, false, kBorrowers);
+  Store(kCustLog);
+  Store(kLoanLog);
+  Store(kLogicalPsb);
+  auto utility = [&](const std::string& args) {
+    const std::string out = temp.path() + "/utility.txt";
+    const int rc = std::system((std::string(IMSUTILCMD) + " " + args + " > " + out + " 2>&1").c_str());
+    return std::make_pair(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(out));
+  };
+  std::ofstream(temp.path() + "/loans.unl") << kLoansPaid;
+  ASSERT_EQ(utility("ZEROLOAD LOANDB REPLACE").first, 0);
+  ASSERT_EQ(utility("LOAD LOANDB " + temp.path() + "/loans.unl").first, 0);
+  std::string error;
+  ASSERT_TRUE(Start(&error, "LOGPSB")) << error;
+  Run({
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN "}, "L003000100L003BOAT    ", "  ", ""},
+  });
+  ASSERT_TRUE(session->Finish(&error)) << error;
+  session.reset();
+  const auto check = utility("CHECK LOANDB");
+  EXPECT_EQ(check.first, 0) << check.second;
+  EXPECT_EQ(check.second.find("out of step"), std::string::npos) << check.second;
 }
 
 // A COBOL program compiled with cobc and run by imsrun over the logical databases.

@@ -754,6 +754,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"field attribute", "F1 FMT\n DEV TYPE=(3270,2)\nA DFLD POS=(2,2),LTH=5,ATTR=(PROT,BLINK)\n FMTEND\n"
                   "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
                   "line 3: error: DFLD ATTR=BLINK is not"},
+        CheckCase{"field attributes that exclude each other",
+                  MfsDevice(" DEV TYPE=(3270,2)", " DPAGE\nB DFLD POS=(3,2),LTH=5,ATTR=(PROT,HI,NODISP)"), 8,
+                  "line 5: error: DFLD ATTR= gives both HI and NODISP (DFS1668I)"},
         CheckCase{"field position", "F1 FMT\n DEV TYPE=(3270,2)\nA DFLD POS=7,LTH=5\n FMTEND\n"
                   "M1 MSG TYPE=INPUT\n SEG\n MFLD A,LTH=1\n MSGEND\n", 8,
                   "line 3: error: DFLD POS= must be (line,column)"},

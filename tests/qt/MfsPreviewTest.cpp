@@ -231,3 +231,34 @@ TEST(MfsPreview, AGeneratedFormatOpensItsSourceBesideItsScreen) {
   for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
   SpinEvents();
 }
+
+// 3270-An away from its deck: a source outside the location takes the size the open location's
+// stage 1 deck gives, and a size no deck gives from the settings' [MFS] DeviceSizes.
+TEST(MfsPreview, A3270AnSizeComesFromTheLocationsDeckThenTheSettings) {
+  HostApp& app = TestHost();
+  const std::string location = TestDir() + "/preview-location", elsewhere = TestDir() + "/preview-elsewhere";
+  std::filesystem::create_directories(location);
+  std::filesystem::create_directories(elsewhere);
+  ASSERT_NE(RunImscat({"gen", "--location", location, IMSIDE_TEST_SAMPLES "/phonebook/PHONEMFS.mfs"}), "");
+  std::ofstream(location + "/STAGE1.asm") << "         TYPE  UNITYPE=SLUTYPE2,TYPE=3270-A4,SIZE=(27,132)\n";
+  std::ofstream(location + ".imsl") << location << "\n";
+  std::ofstream(elsewhere + "/WIDE.mfs") << "WIDEF    FMT\n         DEV   TYPE=3270-A4\n         DIV   TYPE=INOUT\n         DPAGE\n"
+                                            "         DFLD  'W',POS=(27,130)\n         FMTEND\n"
+                                            "TALLF    FMT\n         DEV   TYPE=3270-A5\n         DIV   TYPE=INOUT\n         DPAGE\n"
+                                            "         DFLD  'T',POS=(43,2)\n         FMTEND\n         END\n";
+  app.WriteProfileString("MFS", "DeviceSizes", "3270-A5=43x80");
+  struct Restore {
+    HostApp& app;
+    ~Restore() { app.WriteProfileString("MFS", "DeviceSizes", ""); }
+  } restore{app};
+  DesktopSession session(app);
+  ASSERT_NE(session.Open(location + ".imsl"), nullptr);
+  PreviewWindow w(session, elsewhere + "/WIDE.mfs");
+  ASSERT_TRUE(w.preview);
+  EXPECT_EQ(w.preview->Problem(), QString());
+  ASSERT_EQ(w.preview->Pages()->count(), 2);
+  EXPECT_EQ(w.preview->Pages()->itemText(0), QStringLiteral("WIDEF (3270-A4, 27x132)"));
+  EXPECT_EQ(w.preview->Pages()->itemText(1), QStringLiteral("TALLF (3270-A5, 43x80)"));
+  for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
+  SpinEvents();
+}

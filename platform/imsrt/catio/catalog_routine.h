@@ -70,9 +70,13 @@ struct Answer {
   const store::Record* record = nullptr;
 };
 
-// The location a request's numbers name, asked for only by the requests that name one
-// (OPEN, OINP, CFIL, RORG): the one the caller passed, or the environment of a started program.
-using LocationSource = std::function<imsloc::Location()>;
+// The location a request's numbers name, read only by the requests that name one (OPEN,
+// OINP, CFIL, RORG): the one the caller passed, or the environment of a started program,
+// which the messages about a missing location then speak of.
+struct LocationSource {
+  std::function<imsloc::Location()> read;
+  bool environment = false;
+};
 
 class CatalogRoutine {
  public:
@@ -82,6 +86,12 @@ class CatalogRoutine {
   // area as needed.
   Answer Handle(RequestBlock& block, const LocationSource& where);
 
+  // The sequential reads of a well-formed conversation ("GN  ", "GMBR" on a live, open
+  // conversation of the block's file and a position), which loaders send once per record:
+  // true when the request is one, with `*record` the next record, or nullptr and `*answer`
+  // the end or the failure. False for any other request, which Handle answers.
+  bool ReadOn(const RequestBlock& block, const store::Record** record, Answer* answer);
+
  private:
   enum class HandleState { Idle, Live, Unknown };
 
@@ -90,11 +100,12 @@ class CatalogRoutine {
   void End(RequestBlock& block);
   static void WriteHandle(RequestBlock& block, const Conversation* conversation);
 
-  Answer Open(RequestBlock& block, store::File file, bool create, const imsloc::Location& location);
-  Answer OpenAll(RequestBlock& block, store::File file, const imsloc::Location& location);
+  Answer Open(RequestBlock& block, store::File file, bool create, const LocationSource& source);
+  Answer OpenAll(RequestBlock& block, store::File file, const LocationSource& source);
   Answer Reorganize(RequestBlock& block, store::File file, const imsloc::Location& location);
   Answer Get(Conversation& c, const RequestBlock& block, bool members);
   Answer GetNext(Conversation& c, bool members);
+  const store::Record* Next(MergedCursor& position, store::File file, Answer* failure);
   Answer Write(Conversation& c, const RequestBlock& block, const std::string& code);
 
   // Open catalogs are kept between conversations, so that a conversation does not pay for

@@ -484,7 +484,8 @@ class MfsGenerator {
 
   // IBM, MFS language utility: DFLD statement: POS=(line,column[,page]) on the device, LTH=
   // 1 to the screen's size, the field within the screen; ATTR= of PROT/NOPROT, ALPHA/NUM,
-  // NORM/HI/NODISP, NOMOD/MOD; a literal field takes its literal's length.
+  // NORM/HI/NODISP, NOMOD/MOD, one word of each (DFS1668I); a literal field takes its
+  // literal's length.
   void Dfld(const Statement& s) {
     long length = 0;
     if (const auto* lth = Keyword(s, "LTH")) {
@@ -498,12 +499,24 @@ class MfsGenerator {
       length = static_cast<long>(first->value.text.size());
     }
     if (const auto* attr = Keyword(s, "ATTR")) {
-      static const char* const kAttributes[] = {"PROT", "NOPROT", "ALPHA", "NUM", "NORM", "HI", "NODISP", "NOMOD", "MOD"};
-      for (const std::string& word : Words(attr->value))
-        if (std::none_of(std::begin(kAttributes), std::end(kAttributes), [&](const char* a) { return word == a; })) {
+      // The words in groups of which one may be given (DFS1668I: mutually exclusive).
+      static const std::vector<std::vector<std::string>> kGroups = {
+          {"PROT", "NOPROT"}, {"ALPHA", "NUM"}, {"NORM", "HI", "NODISP"}, {"NOMOD", "MOD"}};
+      std::vector<std::string> taken(kGroups.size());
+      for (const std::string& word : Words(attr->value)) {
+        std::size_t group = kGroups.size();
+        for (std::size_t g = 0; g < kGroups.size(); ++g)
+          if (std::find(kGroups[g].begin(), kGroups[g].end(), word) != kGroups[g].end()) group = g;
+        if (group == kGroups.size()) {
           report_.Error(s, "DFLD ATTR=" + word + " is not PROT, NOPROT, ALPHA, NUM, NORM, HI, NODISP, NOMOD or MOD");
           return;
         }
+        if (!taken[group].empty() && taken[group] != word) {
+          report_.Error(s, "DFLD ATTR= gives both " + taken[group] + " and " + word + " (DFS1668I)");
+          return;
+        }
+        taken[group] = word;
+      }
     }
     const std::string label = s.label.empty() ? std::string() : Upper(s.label) + dfldSuffix_;
     if (!label.empty()) deviceLabels_.push_back(label);
