@@ -18,6 +18,7 @@
 #include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
 #include "platform/imsrt/dli/search_plan.h"
+#include "platform/imsrt/dli/twin_rules.h"
 #include "platform/imsrt/dli/secondary_view.h"
 
 namespace imsrt::dli {
@@ -47,6 +48,7 @@ struct SharedDatabase {
   std::vector<db::SecondaryIndex> indexes;
   std::vector<SharedDatabase*> indexDatabases;
   const db::SecondaryIndex* indexOf = nullptr;
+  std::string openError;  // why `db` is null when its file is there but could not be opened
 
   // Takes the write lock for the unit of work (closing the open reads of its PCBs first).
   bool Lock(std::string* error);
@@ -133,6 +135,9 @@ class DatabasePcb {
                         const std::vector<std::string>& data);
   std::string SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first, const char* gap,
                                std::vector<std::string>* data) const;
+  // Gives the twins (each with its dependents) new twin numbers behind every one so far, so
+  // that a new twin fits before them (twin_rules.h). "" or the status.
+  std::string MoveBehind(const std::vector<std::string>& twins);
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);
   // The index entries of the changes in `changes`: "" when they may be made (and are then
