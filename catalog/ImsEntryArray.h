@@ -4,6 +4,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -13,8 +15,14 @@
 template <class T>
 class CImsEntryArray {
   // Entries per block (a power of two); a block is allocated when the first entry of it is added.
-  static constexpr int kBlockShift = 12;
+  static constexpr int kBlockShift = 15;
   static constexpr int kBlockSize = 1 << kBlockShift;
+  // Blocks start on a huge page, and every block after the first asks for huge pages: a
+  // million entries are then written into some fifty pages instead of some 25,000, each of
+  // which the first load in a process would fault in one at a time. A short list stays in
+  // its first block's small pages.
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kAlignment = alignof(T) > kHugePage ? alignof(T) : kHugePage;
 
  public:
   CImsEntryArray() = default;
@@ -34,8 +42,11 @@ class CImsEntryArray {
 
   // A new entry at the end, value-initialised, and a reference to it.
   T& AddNew() {
-    if ((m_size >> kBlockShift) == static_cast<int>(m_blocks.size()))
-      m_blocks.emplace_back(static_cast<T*>(::operator new(sizeof(T) * kBlockSize, std::align_val_t(alignof(T)))));
+    if ((m_size >> kBlockShift) == static_cast<int>(m_blocks.size())) {
+      void* block = ::operator new(sizeof(T) * kBlockSize, std::align_val_t(kAlignment));
+      if (!m_blocks.empty()) madvise(block, sizeof(T) * kBlockSize / kHugePage * kHugePage, MADV_HUGEPAGE);
+      m_blocks.emplace_back(static_cast<T*>(block));
+    }
     T* slot = &Slot(m_size);
     new (slot) T();
     ++m_size;
@@ -90,7 +101,7 @@ class CImsEntryArray {
 
  private:
   struct FreeBlock {
-    void operator()(T* block) const { ::operator delete(block, std::align_val_t(alignof(T))); }
+    void operator()(T* block) const { ::operator delete(block, std::align_val_t(kAlignment)); }
   };
   T& Slot(int i) const { return m_blocks[static_cast<std::size_t>(i >> kBlockShift)].get()[i & (kBlockSize - 1)]; }
 

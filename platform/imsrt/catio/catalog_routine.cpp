@@ -250,15 +250,11 @@ void CatalogRoutine::Release(std::vector<Source>& sources) {
 Answer CatalogRoutine::Handle(RequestBlock& block, const LocationSource& where) {
   if (!block.HeaderOk())
     return Fail(status::kBadRequest, "the request block does not start with the bytes 00 01");
-  // The sequential reads of a well-formed conversation, which loaders send once per record,
-  // go straight to the conversation's position; anything unusual takes the full checks below.
-  const unsigned char* codeBytes = block.CodeBytes();
-  const bool nextMember = std::memcmp(codeBytes, "GMBR", 4) == 0;
-  if (nextMember || std::memcmp(codeBytes, "GN  ", 4) == 0) {
-    Conversation* c = nullptr;
-    if (Find(block, &c) == HandleState::Live && c->open &&
-        store::FileFromSelector(block.Selector()) == c->file)
-      return GetNext(*c, nextMember);
+  // Anything unusual takes the full checks below.
+  {
+    const store::Record* record = nullptr;
+    Answer answer;
+    if (ReadOn(block, &record, &answer)) return record ? Answer{status::kOk, "", record} : answer;
   }
   const std::string code = block.Code();
   static const char* const kCodes[] = {"OPEN", "OINP", "CFIL", "GU  ", "GN  ", "GMBF", "GMBR",
@@ -453,18 +449,37 @@ Answer CatalogRoutine::Get(Conversation& c, const RequestBlock& block, bool memb
   return Answer{status::kOk, "", record};
 }
 
+bool CatalogRoutine::ReadOn(const RequestBlock& block, const store::Record** record, Answer* answer) {
+  if (!block.HeaderOk()) return false;
+  const unsigned char* code = block.CodeBytes();
+  const bool members = std::memcmp(code, "GMBR", 4) == 0;
+  if (!members && std::memcmp(code, "GN  ", 4) != 0) return false;
+  Conversation* c = nullptr;
+  if (Find(block, &c) != HandleState::Live || !c->open || store::FileFromSelector(block.Selector()) != c->file)
+    return false;
+  MergedCursor* position = members ? c->members.get() : c->records.get();
+  if (position == nullptr) return false;
+  *record = Next(*position, c->file, answer);
+  return true;
+}
+
+// The position's next record, or nullptr with `failure` set to the end or the failure.
+const store::Record* CatalogRoutine::Next(MergedCursor& position, File file, Answer* failure) {
+  Error error;
+  const store::Record* record = position.Next(&error);
+  if (record == nullptr)
+    *failure = error.status.empty() ? Fail(status::kEnd, "end of " + FileText(file)) : Fail(error);
+  return record;
+}
+
 Answer CatalogRoutine::GetNext(Conversation& c, bool members) {
   std::unique_ptr<MergedCursor>& position = members ? c.members : c.records;
   if (!position)
     return Fail(status::kSequence, members ? "GMBR: no member was read yet; send GMBF first"
                                            : "GN: no record was read yet; send GU first");
-  Error error;
-  auto record = position->Next(&error);
-  if (!record) {
-    if (!error.status.empty()) return Fail(error);
-    return Fail(status::kEnd, "end of " + FileText(c.file));
-  }
-  return Answer{status::kOk, "", record};
+  Answer failure;
+  const store::Record* record = Next(*position, c.file, &failure);
+  return record ? Answer{status::kOk, "", record} : failure;
 }
 
 Answer CatalogRoutine::Write(Conversation& c, const RequestBlock& block, const std::string& code) {

@@ -86,6 +86,12 @@ class CatalogRoutine {
   // area as needed.
   Answer Handle(RequestBlock& block, const LocationSource& where);
 
+  // The sequential reads of a well-formed conversation ("GN  ", "GMBR" on a live, open
+  // conversation of the block's file and a position), which loaders send once per record:
+  // true when the request is one, with `*record` the next record, or nullptr and `*answer`
+  // the end or the failure. False for any other request, which Handle answers.
+  bool ReadOn(const RequestBlock& block, const store::Record** record, Answer* answer);
+
  private:
   enum class HandleState { Idle, Live, Unknown };
 
@@ -99,6 +105,7 @@ class CatalogRoutine {
   Answer Reorganize(RequestBlock& block, store::File file, const imsloc::Location& location);
   Answer Get(Conversation& c, const RequestBlock& block, bool members);
   Answer GetNext(Conversation& c, bool members);
+  const store::Record* Next(MergedCursor& position, store::File file, Answer* failure);
   Answer Write(Conversation& c, const RequestBlock& block, const std::string& code);
 
   // Open catalogs are kept between conversations, so that a conversation does not pay for

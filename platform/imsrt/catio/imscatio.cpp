@@ -80,10 +80,19 @@ void Handle(unsigned char* bytes, const imsrt::catio::LocationSource& where) {
   try {
     lock = std::unique_lock<std::mutex>(mutex);
     ReadTraceSetting(block);
-    imsrt::catio::Answer answer = routine.Handle(block, where);
-    block.SetStatus(answer.status);
-    block.SetMessage(answer.message);
-    if (answer.status == imsrt::store::status::kOk && answer.record) block.SetRecord(*answer.record);
+    // A record of a sequential read is answered without building an answer: loaders send
+    // one such request per record.
+    const imsrt::store::Record* record = nullptr;
+    imsrt::catio::Answer answer;
+    const bool sequential = routine.ReadOn(block, &record, &answer);
+    if (sequential && record) {
+      block.SetOk(*record);
+    } else {
+      if (!sequential) answer = routine.Handle(block, where);
+      block.SetStatus(answer.status);
+      block.SetMessage(answer.message);
+      if (answer.status == imsrt::store::status::kOk && answer.record) block.SetRecord(*answer.record);
+    }
   } catch (const std::exception& e) {
     block.SetStatus(imsrt::store::status::kIoError);
     block.SetMessage(std::string("catalog routine failure: ") + e.what());

@@ -53,6 +53,12 @@ class RequestBlock {
       out[i] = static_cast<unsigned char>(i < status.size() ? status[i] : ' ');
   }
   std::string Status() const { return Text(block::kStatus); }
+  // A successful get: status "00", a blank message and the record.
+  void SetOk(const store::Record& record) {
+    std::memcpy(bytes_ + block::kStatus.offset, store::status::kOk, block::kStatus.width);
+    std::memset(bytes_ + block::kMessageText.offset, ' ', block::kMessageText.width);
+    SetRecord(record);
+  }
 
   // Plain text, blank padded; characters that cannot be shown become '?'.
   void SetMessage(const std::string& message) {
