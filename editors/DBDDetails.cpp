@@ -89,7 +89,8 @@ CString RelationText(const char* r, const CString& parent) {
         source += "(" + Field(r, one[0]) + "," + (r[one[1].offset] == 'K' ? "KEY" : "DATA") + "," + Field(r, one[2]) + ")";
       }
       AddOperand(&text, "SOURCE", source);
-      AddOperand(&text, "RULES", Field(r, s::dbd_relation::kRules));
+      const CString twins = Field(r, s::dbd_relation::kTwinRule);
+      AddOperand(&text, "RULES", twins.IsEmpty() ? Field(r, s::dbd_relation::kRules) : Field(r, s::dbd_relation::kRules) + "," + twins);
       return "SEGM " + text;
     }
     default: return CString();

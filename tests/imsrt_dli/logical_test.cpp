@@ -6,7 +6,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <fstream>
 
 #include "db_fixture.h"
 #include "file_text.h"
@@ -444,6 +447,9 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
       {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN "}, "L004000100L005BIKE    ", "IX", ""},
       {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN "}, "L002000300L002CAR     ", "II", ""},
       {1, "GU  ", {"LOANS   (LOANNO   =L002)", "LOANCUST "}, "", "  ", "C002000300C002Bob   "},
+      // A dependent of the concatenated segment goes under its destination parent.
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "PAYMENT  "}, "P2000200", "  ", ""},
+      {0, "GU  ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "PAYMENT (PAYNO    =P2)"}, "", "  ", "P2000200"},
       // A DLET of a concatenated segment deletes the logical child only.
       {0, "GHU ", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN(LOANNO   =L003)"}, "", "  ", "L003000100L003BOAT    "},
       {0, "DLET", {}, "", "  ", ""},
@@ -464,9 +470,10 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
             "IMSUNLOAD DBD=LOANDB VERSION=1\n"
             "LOANS \"L001HOUSE   \"\n"
             "  PAYMENT \"P1000100\"\n"
+            "  PAYMENT \"P2000200\"\n"
             "LOANS \"L002CAR     \"\n"
             "LOANS \"L003BOAT    \"\n"
-            "END SEGMENTS=4\n");
+            "END SEGMENTS=5\n");
 }
 
 // IBM, "Insert rules summary" and "Replace rules summary": the destination parent's rule
@@ -536,6 +543,43 @@ TEST_F(LogicalDbdTest, AConcatenationThatIsNoRelationshipStopsTheRun) {
   auto db = imsrt::db::Database::Open(location, cust, imsrt::db::Database::Mode::Read, &error);
   ASSERT_TRUE(db) << error;
   EXPECT_EQ(UnloadText(*db), kBorrowers);
+}
+
+// A destination parent inserted through a logical DBD gets its secondary index entry, as one
+// inserted on its physical path does: the utility's CHECK finds the index in step.
+TEST_F(LogicalDbdTest, ChangesThroughALogicalDbdKeepTheSecondaryIndexesInStep) {
+  std::string loans = LoanDbd("LLL", "V", "LLL", true);
+  loans.replace(loans.find("         LCHILD NAME=(BORROW"), 0,
+                "         FIELD NAME=WHAT,BYTES=8,START=5,TYPE=C\n"
+                "         LCHILD NAME=(WHATIXS,LOANWIX),PTR=INDX\n"
+                "         XDFLD NAME=XWHAT,SRCH=WHAT\n");
+  Store("         DBD   NAME=LOANWIX,ACCESS=(INDEX,VSAM)\n"
+        "         SEGM  NAME=WHATIXS,PARENT=0,BYTES=8\n"
+        "         FIELD NAME=(WHATKEY,SEQ,U),BYTES=8,START=1,TYPE=C\n"
+        "         LCHILD NAME=(LOANS,LOANDB),INDEX=XWHAT\n"
+        "         DBDGEN\n         FINISH\n         END\n");
+  Databases(CustDbd("LLL", false), loans, false, kBorrowers);
+  Store(kCustLog);
+  Store(kLoanLog);
+  Store(kLogicalPsb);
+  auto utility = [&](const std::string& args) {
+    const std::string out = temp.path() + "/utility.txt";
+    const int rc = std::system((std::string(IMSUTILCMD) + " " + args + " > " + out + " 2>&1").c_str());
+    return std::make_pair(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, Slurp(out));
+  };
+  std::ofstream(temp.path() + "/loans.unl") << kLoansPaid;
+  ASSERT_EQ(utility("ZEROLOAD LOANDB REPLACE").first, 0);
+  ASSERT_EQ(utility("LOAD LOANDB " + temp.path() + "/loans.unl").first, 0);
+  std::string error;
+  ASSERT_TRUE(Start(&error, "LOGPSB")) << error;
+  Run({
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN "}, "L003000100L003BOAT    ", "  ", ""},
+  });
+  ASSERT_TRUE(session->Finish(&error)) << error;
+  session.reset();
+  const auto check = utility("CHECK LOANDB");
+  EXPECT_EQ(check.first, 0) << check.second;
+  EXPECT_EQ(check.second.find("out of step"), std::string::npos) << check.second;
 }
 
 // A COBOL program compiled with cobc and run by imsrun over the logical databases.

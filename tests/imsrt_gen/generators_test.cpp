@@ -65,7 +65,7 @@ TEST(DbdGen, WritesMemberSegmentAndFieldRecordsInHierarchicalOrder) {
   std::string member = "SHOPDB   HIDAM   OSAM    00403";
   member += std::string(98 - member.size(), ' ');
   ExpectRecord(dbd.member, member, 98);
-  ASSERT_EQ(dbd.objects.size(), 11u);
+  ASSERT_EQ(dbd.objects.size(), 12u);
   // Each segment record is followed by the field records of its FIELD statements.
   //                             dbd     K seg       no lv parent     min   len        key      klen  kstart fields
   ExpectRecord(dbd.objects[0], "SHOPDB   CUSTOMER00101        0012000120     CUSTNO  0000600001003U");
@@ -78,13 +78,16 @@ TEST(DbdGen, WritesMemberSegmentAndFieldRecordsInHierarchicalOrder) {
   ExpectRecord(dbd.objects[6], "SHOPDB   ITEM    00303ORDER   0003000030                       001");
   ExpectRecord(dbd.objects[7], "SHOPDB  FITEM    003001ITEMNO  0000100004C ");
   ExpectRecord(dbd.objects[8], "SHOPDB   ADDRESS 00402CUSTOMER0006000060                       000");
-  // After the hierarchy, the LCHILD and XDFLD statements of CUSTOMER.
-  //                             dbd     L seg     sno child   dbd     ptr
-  ExpectRecord(dbd.objects[9], "SHOPDB  LCUSTOMER001CUSTIX  SHOPIX  INDX");
+  // After the hierarchy, CUSTOMER's RULES= (HERE: where its twins go), then its LCHILD and
+  // XDFLD statements.
+  std::string relation = "SHOPDB  RCUSTOMER001";
+  ExpectRecord(dbd.objects[9], relation + std::string(78 - relation.size(), ' ') + "HERE");
+  //                              dbd     L seg     sno child   dbd     ptr
+  ExpectRecord(dbd.objects[10], "SHOPDB  LCUSTOMER001CUSTIX  SHOPIX  INDX");
   //                              dbd     X seg     sno name    source  index   srch (44)
   std::string xdfld = "SHOPDB  XCUSTOMER001XNAME   CUSTOMERSHOPIX  CUSTNAME";
   xdfld += std::string(184 - xdfld.size(), ' ') + "00040";  // the index key: CUSTNAME's 40 bytes
-  ExpectRecord(dbd.objects[10], xdfld);
+  ExpectRecord(dbd.objects[11], xdfld);
   std::vector<Segment> segments = SegmentsOf(dbd.objects);
   ASSERT_EQ(segments.size(), 4u);
   EXPECT_EQ(segments[3].name, "ADDRESS");

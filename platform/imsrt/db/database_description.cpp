@@ -112,6 +112,7 @@ std::optional<DatabaseDescription> DatabaseDescription::FromRecords(const store:
         s.destinationKeyOnly = relation.sources[1].data == 'K';
       }
       for (std::size_t i = 0; i < relation.rules.size() && i < 3; ++i) s.rules[i] = relation.rules[i];
+      if (relation.twinRule == "FIRST" || relation.twinRule == "HERE") s.twinRule = relation.twinRule[0];
       continue;
     }
     if (store::codec::ObjectKind(r) == L::dbd_object::kLchild) {

@@ -44,6 +44,9 @@ struct SegmentDef {
   bool sourceKeyOnly = false, destinationKeyOnly = false;
   // RULES= insert, delete and replace rule (P, L, V; delete also B); IBM's default LLL.
   std::string rules = "LLL";
+  // RULES='s last operand: where a new twin goes when no unique key orders it, 'F' FIRST,
+  // 'L' LAST (IBM's default), 'H' HERE.
+  char twinRule = 'L';
   // The segment's LCHILD statements that name a logical child (not a secondary index).
   struct LogicalChild {
     std::string segment, dbd, pair;

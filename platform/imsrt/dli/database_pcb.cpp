@@ -833,7 +833,20 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
   SegmentReader& database = *m_reader;
   // The lock first: the twin numbers of the keys come from the latest data.
   if (std::string status = BeginUpdate(); !status.empty()) return status;
-  const std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
+  std::vector<std::string> keys = PathKeys(parentKey, plan, first, data);
+  // Twins no unique key orders go where their segment's insert rule says (through a
+  // secondary index, in the order they were inserted).
+  TwinPlace place;
+  if (!m_view && !topSeg.UniqueKey()) {
+    const Ssa& s = ssas[first];
+    if (!PlaceTwin(*m_shared->db, dbd, parentKey, top, data.front(), TwinRule(topSeg, s.Has('F'), s.Has('L')),
+                   m_position.Current(), &place, &error))
+      return Failed(error);
+    if (!place.key.empty()) {
+      const std::size_t usual = keys.front().size();
+      for (std::string& k : keys) k = place.key + k.substr(usual);
+    }
+  }
   // Only the top segment can exist already: the ones below it go under a new segment.
   db::StoredSegment existing;
   if (topSeg.UniqueKey() && database.Get(keys.front(), &existing, &error)) return "II";
@@ -845,9 +858,29 @@ std::string DatabasePcb::Insert(unsigned char* io, const SearchPlan& plan) {
       if (std::string status = m_related->Insert(*m_shared, keys[i], ssas[first + i].segment, data[i], &related, &error);
           !status.empty())
         return status == "AO" ? Failed(error) : status;
+  if (!place.moving.empty())
+    if (std::string status = MoveBehind(place.moving); !status.empty()) return status;
   std::string status = WritePath(keys, plan, first, data);
   if (status == "  " && !related.empty() && !m_related->Apply(related, &error).empty()) return Failed(error);
   return status;
+}
+
+std::string DatabasePcb::MoveBehind(const std::vector<std::string>& twins) {
+  std::string error;
+  std::vector<MovedSegment> moved;
+  if (!MoveTwins(*m_shared->db, twins, &moved, &error)) return Failed(error);
+  // The secondary indexes point at the segments' keys: their entries move with them.
+  IndexChanges changes(*m_shared);
+  for (const std::string& twin : twins)
+    if (!changes.Deleted(twin, &error)) return Failed(error);
+  for (const MovedSegment& m : moved) changes.Inserted(m.stored.segment, m.key, m.stored.data);
+  if (std::string status = CheckIndexes(changes); !status.empty()) return status;
+  for (const std::string& twin : twins)
+    if (m_shared->db->DeleteTree(twin, &error) < 0) return Failed(error);
+  for (const MovedSegment& m : moved)
+    if (!m_shared->db->Insert(m.key, m.stored.segment, m.stored.data, &error)) return Failed(error);
+  if (!changes.Write(&error)) return Failed(error);
+  return {};
 }
 
 // IBM, REPL call: replaces what the last get hold call retrieved; a path REPL replaces every

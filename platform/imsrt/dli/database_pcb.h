@@ -18,6 +18,7 @@
 #include "platform/imsrt/dli/position.h"
 #include "platform/imsrt/dli/psb_definition.h"
 #include "platform/imsrt/dli/search_plan.h"
+#include "platform/imsrt/dli/twin_rules.h"
 #include "platform/imsrt/dli/secondary_view.h"
 
 namespace imsrt::dli {
@@ -133,6 +134,9 @@ class DatabasePcb {
                         const std::vector<std::string>& data);
   std::string SegmentsToInsert(const unsigned char* io, const SearchPlan& plan, std::size_t first, const char* gap,
                                std::vector<std::string>* data) const;
+  // Gives the twins (each with its dependents) new twin numbers behind every one so far, so
+  // that a new twin fits before them (twin_rules.h). "" or the status.
+  std::string MoveBehind(const std::vector<std::string>& twins);
   std::string Replace(unsigned char* io, const SearchPlan& plan);
   std::string Delete(unsigned char* io, const SearchPlan& plan);
   // The index entries of the changes in `changes`: "" when they may be made (and are then

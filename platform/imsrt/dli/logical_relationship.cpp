@@ -6,6 +6,7 @@
 
 #include "platform/imsrt/db/hierarchy_key.h"
 #include "platform/imsrt/dli/database_pcb.h"
+#include "platform/imsrt/dli/secondary_view.h"
 
 namespace imsrt::dli {
 
@@ -324,14 +325,27 @@ std::string Relationships::Unrelated(SharedDatabase& shared, int segment, std::s
   return {};
 }
 
+// Each write keeps the secondary indexes of its database in step, as a call's own writes do;
+// a write the indexes refuse (NI) is not made.
 std::string Relationships::Apply(const std::vector<RelatedWrite>& writes, std::string* error) const {
   for (const RelatedWrite& w : writes) {
     if (!w.database->Lock(error)) return "AO";
     db::Database& database = *w.database->db;
+    IndexChanges changes(*w.database);
+    if (w.kind == RelatedWrite::Kind::Insert) {
+      changes.Inserted(w.segment, w.hkey, w.data);
+    } else if (w.kind == RelatedWrite::Kind::Replace) {
+      db::StoredSegment before;
+      if (!database.Get(w.hkey, &before, error)) return "AO";
+      changes.Replaced(w.segment, w.hkey, before.data, w.data);
+    } else if (!changes.Deleted(w.hkey, error)) {
+      return "AO";
+    }
+    if (std::string status = changes.Check(error); !status.empty()) return status;
     const bool done = w.kind == RelatedWrite::Kind::Insert    ? database.Insert(w.hkey, w.segment, w.data, error)
                       : w.kind == RelatedWrite::Kind::Replace ? database.Replace(w.hkey, w.data, error)
                                                               : database.DeleteTree(w.hkey, error) >= 0;
-    if (!done) return "AO";
+    if (!done || !changes.Write(error)) return "AO";
     ++w.database->writes;
   }
   return {};

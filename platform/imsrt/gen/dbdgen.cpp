@@ -45,6 +45,7 @@ struct Extra {
 // A segment's logical relationship (PARENT= with a logical parent, SOURCE=).
 struct Relation {
   std::string parentPointer, logicalParent, logicalParentDbd, rules;
+  std::string twinRule;  // RULES= FIRST, LAST or HERE
   char logicalKey = ' ';
   struct Source {
     std::string segment, dbd;
@@ -52,7 +53,7 @@ struct Relation {
   };
   std::vector<Source> sources;
   // RULES= alone (on a logical parent) is kept too: the delete and replace rules apply to it.
-  bool Present() const { return !logicalParent.empty() || !sources.empty() || !rules.empty(); }
+  bool Present() const { return !logicalParent.empty() || !sources.empty() || !rules.empty() || !twinRule.empty(); }
 };
 
 struct Seg {
@@ -385,6 +386,7 @@ class DbdGenerator {
         return false;
       }
       r.rules = letters;
+      r.twinRule = position;
     }
     return true;
   }
@@ -801,6 +803,7 @@ class DbdGenerator {
       SetLetter(r, f::kLogicalKey, x.logicalKey);
       PutText(r, f::kLogicalParentDbd, x.logicalParentDbd);
       PutText(r, f::kRules, x.rules);
+      PutText(r, f::kTwinRule, x.twinRule);
       const store::layout::Field sources[2][3] = {{f::kSource1, f::kSource1Data, f::kSource1Dbd},
                                                   {f::kSource2, f::kSource2Data, f::kSource2Dbd}};
       for (std::size_t i = 0; i < x.sources.size() && i < 2; ++i) {

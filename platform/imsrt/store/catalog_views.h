@@ -16,7 +16,7 @@
 //                  nullval, key_length
 //   dbd_relations  dbd, segment, segment_number, parent_pointer, logical_parent, logical_key,
 //                  logical_parent_dbd, rules, source1, source1_data, source1_dbd, source2,
-//                  source2_data, source2_dbd
+//                  source2_data, source2_dbd, twin_rule
 //   psbgens        psb, language, cmpat, pcbs, generated
 //   psb_pcbs       psb, kind, number, pcb_name, senseg, parent, procopt, procseq, keylen,
 //                  dbd_or_lterm, modify, express, pos, pcb_procopt, procseqd

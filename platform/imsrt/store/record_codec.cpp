@@ -113,6 +113,7 @@ Relation ParseRelation(const Record& r) {
   x.logicalKey = Letter(r, f::kLogicalKey);
   x.logicalParentDbd = Text(r, f::kLogicalParentDbd);
   x.rules = Text(r, f::kRules);
+  x.twinRule = Text(r, f::kTwinRule);
   x.sources[0] = {Text(r, f::kSource1), Text(r, f::kSource1Dbd), Letter(r, f::kSource1Data)};
   x.sources[1] = {Text(r, f::kSource2), Text(r, f::kSource2Dbd), Letter(r, f::kSource2Data)};
   return x;

@@ -63,6 +63,7 @@ Xdfld ParseXdfld(const Record& record);
 // A segment's logical relationship record.
 struct Relation {
   std::string dbd, segment, parentPointer, logicalParent, logicalParentDbd, rules;
+  std::string twinRule;  // where twins without a unique key go: FIRST, LAST, HERE ("": LAST)
   char logicalKey = ' ';  // P physical (stored in the child), V virtual, blank: none given
   struct Source {
     std::string segment, dbd;
