@@ -173,7 +173,10 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     index->indexOf = &ix;
     index->readOnly = readOnly;
     index->db = db::Database::Open(dir, index->dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write, &message);
-    if (!index->db) warnings->push_back(needed + ": " + message + "; the calls that need it answer AI or AO");
+    if (!index->db) {
+      warnings->push_back(needed + ": " + message + "; the calls that need it answer AI or AO");
+      if (db::Database::Exists(dir, ix.IndexDbd())) index->openError = message;
+    }
     else if (!index->Read(&message)) {
       *error = message;
       return false;
@@ -483,9 +486,19 @@ std::string DliSession::PcbName(const unsigned char* address) const {
   return mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
 }
 
-std::string DliSession::LastCall() const {
+const std::string& DliSession::LastCall() const {
   if (!m_lastPcb) return m_lastCall;
-  return std::string(m_lastFunction, 4) + " " + PcbName(m_lastPcb);
+  // The runner asks after every call and programs call on one PCB many times in a row. A
+  // message PCB's name holds its destination, which CHNG changes: that one is made anew.
+  const bool fixedName = m_lastPcb == m_cachedAddress && m_cached != m_byAddress.end() && m_cached->second.first != 'M';
+  if (!fixedName || m_lastPcb != m_shownPcb || std::memcmp(m_lastFunction, m_shownFunction, 4) != 0) {
+    m_shownCall.assign(m_lastFunction, 4);
+    m_shownCall += ' ';
+    m_shownCall += PcbName(m_lastPcb);
+    std::memcpy(m_shownFunction, m_lastFunction, 4);
+    m_shownPcb = fixedName ? m_lastPcb : nullptr;
+  }
+  return m_shownCall;
 }
 
 void DliSession::Trace(const std::string& line) {
