@@ -447,6 +447,9 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
       {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN "}, "L004000100L005BIKE    ", "IX", ""},
       {0, "ISRT", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN "}, "L002000300L002CAR     ", "II", ""},
       {1, "GU  ", {"LOANS   (LOANNO   =L002)", "LOANCUST "}, "", "  ", "C002000300C002Bob   "},
+      // A dependent of the concatenated segment goes under its destination parent.
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "PAYMENT  "}, "P2000200", "  ", ""},
+      {0, "GU  ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "PAYMENT (PAYNO    =P2)"}, "", "  ", "P2000200"},
       // A DLET of a concatenated segment deletes the logical child only.
       {0, "GHU ", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN(LOANNO   =L003)"}, "", "  ", "L003000100L003BOAT    "},
       {0, "DLET", {}, "", "  ", ""},
@@ -467,9 +470,10 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
             "IMSUNLOAD DBD=LOANDB VERSION=1\n"
             "LOANS \"L001HOUSE   \"\n"
             "  PAYMENT \"P1000100\"\n"
+            "  PAYMENT \"P2000200\"\n"
             "LOANS \"L002CAR     \"\n"
             "LOANS \"L003BOAT    \"\n"
-            "END SEGMENTS=4\n");
+            "END SEGMENTS=5\n");
 }
 
 // IBM, "Insert rules summary" and "Replace rules summary": the destination parent's rule

@@ -432,6 +432,18 @@ TEST_F(SecondaryIndexTest, TheUtilityKeepsTheIndexesAndSaysWhenOneIsOutOfStep) {
   EXPECT_EQ(Call(1, "GU  ", &io, {"EMPL    (XNAME    =Black     )"}), "  ");
   Finish();
 
+  // An index file that is damaged: the PROCSEQ calls answer AO, naming it and why.
+  const std::string path = imsrt::db::Database::PathFor(location, "EMPNMIX");
+  std::ofstream(path, std::ios::trunc) << "not a database";
+  ASSERT_TRUE(Start(&error)) << error;
+  EXPECT_EQ(Call(1, "GU  ", &io, {"EMPL    (XNAME    =Black     )"}), "AO");
+  EXPECT_NE(session->UnansweredError().find("secondary index EMPNMIX of database EMPDB cannot be used"), std::string::npos)
+      << session->UnansweredError();
+  Finish();
+  EXPECT_EQ(Utility("CHECK EMPDB").status, 8);
+  EXPECT_EQ(Utility("ZEROLOAD EMPNMIX").status, 0);
+  EXPECT_EQ(Utility("CHECK EMPDB").status, 0);
+
   // An index file that is not there: the source's changes that need it are refused.
   std::remove(imsrt::db::Database::PathFor(location, "EMPSKIX").c_str());
   ASSERT_TRUE(Start(&error)) << error;

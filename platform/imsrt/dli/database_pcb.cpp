@@ -251,10 +251,12 @@ std::size_t DatabasePcb::ToArea(int segment, std::string_view data, unsigned cha
   // segment the program gets only the key, in the key feedback; nothing of it reaches the I/O
   // area, not on a path call either, and the segments after it there move up.
   if (KeyOnly(segment)) return 0;
-  // Only the segment itself: not the index key a view adds, nor an index entry's pointer.
-  const db::SegmentDef& s = m_dbd.Segment(segment);
-  data = StoredData(segment, data);
-  if (!s.Variable() && data.size() > static_cast<std::size_t>(s.maxLength)) data = data.substr(0, static_cast<std::size_t>(s.maxLength));
+  if (m_view || m_shared->indexOf) {
+    // Only the segment itself: not the index key a view adds, nor an index entry's pointer.
+    const db::SegmentDef& s = m_dbd.Segment(segment);
+    data = StoredData(segment, data);
+    if (!s.Variable() && data.size() > static_cast<std::size_t>(s.maxLength)) data = data.substr(0, static_cast<std::size_t>(s.maxLength));
+  }
   if (const FieldView* view = m_views[static_cast<std::size_t>(segment)].get()) {
     const std::string shown = view->ToView(data);
     std::memcpy(io, shown.data(), shown.size());

@@ -48,6 +48,7 @@ struct SharedDatabase {
   std::vector<db::SecondaryIndex> indexes;
   std::vector<SharedDatabase*> indexDatabases;
   const db::SecondaryIndex* indexOf = nullptr;
+  std::string openError;  // why `db` is null when its file is there but could not be opened
 
   // Takes the write lock for the unit of work (closing the open reads of its PCBs first).
   bool Lock(std::string* error);

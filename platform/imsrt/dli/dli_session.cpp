@@ -173,7 +173,10 @@ bool DliSession::Start(const RunOptions& options, std::string* error, std::vecto
     index->indexOf = &ix;
     index->readOnly = readOnly;
     index->db = db::Database::Open(dir, index->dbd, readOnly ? db::Database::Mode::Read : db::Database::Mode::Write, &message);
-    if (!index->db) warnings->push_back(needed + ": " + message + "; the calls that need it answer AI or AO");
+    if (!index->db) {
+      warnings->push_back(needed + ": " + message + "; the calls that need it answer AI or AO");
+      if (db::Database::Exists(dir, ix.IndexDbd())) index->openError = message;
+    }
     else if (!index->Read(&message)) {
       *error = message;
       return false;

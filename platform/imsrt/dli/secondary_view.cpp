@@ -16,16 +16,13 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-class StoredCursor : public ReadCursor {
- public:
-  explicit StoredCursor(std::unique_ptr<db::SegmentCursor> cursor) : m_cursor(std::move(cursor)) {}
-  bool Step(std::string_view* hkey, int* segment, std::string_view* data, std::string* error) override {
-    return m_cursor->Step(hkey, segment, data, error);
-  }
+// Why an index database is not open: not zero-loaded, or it could not be opened (damaged, of
+// another structure).
+std::string Unopened(const db::SecondaryIndex& ix, const SharedDatabase& index) {
+  return "secondary index " + ix.IndexDbd() + " of database " + ix.sourceDbd +
+         (index.openError.empty() ? std::string(" has not been zero-loaded") : " cannot be used: " + index.openError);
+}
 
- private:
-  std::unique_ptr<db::SegmentCursor> m_cursor;
-};
 
 }  // namespace
 
@@ -42,9 +39,7 @@ bool SegmentReader::First(std::string_view from, db::StoredSegment* out, std::st
 const db::DatabaseDescription& StoredReader::Dbd() const { return m_shared.dbd; }
 
 std::unique_ptr<ReadCursor> StoredReader::Scan(std::string_view from, bool after, std::string* error) {
-  std::unique_ptr<db::SegmentCursor> cursor = m_shared.db->Scan(from, after, error);
-  if (!cursor) return nullptr;
-  return std::make_unique<StoredCursor>(std::move(cursor));
+  return m_shared.db->Scan(from, after, error);
 }
 
 bool StoredReader::First(std::string_view from, db::StoredSegment* out, std::string* error) {
@@ -303,7 +298,7 @@ class ViewCursor : public ReadCursor {
 
 std::unique_ptr<ReadCursor> SecondaryView::Scan(std::string_view from, bool after, std::string* error) {
   if (!m_index.db) {
-    *error = "secondary index " + m_ix.IndexDbd() + " of database " + m_ix.sourceDbd + " has not been zero-loaded";
+    *error = Unopened(m_ix, m_index);
     return nullptr;
   }
   std::unique_ptr<db::SegmentCursor> entries = m_index.db->Scan(from.substr(0, std::min(from.size(), m_rootPart)), false, error);
@@ -412,8 +407,7 @@ std::string IndexChanges::Check(std::string* error) {
     SharedDatabase* index = m_source.indexDatabases[c.index];
     const db::SecondaryIndex& ix = m_source.indexes[c.index];
     if (!index->db) {
-      *error = "secondary index " + ix.IndexDbd() + " of database " + ix.sourceDbd +
-               " has not been zero-loaded, so a change of " + m_source.dbd.Segment(ix.source).name + " cannot be made";
+      *error = Unopened(ix, *index) + ", so a change of " + m_source.dbd.Segment(ix.source).name + " cannot be made";
       return "AO";
     }
     if (!index->Lock(error)) return "AO";

@@ -32,14 +32,9 @@ namespace imsrt::dli {
 
 struct SharedDatabase;
 
-// Steps through segments in the order of what it reads.
-class ReadCursor {
- public:
-  virtual ~ReadCursor() = default;
-  // The next segment as views valid until the next step; false at the end (`error` empty)
-  // or on a failure.
-  virtual bool Step(std::string_view* hkey, int* segment, std::string_view* data, std::string* error) = 0;
-};
+// Steps through segments in the order of what it reads: the database's own cursor, or the
+// view's (the same interface, so that the stored path costs no more than before).
+using ReadCursor = db::SegmentCursor;
 
 // A database's segments in hierarchical sequence.
 class SegmentReader {
