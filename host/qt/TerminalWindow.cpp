@@ -4,7 +4,6 @@
 
 #include <cctype>
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,7 +58,10 @@ TerminalWindow::TerminalWindow(const std::vector<std::string>& directories, cons
   m_view->setFocus();
 }
 
-TerminalWindow::~TerminalWindow() = default;
+TerminalWindow::~TerminalWindow() {
+  // The program's run ends first: the session is the window's.
+  if (m_worker.joinable()) m_worker.join();
+}
 
 QString TerminalWindow::Status() const { return m_status->text(); }
 
@@ -74,12 +76,19 @@ void TerminalWindow::Refresh(const QString& refused) {
 }
 
 void TerminalWindow::Send(const std::string& key) {
-  if (!m_started) return;
-  // The keyboard is locked while the program runs, as the 3270's is until the reply comes.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::string failure, shown;
-  m_session->Command("press " + key, &failure, &shown);
-  QApplication::restoreOverrideCursor();
+  if (!m_started || m_worker.joinable()) return;
+  // The keyboard is locked while the program runs, as the 3270's is until the reply comes
+  // (X SYSTEM); the window still paints and moves.
+  m_status->setText(QStringLiteral("X SYSTEM  %1 sent").arg(ToQt(key)));
+  m_worker = std::thread([this, key] {
+    std::string failure, shown;
+    m_session->Command("press " + key, &failure, &shown);
+    QMetaObject::invokeMethod(this, [this] { Answered(); }, Qt::QueuedConnection);
+  });
+}
+
+void TerminalWindow::Answered() {
+  if (m_worker.joinable()) m_worker.join();
   Refresh();
   m_view->setFocus();
 }
@@ -136,9 +145,10 @@ bool TerminalWindow::eventFilter(QObject* object, QEvent* event) {
       event->accept();
       return true;
     case QEvent::KeyPress:
-      if (!m_started || Key(*static_cast<QKeyEvent*>(event))) return true;
+      if (!m_started || Busy() || Key(*static_cast<QKeyEvent*>(event))) return true;
       break;
     case QEvent::MouseButtonPress: {
+      if (Busy()) return true;
       // A click puts the cursor there, as on an emulator's screen.
       int line = 0, column = 0;
       if (m_view->PositionAt(static_cast<QMouseEvent*>(event)->position().toPoint(), &line, &column)) {

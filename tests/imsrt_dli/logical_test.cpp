@@ -271,6 +271,22 @@ TEST_F(LogicalTest, AVirtuallyPairedChildIsSeenAndChangedFromItsLogicalParent) {
 
 // IBM, "Delete rules": the logical child's rule when its physical parent goes, the logical
 // parent's when it goes itself. Ann (C001) borrows on L001 in each case.
+// A virtual logical child has no data of its own: an unload file that gives one is refused,
+// naming the real child to load instead, and nothing is loaded.
+TEST_F(LogicalTest, AVirtualChildInAnUnloadFileIsRefused) {
+  Databases(CustDbd("LLL", false), LoanDbd("LLL", "V"));
+  auto db = imsrt::db::Database::Open(location, loan, imsrt::db::Database::Mode::Write, nullptr);
+  ASSERT_TRUE(db);
+  std::string error;
+  EXPECT_FALSE(LoadText(*db,
+                        "IMSUNLOAD DBD=LOANDB VERSION=1\nLOANS \"L003BOAT    \"\n  CUST \"C001000500\"\nEND SEGMENTS=2\n",
+                        true, &error));
+  EXPECT_NE(error.find("line 3: CUST is a virtual logical child: it is not stored; load its real child BORROW in DBD CUSTDB"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(UnloadText(*db), kLoans);
+}
+
 TEST_F(LogicalTest, DeleteRulesDecideWhetherADeletionGoesAcross) {
   const char* kAnnBorrows =
       "IMSUNLOAD DBD=CUSTDB VERSION=1\nCUSTOMER \"C001Ann   \"\n  BORROW \"L001000500\"\nCUSTOMER \"C002Bob   \"\n"

@@ -46,6 +46,12 @@ std::string Field(TerminalWindow* t, const char* name) {
   return text;
 }
 
+// An attention key, and the wait for the reply (the keyboard is locked until it comes).
+void Press(TerminalWindow* t, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(t->View(), key, modifiers);
+  EXPECT_TRUE(WaitFor([&] { return !t->Busy(); }));
+}
+
 void Tab(QWidget* view, int times = 1) {
   for (int i = 0; i < times; ++i) QTest::keyClick(view, Qt::Key_Tab);
 }
@@ -71,7 +77,7 @@ TEST(TerminalWindow, RunsThePhoneBookScreenByScreen) {
   EXPECT_EQ(terminal->Session().ScreenName(), "(unformatted)");
 
   QTest::keyClicks(view, "/format phoneo");
-  QTest::keyClick(view, Qt::Key_Return);
+  Press(terminal, Qt::Key_Return);
   ASSERT_EQ(terminal->Session().ScreenName(), "PHONEO");
   EXPECT_EQ(view->Shown().Text()[1].substr(29, 10), "PHONE BOOK");
   // DPAGE CURSOR=((6,22)) is in the command's literal: a key there is refused.
@@ -91,7 +97,7 @@ TEST(TerminalWindow, RunsThePhoneBookScreenByScreen) {
   Tab(view);
   QTest::keyClicks(view, "d04");
   EXPECT_EQ(Field(terminal, "CMD"), "ADD") << "typed in upper case, as a 3270 terminal's input is";
-  QTest::keyClick(view, Qt::Key_Return);
+  Press(terminal, Qt::Key_Return);
   EXPECT_EQ(Field(terminal, "MSG"), "ENTRY WAS ADDED") << terminal->Session().Picture();
   EXPECT_EQ(Field(terminal, "EXTN"), "0000004711");
 
@@ -100,20 +106,20 @@ TEST(TerminalWindow, RunsThePhoneBookScreenByScreen) {
   QTest::keyClick(view, Qt::Key_Backtab);
   Tab(view, 2);
   QTest::keyClicks(view, "smith");
-  QTest::keyClick(view, Qt::Key_F1);
+  Press(terminal, Qt::Key_F1);
   EXPECT_EQ(Field(terminal, "MSG"), "ENTRY WAS DISPLAYED") << terminal->Session().Picture();
   EXPECT_EQ(Field(terminal, "FIRST"), "JOHN");
   EXPECT_EQ(Field(terminal, "ZIP"), "D04");
 
   // Shift+F5 is PF17, which the MID does not assign; PA1 (Alt+1) has no next page: the
   // format stays with IMS's message.
-  QTest::keyClick(view, Qt::Key_F5, Qt::ShiftModifier);
+  Press(terminal, Qt::Key_F5, Qt::ShiftModifier);
   EXPECT_EQ(terminal->Session().ScreenName(), "PHONEO");
   EXPECT_NE(view->Shown().message.find("17"), std::string::npos) << view->Shown().message;
-  QTest::keyClick(view, Qt::Key_1, Qt::AltModifier);
+  Press(terminal, Qt::Key_1, Qt::AltModifier);
   EXPECT_NE(view->Shown().message.find("no more pages"), std::string::npos) << view->Shown().message;
   // Clear (Escape) leaves the format.
-  QTest::keyClick(view, Qt::Key_Escape);
+  Press(terminal, Qt::Key_Escape);
   EXPECT_EQ(terminal->Session().ScreenName(), "(unformatted)");
 
   terminal->close();

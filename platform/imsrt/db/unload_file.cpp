@@ -206,6 +206,9 @@ bool Load(Database& db, std::istream& in, bool replace, LoadResult* result, std:
     const int index = dbd.Find(std::string(word));
     if (index < 0) return fault("DBD " + dbd.Name() + " has no segment " + std::string(word));
     const SegmentDef& s = dbd.Segment(index);
+    if (s.VirtualSegment())
+      return fault(s.name + " is a virtual logical child: it is not stored; load its real child " + s.sourceSegment +
+                   " in DBD " + s.sourceDbd);
     if (!UnquoteSegmentData(rest, &data, &problem)) return fault(s.name + ": " + problem);
 
     const std::size_t size = data.size();
