@@ -39,8 +39,9 @@ inline const char kPsb[] =
     "         PSBGEN PSBNAME=BENCHPSB,LANG=C\n"
     "         END\n";
 
-// Eight segments a customer: the customer, two orders of two items each, a note.
-inline void WriteUnloadFile(const std::string& path, long count) {
+// Eight segments a customer: the customer, two orders of two items each, a note; or with
+// `orders` and no `note` as many orders of two items each and no note.
+inline void WriteUnloadFile(const std::string& path, long count, int orders = 2, bool note = true) {
   std::FILE* out = std::fopen(path.c_str(), "w");
   if (!out) Die("cannot write " + path);
   std::fprintf(out, "IMSUNLOAD DBD=BENCHDB VERSION=1\n");
@@ -50,7 +51,7 @@ inline void WriteUnloadFile(const std::string& path, long count) {
     std::snprintf(text, sizeof text, "%08ldCustomer name %-18ld", c, c);
     std::fprintf(out, "CUSTOMER %s\n", db::QuoteSegmentData(text).c_str());
     ++written;
-    for (int o = 0; o < 2 && written < count; ++o) {
+    for (int o = 0; o < orders && written < count; ++o) {
       std::snprintf(text, sizeof text, "O%05d2024-05-06 %07ld", o, c % 10000000);
       std::fprintf(out, "  ORDER %s\n", db::QuoteSegmentData(text).c_str());
       ++written;
@@ -62,7 +63,7 @@ inline void WriteUnloadFile(const std::string& path, long count) {
         ++written;
       }
     }
-    if (written < count) {
+    if (note && written < count) {
       std::snprintf(text, sizeof text, "note of customer %-13ld", c);
       std::fprintf(out, "  NOTE %s\n", db::QuoteSegmentData(text).c_str());
       ++written;

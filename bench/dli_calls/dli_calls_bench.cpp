@@ -1,12 +1,16 @@
-// dli_calls_bench.cpp - what DL/I calls cost: GN through every segment of a database of COUNT
-// segments against a bare SQLite scan of the same rows, and GU by key of random roots against
-// a bare indexed lookup of the same keys, both through the call interface (CTDLI) with the
-// PCB mask filled after every call. The goal is a ratio of at most 2 for each. The GN walk
-// is also timed with the call trace written, which may cost at most 50% more. A walk of the
-// customers in the order of a secondary index on their names (PROCSEQ=) is timed against a
-// bare SQLite scan of the same index with a lookup of each root it points to.
+// dli_calls_bench.cpp - what DL/I calls cost, as a person's program pays it: a C program run
+// by imsrun (walk_program.c) makes GN through every segment of a database of COUNT segments
+// (a customer with three orders of two items each), and GU by key of LOOKUPS random
+// customers; a C program (sqlite_walk.c) reads the same rows with the sqlite3 API in one read
+// transaction. Each times its own loop; the two run by turns ROUNDS times and the medians are
+// compared: GN at most 2 times the bare scan, GU at most 1.3 times the bare lookups, and the
+// GN walk with the call trace written at most 1.5 times the untraced walk. A walk of the
+// customers in the order of a secondary index on their names (PROCSEQ=) is timed, in this
+// process, against a bare SQLite scan of the same index with a lookup of each root it points
+// to.
 //
-//   bench_dli_calls [COUNT [LOOKUPS [DIRECTORY]]]   (default 1000000 segments, 100000 lookups)
+//   bench_dli_calls [ROUNDS [COUNT [LOOKUPS [DIRECTORY]]]]
+//                   (default 9 rounds, 1000000 segments, 100000 lookups)
 // SPDX-License-Identifier: Apache-2.0
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "bench_database.h"
+#include "bench_support.h"
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/db/secondary_index.h"
 #include "platform/imsrt/dli/dli_session.h"
@@ -66,39 +71,24 @@ const char kIndexDbd[] =
     "         LCHILD NAME=(CUSTOMER,BENCHDB),INDEX=XNAME\n"
     "         DBDGEN\n         FINISH\n         END\n";
 
+// Ten segments a customer: the customer and three orders of two items each.
+constexpr int kOrders = 3;
+constexpr long kPerCustomer = 1 + kOrders * 3;
+
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 struct Session {
   imsrt::dli::DliSession session;
-  unsigned char* pcb = nullptr;
-  explicit Session(const std::string& dir, const std::string& trace = "") {
+  explicit Session() {
     imsrt::dli::RunOptions options;
     options.psb = "BENCHPSB";
-    options.tracePath = trace;
     std::string error;
     std::vector<std::string> warnings;
     if (!session.Start(options, &error, &warnings)) Die(error);
-    pcb = session.ProgramPcbs()[0];
     imsrt::dli::DliSession::SetCurrent(&session);
-    (void)dir;
   }
   ~Session() { imsrt::dli::DliSession::SetCurrent(nullptr); }
 };
-
-double TimeGn(const std::string& dir, long count, const std::string& trace = "") {
-  Session s(dir, trace);
-  char io[64];
-  long n = 0;
-  const auto start = Clock::now();
-  for (;;) {
-    CTDLI("GN  ", s.pcb, io, nullptr);
-    if (std::memcmp(s.pcb + 10, "GB", 2) == 0) break;
-    ++n;
-  }
-  const double seconds = Seconds(start);
-  if (n != count) Die("GN read " + std::to_string(n) + " segments, not " + std::to_string(count));
-  return seconds;
-}
 
 sqlite3* OpenBare(const std::string& dir) {
   sqlite3* sql = nullptr;
@@ -109,80 +99,33 @@ sqlite3* OpenBare(const std::string& dir) {
   return sql;
 }
 
-double TimeBareScan(const std::string& dir, long count) {
-  sqlite3* sql = OpenBare(dir);
-  sqlite3_stmt* scan = nullptr;
-  sqlite3_prepare_v2(sql, "SELECT hkey, segment, data FROM segments ORDER BY hkey", -1, &scan, nullptr);
-  char io[64];
-  long n = 0;
-  const auto start = Clock::now();
-  while (sqlite3_step(scan) == SQLITE_ROW) {
-    const int size = sqlite3_column_bytes(scan, 2);
-    std::memcpy(io, sqlite3_column_blob(scan, 2), static_cast<std::size_t>(size));
-    (void)sqlite3_column_blob(scan, 0);
-    (void)sqlite3_column_int(scan, 1);
-    ++n;
-  }
-  const double seconds = Seconds(start);
-  sqlite3_finalize(scan);
-  sqlite3_exec(sql, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(sql);
-  if (n != count) Die("the scan read " + std::to_string(n) + " rows");
+// One side's run in its own process: the seconds its loop took by its own clock, after
+// checking that it read `rows` rows.
+double RunWalk(const std::vector<std::string>& argv, const std::string& dir, long lookups, long roots, long rows) {
+  const std::string out = dir + "/walk.out";
+  setenv("WALK_OUT", out.c_str(), 1);
+  setenv("WALK_LOOKUPS", std::to_string(lookups).c_str(), 1);
+  setenv("WALK_ROOTS", std::to_string(roots).c_str(), 1);
+  std::filesystem::remove(out);
+  if (bench::RunProcess(argv) < 0) Die(argv[0] + " " + argv.back() + " failed");
+  long read = -1;
+  double seconds = -1;
+  std::ifstream(out) >> read >> seconds;
+  if (read != rows || seconds < 0) Die(argv.back() + " read " + std::to_string(read) + " rows, not " + std::to_string(rows));
   return seconds;
 }
 
-std::vector<std::string> Keys(long customers, long lookups) {
-  std::mt19937 random(12345);
-  std::uniform_int_distribution<long> pick(0, customers - 1);
-  std::vector<std::string> keys;
-  char text[16];
-  for (long i = 0; i < lookups; ++i) {
-    std::snprintf(text, sizeof text, "%08ld", pick(random));
-    keys.push_back(text);
-  }
-  return keys;
-}
-
-double TimeGu(const std::string& dir, const std::vector<std::string>& keys) {
-  Session s(dir);
-  char io[64];
-  char ssa[29];
-  std::memcpy(ssa, "CUSTOMER(CUSTNO   =", 19);
-  ssa[27] = ')';
-  ssa[28] = 0;
-  const auto start = Clock::now();
-  for (const std::string& key : keys) {
-    std::memcpy(ssa + 19, key.data(), 8);
-    CTDLI("GU  ", s.pcb, io, ssa, nullptr);
-    if (std::memcmp(s.pcb + 10, "  ", 2) != 0) Die("GU of " + key + " answered " + std::string(reinterpret_cast<char*>(s.pcb) + 10, 2));
-  }
-  return Seconds(start);
-}
-
-double TimeBareLookups(const std::string& dir, const std::vector<std::string>& keys) {
-  sqlite3* sql = OpenBare(dir);
-  sqlite3_stmt* get = nullptr;
-  sqlite3_prepare_v2(sql, "SELECT hkey, segment, data FROM segments WHERE hkey = ?", -1, &get, nullptr);
-  char io[64];
-  std::string hkey(9, '\x01');
-  const auto start = Clock::now();
-  for (const std::string& key : keys) {
-    std::memcpy(hkey.data() + 1, key.data(), 8);
-    sqlite3_bind_blob(get, 1, hkey.data(), static_cast<int>(hkey.size()), SQLITE_STATIC);
-    if (sqlite3_step(get) != SQLITE_ROW) Die("no row for " + key);
-    std::memcpy(io, sqlite3_column_blob(get, 2), static_cast<std::size_t>(sqlite3_column_bytes(get, 2)));
-    sqlite3_reset(get);
-  }
-  const double seconds = Seconds(start);
-  sqlite3_finalize(get);
-  sqlite3_exec(sql, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(sql);
-  return seconds;
+std::vector<std::string> Imsrun(const std::string& trace) {
+  std::vector<std::string> argv = {IMSRUN_PROGRAM, "--psb", "BENCHPSB", "--entry", "DLIWALK"};
+  if (!trace.empty()) argv.insert(argv.end(), {"--trace", trace});
+  argv.push_back(WALK_PROGRAM);
+  return argv;
 }
 
 // GN through PCB 2 (PROCSEQ=BENCHIX, the customers only) to the end.
 double TimeProcseqWalk(const std::string& dir, long customers) {
-  Session s(dir);
+  (void)dir;
+  Session s;
   unsigned char* pcb = s.session.ProgramPcbs()[1];
   char io[64];
   long n = 0;
@@ -234,11 +177,12 @@ double TimeBareIndexScan(const std::string& dir, const db::SecondaryIndex& ix, l
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const long lookups = argc > 2 ? std::atol(argv[2]) : 100000;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const long count = argc > 2 ? std::atol(argv[2]) : 1000000;
+  const long lookups = argc > 3 ? std::atol(argv[3]) : 100000;
   std::string dir;
-  if (argc > 3) {
-    dir = argv[3];
+  if (argc > 4) {
+    dir = argv[4];
   } else {
     std::string pattern = (std::filesystem::temp_directory_path() / "bench-dli-XXXXXX").string();
     if (!mkdtemp(pattern.data())) Die("cannot make a temporary directory");
@@ -254,7 +198,7 @@ int main(int argc, char** argv) {
   if (!dbd) Die(error);
   location.reset();
   const std::string file = dir + "/bench.unl";
-  benchdb::WriteUnloadFile(file, count);
+  benchdb::WriteUnloadFile(file, count, kOrders, false);
   if (!db::Database::ZeroLoad(dir, *dbd, true, &error)) Die(error);
   {
     auto database = db::Database::Open(dir, *dbd, db::Database::Mode::Write, &error);
@@ -273,30 +217,34 @@ int main(int argc, char** argv) {
     if (!index || db::RebuildIndex(*database, indexes[0], *index, &error) < 0) Die(error);
   }
   setenv("IMSDAT", dir.c_str(), 1);
-  const std::vector<std::string> keys = Keys((count + 7) / 8, lookups);
-
-  const long customers = (count + 7) / 8;
-  double gn = 1e9, traced = 1e9, scan = 1e9, gu = 1e9, lookup = 1e9, procseq = 1e9, indexScan = 1e9;
+  setenv("IMSLIB", dir.c_str(), 1);
+  const long customers = (count + kPerCustomer - 1) / kPerCustomer;
   const std::string trace = dir + "/bench.trace";
-  for (int run = 0; run < 3; ++run) {  // best of three, by turns
-    gn = std::min(gn, TimeGn(dir, count));
-    traced = std::min(traced, TimeGn(dir, count, trace));
+  const std::vector<std::string> bare = {SQLITE_WALK_PROGRAM, dir + "/BENCHDB.imsdb"};
+  std::vector<double> gn, traced, scan, gu, lookup, procseq, indexScan;
+  for (int run = 0; run < rounds; ++run) {  // by turns, so that the machine's load weighs on every side alike
+    gn.push_back(RunWalk(Imsrun(""), dir, 0, customers, count));
+    scan.push_back(RunWalk(bare, dir, 0, customers, count));
+    traced.push_back(RunWalk(Imsrun(trace), dir, 0, customers, count));
     std::filesystem::remove(trace);
-    scan = std::min(scan, TimeBareScan(dir, count));
-    gu = std::min(gu, TimeGu(dir, keys));
-    lookup = std::min(lookup, TimeBareLookups(dir, keys));
-    procseq = std::min(procseq, TimeProcseqWalk(dir, customers));
-    indexScan = std::min(indexScan, TimeBareIndexScan(dir, indexes[0], customers));
+    gu.push_back(RunWalk(Imsrun(""), dir, lookups, customers, lookups));
+    lookup.push_back(RunWalk(bare, dir, lookups, customers, lookups));
+    procseq.push_back(TimeProcseqWalk(dir, customers));
+    indexScan.push_back(TimeBareIndexScan(dir, indexes[0], customers));
   }
-  std::printf("GN through %ld segments:              %.3f s\n", count, gn);
-  std::printf("bare SQLite scan of the same rows:     %.3f s   ratio %.2f (goal: at most 2)\n", scan, gn / scan);
-  std::printf("the same GN with the call trace:       %.3f s   %.0f%% more (goal: at most 50%%)\n", traced,
-              100 * (traced / gn - 1));
-  std::printf("GU by key, %ld random roots:       %.3f s\n", lookups, gu);
-  std::printf("bare indexed lookups of the same keys: %.3f s   ratio %.2f (goal: at most 2)\n", lookup, gu / lookup);
-  std::printf("PROCSEQ walk of %ld customers by name: %.3f s\n", customers, procseq);
-  std::printf("bare scan of the index, each root read: %.3f s   ratio %.2f (goal: at most 2)\n", indexScan,
-              procseq / indexScan);
-  if (argc <= 3) std::filesystem::remove_all(dir);
+  using bench::Median;
+  std::printf("medians of %d runs by turns, each loop timed inside its own process\n", rounds);
+  std::printf("GN through %ld segments (imsrun):    %.3f s\n", count, Median(gn));
+  std::printf("bare sqlite3 scan of the same rows:    %.3f s   ratio %.2f (goal: at most 2)\n", Median(scan),
+              Median(gn) / Median(scan));
+  std::printf("GU by key, %ld random roots:       %.3f s\n", lookups, Median(gu));
+  std::printf("bare sqlite3 lookups of the same keys: %.3f s   ratio %.2f (goal: at most 1.3)\n", Median(lookup),
+              Median(gu) / Median(lookup));
+  std::printf("the same GN with the call trace:       %.3f s   ratio %.2f to untraced (goal: at most 1.5)\n",
+              Median(traced), Median(traced) / Median(gn));
+  std::printf("PROCSEQ walk of %ld customers by name: %.3f s\n", customers, Median(procseq));
+  std::printf("bare scan of the index, each root read: %.3f s   ratio %.2f (goal: at most 2)\n", Median(indexScan),
+              Median(procseq) / Median(indexScan));
+  if (argc <= 4) std::filesystem::remove_all(dir);
   return 0;
 }

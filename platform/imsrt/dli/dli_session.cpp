@@ -486,9 +486,19 @@ std::string DliSession::PcbName(const unsigned char* address) const {
   return mp.io ? "IOPCB" : "ALT" + std::to_string(mp.definition->number) + "(" + mp.destination + ")";
 }
 
-std::string DliSession::LastCall() const {
+const std::string& DliSession::LastCall() const {
   if (!m_lastPcb) return m_lastCall;
-  return std::string(m_lastFunction, 4) + " " + PcbName(m_lastPcb);
+  // The runner asks after every call and programs call on one PCB many times in a row. A
+  // message PCB's name holds its destination, which CHNG changes: that one is made anew.
+  const bool fixedName = m_lastPcb == m_cachedAddress && m_cached != m_byAddress.end() && m_cached->second.first != 'M';
+  if (!fixedName || m_lastPcb != m_shownPcb || std::memcmp(m_lastFunction, m_shownFunction, 4) != 0) {
+    m_shownCall.assign(m_lastFunction, 4);
+    m_shownCall += ' ';
+    m_shownCall += PcbName(m_lastPcb);
+    std::memcpy(m_shownFunction, m_lastFunction, 4);
+    m_shownPcb = fixedName ? m_lastPcb : nullptr;
+  }
+  return m_shownCall;
 }
 
 void DliSession::Trace(const std::string& line) {

@@ -108,7 +108,8 @@ class DliSession {
   long Calls() const { return m_calls; }
   long CommitPoints() const { return m_commits; }
   long LastCommitCall() const { return m_lastCommitCall; }
-  std::string LastCall() const;
+  // The last call as "FUNC PCBNAME", for the runner's report after every call.
+  const std::string& LastCall() const;
   long MessagesRead() const { return m_messagesRead; }
   long MessagesWritten() const { return m_messagesWritten; }
   const std::string& TracePath() const { return m_tracePath; }
@@ -207,6 +208,10 @@ class DliSession {
   std::string m_lastCall;                  // a call on no PCB
   char m_lastFunction[4] = {' ', ' ', ' ', ' '};
   const unsigned char* m_lastPcb = nullptr;
+  // LastCall()'s text and the call it was made for; rebuilt only when the call differs.
+  mutable std::string m_shownCall;
+  mutable char m_shownFunction[4] = {};
+  mutable const unsigned char* m_shownPcb = nullptr;
   std::string m_unrecoverable;
 
   unsigned char* m_aib = nullptr;     // the AIB of the call being made, when it came through AIBTDLI

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -143,8 +144,11 @@ void OnRunnerSignal(int signal) {
   alarm(kEndSeconds);
 }
 
+// `from`, cut to fit, ending with a NUL (after every call: no formatting).
 void Copy(char* to, std::size_t size, const std::string& from) {
-  std::snprintf(to, size, "%s", from.c_str());
+  const std::size_t n = std::min(from.size(), size - 1);
+  std::memcpy(to, from.data(), n);
+  to[n] = 0;
 }
 
 void Account() {
