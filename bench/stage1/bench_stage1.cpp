@@ -126,7 +126,7 @@ void WriteStage1(const std::string& path, int transactions) {
     out << Card("*-------------------------------------------------------------------*", ' ', ++seq);
     out << Card(std::string("*        APPLICATION ") + name + " AND ITS TRANSACTIONS", ' ', ++seq);
     out << Card("*-------------------------------------------------------------------*", ' ', ++seq);
-    out << Card(std::string("         APPLCTN PSB=") + name + ",PGMTYPE=(TP,,2),SCHDTYP=PARALLEL", 'X', ++seq);
+    out << Card(std::string("         APPLCTN PSB=") + name + ",PGMTYPE=(TP,,2),SCHDTYP=PARALLEL,", 'X', ++seq);
     out << Card("               RESIDENT", ' ', ++seq);
     for (int t = 0; t < 100; ++t) {
       char code[16];
@@ -209,13 +209,19 @@ void Measure(const std::string& root, int transactions, int runs) {
   std::printf("\n%d TRANSACT statements: stage 1 file of %ju bytes\n", transactions,
               static_cast<uintmax_t>(std::filesystem::file_size(stage1)));
 
+  std::string report;  // what the last extract wrote: the deck must give no problem
   const Pair extract = Medians(runs, [&] { return Spawn({"wc", "-l", stage1}); },
-                            [&] { return Spawn({IMSCAT_PATH, "extract-transactions", stage1, file}); });
+                            [&] {
+                              report.clear();
+                              return Spawn({IMSCAT_PATH, "extract-transactions", stage1, file}, &report);
+                            });
   long extracted = 0;
   {
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);) extracted += !line.empty() && line[0] != '*';
   }
+  if (report.find("warning") != std::string::npos || report.find("error") != std::string::npos)
+    std::fprintf(stderr, "the extract reported problems in the deck:\n%s", report.c_str());
   if (extract.secondStatus != 0 || extracted != transactions) {
     std::fprintf(stderr, "the extract ended with status %d and %ld transactions, not %d\n", extract.secondStatus,
                  extracted, transactions);

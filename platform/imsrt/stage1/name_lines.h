@@ -16,7 +16,9 @@ namespace imsrt::stage1 {
 // kinds of one name share one slot, so the second look-up finds it in the cache.
 class NameLines {
  public:
-  explicit NameLines(std::size_t expected = 0) { Grow(expected * 2 + 16); }
+  // Sized for `expected` names at half full: a power of two of slots, so that the largest
+  // start (2^20 names) takes 2^21 slots and not twice that.
+  explicit NameLines(std::size_t expected = 0) { Grow(expected * 2); }
   ~NameLines() { Release(slots_, size_, mapped_); }
   NameLines(const NameLines&) = delete;
   NameLines& operator=(const NameLines&) = delete;
