@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "SourceEditor.h"
 #include "WindowMirror.h"
 #include "bench_support.h"
+#include "desktop_bench_support.h"
 #include "stage1_deck.h"
 
 namespace {
@@ -98,19 +100,9 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {name, nullptr};
   QApplication qapp(qtArgc, qtArgv);
   Transcript transcript;
-  transcript.SetEcho(false);
-  HostSettings settings;
-  settings.pluginDir = IMSIDE_PLUGIN_DIR;
-  settings.startPrograms = false;
-  settings.logDir = base + "/logs";
-  HostApp app(settings, &transcript);
-  std::string error;
-  if (!app.Initialize(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  app.SetImsStatus(0);
-  app.StartPlugins();
+  std::unique_ptr<HostApp> host = bench::StartDesktopHost(base, &transcript);
+  if (!host) return 1;
+  HostApp& app = *host;
   int status = 0;
   std::vector<double> opens, peaks, keys;
   {
