@@ -6,9 +6,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "db_fixture.h"
@@ -442,8 +445,25 @@ class LogicalDbdTest : public LogicalTest {
 
 TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationParent) {
   Logical("LLL", "LVV");
+  // The scratch copy of a run killed before its end (its process gone) is removed by the next.
+  struct ScratchHere {
+    std::string was;
+    bool had;
+    explicit ScratchHere(const std::string& dir) : had(std::getenv("TMPDIR") != nullptr) {
+      if (had) was = std::getenv("TMPDIR");
+      setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~ScratchHere() { had ? setenv("TMPDIR", was.c_str(), 1) : unsetenv("TMPDIR"); }
+  } scratchHere(temp.path());
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string left = temp.path() + "/imsview-" + std::to_string(child) + "-ABCDEF";
+  ASSERT_EQ(mkdir(left.c_str(), 0700), 0);
+  std::ofstream(left + "/CUSTLOG.imsdb") << "left behind";
   std::string error;
   ASSERT_TRUE(Start(&error, "LOGPSB")) << error;
+  EXPECT_FALSE(std::filesystem::exists(left));
   Run({
       // From the physical parent: BORROW (the loan's key, the amount), then its LOANS; then
       // LOANS' own PAYMENT below the concatenated segment.
@@ -486,7 +506,11 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
       {1, "GHU ", {"LOANS   (LOANNO   =L002)", "LOANCUST(CUSTNO   =C002)"}, "", "  ", ""},
       {1, "DLET", {}, "", "  ", ""},
   });
-  EXPECT_EQ(Stored(),
+  const std::string stored = Stored();
+  // Its own scratch copies went with the run's end.
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+    EXPECT_NE(entry.path().filename().string().rfind("imsview-", 0), 0u) << entry.path();
+  EXPECT_EQ(stored,
             "IMSUNLOAD DBD=CUSTDB VERSION=1\n"
             "CUSTOMER \"C001Ann   \"\n"
             "  BORROW \"L001000600\"\n"
