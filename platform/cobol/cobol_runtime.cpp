@@ -4,10 +4,14 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -51,6 +55,53 @@ std::string ModuleDirectory() {
   return "imsrt";
 }
 
+enum class Defines { Yes, No, Unknown };
+
+// Whether the module at `path` defines `name` among its dynamic symbols, read from its file
+// without loading it; Unknown for a file that is no ELF object of this machine's kind or that
+// cannot be read (it is then loaded to find out).
+Defines DefinesSymbol(const std::string& path, const std::string& name) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Defines::Unknown;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  auto read = [&](void* to, std::size_t size, std::uint64_t at) {
+    return pread(fd, to, size, static_cast<off_t>(at)) == static_cast<ssize_t>(size);
+  };
+  constexpr unsigned char kOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+  constexpr std::uint64_t kLargest = 64u << 20;  // a table larger than this is no module's
+  Elf64_Ehdr header{};
+  if (!read(&header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != kOrder ||
+      header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0)
+    return Defines::Unknown;
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  if (!read(sections.data(), sections.size() * sizeof(Elf64_Shdr), header.e_shoff)) return Defines::Unknown;
+  for (const Elf64_Shdr& table : sections) {
+    if (table.sh_type != SHT_DYNSYM) continue;
+    if (table.sh_link >= sections.size() || table.sh_entsize != sizeof(Elf64_Sym) || table.sh_size > kLargest ||
+        sections[table.sh_link].sh_size > kLargest)
+      return Defines::Unknown;
+    const Elf64_Shdr& strings = sections[table.sh_link];
+    std::vector<Elf64_Sym> symbols(table.sh_size / sizeof(Elf64_Sym));
+    std::string names(strings.sh_size, '\0');
+    if (!read(symbols.data(), symbols.size() * sizeof(Elf64_Sym), table.sh_offset) ||
+        !read(names.data(), names.size(), strings.sh_offset))
+      return Defines::Unknown;
+    names.push_back('\0');
+    for (const Elf64_Sym& symbol : symbols) {
+      const unsigned bind = ELF64_ST_BIND(symbol.st_info);
+      if (symbol.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK) || symbol.st_name >= names.size())
+        continue;
+      if (name == names.c_str() + symbol.st_name) return Defines::Yes;
+    }
+    return Defines::No;
+  }
+  return Defines::Unknown;
+}
+
 void* LoadModule(const std::string& path) {
   auto it = Loaded().find(path);
   if (it != Loaded().end()) return it->second;
@@ -91,12 +142,22 @@ void* FindInModules(const std::string& name) {
     closedir(listing);
   }
   std::sort(files.begin(), files.end());
-  for (const std::string& file : files) {
-    void* handle = LoadModule(dir + "/" + file);
-    if (handle == nullptr) continue;
-    if (void* entry = dlsym(handle, name.c_str())) return entry;
-  }
-  return nullptr;
+  // Only a module that defines the entry is loaded for it: loading every module before it in
+  // name order cost a location's first catalog request a module it never used (imsdev.so,
+  // with its libraries bound at once). When none defines it itself, it may still come from a
+  // library one of them uses: then each is loaded and asked, as before.
+  auto find = [&](bool every) -> void* {
+    for (const std::string& file : files) {
+      const std::string path = dir + "/" + file;
+      if (!every && Loaded().count(path) == 0 && DefinesSymbol(path, name) == Defines::No) continue;
+      void* handle = LoadModule(path);
+      if (handle == nullptr) continue;
+      if (void* entry = dlsym(handle, name.c_str())) return entry;
+    }
+    return nullptr;
+  };
+  if (void* entry = find(false)) return entry;
+  return find(true);
 }
 
 void* Resolve(const char* name, bool registeredFirst) {

@@ -45,6 +45,17 @@ TEST_F(CobolRuntimeTest, ResolvesEntriesFromModulesAndRegisteredEntriesWin) {
   EXPECT_EQ(reinterpret_cast<Entry>(ResolveCobolEntry(0, "TESTENTRY"))(), 42);
 }
 
+// An entry is looked for in the modules that define it: a module before it in name order that
+// does not is left unloaded, and is loaded when one of its own entries is asked for.
+TEST_F(CobolRuntimeTest, AnEntryLoadsOnlyTheModuleThatDefinesIt) {
+  const std::string first = std::string(TEST_MODULE_DIR) + "/afirst.so";
+  ASSERT_NE(ResolveCobolEntry(0, "TESTENTRY"), nullptr);
+  EXPECT_EQ(dlopen(first.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "afirst.so was loaded for testmod's entry";
+  auto entry = reinterpret_cast<Entry>(ResolveCobolEntry(0, "FIRSTENTRY"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(), 1);
+}
+
 TEST_F(CobolRuntimeTest, ModuleNamesLoadTheLowerCaseSharedObject) {
   void* handle = ResolveCobolEntry(0, "TESTMOD.DLL");
   ASSERT_NE(handle, nullptr);

@@ -16,6 +16,7 @@
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
 #include "file_text.h"
+#include "imsrun_command.h"
 #include "temp_dir.h"
 
 namespace {
@@ -82,14 +83,7 @@ class FriendlyBankTest : public ::testing::Test {
   }
 
   // Runs imsrun; its exit status and output.
-  int Run(const std::string& args, std::string* out) {
-    setenv("IMSLIB", location.c_str(), 1);
-    unsetenv("IMSDAT");
-    const std::string file = temp.path() + "/out.txt";
-    const int rc = std::system((std::string(IMSRUN) + " " + args + " > " + file + " 2>&1").c_str());
-    *out = Slurp(file);
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  }
+  int Run(const std::string& args, std::string* out) { return RunImsrun(location, temp.path(), args, out); }
 
   long Roots(const std::string& dbdName) {
     imsrt::store::Error error;

@@ -455,6 +455,35 @@ TEST_F(SecondaryIndexTest, TheUtilityKeepsTheIndexesAndSaysWhenOneIsOutOfStep) {
   Finish();
 }
 
+TEST_F(SecondaryIndexTest, ARollBackTakesTheIndexEntriesBackWithTheSegments) {
+  Store("PLAIN    PCB   TYPE=DB,DBDNAME=EMPDB,PROCOPT=A,KEYLEN=8\n"
+        "         SENSEG NAME=EMPL,PARENT=0\n"
+        "         SENSEG NAME=SKILL,PARENT=EMPL\n"
+        "         PSBGEN PSBNAME=EMPRBPSB,LANG=C,CMPAT=YES\n"
+        "         END\n");
+  session = std::make_unique<DliSession>();
+  imsrt::dli::RunOptions options;
+  options.psb = "EMPRBPSB";
+  std::vector<std::string> warnings;
+  std::string error, io;
+  ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+  // PCB 0 is the I/O PCB, 1 the database.
+  EXPECT_EQ(Call(1, "ISRT", &(io = Employee("E007", "Zed", "STOK")), {"EMPL     "}), "  ");
+  EXPECT_EQ(Call(1, "GHU ", &io, {"EMPL    (EMPNO    =E002)"}), "  ");
+  EXPECT_EQ(Call(1, "REPL", &(io = Employee("E002", "Young", "STOK"))), "  ");
+  EXPECT_EQ(Call(0, "ROLB", &io), "  ");
+  EXPECT_EQ(Call(1, "GHU ", &io, {"EMPL    (EMPNO    =E004)"}), "  ");
+  EXPECT_EQ(Call(1, "DLET", &io), "  ");
+  Finish();
+  const std::string names = Unloaded("EMPNMIX");
+  EXPECT_EQ(names.find("Zed"), std::string::npos) << names;
+  EXPECT_EQ(names.find("Young"), std::string::npos) << names;
+  EXPECT_NE(names.find("Adams"), std::string::npos) << names;
+  EXPECT_EQ(names.find("Brown"), std::string::npos) << names;
+  const Outcome check = Utility("CHECK EMPDB");
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
 TEST_F(SecondaryIndexTest, AHidamPrimaryIndexHasNoDataOfItsOwn) {
   Store("         DBD   NAME=EMPPX,ACCESS=(INDEX,VSAM)\n"
            "         SEGM  NAME=EMPPXS,PARENT=0,BYTES=4\n"

@@ -7,9 +7,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include "db_fixture.h"
+#include "file_text.h"
 #include "platform/imsrt/dli/dli_session.h"
 
 namespace dbtest {
@@ -141,6 +144,33 @@ TEST_F(SensitivityTest, TheProgramSeesAndChangesOnlyItsSensitiveFields) {
     }
   }
   const std::string stored = Stored();
+  EXPECT_NE(stored.find("EMPL \"E001Anna  \\x00P\\x0C\\x124SALES\""), std::string::npos) << stored;
+  EXPECT_NE(stored.find("EMPL \"E009Bo    \\x00\\x00\\x0C\\x00\\x00STOCK\""), std::string::npos) << stored;
+}
+
+// The same view for a COBOL program compiled with cobc and run by imsrun: what it sees, the
+// AK, REPL keeping what it does not see, DA for REPL=NO, ISRT filling by type.
+TEST_F(SensitivityTest, ACobolProgramWorksThroughItsSensitiveFields) {
+  if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  std::string psb = kPsb;
+  psb.replace(psb.find("PSBNAME=EMPPSB,LANG=C"), 21, "PSBNAME=EMPCOB,LANG=COBOL");
+  Store(psb);
+  const std::string module = temp.path() + "/EMPFLS.so", out = temp.path() + "/run.txt";
+  ASSERT_EQ(std::system((std::string(COBC) + " -m -o " + module + " " + PROGRAMS + "/EMPFLS.cbl > " + out + " 2>&1").c_str()), 0)
+      << Slurp(out);
+  const int rc = std::system((std::string(IMSRUN) + " --psb EMPCOB " + module + " > " + out + " 2>&1").c_str());
+  const std::string text = Slurp(out);
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << text;
+  std::size_t at = 0;
+  for (const char* line : {"GU    [E001SALES  Ann   ###]", "WAGE AK", "REPL   \n", "NOREPL DA", "ISRT   \n",
+                           "EMP E001 [E001SALES  Anna  ###]", "EMP E009 [E009STOCK  Bo    ###]", "END GB"}) {
+    const std::size_t found = text.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << line << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
+  std::string error;
+  auto db = imsrt::db::Database::Open(location, dbd, imsrt::db::Database::Mode::Read, &error);
+  const std::string stored = UnloadText(*db);
   EXPECT_NE(stored.find("EMPL \"E001Anna  \\x00P\\x0C\\x124SALES\""), std::string::npos) << stored;
   EXPECT_NE(stored.find("EMPL \"E009Bo    \\x00\\x00\\x0C\\x00\\x00STOCK\""), std::string::npos) << stored;
 }
