@@ -30,7 +30,8 @@ std::string Continued(const std::string& first, const std::string& rest) {
 
 // BORROW: the loan's number (LOANS' concatenated key, also BORROW's key), then 6 bytes of
 // intersection data, the amount borrowed.
-std::string CustDbd(const std::string& borrowRules, bool paired) {
+// `schedule`: BORROW has a SCHEDULE child (variable intersection data).
+std::string CustDbd(const std::string& borrowRules, bool paired, bool schedule = false) {
   return "         DBD   NAME=CUSTDB,ACCESS=(HIDAM,OSAM)\n"
          "         SEGM  NAME=CUSTOMER,PARENT=0,BYTES=10,RULES=(LLL)\n"
          "         FIELD NAME=(CUSTNO,SEQ,U),BYTES=4,START=1,TYPE=C\n" +
@@ -38,7 +39,10 @@ std::string CustDbd(const std::string& borrowRules, bool paired) {
          Continued("         SEGM  NAME=BORROW,BYTES=10,RULES=(" + borrowRules + "),",
                    "PARENT=((CUSTOMER),(LOANS,PHYSICAL,LOANDB))") +
          "         FIELD NAME=(LOANNO,SEQ,U),BYTES=4,START=1,TYPE=C\n"
-         "         FIELD NAME=AMOUNT,BYTES=6,START=5,TYPE=C\n"
+         "         FIELD NAME=AMOUNT,BYTES=6,START=5,TYPE=C\n" +
+         (schedule ? "         SEGM  NAME=SCHEDULE,PARENT=BORROW,BYTES=6\n"
+                     "         FIELD NAME=(SCHEDNO,SEQ,U),BYTES=2,START=1,TYPE=C\n"
+                   : "") +
          "         DBDGEN\n"
          "         FINISH\n"
          "         END\n";
@@ -390,6 +394,7 @@ const std::string kCustLog =
     "         SEGM  NAME=CUSTOMER,PARENT=0,SOURCE=((CUSTOMER,DATA,CUSTDB))\n" +
     Continued("         SEGM  NAME=BORRLOAN,PARENT=CUSTOMER,", "SOURCE=((BORROW,DATA,CUSTDB),(LOANS,DATA,LOANDB))") +
     Continued("         SEGM  NAME=PAYMENT,PARENT=BORRLOAN,", "SOURCE=((PAYMENT,DATA,LOANDB))") +
+    Continued("         SEGM  NAME=SCHEDULE,PARENT=BORRLOAN,", "SOURCE=((SCHEDULE,DATA,CUSTDB))") +
     "         DBDGEN\n"
     "         FINISH\n"
     "         END\n";
@@ -406,6 +411,7 @@ const char kLogicalPsb[] =
     "         SENSEG NAME=CUSTOMER,PARENT=0\n"
     "         SENSEG NAME=BORRLOAN,PARENT=CUSTOMER\n"
     "         SENSEG NAME=PAYMENT,PARENT=BORRLOAN\n"
+    "         SENSEG NAME=SCHEDULE,PARENT=BORRLOAN\n"
     "LOANPCB  PCB   TYPE=DB,DBDNAME=LOANLOG,PROCOPT=A,KEYLEN=8\n"
     "         SENSEG NAME=LOANS,PARENT=0\n"
     "         SENSEG NAME=LOANCUST,PARENT=LOANS\n"
@@ -427,7 +433,7 @@ const char kLoansPaid[] =
 class LogicalDbdTest : public LogicalTest {
  protected:
   void Logical(const std::string& loansRules, const std::string& borrowRules) {
-    Databases(CustDbd(borrowRules, false), LoanDbd(loansRules, "V", borrowRules, true), true, kBorrowers, kLoansPaid);
+    Databases(CustDbd(borrowRules, false, true), LoanDbd(loansRules, "V", borrowRules, true), true, kBorrowers, kLoansPaid);
     Store(kCustLog);
     Store(kLoanLog);
     Store(kLogicalPsb);
@@ -466,6 +472,10 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
       // A dependent of the concatenated segment goes under its destination parent.
       {0, "ISRT", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "PAYMENT  "}, "P2000200", "  ", ""},
       {0, "GU  ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "PAYMENT (PAYNO    =P2)"}, "", "  ", "P2000200"},
+      // A dependent of its logical child goes under BORROW, and follows the loan's payments.
+      {0, "ISRT", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "SCHEDULE "}, "S10101", "  ", ""},
+      {0, "GU  ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN(LOANNO   =L001)", "PAYMENT (PAYNO    =P2)"}, "", "  ", ""},
+      {0, "GN  ", {}, "", "GK", "S10101"},
       // A DLET of a concatenated segment deletes the logical child only.
       {0, "GHU ", {"CUSTOMER(CUSTNO   =C002)", "BORRLOAN(LOANNO   =L003)"}, "", "  ", "L003000100L003BOAT    "},
       {0, "DLET", {}, "", "  ", ""},
@@ -480,9 +490,10 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
             "IMSUNLOAD DBD=CUSTDB VERSION=1\n"
             "CUSTOMER \"C001Ann   \"\n"
             "  BORROW \"L001000600\"\n"
+            "    SCHEDULE \"S10101\"\n"
             "  BORROW \"L003000900\"\n"
             "CUSTOMER \"C002Bob   \"\n"
-            "END SEGMENTS=4\n"
+            "END SEGMENTS=5\n"
             "IMSUNLOAD DBD=LOANDB VERSION=1\n"
             "LOANS \"L001HOUSE   \"\n"
             "  PAYMENT \"P1000100\"\n"
@@ -574,7 +585,7 @@ TEST_F(LogicalDbdTest, ChangesThroughALogicalDbdKeepTheSecondaryIndexesInStep) {
         "         FIELD NAME=(WHATKEY,SEQ,U),BYTES=8,START=1,TYPE=C\n"
         "         LCHILD NAME=(LOANS,LOANDB),INDEX=XWHAT\n"
         "         DBDGEN\n         FINISH\n         END\n");
-  Databases(CustDbd("LLL", false), loans, false, kBorrowers);
+  Databases(CustDbd("LLL", false, true), loans, false, kBorrowers);
   Store(kCustLog);
   Store(kLoanLog);
   Store(kLogicalPsb);
@@ -601,7 +612,7 @@ TEST_F(LogicalDbdTest, ChangesThroughALogicalDbdKeepTheSecondaryIndexesInStep) {
 // A COBOL program compiled with cobc and run by imsrun over the logical databases.
 TEST_F(LogicalDbdTest, ACobolProgramWalksAndChangesTheLogicalDatabases) {
   if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
-  Databases(CustDbd("LLL", false), LoanDbd("PLL", "V", "LLL", true), true, kBorrowers, kLoansPaid);
+  Databases(CustDbd("LLL", false, true), LoanDbd("PLL", "V", "LLL", true), true, kBorrowers, kLoansPaid);
   Store(kCustLog);
   Store(kLoanLog);
   std::string psb = kLogicalPsb;

@@ -286,10 +286,12 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     at += static_cast<std::size_t>(db::KeyPartLength(s));
     ++level;
   }
-  // The bytes past the length keep what they held (IBM, key feedback area).
-  char digits[3] = {static_cast<char>('0' + level / 10 % 10), static_cast<char>('0' + level % 10), 0};
-  pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);
-  pcb::PutText(m_mask, pcb::database::kSegmentName, 8, segment >= 0 ? dbd.Segment(segment).name : std::string());
+  // The bytes past the length keep what they held (IBM, key feedback area). Written in place:
+  // this runs after every call that finds a segment.
+  m_mask[pcb::database::kLevel] = static_cast<unsigned char>('0' + level / 10 % 10);
+  m_mask[pcb::database::kLevel + 1] = static_cast<unsigned char>('0' + level % 10);
+  if (segment >= 0) pcb::PutText(m_mask, pcb::database::kSegmentName, 8, dbd.Segment(segment).name);
+  else std::memset(m_mask + pcb::database::kSegmentName, ' ', 8);
   pcb::PutFullword(m_mask, pcb::database::kKeyLength, static_cast<std::uint32_t>(written));
 }
 
