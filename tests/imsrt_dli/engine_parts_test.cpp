@@ -66,6 +66,18 @@ TEST_F(EnginePartsTest, AnSsaChangedInPlaceIsReadAgain) {
   ASSERT_EQ(Read({&ssa}).ssas[0].qualifications.at(0).value, "C001");
   ssa.replace(19, 4, "C002");
   ASSERT_EQ(Read({&ssa}).ssas[0].qualifications.at(0).value, "C002");
+  // A value's bytes are the value's, whatever they look like; an operator changed with the
+  // value is read as the new operator, and a concatenated key takes its new bytes too.
+  ssa.replace(19, 4, "C)*3");
+  ASSERT_EQ(Read({&ssa}).ssas[0].qualifications.at(0).value, "C)*3");
+  ssa.replace(17, 6, ">=C004");
+  const SearchPlan& from = Read({&ssa});
+  EXPECT_EQ(from.ssas[0].qualifications.at(0).relation, imsrt::dli::Relation::GreaterEqual);
+  EXPECT_EQ(from.ssas[0].qualifications.at(0).value, "C004");
+  std::string keyed = "CUSTOMER*C(C001)";
+  ASSERT_EQ(Read({&keyed}).ssas[0].concatenatedKey, "C001");
+  keyed.replace(11, 4, "C007");
+  EXPECT_EQ(Read({&keyed}).ssas[0].concatenatedKey, "C007");
   ssa.replace(8, 1, " ");
   const SearchPlan& plain = Read({&ssa});
   EXPECT_EQ(plain.status, "");

@@ -224,6 +224,14 @@ std::string DatabasePcb::KeyFeedback() const {
   return std::string(reinterpret_cast<const char*>(m_mask + pcb::database::kKeyFeedback), length);
 }
 
+std::size_t DatabasePcb::AreaLength(int segment, const unsigned char* data) const {
+  if (KeyOnly(segment)) return 0;
+  if (const FieldView* view = m_views[static_cast<std::size_t>(segment)].get()) return view->Length();
+  const db::SegmentDef& s = m_dbd.Segment(segment);
+  if (!s.Variable()) return static_cast<std::size_t>(s.maxLength);
+  return std::min<std::size_t>(pcb::Halfword(data), static_cast<std::size_t>(s.maxLength));
+}
+
 bool DatabasePcb::KeyOnly(int segment) const {
   return m_procopt[static_cast<std::size_t>(segment)].find('K') != std::string::npos;
 }
@@ -286,10 +294,12 @@ void DatabasePcb::Feedback(const std::string& hkey) {
     at += static_cast<std::size_t>(db::KeyPartLength(s));
     ++level;
   }
-  // The bytes past the length keep what they held (IBM, key feedback area).
-  char digits[3] = {static_cast<char>('0' + level / 10 % 10), static_cast<char>('0' + level % 10), 0};
-  pcb::PutText(m_mask, pcb::database::kLevel, 2, digits);
-  pcb::PutText(m_mask, pcb::database::kSegmentName, 8, segment >= 0 ? dbd.Segment(segment).name : std::string());
+  // The bytes past the length keep what they held (IBM, key feedback area). Written in place:
+  // this runs after every call that finds a segment.
+  m_mask[pcb::database::kLevel] = static_cast<unsigned char>('0' + level / 10 % 10);
+  m_mask[pcb::database::kLevel + 1] = static_cast<unsigned char>('0' + level % 10);
+  if (segment >= 0) pcb::PutText(m_mask, pcb::database::kSegmentName, 8, dbd.Segment(segment).name);
+  else std::memset(m_mask + pcb::database::kSegmentName, ' ', 8);
   pcb::PutFullword(m_mask, pcb::database::kKeyLength, static_cast<std::uint32_t>(written));
 }
 

@@ -93,7 +93,9 @@ extern "C" __attribute__((visibility("default"))) int AIBTDLI(IMSDLI_PARAMETERS)
 extern "C" __attribute__((visibility("default"))) int CTDLI(const char* function, void* pcb, void* io, ...) {
   DliSession* session = DliSession::Current();
   if (!session) return NoSession("CTDLI");
-  std::vector<const unsigned char*> ssas;
+  // Kept from call to call: a program makes many calls, each would allocate it anew.
+  thread_local std::vector<const unsigned char*> ssas;
+  ssas.clear();
   va_list list;
   va_start(list, io);
   for (int i = 0; i < 15; ++i) {

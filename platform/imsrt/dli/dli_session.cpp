@@ -41,7 +41,12 @@ std::string Key8(const std::string& name) {
 
 // Status codes after which the program cannot go on: the database cannot be opened, or could
 // not be read or written. A program may still roll back (ROLB); anything else it does ends it.
-bool Unrecoverable(const std::string& status) { return status == "AI" || status == "AO"; }
+// A two-letter status is `code`: compared in place, as every call asks this a few times.
+bool Is(const std::string& status, const char (&code)[3]) {
+  return status.size() == 2 && status[0] == code[0] && status[1] == code[1];
+}
+
+bool Unrecoverable(const std::string& status) { return Is(status, "AI") || Is(status, "AO"); }
 
 // Whether a PCB of `psb` on DBD `dbd` has an option that changes it (IBM, PSBGEN PROCOPT: I,
 // R, D, A, L), on the PCB or one of its SENSEGs.
@@ -595,14 +600,14 @@ std::string DliSession::Call(const unsigned char* function, void* pcbAddress, vo
     DatabasePcb& db = *m_dbPcbs[it->second.second];
     status = db.Call(f, io, ssas, kSsaLimit);
     // A program that said it takes the status of unavailable data (INIT STATUS) gets BA.
-    if (status == "AI" && m_statusGroup != ' ') {
+    if (Is(status, "AI") && m_statusGroup != ' ') {
       status = "BA";
       pcb::PutStatus(db.Mask(), status);
     }
     // IBM, INIT call and DL/I status codes, BC: a program chosen to give way in a deadlock is
     // backed out to its last commit point and ends with abend U0777, unless it issued INIT
     // STATUS GROUPB: then the call answers BC and the program goes on from the commit point.
-    if (status == "BC") {
+    if (Is(status, "BC")) {
       const std::string reason = "U0777 call " + std::to_string(m_calls) + " (" + code + ") on PCB " +
                                  std::to_string(db.Definition().number) + ": " + db.LastError() +
                                  "; the program's changes since its last commit point are backed out";
@@ -919,5 +924,11 @@ bool DliSession::Finish(std::string* error) {
 }
 
 std::string DliSession::UnansweredError() const { return m_unrecoverable; }
+
+std::size_t DliSession::AreaLength(const void* pcb, int segment, const unsigned char* data) const {
+  for (const auto& p : m_dbPcbs)
+    if (p->Mask() == pcb) return p->AreaLength(segment, data);
+  return 0;
+}
 
 }  // namespace imsrt::dli

@@ -2,23 +2,49 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/imsrt/dli/search_plan.h"
 
+#include <algorithm>
+
 namespace imsrt::dli {
 
-bool SearchPlans::Unchanged(const std::vector<const unsigned char*>& addresses) const {
+bool SearchPlans::Reuse(const std::vector<const unsigned char*>& addresses) {
   if (!m_valid || addresses != m_addresses) return false;
-  // Byte by byte, so that no byte past the first difference is read: the SSA there may now
-  // be a shorter one.
+  // Byte by byte, so that no byte past the first difference outside a value is read: the
+  // SSA there may now be a shorter one. A value is as long as its field, whatever its bytes.
+  bool values = false;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const std::string& old = m_bytes[i];
     for (std::size_t b = 0; b < old.size(); ++b)
-      if (addresses[i][b] != static_cast<unsigned char>(old[b])) return false;
+      if (addresses[i][b] != static_cast<unsigned char>(old[b])) {
+        if (!m_isValue[i][b]) return false;
+        values = true;
+      }
+  }
+  if (!values) return true;
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    Ssa& ssa = m_plan.ssas[i];
+    const char* bytes = reinterpret_cast<const char*>(addresses[i]);
+    if (ssa.keyed) ssa.concatenatedKey.assign(bytes + ssa.keyAt, ssa.concatenatedKey.size());
+    for (Qualification& q : ssa.qualifications) q.value.assign(bytes + q.valueAt, q.value.size());
+    m_bytes[i].assign(bytes, m_bytes[i].size());
   }
   return true;
 }
 
+void SearchPlans::MarkValues() {
+  m_isValue.resize(m_plan.ssas.size());
+  for (std::size_t i = 0; i < m_plan.ssas.size(); ++i) {
+    const Ssa& ssa = m_plan.ssas[i];
+    std::string& marks = m_isValue[i];
+    marks.assign(m_bytes[i].size(), 0);
+    if (ssa.keyed) std::fill_n(marks.begin() + static_cast<std::ptrdiff_t>(ssa.keyAt), ssa.concatenatedKey.size(), 1);
+    for (const Qualification& q : ssa.qualifications)
+      std::fill_n(marks.begin() + static_cast<std::ptrdiff_t>(q.valueAt), q.value.size(), 1);
+  }
+}
+
 const SearchPlan& SearchPlans::Read(const std::vector<const unsigned char*>& addresses, std::size_t limit,
                                     const db::DatabaseDescription& dbd, const std::vector<bool>& sensitive) {
-  if (Unchanged(addresses)) return m_plan;
+  if (Reuse(addresses)) return m_plan;
   m_valid = false;
   SearchPlan& plan = m_plan;
   plan.status.clear();
@@ -45,6 +71,7 @@ const SearchPlan& SearchPlans::Read(const std::vector<const unsigned char*>& add
   m_bytes.resize(addresses.size());
   for (std::size_t i = 0; i < addresses.size(); ++i)
     m_bytes[i].assign(reinterpret_cast<const char*>(addresses[i]), plan.lengths[i]);
+  MarkValues();
   m_valid = true;
   return plan;
 }

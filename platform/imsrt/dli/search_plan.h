@@ -1,7 +1,8 @@
 // search_plan.h - what a call's SSAs ask for, read once: per level of the path from the root
 // to the segment the last SSA names, the SSA to satisfy there and its command codes. A program
 // calls with the same SSAs many times in a row; the plan of the last call is kept, and read
-// again only when an SSA's address or one of the bytes it took has changed.
+// again only when an SSA's address or one of the bytes it took has changed. When only values
+// changed (a GU by key after another), the plan keeps its shape and takes the new values.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
@@ -48,12 +49,16 @@ class SearchPlans {
   const SearchPlan& Last() const { return m_plan; }
 
  private:
-  bool Unchanged(const std::vector<const unsigned char*>& addresses) const;
+  // True when the SSAs at `addresses` read as the kept plan's, but for the values of its
+  // statements and concatenated keys, which it then takes.
+  bool Reuse(const std::vector<const unsigned char*>& addresses);
   void Build(const db::DatabaseDescription& dbd);
+  void MarkValues();
 
   SearchPlan m_plan;
   std::vector<const unsigned char*> m_addresses;  // those m_plan was read from, when m_valid
   std::vector<std::string> m_bytes;               // the bytes each SSA took then
+  std::vector<std::string> m_isValue;             // per byte of those: 1 where a value lies
   bool m_valid = false;
 };
 

@@ -104,6 +104,7 @@ std::string ParseSsa(const unsigned char* bytes, std::size_t limit, const db::Da
     if (at + keyLength >= limit || bytes[at + keyLength] != ')') return "AJ";
     ssa->keyed = true;
     ssa->concatenatedKey.assign(reinterpret_cast<const char*>(bytes + at), keyLength);
+    ssa->keyAt = at;
     ssa->length = at + keyLength + 1;
     return "";
   }
@@ -121,6 +122,7 @@ std::string ParseSsa(const unsigned char* bytes, std::size_t limit, const db::Da
     const std::size_t end = at + static_cast<std::size_t>(q.length);
     if (end >= limit) return "AJ";
     q.value.assign(reinterpret_cast<const char*>(bytes + at), static_cast<std::size_t>(q.length));
+    q.valueAt = at;
     at = end;
     const char next = static_cast<char>(bytes[at]);
     ++at;

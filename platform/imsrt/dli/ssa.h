@@ -25,6 +25,7 @@ struct Qualification {
   bool sequenceField = false;
   Relation relation = Relation::Equal;
   std::string value;
+  std::size_t valueAt = 0;  // where the value lies in the SSA
   bool orNext = false;  // an OR follows (a new AND-set starts after this statement)
 };
 
@@ -33,6 +34,7 @@ struct Ssa {
   std::string commandCodes;      // the letters given, '-' and Q's class left out
   std::vector<Qualification> qualifications;
   std::string concatenatedKey;   // command code C: the key to match
+  std::size_t keyAt = 0;         // where that key lies in the SSA
   bool keyed = false;            // command code C was given
   std::size_t length = 0;        // bytes the SSA takes in storage
 
