@@ -86,6 +86,10 @@ class DatabasePcb {
   // A segment's data into the I/O area as the PCB shows it (its SENFLD view, if any); the
   // bytes it took.
   std::size_t ToArea(int segment, std::string_view data, unsigned char* io) const;
+  // The bytes a call moves between the I/O area and a segment of this type whose data (in the
+  // area) starts at `data`: its SENFLD view, nothing for a key-sensitive one, else its length
+  // field's value or its length.
+  std::size_t AreaLength(int segment, const unsigned char* data) const;
   unsigned char* Mask() const { return m_mask; }
   std::size_t MaskSize() const { return 36 + static_cast<std::size_t>(m_definition.keyLength); }
   // The key feedback of the last call, as bytes (for the call trace).

@@ -918,4 +918,10 @@ bool DliSession::Finish(std::string* error) {
 
 std::string DliSession::UnansweredError() const { return m_unrecoverable; }
 
+std::size_t DliSession::AreaLength(const void* pcb, int segment, const unsigned char* data) const {
+  for (const auto& p : m_dbPcbs)
+    if (p->Mask() == pcb) return p->AreaLength(segment, data);
+  return 0;
+}
+
 }  // namespace imsrt::dli
