@@ -119,7 +119,7 @@ SecondaryView::SecondaryView(SharedDatabase& source, const db::SecondaryIndex& i
     db::FieldDef search = key;
     search.name = ix.field;
     search.length = ix.searchLength;
-    search.sequence = ' ';
+    search.sequence = 'P';
     root.fields.push_back(search);
   }
   m_rootPart = static_cast<std::size_t>(db::KeyPartLength(root));
