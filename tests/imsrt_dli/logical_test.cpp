@@ -596,6 +596,34 @@ TEST_F(LogicalDbdTest, AConcatenationThatIsNoRelationshipStopsTheRun) {
   EXPECT_EQ(UnloadText(*db), kBorrowers);
 }
 
+// SOURCE= KEY: the destination parent's half shows only its key (blanks around it), and a REPL
+// leaves that half as it is.
+TEST_F(LogicalDbdTest, AKeySensitiveHalfShowsOnlyItsKey) {
+  Logical("LLL", "LLL");
+  Store("         DBD   NAME=KEYLOG,ACCESS=LOGICAL\n"
+        "         DATASET LOGICAL\n"
+        "         SEGM  NAME=CUSTOMER,PARENT=0,SOURCE=((CUSTOMER,DATA,CUSTDB))\n" +
+        Continued("         SEGM  NAME=BORRLOAN,PARENT=CUSTOMER,", "SOURCE=((BORROW,DATA,CUSTDB),(LOANS,KEY,LOANDB))") +
+        "         DBDGEN\n"
+        "         FINISH\n"
+        "         END\n");
+  Store("KEYPCB   PCB   TYPE=DB,DBDNAME=KEYLOG,PROCOPT=A,KEYLEN=8\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=BORRLOAN,PARENT=CUSTOMER\n"
+        "         PSBGEN PSBNAME=KEYPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  ASSERT_TRUE(Start(&error, "KEYPSB")) << error;
+  Run({
+      {0, "GHU ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN "}, "", "  ", "L001000500L001        "},
+      {0, "REPL", {}, "L001000700L001MANSION ", "  ", ""},
+      {0, "GU  ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN "}, "", "  ", "L001000700L001        "},
+  });
+  const std::string stored = Stored();
+  EXPECT_NE(stored.find("  BORROW \"L001000700\"\n"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("LOANS \"L001HOUSE   \"\n"), std::string::npos) << stored;
+}
+
 // A destination parent inserted through a logical DBD gets its secondary index entry, as one
 // inserted on its physical path does: the utility's CHECK finds the index in step.
 TEST_F(LogicalDbdTest, ChangesThroughALogicalDbdKeepTheSecondaryIndexesInStep) {
