@@ -484,15 +484,25 @@ TEST_F(SecondaryIndexTest, ARollBackTakesTheIndexEntriesBackWithTheSegments) {
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
-TEST_F(SecondaryIndexTest, AHidamPrimaryIndexHasNoDataOfItsOwn) {
+// A HIDAM primary index has no data of its own; a shared index (two XDFLDs in one index DBD)
+// is not kept: each is named.
+TEST_F(SecondaryIndexTest, IndexDbdsThatAreNotKeptAreNamed) {
   Store("         DBD   NAME=EMPPX,ACCESS=(INDEX,VSAM)\n"
-           "         SEGM  NAME=EMPPXS,PARENT=0,BYTES=4\n"
-           "         FIELD NAME=(EMPPXK,SEQ,U),BYTES=4,START=1,TYPE=C\n"
-           "         LCHILD NAME=(EMPL,EMPDB),INDEX=EMPNO\n"
-           "         DBDGEN\n         FINISH\n         END\n");
+        "         SEGM  NAME=EMPPXS,PARENT=0,BYTES=4\n"
+        "         FIELD NAME=(EMPPXK,SEQ,U),BYTES=4,START=1,TYPE=C\n"
+        "         LCHILD NAME=(EMPL,EMPDB),INDEX=EMPNO\n"
+        "         DBDGEN\n         FINISH\n         END\n");
   const Outcome zero = Utility("ZEROLOAD EMPPX");
   EXPECT_EQ(zero.status, 8);
   EXPECT_NE(zero.out.find("DBD EMPPX is the primary index of HIDAM database EMPDB"), std::string::npos) << zero.out;
+
+  std::string shared = kEmployeeDbd;
+  shared.replace(shared.find("(DEPTIXS,EMPDPIX)"), 17, "(NAMEIXS,EMPNMIX)");
+  shared.replace(shared.find("NAME=EMPDB"), 10, "NAME=EMPSH");
+  Store(shared);
+  const Outcome refused = Utility("ZEROLOAD EMPSH");
+  EXPECT_EQ(refused.status, 8);
+  EXPECT_NE(refused.out.find("index DBD EMPNMIX holds the index of XDFLD XNAME already"), std::string::npos) << refused.out;
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ pid_t ProcessId() {
 // ---- MergedCursor ----
 
 const store::Record* MergedCursor::Start(const std::string& key, Error* error) {
-  *error = Error{};
+  error->Clear();
   index_ = 0;
   cursor_.reset();
   if (key.empty() || Blank(key)) return Next(error);
@@ -110,7 +110,7 @@ const store::Record* MergedCursor::Start(const std::string& key, Error* error) {
 }
 
 const store::Record* MergedCursor::Next(Error* error) {
-  *error = Error{};
+  error->Clear();
   while (index_ < sources_.size()) {
     if (!cursor_) {
       Location& location = *sources_[index_].location;

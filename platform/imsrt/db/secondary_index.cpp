@@ -149,6 +149,14 @@ bool ReadSecondaryIndexes(store::Location& location, const DatabaseDescription& 
     ix.sourceDbd = dbd.Name();
     ix.sourceDescription = std::make_shared<const DatabaseDescription>(dbd);
     const std::string what = "DBD " + dbd.Name() + ", XDFLD " + x.name + " (index DBD " + x.indexDbd + ")";
+    // IBM, XDFLD statement overview: shared secondary indexes (several in one index DBD, told
+    // apart by CONST=) are not supported with HALDB; they are not kept here at all.
+    for (const SecondaryIndex& other : *out)
+      if (other.IndexDbd() == x.indexDbd) {
+        *error = what + ": index DBD " + x.indexDbd + " holds the index of XDFLD " + other.field +
+                 " already; shared secondary indexes are not kept by this run-time";
+        return false;
+      }
     ix.target = dbd.Find(x.segment);
     ix.source = x.source.empty() ? ix.target : dbd.Find(x.source);
     if (ix.target < 0 || ix.source < 0) {

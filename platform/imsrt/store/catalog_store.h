@@ -84,6 +84,11 @@ inline constexpr const char* kLimit = "98";           // too many conversations 
 struct Error {
   std::string status;
   std::string message;
+  // Empties both, keeping their storage: a walk clears its error once per record.
+  void Clear() {
+    status.clear();
+    message.clear();
+  }
 };
 
 class Location;

@@ -54,7 +54,7 @@ class BatchCursor final : public Cursor {
   }
 
   const Record* Step(Error* error) override {
-    if (error != nullptr) *error = Error{};
+    if (error != nullptr) error->Clear();
     if (location_ == nullptr) {
       if (error != nullptr) *error = Error{status::kSequence, "the catalog was closed while it was being read"};
       return nullptr;
