@@ -17,13 +17,13 @@ namespace {
 
 const char* const kUsage =
     "usage: PSBVERIFY psbname... [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]\n"
-    "Checks each generated PSB named, in turn, of location n (the n-th directory of IMSDAT, or IMSLIB, IMSLIB2,\n"
-    "... without it) against the generated DBDs there: each DBD exists, each sensitive\n"
-    "segment exists with its parent and in hierarchical order, KEYLEN holds the longest\n"
-    "concatenated key, the processing options are valid, a TP PCB's LTERM is in the\n"
-    "printers/LTERMs catalog. Prints every finding with its severity and each PSB's return\n"
-    "code; exits with the highest: 0, 4 (warnings) or 8 (errors, or a PSB is not there), 2\n"
-    "for a wrong command line.\n";
+    "Checks each generated PSB named, in turn, of location n (the n-th directory of\n"
+    "IMSDAT, or IMSLIB, IMSLIB2, ... without it) against the generated DBDs there: each DBD\n"
+    "exists, each sensitive segment exists with its parent and in hierarchical order, KEYLEN\n"
+    "holds the longest concatenated key, the processing options are valid, a TP PCB's LTERM\n"
+    "is in the printers/LTERMs catalog. Prints every finding with its severity and each\n"
+    "PSB's return code; exits with the highest: 0, 4 (warnings) or 8 (errors, or a PSB is\n"
+    "not there), 2 for a wrong command line.\n";
 
 const char* SeverityText(gen::Severity s) {
   return s == gen::Severity::Error ? "ERROR" : s == gen::Severity::Warning ? "WARNING" : "INFO";
