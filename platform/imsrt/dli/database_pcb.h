@@ -36,12 +36,13 @@ struct SharedDatabase {
   static constexpr int kFreshMs = 20;
 
   db::DatabaseDescription dbd;
+  std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up (it
+                                     // outlives `db`, the scratch database it removes)
   std::unique_ptr<db::Database> db;  // null when the database has not been zero-loaded
   bool readOnly = false;             // no PCB of the PSB may update it: opened for reading
   bool updating = false;             // the unit of work has changed it: it holds the write lock
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
   std::vector<DatabasePcb*> users;   // the PCBs on it
-  std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up
   std::chrono::steady_clock::time_point readSince;
   // The secondary indexes of the database, each with the shared database of its index DBD
   // (whose `db` is null when it has not been zero-loaded); for an index DBD, the index.

@@ -911,6 +911,13 @@ bool DliSession::Finish(std::string* error) {
       if (shared->db) shared->db->Rollback();
     Trace("TEST RUN: EVERY CHANGE ROLLED BACK");
   }
+  // The scratch copies logical DBDs are read through go now: imsrun's program process ends
+  // without running destructors.
+  for (auto& [name, shared] : m_databases)
+    if (shared->view) {
+      shared->db.reset();
+      shared->view.reset();
+    }
   Trace("END CALLS=" + std::to_string(m_calls) + " COMMITS=" + std::to_string(m_commits));
   FlushTrace();
   return true;
