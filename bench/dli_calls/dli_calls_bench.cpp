@@ -101,8 +101,10 @@ sqlite3* OpenBare(const std::string& dir) {
 
 // One side's run in its own process: the seconds its loop took by its own clock, after
 // checking that it read `rows` rows.
-double RunWalk(const std::vector<std::string>& argv, const std::string& dir, long lookups, long roots, long rows) {
+double RunWalk(const std::vector<std::string>& argv, const std::string& dir, long lookups, long roots, long rows,
+               bool mapped = false) {
   const std::string out = dir + "/walk.out";
+  setenv("WALK_MMAP", mapped ? "1" : "0", 1);
   setenv("WALK_OUT", out.c_str(), 1);
   setenv("WALK_LOOKUPS", std::to_string(lookups).c_str(), 1);
   setenv("WALK_ROOTS", std::to_string(roots).c_str(), 1);
@@ -221,7 +223,7 @@ int main(int argc, char** argv) {
   const long customers = (count + kPerCustomer - 1) / kPerCustomer;
   const std::string trace = dir + "/bench.trace";
   const std::vector<std::string> bare = {SQLITE_WALK_PROGRAM, dir + "/BENCHDB.imsdb"};
-  std::vector<double> gn, traced, scan, gu, lookup, procseq, indexScan;
+  std::vector<double> gn, traced, scan, gu, lookup, mappedScan, mappedLookup, procseq, indexScan;
   for (int run = 0; run < rounds; ++run) {  // by turns, so that the machine's load weighs on every side alike
     gn.push_back(RunWalk(Imsrun(""), dir, 0, customers, count));
     scan.push_back(RunWalk(bare, dir, 0, customers, count));
@@ -229,6 +231,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove(trace);
     gu.push_back(RunWalk(Imsrun(""), dir, lookups, customers, lookups));
     lookup.push_back(RunWalk(bare, dir, lookups, customers, lookups));
+    mappedScan.push_back(RunWalk(bare, dir, 0, customers, count, true));
+    mappedLookup.push_back(RunWalk(bare, dir, lookups, customers, lookups, true));
     procseq.push_back(TimeProcseqWalk(dir, customers));
     indexScan.push_back(TimeBareIndexScan(dir, indexes[0], customers));
   }
@@ -242,6 +246,10 @@ int main(int argc, char** argv) {
               Median(gu) / Median(lookup));
   std::printf("the same GN with the call trace:       %.3f s   ratio %.2f to untraced (goal: at most 1.5)\n",
               Median(traced), Median(traced) / Median(gn));
+  // The run-time reads through a mapped file; what the engine itself costs shows against a
+  // bare reader that does so too.
+  std::printf("bare scan and lookups read mapped, as the run-time reads: %.3f s, %.3f s   ratios %.2f, %.2f\n",
+              Median(mappedScan), Median(mappedLookup), Median(gn) / Median(mappedScan), Median(gu) / Median(mappedLookup));
   std::printf("PROCSEQ walk of %ld customers by name: %.3f s\n", customers, Median(procseq));
   std::printf("bare scan of the index, each root read: %.3f s   ratio %.2f (goal: at most 2)\n", Median(indexScan),
               Median(procseq) / Median(indexScan));

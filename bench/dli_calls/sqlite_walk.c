@@ -1,7 +1,7 @@
 /* sqlite_walk.c - the bare side of bench_dli_calls: the same rows read with the sqlite3 API in
  * one read transaction, with the run-time's own cache size: every segment in key order, or
  * (WALK_LOOKUPS > 0) the same random customers by key; it times its own loop and reports it
- * (walk_keys.h).
+ * (walk_keys.h). With WALK_MMAP=1 it reads through a mapped file, as the run-time does.
  *
  *   bench_dli_sqlite_walk DATABASE-FILE
  * SPDX-License-Identifier: Apache-2.0 */
@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   if (sqlite3_open_v2(argv[1], &sql, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, NULL) != SQLITE_OK)
     return Fail(sql, "open");
-  if (sqlite3_exec(sql, "PRAGMA cache_size=-65536; BEGIN", NULL, NULL, NULL) != SQLITE_OK) return Fail(sql, "begin");
+  if (sqlite3_exec(sql, "PRAGMA cache_size=-65536", NULL, NULL, NULL) != SQLITE_OK) return Fail(sql, "cache size");
+  /* WALK_MMAP=1: read through a mapped file, as the run-time's reading connections do. */
+  if (walk_number("WALK_MMAP") > 0 && sqlite3_exec(sql, "PRAGMA mmap_size=268435456", NULL, NULL, NULL) != SQLITE_OK)
+    return Fail(sql, "mmap size");
+  if (sqlite3_exec(sql, "BEGIN", NULL, NULL, NULL) != SQLITE_OK) return Fail(sql, "begin");
   sqlite3_stmt* step = NULL;
   const char* query = lookups > 0 ? "SELECT hkey, segment, data FROM segments WHERE hkey = ?"
                                   : "SELECT hkey, segment, data FROM segments ORDER BY hkey";

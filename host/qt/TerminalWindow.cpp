@@ -13,7 +13,9 @@
 
 #include "QtText.h"
 #include "ScreenView.h"
+#include "afx_app.h"
 #include "ims_location.h"
+#include "platform/imsrt/gen/generators.h"
 
 TerminalWindow::TerminalWindow(const std::vector<std::string>& directories, const std::string& imsrun, QWidget* parent)
     : QWidget(parent, Qt::Window) {
@@ -22,6 +24,12 @@ TerminalWindow::TerminalWindow(const std::vector<std::string>& directories, cons
   imsrt::term::TerminalSettings settings;
   settings.locationDir = directories.empty() ? std::string() : directories.front();
   settings.imsrun = imsrun;
+  // 3270-An sizes no stage 1 deck gives: the profile's, as Build gives imscat gen.
+  std::string ignored;
+  if (CWinApp* app = AfxGetApp())
+    if (!imsrt::gen::ParseMfsDeviceSizes(app->GetProfileString("MFS", "DeviceSizes", "").str(), &settings.deviceSizes,
+                                         &ignored))
+      settings.deviceSizes.clear();
   // The MPP reads its location as every program the host starts does.
   imsloc::Location location;
   for (const std::string& d : directories) location.Add(imsloc::EntryOf(d));

@@ -147,6 +147,43 @@ TEST_F(ExecDliTest, SystemServiceCommandsCheckpointRestartAndRollBack) {
   EXPECT_EQ(Customers(), "C00001 Alice Smith \nC00002 Bob \"Quote\" \n");
 }
 
+// A PCB whose CUSTOMER is key-sensitive and whose ORDER has SENFLD fields: each INTO gets
+// what the PCB shows (nothing of CUSTOMER, ORDER's 16-byte view: ORDDATE " 2024010" of the
+// shop's data, then ORDERNO; the area after it untouched, in a path call too), and FROM stores
+// through the view.
+TEST_F(ExecDliTest, IntoAndFromFollowWhatThePcbShowsOfEachSegment) {
+  if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
+  imsrt::store::Error error;
+  {
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
+    ASSERT_TRUE(loc) << error.message;
+    std::ofstream(temp.path() + "/EXECVPSB.psb") << "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=AP,KEYLEN=14\n"
+                                                   "         SENSEG NAME=CUSTOMER,PARENT=0,PROCOPT=K\n"
+                                                   "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+                                                   "         SENFLD NAME=ORDDATE,START=1\n"
+                                                   "         SENFLD NAME=ORDERNO,START=9\n"
+                                                   "         PSBGEN PSBNAME=EXECVPSB,LANG=COBOL,CMPAT=YES\n"
+                                                   "         END\n";
+    auto result = imsrt::gen::GenerateFile(temp.path() + "/EXECVPSB.psb", {});
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+  }
+  const std::string module = Build("EXECVIEW");
+  ASSERT_FALSE(module.empty());
+  std::string text;
+  EXPECT_EQ(Shell(std::string(IMSRUN) + " --psb EXECVPSB " + module, &text), 0) << text;
+  const std::string untouched(40, '*');
+  InOrder(text, {("KEY   /CUSTOMER/" + untouched + "\n").c_str(),
+                 ("PATH   /ORDER   /" + untouched + "/ 202401000000001****\n").c_str(), "REPL   \n", "ISRT   \n"});
+  std::string message;
+  auto db = imsrt::db::Database::Open(location, dbd, imsrt::db::Database::Mode::Read, &message);
+  std::string orders;
+  auto cursor = db->Scan("", false, &message);
+  imsrt::db::StoredSegment s;
+  while (cursor->Next(&s, &message))
+    if (s.segment == 1) orders += s.data.substr(0, 16) + "\n";
+  EXPECT_EQ(orders, "0000000120240202\n0000000920250101\n");
+}
+
 // A free-format program (>>SOURCE FORMAT FREE): commands from column 1, on one line past
 // column 72 or over several, a *> comment inside one; translated line for line as before. The
 // same source without its directive, under --free (cobc's -free), translates alike; a bad

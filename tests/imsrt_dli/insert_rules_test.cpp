@@ -55,18 +55,22 @@ class InsertRulesTest : public DbTest {
           "         END\n");
     setenv("IMSLIB", location.c_str(), 1);
     unsetenv("IMSDAT");
-    session = std::make_unique<imsrt::dli::DliSession>();
-    imsrt::dli::RunOptions options;
-    options.psb = "ORDPSB";
-    std::vector<std::string> warnings;
-    ASSERT_TRUE(session->Start(options, &error, &warnings)) << error;
+    ASSERT_TRUE(Start("ORDPSB", &error)) << error;
   }
 
-  std::string Call(const char* function, std::string io, const std::vector<std::string>& ssas) {
+  std::string Call(const char* function, std::string io, const std::vector<std::string>& ssas, std::size_t pcb = 0) {
     io.resize(16, ' ');
     std::vector<const unsigned char*> pointers;
     for (const std::string& s : ssas) pointers.push_back(reinterpret_cast<const unsigned char*>(s.c_str()));
-    return session->Call(reinterpret_cast<const unsigned char*>(function), session->ProgramPcbs()[0], io.data(), pointers);
+    return session->Call(reinterpret_cast<const unsigned char*>(function), session->ProgramPcbs()[pcb], io.data(), pointers);
+  }
+
+  bool Start(const std::string& psb, std::string* error) {
+    session = std::make_unique<imsrt::dli::DliSession>();
+    imsrt::dli::RunOptions options;
+    options.psb = psb;
+    std::vector<std::string> warnings;
+    return session->Start(options, error, &warnings);
   }
 
   imsrt::db::DatabaseDescription dbd;
@@ -114,6 +118,54 @@ TEST_F(InsertRulesTest, TwinsWithoutAUniqueKeyGoWhereTheirRuleSays) {
             "  HNOTE \"H3  \"\n  HNOTE \"HC  \"\n"
             "  ITEM \"A 2 \"\n  ITEM \"A 1 \"\n  ITEM \"B 2 \"\n  ITEM \"B 1 \"\n  ITEM \"C 1 \"\n"
             "END SEGMENTS=21\n");
+}
+
+// Twins that move to make room take their unique secondary index entries along: the index
+// stays in step (read through it) and still refuses a duplicate (NI).
+TEST_F(InsertRulesTest, MovedTwinsKeepTheirSecondaryIndexEntries) {
+  session.reset();
+  const imsrt::db::DatabaseDescription tags = Generate(
+      "         DBD   NAME=TAGDB,ACCESS=(HIDAM,OSAM)\n"
+      "         SEGM  NAME=ORDER,PARENT=0,BYTES=4\n"
+      "         FIELD NAME=(ORDNO,SEQ,U),BYTES=4,START=1,TYPE=C\n"
+      "         SEGM  NAME=TAG,PARENT=ORDER,BYTES=4,RULES=(LLL,FIRST)\n"
+      "         FIELD NAME=TAGNAME,BYTES=4,START=1,TYPE=C\n"
+      "         LCHILD NAME=(TAGIXS,TAGIX),PTR=INDX\n"
+      "         XDFLD NAME=XTAG,SRCH=TAGNAME\n"
+      "         DBDGEN\n         FINISH\n         END\n");
+  Store(
+      "         DBD   NAME=TAGIX,ACCESS=(INDEX,VSAM)\n"
+      "         SEGM  NAME=TAGIXS,PARENT=0,BYTES=4\n"
+      "         FIELD NAME=(TAGKEY,SEQ,U),BYTES=4,START=1,TYPE=C\n"
+      "         LCHILD NAME=(TAG,TAGDB),INDEX=XTAG\n"
+      "         DBDGEN\n         FINISH\n         END\n");
+  // The utility zero-loads the database with its index.
+  ASSERT_EQ(std::system((std::string(IMSUTILCMD) + " ZEROLOAD TAGDB REPLACE > /dev/null 2>&1").c_str()), 0);
+  Store("TAGPCB   PCB   TYPE=DB,DBDNAME=TAGDB,PROCOPT=A,KEYLEN=8\n"
+        "         SENSEG NAME=ORDER,PARENT=0\n"
+        "         SENSEG NAME=TAG,PARENT=ORDER\n"
+        "BYTAG    PCB   TYPE=DB,DBDNAME=TAGDB,PROCOPT=G,KEYLEN=8,PROCSEQ=TAGIX\n"
+        "         SENSEG NAME=TAG,PARENT=0\n"
+        "         PSBGEN PSBNAME=TAGPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  ASSERT_TRUE(Start("TAGPSB", &error)) << error;
+  const std::string order = "ORDER   (ORDNO    =O001)";
+  ASSERT_EQ(Call("ISRT", "O001", {"ORDER    "}), "  ");
+  // Each goes first: the free twin numbers before the first run out, and the twins move.
+  const char* names[] = {"T1  ", "T2  ", "T3  ", "T4  ", "T5  ", "T6  ", "T7  ", "T8  "};
+  for (const char* name : names) EXPECT_EQ(Call("ISRT", name, {order, "TAG      "}), "  ") << name << session->UnansweredError();
+  EXPECT_EQ(Call("ISRT", "T3  ", {order, "TAG      "}), "NI");
+  for (const char* name : names)
+    EXPECT_EQ(Call("GU  ", "", {std::string("TAG     (XTAG     =") + name + ")"}, 1), "  ") << name << session->UnansweredError();
+  ASSERT_TRUE(session->Finish(&error)) << error;
+  session.reset();
+  auto db = imsrt::db::Database::Open(location, tags, imsrt::db::Database::Mode::Read, &error);
+  EXPECT_EQ(UnloadText(*db),
+            "IMSUNLOAD DBD=TAGDB VERSION=1\nORDER \"O001\"\n"
+            "  TAG \"T8  \"\n  TAG \"T7  \"\n  TAG \"T6  \"\n  TAG \"T5  \"\n"
+            "  TAG \"T4  \"\n  TAG \"T3  \"\n  TAG \"T2  \"\n  TAG \"T1  \"\n"
+            "END SEGMENTS=9\n");
 }
 
 }  // namespace

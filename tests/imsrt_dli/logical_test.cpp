@@ -6,9 +6,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "db_fixture.h"
@@ -442,8 +445,25 @@ class LogicalDbdTest : public LogicalTest {
 
 TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationParent) {
   Logical("LLL", "LVV");
+  // The scratch copy of a run killed before its end (its process gone) is removed by the next.
+  struct ScratchHere {
+    std::string was;
+    bool had;
+    explicit ScratchHere(const std::string& dir) : had(std::getenv("TMPDIR") != nullptr) {
+      if (had) was = std::getenv("TMPDIR");
+      setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~ScratchHere() { had ? setenv("TMPDIR", was.c_str(), 1) : unsetenv("TMPDIR"); }
+  } scratchHere(temp.path());
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string left = temp.path() + "/imsview-" + std::to_string(child) + "-ABCDEF";
+  ASSERT_EQ(mkdir(left.c_str(), 0700), 0);
+  std::ofstream(left + "/CUSTLOG.imsdb") << "left behind";
   std::string error;
   ASSERT_TRUE(Start(&error, "LOGPSB")) << error;
+  EXPECT_FALSE(std::filesystem::exists(left));
   Run({
       // From the physical parent: BORROW (the loan's key, the amount), then its LOANS; then
       // LOANS' own PAYMENT below the concatenated segment.
@@ -486,7 +506,11 @@ TEST_F(LogicalDbdTest, ConcatenatedSegmentsJoinALogicalChildAndItsDestinationPar
       {1, "GHU ", {"LOANS   (LOANNO   =L002)", "LOANCUST(CUSTNO   =C002)"}, "", "  ", ""},
       {1, "DLET", {}, "", "  ", ""},
   });
-  EXPECT_EQ(Stored(),
+  const std::string stored = Stored();
+  // Its own scratch copies went with the run's end.
+  for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+    EXPECT_NE(entry.path().filename().string().rfind("imsview-", 0), 0u) << entry.path();
+  EXPECT_EQ(stored,
             "IMSUNLOAD DBD=CUSTDB VERSION=1\n"
             "CUSTOMER \"C001Ann   \"\n"
             "  BORROW \"L001000600\"\n"
@@ -570,6 +594,34 @@ TEST_F(LogicalDbdTest, AConcatenationThatIsNoRelationshipStopsTheRun) {
   auto db = imsrt::db::Database::Open(location, cust, imsrt::db::Database::Mode::Read, &error);
   ASSERT_TRUE(db) << error;
   EXPECT_EQ(UnloadText(*db), kBorrowers);
+}
+
+// SOURCE= KEY: the destination parent's half shows only its key (blanks around it), and a REPL
+// leaves that half as it is.
+TEST_F(LogicalDbdTest, AKeySensitiveHalfShowsOnlyItsKey) {
+  Logical("LLL", "LLL");
+  Store("         DBD   NAME=KEYLOG,ACCESS=LOGICAL\n"
+        "         DATASET LOGICAL\n"
+        "         SEGM  NAME=CUSTOMER,PARENT=0,SOURCE=((CUSTOMER,DATA,CUSTDB))\n" +
+        Continued("         SEGM  NAME=BORRLOAN,PARENT=CUSTOMER,", "SOURCE=((BORROW,DATA,CUSTDB),(LOANS,KEY,LOANDB))") +
+        "         DBDGEN\n"
+        "         FINISH\n"
+        "         END\n");
+  Store("KEYPCB   PCB   TYPE=DB,DBDNAME=KEYLOG,PROCOPT=A,KEYLEN=8\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         SENSEG NAME=BORRLOAN,PARENT=CUSTOMER\n"
+        "         PSBGEN PSBNAME=KEYPSB,LANG=C\n"
+        "         END\n");
+  std::string error;
+  ASSERT_TRUE(Start(&error, "KEYPSB")) << error;
+  Run({
+      {0, "GHU ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN "}, "", "  ", "L001000500L001        "},
+      {0, "REPL", {}, "L001000700L001MANSION ", "  ", ""},
+      {0, "GU  ", {"CUSTOMER(CUSTNO   =C001)", "BORRLOAN "}, "", "  ", "L001000700L001        "},
+  });
+  const std::string stored = Stored();
+  EXPECT_NE(stored.find("  BORROW \"L001000700\"\n"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("LOANS \"L001HOUSE   \"\n"), std::string::npos) << stored;
 }
 
 // A destination parent inserted through a logical DBD gets its secondary index entry, as one

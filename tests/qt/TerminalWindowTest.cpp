@@ -125,3 +125,38 @@ TEST(TerminalWindow, RunsThePhoneBookScreenByScreen) {
   terminal->close();
   SpinEvents();
 }
+
+// A 3270-An format the location's stage 1 decks give no size: the terminal window draws it at
+// the size of the profile's [MFS] DeviceSizes, as Build generates it.
+TEST(TerminalWindow, DrawsA3270AnAtTheProfilesSize) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/wide";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/WIDE.mfs") << "WIDEF    FMT\n         DEV   TYPE=3270-A3\n         DIV   TYPE=INOUT\n"
+                                      "         DPAGE\n         DFLD  'WIDE SCREEN',POS=(1,2)\n"
+                                      "NAME     DFLD  POS=(26,2),LTH=8\n         FMTEND\n"
+                                      "WIDEO    MSG   TYPE=OUTPUT,SOR=(WIDEF,IGNORE)\n         SEG\n"
+                                      "         MFLD  NAME,LTH=8\n         MSGEND\n         END\n";
+  ASSERT_EQ(QProcess::execute(QStringLiteral(IMSIDE_TEST_IMSCAT),
+                              {QStringLiteral("gen"), QStringLiteral("--location"), QString::fromStdString(dir),
+                               QString::fromStdString(dir + "/WIDE.mfs")}),
+            0);
+  std::ofstream(dir + ".imsl") << dir << "\n";
+  app.WriteProfileString("MFS", "DeviceSizes", "3270-A3=27x132");
+  DesktopSession session(app);
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  TerminalWindow* terminal = OpenTerminal(session.window);
+  ASSERT_NE(terminal, nullptr);
+  ScreenView* view = terminal->View();
+  view->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == view; }));
+  QTest::keyClicks(view, "/format wideo");
+  Press(terminal, Qt::Key_Return);
+  EXPECT_EQ(terminal->Session().ScreenName(), "WIDEO") << terminal->Session().Picture();
+  EXPECT_EQ(terminal->Session().Screen().lines(), 27);
+  EXPECT_EQ(terminal->Session().Screen().columns(), 132);
+  EXPECT_NE(terminal->Session().Screen().Find("NAME"), nullptr) << "line 26 is on the screen";
+  terminal->close();
+  SpinEvents();
+  app.WriteProfileString("MFS", "DeviceSizes", "");
+}

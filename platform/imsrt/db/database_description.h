@@ -17,7 +17,8 @@ struct FieldDef {
   int start = 1;     // 1-based position in the segment
   int length = 0;
   char type = 'C';   // TYPE=: C, X, P, Z, F, H, ...
-  char sequence = ' ';  // 'U' unique sequence field, 'M' sequence field with duplicates, ' ' search field
+  char sequence = ' ';  // 'U' unique sequence field, 'M' sequence field with duplicates, ' ' search field,
+                       // 'P' the leading bytes of the sequence field (an XDFLD before its SUBSEQ bytes)
 };
 
 struct SegmentDef {

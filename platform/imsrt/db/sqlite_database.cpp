@@ -228,6 +228,10 @@ std::unique_ptr<Database> SqliteDatabase::Open(const std::string& directory, con
     return nullptr;
   }
   Tune(db->m_sql, db->m_busy);
+  // A reading program takes pages in place from the mapped file instead of copying each into
+  // the cache with a read (SQLite, "Memory-Mapped I/O": mmap_size; past it pages are read as
+  // before). A quarter of the GN walk's and a third of a GU's time went to those copies.
+  if (mode == Mode::Read) sqlite3_exec(db->m_sql, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
   db->m_recover = Writable(directory);
   if (mode == Mode::Write) sqlite3_exec(db->m_sql, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   sqlite3_stmt* meta = nullptr;

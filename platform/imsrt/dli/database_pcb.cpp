@@ -224,6 +224,14 @@ std::string DatabasePcb::KeyFeedback() const {
   return std::string(reinterpret_cast<const char*>(m_mask + pcb::database::kKeyFeedback), length);
 }
 
+std::size_t DatabasePcb::AreaLength(int segment, const unsigned char* data) const {
+  if (KeyOnly(segment)) return 0;
+  if (const FieldView* view = m_views[static_cast<std::size_t>(segment)].get()) return view->Length();
+  const db::SegmentDef& s = m_dbd.Segment(segment);
+  if (!s.Variable()) return static_cast<std::size_t>(s.maxLength);
+  return std::min<std::size_t>(pcb::Halfword(data), static_cast<std::size_t>(s.maxLength));
+}
+
 bool DatabasePcb::KeyOnly(int segment) const {
   return m_procopt[static_cast<std::size_t>(segment)].find('K') != std::string::npos;
 }

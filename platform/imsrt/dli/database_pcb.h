@@ -36,12 +36,13 @@ struct SharedDatabase {
   static constexpr int kFreshMs = 20;
 
   db::DatabaseDescription dbd;
+  std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up (it
+                                     // outlives `db`, the scratch database it removes)
   std::unique_ptr<db::Database> db;  // null when the database has not been zero-loaded
   bool readOnly = false;             // no PCB of the PSB may update it: opened for reading
   bool updating = false;             // the unit of work has changed it: it holds the write lock
   std::uint64_t writes = 0;          // grows with every change, so that cursors know to look again
   std::vector<DatabasePcb*> users;   // the PCBs on it
-  std::shared_ptr<LogicalView> view; // a logical DBD: the hierarchy its databases make up
   std::chrono::steady_clock::time_point readSince;
   // The secondary indexes of the database, each with the shared database of its index DBD
   // (whose `db` is null when it has not been zero-loaded); for an index DBD, the index.
@@ -86,6 +87,10 @@ class DatabasePcb {
   // A segment's data into the I/O area as the PCB shows it (its SENFLD view, if any); the
   // bytes it took.
   std::size_t ToArea(int segment, std::string_view data, unsigned char* io) const;
+  // The bytes a call moves between the I/O area and a segment of this type whose data (in the
+  // area) starts at `data`: its SENFLD view, nothing for a key-sensitive one, else its length
+  // field's value or its length.
+  std::size_t AreaLength(int segment, const unsigned char* data) const;
   unsigned char* Mask() const { return m_mask; }
   std::size_t MaskSize() const { return 36 + static_cast<std::size_t>(m_definition.keyLength); }
   // The key feedback of the last call, as bytes (for the call trace).

@@ -911,11 +911,24 @@ bool DliSession::Finish(std::string* error) {
       if (shared->db) shared->db->Rollback();
     Trace("TEST RUN: EVERY CHANGE ROLLED BACK");
   }
+  // The scratch copies logical DBDs are read through go now: imsrun's program process ends
+  // without running destructors.
+  for (auto& [name, shared] : m_databases)
+    if (shared->view) {
+      shared->db.reset();
+      shared->view.reset();
+    }
   Trace("END CALLS=" + std::to_string(m_calls) + " COMMITS=" + std::to_string(m_commits));
   FlushTrace();
   return true;
 }
 
 std::string DliSession::UnansweredError() const { return m_unrecoverable; }
+
+std::size_t DliSession::AreaLength(const void* pcb, int segment, const unsigned char* data) const {
+  for (const auto& p : m_dbPcbs)
+    if (p->Mask() == pcb) return p->AreaLength(segment, data);
+  return 0;
+}
 
 }  // namespace imsrt::dli

@@ -66,6 +66,9 @@ class DliSession {
       if (g->Description().name == name) return &g->Description();
     return nullptr;
   }
+  // The bytes a call on the database PCB at `pcb` moves for a segment of type `segment` whose
+  // data in the I/O area starts at `data` (DatabasePcb::AreaLength); 0 for no such PCB.
+  std::size_t AreaLength(const void* pcb, int segment, const unsigned char* data) const;
   // The DBD of a database PCB's database, or null.
   const db::DatabaseDescription* Dbd(const std::string& name) const {
     auto it = m_databases.find(name);

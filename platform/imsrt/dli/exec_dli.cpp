@@ -149,12 +149,6 @@ std::string Trimmed(const unsigned char* p, std::size_t n) {
   return s;
 }
 
-// A segment's length in the I/O area: the length field of a variable-length segment, else its length.
-std::size_t SegmentLength(const imsrt::db::SegmentDef& s, const unsigned char* data) {
-  if (!s.Variable()) return static_cast<std::size_t>(s.maxLength);
-  const std::size_t ll = imsrt::dli::pcb::Halfword(data);
-  return std::min<std::size_t>(ll, static_cast<std::size_t>(s.maxLength));
-}
 
 class Runner {
  public:
@@ -245,10 +239,13 @@ class Runner {
         const Level& l = m_cmd.levels[i];
         const long n = m_cmd.Number(l.length);
         const int segment = dbd ? dbd->Find(l.segment.empty() ? Trimmed(mask + pcbdb::kSegmentName, 8) : l.segment) : -1;
-        const std::size_t width = segment >= 0 ? static_cast<std::size_t>(dbd->Segment(segment).maxLength) : static_cast<std::size_t>(std::max(n, 0L));
+        // As the PCB shows the segment: its SENFLD view, nothing of a key-sensitive one.
         const unsigned char* from = m_cmd.Operand(l.area);
+        const std::size_t width = segment < 0 ? static_cast<std::size_t>(std::max(n, 0L))
+                                  : from && n >= 2 ? m_session.AreaLength(mask, segment, from)
+                                                   : m_session.AreaLength(mask, segment, io.data() + at);
         if (from && n > 0) std::memcpy(io.data() + at, from, std::min<std::size_t>(static_cast<std::size_t>(n), width));
-        at += segment >= 0 ? SegmentLength(dbd->Segment(segment), io.data() + at) : width;
+        at += segment >= 0 ? m_session.AreaLength(mask, segment, io.data() + at) : width;
         if (at > io.size()) break;
       }
     }
@@ -263,7 +260,7 @@ class Runner {
         // The pieces of a path call come in order; the last is the segment the call retrieved.
         const std::string name = n + 1 == pieces.size() ? Trimmed(mask + pcbdb::kSegmentName, 8) : l.segment;
         const int segment = dbd ? dbd->Find(name) : -1;
-        const std::size_t length = segment >= 0 ? SegmentLength(dbd->Segment(segment), io.data() + at) : 0;
+        const std::size_t length = segment >= 0 ? m_session.AreaLength(mask, segment, io.data() + at) : 0;
         unsigned char* into = m_cmd.Operand(l.area);
         const long limit = m_cmd.Number(l.length);
         if (into && limit > 0) std::memcpy(into, io.data() + at, std::min<std::size_t>(static_cast<std::size_t>(limit), length));

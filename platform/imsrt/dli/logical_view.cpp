@@ -3,8 +3,11 @@
 #include "platform/imsrt/dli/logical_view.h"
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/imsrt/db/hierarchy_key.h"
@@ -21,6 +24,30 @@ std::string KeyOnly(const db::SegmentDef& s, std::string_view data) {
     shown.replace(static_cast<std::size_t>(s.KeyStart() - 1), static_cast<std::size_t>(s.KeyLength()),
                   data.substr(static_cast<std::size_t>(s.KeyStart() - 1), static_cast<std::size_t>(s.KeyLength())));
   return shown;
+}
+
+void RemoveDirectory(const std::string& directory);
+
+// Scratch directories (PREFIX-PID-XXXXXX) that programs killed before their end left in `tmp`:
+// those of this user whose process is gone are removed.
+void RemoveLeftovers(const std::string& tmp, const std::string& prefix) {
+  DIR* d = opendir(tmp.c_str());
+  if (!d) return;
+  std::vector<std::string> gone;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size()) continue;
+    const std::string pid = name.substr(prefix.size(), dash - prefix.size());
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    struct stat st;
+    const std::string path = tmp + "/" + name;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+    if (kill(static_cast<pid_t>(std::atol(pid.c_str())), 0) != 0 && errno == ESRCH) gone.push_back(path);
+  }
+  closedir(d);
+  for (const std::string& path : gone) RemoveDirectory(path);
 }
 
 void RemoveDirectory(const std::string& directory) {
@@ -144,7 +171,9 @@ std::shared_ptr<LogicalView> LogicalView::Make(const db::DatabaseDescription& lo
   view->m_dbd = db::DatabaseDescription::Made(logical.Name(), logical.Access(), std::move(segments));
 
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imsview-XXXXXX";
+  const std::string scratch = tmp && *tmp ? tmp : "/tmp";
+  RemoveLeftovers(scratch, "imsview-");
+  std::string pattern = scratch + "/imsview-" + std::to_string(getpid()) + "-XXXXXX";
   if (!mkdtemp(pattern.data())) {
     *error = "DBD " + logical.Name() + ": no scratch directory for its view in " + pattern;
     return nullptr;

@@ -119,7 +119,7 @@ SecondaryView::SecondaryView(SharedDatabase& source, const db::SecondaryIndex& i
     db::FieldDef search = key;
     search.name = ix.field;
     search.length = ix.searchLength;
-    search.sequence = ' ';
+    search.sequence = 'P';
     root.fields.push_back(search);
   }
   m_rootPart = static_cast<std::size_t>(db::KeyPartLength(root));
@@ -418,8 +418,12 @@ std::string IndexChanges::Check(std::string* error) {
   for (std::size_t i = 0; i < m_changes.size(); ++i) {
     const Change& c = m_changes[i];
     if (!c.add) continue;
+    // An entry this change set removes makes room for its key (a segment that moves to
+    // another hierarchy key, its twins renumbered, takes its own key along).
+    bool freed = false;
+    for (const Change& r : m_changes) freed = freed || (r.index == c.index && r.remove && r.removeKey == c.addKey);
     db::IndexUpkeep upkeep(m_source.indexes[c.index], *m_source.indexDatabases[c.index]->db);
-    if (!upkeep.MayAdd(c.addKey, c.sourceKey, error)) return error->empty() ? "NI" : "AO";
+    if (!freed && !upkeep.MayAdd(c.addKey, c.sourceKey, error)) return error->empty() ? "NI" : "AO";
     for (std::size_t j = 0; j < i; ++j)  // two segments of one call with one key
       if (m_changes[j].index == c.index && m_changes[j].add && m_changes[j].addKey == c.addKey &&
           m_source.indexes[c.index].unique)

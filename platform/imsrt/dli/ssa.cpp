@@ -116,7 +116,9 @@ std::string ParseSsa(const unsigned char* bytes, std::size_t limit, const db::Da
     Qualification q;
     q.start = field->start - 1;
     q.length = field->length;
-    q.sequenceField = field->sequence == 'U' || field->sequence == 'M';
+    // A field that starts the key (a view's XDFLD with SUBSEQ= bytes after it) is searched by
+    // key as the key is: its bytes are the key's first.
+    q.sequenceField = field->sequence == 'U' || field->sequence == 'M' || field->sequence == 'P';
     if (!ReadRelation(bytes + at + 8, &q.relation)) return "AJ";
     at += 10;
     const std::size_t end = at + static_cast<std::size_t>(q.length);
