@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "afx_ctrl_list.h"
 #include "catalog_store.h"
 #include "bench_support.h"
+#include "desktop_bench_support.h"
 #include "transaction_location.h"
 
 namespace store = imsrt::store;
@@ -81,19 +83,9 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {name, nullptr};
   QApplication qapp(qtArgc, qtArgv);
   Transcript transcript;
-  transcript.SetEcho(false);
-  HostSettings settings;
-  settings.pluginDir = IMSIDE_PLUGIN_DIR;
-  settings.startPrograms = false;
-  settings.logDir = base + "/logs";
-  HostApp app(settings, &transcript);
-  std::string error;
-  if (!app.Initialize(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  app.SetImsStatus(0);
-  app.StartPlugins();
+  std::unique_ptr<HostApp> host = bench::StartDesktopHost(base, &transcript);
+  if (!host) return 1;
+  HostApp& app = *host;
   int status = 0;
   {
     WindowMirror mirror;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -177,18 +178,44 @@ BuildController::SourceOutcome* BuildController::OutcomeOf(const std::string& pa
 
 void BuildController::Line(const std::string& line, const BuildRunner::Step& step) {
   Output(line);
-  // "FILE: generated PSB NAME (n record(s)), return code 0": the PSB to verify.
-  const std::string mark = ": generated PSB ";
-  if (SourceOutcome* o = OutcomeOf(step.source); o && o->kind == std::string("PSB") && o->code < 0)
-    if (std::size_t at = line.find(mark); at != std::string::npos) {
-      const std::string rest = line.substr(at + mark.size());
-      o->generated = rest.substr(0, rest.find(' '));
+  // A generator step names each of its sources on its lines: "FILE: generated PSB NAME (n
+  // record(s)), return code 0" (the PSB to verify) or "FILE: nothing generated, return code 8".
+  for (const char* mark : {": generated ", ": nothing generated, return code "}) {
+    const std::size_t at = line.find(mark);
+    if (step.sources.empty() || at == std::string::npos) continue;
+    const std::string file = line.substr(0, at);
+    SourceOutcome* o = std::find(step.sources.begin(), step.sources.end(), file) != step.sources.end() ? OutcomeOf(file) : nullptr;
+    if (!o) break;
+    const std::string rest = line.substr(at + std::strlen(mark));
+    const std::string psb = "PSB ";
+    if (o->kind == std::string("PSB") && o->generated.empty() && rest.compare(0, psb.size(), psb) == 0)
+      o->generated = rest.substr(psb.size(), rest.find(' ', psb.size()) - psb.size());
+    if (const std::size_t code = line.rfind("return code "); code != std::string::npos)
+      o->code = std::max(o->code, std::atoi(line.c_str() + code + 12));
+    break;
+  }
+  // PSBVERIFY names each PSB it checked: "PSBVERIFY NAME: ...; return code N" at the end of
+  // its report, or "PSBVERIFY NAME: ERROR: ..." when it could not check it.
+  if (IsVerifyStep(step) && line.compare(0, 10, "PSBVERIFY ") == 0)
+    if (const std::size_t colon = line.find(": ", 10); colon != std::string::npos) {
+      const std::string name = line.substr(10, colon - 10);
+      const std::size_t code = line.rfind("; return code ");
+      const bool failed = line.compare(colon, 9, ": ERROR: ") == 0;
+      if (code != std::string::npos || failed)
+        for (SourceOutcome& o : m_outcomes)
+          if (o.generated == name && std::find(step.sources.begin(), step.sources.end(), o.path) != step.sources.end())
+            o.verifyCode = failed ? 8 : std::atoi(line.c_str() + code + 14);
     }
   if (auto problem = ParseProblemLine(line, step.source)) {
     if (!step.standsFor.empty() && problem->path == step.standsFor) problem->path = step.source;
     m_app.GetTranscript()->Line("build: " + problem->Text());
     m_problems.Add(*problem);
   }
+}
+
+bool BuildController::IsVerifyStep(const BuildRunner::Step& step) {
+  return !step.argv.empty() && step.argv[0].size() >= 9 &&
+         step.argv[0].compare(step.argv[0].size() - 9, 9, "PSBVERIFY") == 0;
 }
 
 void BuildController::Poll() {
@@ -203,28 +230,40 @@ void BuildController::Poll() {
 }
 
 void BuildController::StepEnded(const BuildRunner::Step& step, int code) {
-  SourceOutcome* o = OutcomeOf(step.source);
-  if (!o) return;
-  const bool verify = !step.argv.empty() && step.argv[0].size() >= 9 &&
-                      step.argv[0].compare(step.argv[0].size() - 9, 9, "PSBVERIFY") == 0;
-  if (verify) {
-    o->verifyCode = code;
+  if (IsVerifyStep(step)) {
+    // A PSB its report did not name was not checked.
+    for (const std::string& path : step.sources)
+      if (SourceOutcome* o = OutcomeOf(path); o && o->verifyCode < 0)
+        o->verifyCode = step.sources.size() == 1 ? code : std::max(code, 8);
     return;
   }
-  o->code = std::max(o->code, code);
-  // Each PSB the build generated is verified against the catalog right after it.
-  if (o->kind == std::string("PSB") && code < 8 && !o->generated.empty() && o->verifyCode < 0) {
-    const std::string psbverify = FindProgram("PSBVERIFY", m_app.ProgramSearchPath().str());
-    if (psbverify.empty()) return;
-    BuildRunner::Step check;
-    // The location the PSB went into, as PSBVERIFY's location 1 whatever the environment holds.
-    check.argv = {psbverify, o->generated, "IMSLIBNO(1)", "imsdev"};
-    check.env = {"IMSDAT=" + m_buildLocation, "IMSLIB=" + m_buildLocation};
-    check.source = step.source;
-    check.display = "PSBVERIFY " + o->generated;
-    check.goOn = true;
-    m_runner.InsertNext(std::move(check));
+  // One source's step: its exit code is the source's. A step of several has set each one's
+  // code from its lines; one it never named was not built.
+  if (step.sources.size() <= 1)
+    if (SourceOutcome* o = OutcomeOf(step.source)) o->code = std::max(o->code, code);
+  // Each PSB the step generated is verified against the catalog right after it, all in one run.
+  BuildRunner::Step check;
+  std::vector<std::string> names;
+  for (const std::string& path : step.sources) {
+    const SourceOutcome* o = OutcomeOf(path);
+    if (!o || o->kind != std::string("PSB") || o->code < 0 || o->code >= 8 || o->generated.empty() || o->verifyCode >= 0)
+      continue;
+    check.sources.push_back(path);
+    names.push_back(o->generated);
   }
+  if (names.empty()) return;
+  const std::string psbverify = FindProgram("PSBVERIFY", m_app.ProgramSearchPath().str());
+  if (psbverify.empty()) return;
+  // The location the PSBs went into, as PSBVERIFY's location 1 whatever the environment holds.
+  check.argv = {psbverify};
+  check.argv.insert(check.argv.end(), names.begin(), names.end());
+  check.argv.insert(check.argv.end(), {"IMSLIBNO(1)", "imsdev"});
+  check.env = {"IMSDAT=" + m_buildLocation, "IMSLIB=" + m_buildLocation};
+  if (check.sources.size() == 1) check.source = check.sources.front();
+  check.display = "PSBVERIFY";
+  for (const std::string& name : names) check.display += " " + name;
+  check.goOn = true;
+  m_runner.InsertNext(std::move(check));
 }
 
 void BuildController::Ended() {

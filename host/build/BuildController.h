@@ -64,6 +64,7 @@ class BuildController {
   bool m_summary = false;  // a location's build: ends with the summary
   std::string m_buildLocation;  // the directory the build generates into, for PSBVERIFY
   SourceOutcome* OutcomeOf(const std::string& path);
+  static bool IsVerifyStep(const BuildRunner::Step& step);
   void Output(const std::string& line);
   std::vector<std::pair<int, std::function<void(const std::string&)>>> m_outputListeners;
   int m_nextListener = 0;

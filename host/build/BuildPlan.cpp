@@ -138,6 +138,7 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
   // imscat gen takes the profile's code page and device sizes after its "gen".
   const bool imscatGen = words.size() >= 2 && BaseName(words[0]) == "imscat" && words[1] == "gen";
   std::string generator, imscat, translator, cobc;
+  std::vector<std::vector<std::string>> addedOf;  // the options each step's sources add
   int decks = 0;
   for (const BuildSource& source : sources) {
     if (source.cobol) {
@@ -154,9 +155,9 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
       const std::string translated = workDir + "/" + name + ".cbl", module = location + "/" + name + ".so";
       const std::size_t slash = program.rfind('/');
       const std::string sourceDir = slash == std::string::npos ? "." : program.substr(0, slash);
-      BuildRunner::Step translate{{translator, "-o", translated, program}, program, {}, goOn, {}, {}};
+      BuildRunner::Step translate{{translator, "-o", translated, program}, program, {}, goOn, {}, {}, {}};
       translate.display = "imsexecdli -o " + name + ".cbl " + program;
-      BuildRunner::Step compile{{cobc, "-m", "-I", workDir, "-I", sourceDir, "-o", module, translated}, program, {}, goOn, {}, translated};
+      BuildRunner::Step compile{{cobc, "-m", "-I", workDir, "-I", sourceDir, "-o", module, translated}, program, {}, goOn, {}, translated, {}};
       compile.display = "cobc -m -o " + module + " " + name + ".cbl";
       steps.push_back(translate);
       steps.push_back(compile);
@@ -172,31 +173,26 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
         *error = "the build program " + words[0] + " cannot be found";
         return {};
       }
-      BuildRunner::Step step;
-      step.source = source.path;
-      step.goOn = goOn;
-      bool filePlaced = false;
-      for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "%f") {
-          step.argv.push_back(source.path);
-          filePlaced = true;
-          continue;
-        }
-        std::string w = words[i];
-        ReplaceAll(&w, "%l", location);
-        step.argv.push_back(w);
-      }
-      if (!filePlaced) step.argv.push_back(source.path);
       std::vector<std::string> added;
       if (imscatGen && !settings.codePage.empty() && !HasWord(words, "--encoding") && FileLooksEbcdic(source.path))
         added.insert(added.end(), {"--encoding", settings.codePage});
       if (imscatGen && source.kind == SourceKind::Mfs && !settings.deviceSizes.empty() &&
           !HasWord(words, "--device-sizes"))
         added.insert(added.end(), {"--device-sizes", settings.deviceSizes});
-      if (!added.empty()) step.argv.insert(step.argv.begin() + 2, added.begin(), added.end());
-      step.argv[0] = generator;
-      step.display = Shown(step.argv);
-      steps.push_back(step);
+      // imscat gen takes many files in one run (one start, one catalog opened) and names each
+      // on its lines: the sources in a row that need the same options share a step. Another
+      // command is given one source at a time.
+      addedOf.resize(steps.size());
+      if (imscatGen && !steps.empty() && !steps.back().sources.empty() && addedOf.back() == added) {
+        steps.back().sources.push_back(source.path);
+      } else {
+        BuildRunner::Step step;
+        step.goOn = goOn;
+        step.sources = {source.path};
+        steps.push_back(step);
+        addedOf.resize(steps.size());
+        addedOf.back() = added;
+      }
       continue;
     }
     if (imscat.empty()) imscat = FindProgram("imscat", searchPath);
@@ -207,16 +203,38 @@ std::vector<BuildRunner::Step> PlanBuild(const std::vector<BuildSource>& sources
     const std::string& deck = source.path;
     std::string transactions = workDir + "/" + std::to_string(++decks) + "-" + BaseName(deck) + ".transactions";
     // The transaction file lives in the build's own directory: shown by its name alone.
-    BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, goOn, {}, {}};
+    BuildRunner::Step extract{{imscat, "extract-transactions", deck, transactions}, deck, {}, goOn, {}, {}, {}};
     const bool ebcdic = !settings.codePage.empty() && FileLooksEbcdic(deck);
     if (ebcdic) extract.argv.insert(extract.argv.begin() + 2, {"--encoding", settings.codePage});
     extract.display = "imscat extract-transactions " + (ebcdic ? "--encoding " + settings.codePage + " " : std::string()) +
                       deck + " " + BaseName(transactions);
     BuildRunner::Step import{{imscat, "import-transactions", "--location", location, "--replace", transactions},
-                             deck, {}, goOn, {}, {}};
+                             deck, {}, goOn, {}, {}, {}};
     import.display = "imscat import-transactions --location " + location + " --replace " + BaseName(transactions);
     steps.push_back(extract);
     steps.push_back(import);
+  }
+  addedOf.resize(steps.size());
+  // The generator steps' command lines: %f is each of their sources, %l the location.
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    BuildRunner::Step& step = steps[n];
+    if (step.sources.empty()) continue;
+    bool filePlaced = false;
+    for (const std::string& word : words) {
+      if (word == "%f") {
+        step.argv.insert(step.argv.end(), step.sources.begin(), step.sources.end());
+        filePlaced = true;
+        continue;
+      }
+      std::string w = word;
+      ReplaceAll(&w, "%l", location);
+      step.argv.push_back(w);
+    }
+    if (!filePlaced) step.argv.insert(step.argv.end(), step.sources.begin(), step.sources.end());
+    if (!addedOf[n].empty()) step.argv.insert(step.argv.begin() + 2, addedOf[n].begin(), addedOf[n].end());
+    step.argv[0] = generator;
+    if (step.sources.size() == 1) step.source = step.sources.front();
+    step.display = Shown(step.argv);
   }
   return steps;
 }

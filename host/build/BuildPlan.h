@@ -36,7 +36,8 @@ bool IsCobolProgram(const std::string& path);
 // Steps for `sources` into the catalog in `location`, one source after the other: the
 // generator command for each DBD, PSB and MFS source, the extract and the import for each
 // stage 1 deck. In `command` the word %f stands for the source and %l for the location;
-// without %f the source comes last. `workDir` holds the stage 1 transaction files. Programs
+// without %f the source comes last. imscat gen is given the sources in a row that take the
+// same options in one step (%f is each of them, in order). `workDir` holds the stage 1 transaction files. Programs
 // are looked up on `searchPath`. With more than one source a failed one does not end the
 // build. Empty with the reason in `error` when a program cannot be found or the command is
 // empty. When the command is imscat gen, `settings` add --encoding to an EBCDIC source and

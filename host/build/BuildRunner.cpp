@@ -139,7 +139,7 @@ bool BuildRunner::Poll(const LineSink& sink, const std::function<void(const Step
   if (ended && !m_stopped) ended(done, code);
   if (code >= 8 && done.goOn && m_failure.empty()) {
     // The failed source's own later steps (a deck's import after its extract) are passed over.
-    while (m_next < m_steps.size() && m_steps[m_next].source == done.source) ++m_next;
+    while (!done.source.empty() && m_next < m_steps.size() && m_steps[m_next].source == done.source) ++m_next;
     code = 0;
   }
   if (!m_stopped && code < 8 && m_next < m_steps.size()) {

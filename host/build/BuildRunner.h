@@ -16,11 +16,14 @@ class BuildRunner {
     std::string source;             // the file "line N:" messages of this step are about
     std::string display;            // the command line as it is shown
     // A step that ends with 8 or more ends the build, unless it goes on: then only the
-    // remaining steps of the same source are passed over.
+    // remaining steps of the same source (when it names one) are passed over.
     bool goOn = false;
     // "NAME=value" settings over the host's environment for this step.
     std::vector<std::string> env;
     std::string standsFor;  // a file made from `source` whose messages are about `source`
+    // The sources a generator step builds, each named on its own output lines ("FILE:
+    // generated ...", "FILE: nothing generated ..."); `source` is empty when they are several.
+    std::vector<std::string> sources;
   };
   // Told of each step as it ends, with its exit code (8 for a signal); may InsertNext.
   using EndSink = std::function<void(const Step& step, int code)>;

@@ -121,17 +121,35 @@ SourceKind SourceKindOfContent(const std::string& path) {
       "NAME", "CTLUNIT", "STATION", "TYPE", "VTAMPOOL", "SUBPOOL", "MSGQUEUE", "BUFPOOLS", "COMM", "IMSGEN",
       "SECURITY", "FPCTRL", "MSPLINK", "MSLINK", "MSNAME", "IDLIST"};
   SourceKind kind = SourceKind::Unknown;
-  std::string error;
+  auto classify = [&](std::string_view op) {
+    if (kind != SourceKind::Unknown) return;
+    if (kDbd.count(op)) kind = SourceKind::Dbd;
+    else if (kPsb.count(op)) kind = SourceKind::Psb;
+    else if (kMfs.count(op)) kind = SourceKind::Mfs;
+    else if (kStage1.count(op)) kind = SourceKind::Stage1;
+  };
   imsrt::macro::ReadOptions options;
+  // The first statement that names its kind is near the top: a large deck (a build looks at
+  // every source of a location) is read to its end only when its head names none. The head
+  // ends at a line (or an 80-byte record): the statements in it are read as in the whole.
+  constexpr std::size_t kHead = 64 * 1024;
+  std::ifstream in(path, std::ios::binary);
+  std::string head(kHead + 1, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  // A small source is all head (read here, without the reader's thread a large one gets).
+  const bool whole = head.size() <= kHead;
+  if (!whole) {
+    head.resize(kHead);
+    const std::size_t newline = head.rfind('\n');
+    head.resize(newline != std::string::npos ? newline + 1 : kHead / 80 * 80);
+  }
+  std::vector<imsrt::macro::Diagnostic> ignored;
+  for (const imsrt::macro::Statement& s : imsrt::macro::ReadSource(head, options, &ignored)) classify(s.op);
+  if (whole || kind != SourceKind::Unknown) return kind;
+  std::string error;
   imsrt::macro::ForEachStatementInFile(
-      path, options,
-      [&](const imsrt::macro::StatementView& s) {
-        if (kind != SourceKind::Unknown) return;
-        if (kDbd.count(s.op)) kind = SourceKind::Dbd;
-        else if (kPsb.count(s.op)) kind = SourceKind::Psb;
-        else if (kMfs.count(s.op)) kind = SourceKind::Mfs;
-        else if (kStage1.count(s.op)) kind = SourceKind::Stage1;
-      },
+      path, options, [&](const imsrt::macro::StatementView& s) { classify(s.op); },
       [](imsrt::macro::Diagnostic&&) {}, &error);
   return kind;
 }

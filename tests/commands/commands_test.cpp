@@ -644,6 +644,46 @@ TEST_F(CommandsTest, BuildTakesEverySourceOfTheLocationByItsStatements) {
   EXPECT_EQ(count("transactions"), 1);
 }
 
+// Build of a location generates its DBDs and PSBs in one run of imscat gen and verifies the
+// PSBs it made in one run of PSBVERIFY: each source still gets its own return code, a PSB
+// that failed is not verified, and each verified PSB its own PSBVERIFY code.
+TEST_F(CommandsTest, BuildGivesEachSourceOfOneRunItsOwnOutcome) {
+  const std::string loc1 = m_temp.Sub("loc1");
+  std::ofstream(loc1 + "/ONE.dbd") << " DBD NAME=ONE,ACCESS=HDAM\n SEGM NAME=A,PARENT=0,BYTES=4\n"
+                                      " FIELD NAME=(K,SEQ,U),BYTES=4,START=1\n DBDGEN\n END\n";
+  auto psb = [&](const char* file, const char* dbd, const char* name) {
+    std::ofstream(loc1 + "/" + file) << " PCB TYPE=DB," << dbd << "PROCOPT=A,KEYLEN=4\n SENSEG NAME=A,PARENT=0\n"
+                                     << " PSBGEN PSBNAME=" << name << ",LANG=COBOL\n END\n";
+  };
+  psb("GOOD.psb", "DBDNAME=ONE,", "GOODPSB");
+  psb("LOST.psb", "DBDNAME=NODB,", "LOSTPSB");
+  psb("BAD.psb", "", "BADPSB");
+  ASSERT_NE(m_app->OpenDocumentFile(m_imsl.c_str()), nullptr);
+  std::vector<std::string> output;
+  m_app->Builds().AddOutputListener([&](const std::string& line) { output.push_back(line); });
+  m_app->OnCmdMsg(ID_HOST_BUILD, 0, nullptr, nullptr);
+  ASSERT_TRUE(m_app->Builds().Wait(120));
+  std::string all;
+  int gens = 0, verifies = 0;
+  for (const std::string& line : output) {
+    all += line + "\n";
+    gens += line.rfind("> imscat gen ", 0) == 0;
+    verifies += line.rfind("> PSBVERIFY ", 0) == 0;
+  }
+  EXPECT_EQ(gens, 1) << all;
+  EXPECT_EQ(verifies, 1) << all;
+  EXPECT_NE(all.find("> PSBVERIFY GOODPSB LOSTPSB\n"), std::string::npos) << all;
+  for (const std::string& expected : std::vector<std::string>{
+           "  " + loc1 + "/ONE.dbd: DBD, return code 0", "  " + loc1 + "/BAD.psb: PSB, return code 8",
+           "  " + loc1 + "/GOOD.psb: PSB GOODPSB, return code 0, PSBVERIFY return code 0",
+           "  " + loc1 + "/LOST.psb: PSB LOSTPSB, return code 0, PSBVERIFY return code 8"})
+    EXPECT_NE(all.find(expected + "\n"), std::string::npos) << expected << "\n" << all;
+  const auto& problems = m_app->Builds().Problems().Problems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].path, loc1 + "/BAD.psb");
+  EXPECT_EQ(problems[0].line, 1);
+}
+
 // Build reads an EBCDIC source in the code page the profile sets for the editor, and gives an
 // MFS source the profile's 3270-An sizes: an IBM273 format's literal keeps its national
 // letter, a field beyond the set size is refused with its line, an ASCII source is read as

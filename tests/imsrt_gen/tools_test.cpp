@@ -707,6 +707,17 @@ TEST_F(Tools, PsbverifyFindingsAndExitCodes) {
   EXPECT_EQ(missing.status, 8);
   EXPECT_NE(missing.err.find("PSB NOPSB is not generated in location 2"), std::string::npos) << missing.err;
   EXPECT_EQ(missing.out, "");
+  // Several PSBs in one run (as a build verifies what it generated): each gets its own report
+  // and return code, one that is missing stops none of the others, the exit is the highest.
+  Outcome several = Exec(PSBVERIFY_PATH, {"TOOLPSB", "NOPSB", "SHORTPSB", "IMSLIBNO(2)", "imsdev"}, env, scratch_);
+  EXPECT_EQ(several.status, 8);
+  EXPECT_NE(several.out.find("PSBVERIFY TOOLPSB: 0 error(s), 0 warning(s); return code 0\n"), std::string::npos)
+      << several.out;
+  const std::size_t shortReport = several.out.find("PSBVERIFY SHORTPSB: ");
+  ASSERT_NE(shortReport, std::string::npos) << several.out;
+  EXPECT_NE(several.out.find("; return code 8\n", shortReport), std::string::npos) << several.out;
+  EXPECT_NE(several.err.find("PSBVERIFY NOPSB: ERROR: PSB NOPSB is not generated"), std::string::npos) << several.err;
+  EXPECT_EQ(Exec(PSBVERIFY_PATH, {"TOOLPSB", "NOT-A-NAME"}, env, scratch_).status, 2);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // psbverify_main.cpp - PSBVERIFY: checks a generated PSB against the DBDs of its location.
 //
-//   PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]
+//   PSBVERIFY psbname... [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]
 // SPDX-License-Identifier: Apache-2.0
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,47 +16,22 @@ using namespace imsrt;
 namespace {
 
 const char* const kUsage =
-    "usage: PSBVERIFY psbname [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]\n"
-    "Checks a generated PSB of location n (the n-th directory of IMSDAT, or IMSLIB, IMSLIB2,\n"
-    "... without it) against the generated DBDs there: each DBD exists, each sensitive\n"
-    "segment exists with its parent and in hierarchical order, KEYLEN holds the longest\n"
-    "concatenated key, the processing options are valid, a TP PCB's LTERM is in the\n"
-    "printers/LTERMs catalog. Prints every finding with its severity; exit 0, 4 (warnings)\n"
-    "or 8 (errors, or the PSB is not there), 2 for a wrong command line.\n";
+    "usage: PSBVERIFY psbname... [ECHO(MSGS,level,limit)] [IMSLIBNO(n)] [imsdev]\n"
+    "Checks each generated PSB named, in turn, of location n (the n-th directory of\n"
+    "IMSDAT, or IMSLIB, IMSLIB2, ... without it) against the generated DBDs there: each DBD\n"
+    "exists, each sensitive segment exists with its parent and in hierarchical order, KEYLEN\n"
+    "holds the longest concatenated key, the processing options are valid, a TP PCB's LTERM\n"
+    "is in the printers/LTERMs catalog. Prints every finding with its severity and each\n"
+    "PSB's return code; exits with the highest: 0, 4 (warnings) or 8 (errors, or a PSB is\n"
+    "not there), 2 for a wrong command line.\n";
 
 const char* SeverityText(gen::Severity s) {
   return s == gen::Severity::Error ? "ERROR" : s == gen::Severity::Warning ? "WARNING" : "INFO";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  imside::CommandLine line("PSBVERIFY", kUsage, {});
-  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
-  auto Usage = [&](const std::string& message) { return line.Error(message); };
-  const std::vector<std::string>& words = line.Operands();
-  std::string name;
-  int locationNumber = 1;
-  gen::Echo echo;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& arg = words[i];
-    gen::UtilityWord word;
-    if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
-    if (auto n = gen::LocationNumber(word)) {
-      locationNumber = *n;
-    } else if (word.keyword == "ECHO" && word.hasParentheses) {
-      echo.Configure(word);
-    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i + 1 == words.size() && !name.empty()) {
-      // The run-time the plug-in names last; this is it.
-    } else if (name.empty() && !word.hasParentheses) {
-      name = word.keyword;
-    } else {
-      return Usage("unknown or invalid word '" + arg + "'");
-    }
-  }
-  if (name.empty()) return Usage("the PSB name is missing");
-  if (!gen::IsValidName(name)) return Usage("'" + name + "' is not a valid PSB name");
-
+// Checks PSB `name` of location `locationNumber`; its report goes to standard output, a
+// reason it could not be checked to standard error. Returns its return code.
+int VerifyPsb(const std::string& name, int locationNumber, gen::Echo& echo) {
   auto print = [&](int severity, const std::string& text) {
     std::printf("%s\n", text.c_str());
     echo.Message(severity, text);
@@ -122,5 +98,39 @@ int main(int argc, char** argv) {
   int rc = psbverify::ReturnCode(findings);
   print(rc, "PSBVERIFY " + name + ": " + std::to_string(counts[2]) + " error(s), " + std::to_string(counts[1]) +
                 " warning(s); return code " + std::to_string(rc));
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  imside::CommandLine line("PSBVERIFY", kUsage, {});
+  if (int rc = line.Parse(argc, argv); rc >= 0) return rc;
+  auto Usage = [&](const std::string& message) { return line.Error(message); };
+  const std::vector<std::string>& words = line.Operands();
+  std::vector<std::string> names;
+  int locationNumber = 1;
+  gen::Echo echo;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& arg = words[i];
+    gen::UtilityWord word;
+    if (!gen::ParseUtilityWord(arg, &word)) return Usage("malformed word '" + arg + "'");
+    if (auto n = gen::LocationNumber(word)) {
+      locationNumber = *n;
+    } else if (word.keyword == "ECHO" && word.hasParentheses) {
+      echo.Configure(word);
+    } else if (word.keyword == "IMSDEV" && !word.hasParentheses && i + 1 == words.size() && !names.empty()) {
+      // The run-time the plug-in names last; this is it.
+    } else if (!word.hasParentheses) {
+      if (!gen::IsValidName(word.keyword)) return Usage("'" + word.keyword + "' is not a valid PSB name");
+      names.push_back(word.keyword);
+    } else {
+      return Usage("unknown or invalid word '" + arg + "'");
+    }
+  }
+  if (names.empty()) return Usage("the PSB name is missing");
+  // A build verifies every PSB it generated in one run: one start of the program for them all.
+  int rc = 0;
+  for (const std::string& name : names) rc = std::max(rc, VerifyPsb(name, locationNumber, echo));
   return rc;
 }
