@@ -430,7 +430,7 @@ void HostApp::OnToolsImsTerminal() {
     return;
   }
   m_transcript->Line("terminal: " + directories.front());
-  if (!m_terminalUi || !m_terminalUi(directories, ExecutableDir() + "/imsrun"))
+  if (!m_terminalUi || !m_terminalUi(directories.front(), LocationEnvironment(), ExecutableDir() + "/imsrun"))
     AppMessageBox("The terminal needs the desktop window; on the command line, imsterm is the same terminal.",
                   MB_OK | MB_ICONINFORMATION, 0);
 }

@@ -171,9 +171,11 @@ class HostApp : public CIdeApp, private IWindowObserver {
   // front end that offers one (the desktop); a script has none and is told so.
   void OnToolsImsTerminal();
   void OnUpdateToolsImsTerminal(CCmdUI* ui);
-  // The front end's terminal window: opened for the location's directories, with the imsrun
-  // that runs its programs; false when it could not open one.
-  using TerminalUi = std::function<bool(const std::vector<std::string>& directories, const std::string& imsrun)>;
+  // The front end's terminal window: opened for the location's first directory (formats,
+  // catalog, programs), with the variables its MPPs are given (LocationEnvironment: every
+  // entry, servers included) and the imsrun that runs them; false when it could not open one.
+  using TerminalUi = std::function<bool(const std::string& directory, const std::vector<std::string>& environment,
+                                        const std::string& imsrun)>;
   void SetTerminalUi(TerminalUi ui) { m_terminalUi = std::move(ui); }
   void OnWindowNext();
   // Window's list of the open documents: choosing one brings it forward.

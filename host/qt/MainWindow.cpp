@@ -112,8 +112,9 @@ MainWindow::MainWindow(HostApp& app, WindowMirror& mirror, bool live) : m_app(ap
     m_poll->start(500);
   }
   // Tools > IMS > Terminal...: a window of its own beside this one, closed with it.
-  m_app.SetTerminalUi([this](const std::vector<std::string>& directories, const std::string& imsrun) {
-    auto* terminal = new TerminalWindow(directories, imsrun, this);
+  m_app.SetTerminalUi([this](const std::string& directory, const std::vector<std::string>& environment,
+                              const std::string& imsrun) {
+    auto* terminal = new TerminalWindow(directory, environment, imsrun, this);
     terminal->resize(terminal->sizeHint().expandedTo(QSize(780, 560)));
     terminal->show();
     terminal->activateWindow();

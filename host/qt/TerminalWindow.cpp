@@ -14,15 +14,15 @@
 #include "QtText.h"
 #include "ScreenView.h"
 #include "afx_app.h"
-#include "ims_location.h"
 #include "platform/imsrt/gen/generators.h"
 
-TerminalWindow::TerminalWindow(const std::vector<std::string>& directories, const std::string& imsrun, QWidget* parent)
+TerminalWindow::TerminalWindow(const std::string& directory, const std::vector<std::string>& environment,
+                               const std::string& imsrun, QWidget* parent)
     : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("imsTerminal"));
   setAttribute(Qt::WA_DeleteOnClose);
   imsrt::term::TerminalSettings settings;
-  settings.locationDir = directories.empty() ? std::string() : directories.front();
+  settings.locationDir = directory;
   settings.imsrun = imsrun;
   // 3270-An sizes no stage 1 deck gives: the profile's, as Build gives imscat gen.
   std::string ignored;
@@ -30,10 +30,9 @@ TerminalWindow::TerminalWindow(const std::vector<std::string>& directories, cons
     if (!imsrt::gen::ParseMfsDeviceSizes(app->GetProfileString("MFS", "DeviceSizes", "").str(), &settings.deviceSizes,
                                          &ignored))
       settings.deviceSizes.clear();
-  // The MPP reads its location as every program the host starts does.
-  imsloc::Location location;
-  for (const std::string& d : directories) location.Add(imsloc::EntryOf(d));
-  settings.environment = location.Environment();
+  for (const std::string& variable : environment)
+    if (const auto equals = variable.find('='); equals != std::string::npos)
+      settings.environment.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
   m_session = std::make_unique<imsrt::term::TerminalSession>(settings);
   std::string error;
   m_started = m_session->Start(&error);

@@ -22,7 +22,10 @@ class ScreenView;
 
 class TerminalWindow : public QWidget {
  public:
-  TerminalWindow(const std::vector<std::string>& directories, const std::string& imsrun, QWidget* parent);
+  // `environment` ("IMSLIB=...", ...) is what the MPPs are given, as every program the host
+  // starts for the location is.
+  TerminalWindow(const std::string& directory, const std::vector<std::string>& environment, const std::string& imsrun,
+                 QWidget* parent);
   ~TerminalWindow() override;
 
   ScreenView* View() const { return m_view; }

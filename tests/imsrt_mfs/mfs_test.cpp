@@ -127,6 +127,91 @@ TEST(MfsScreen, SvgShowsWhatTheScreenShows) {
 }
 
 // IBM, MFS language utility: DEV PFK= by position or by key number.
+// A DO group of DFLDs is on the screen pass by pass, placed as the generator places it: down,
+// across first with a column increment or MAX, labels numbered from SUF=; a pass off the
+// screen is an error and stays off it.
+TEST(MfsScreen, DoGroupsOfDeviceFieldsRepeatDownAndAcross) {
+  const struct {
+    const char* group;
+    const char* placed;  // name@line,column of the page's fields
+    const char* error;   // the diagnostic, or nullptr
+  } cases[] = {
+      {" DO 3\nITEM DFLD POS=(5,2),LTH=8", "ITEM01@5,2 ITEM02@6,2 ITEM03@7,2 ", nullptr},
+      {" DO 2,3,SUF=5\nITEM DFLD POS=(5,2),LTH=8\nQTY DFLD POS=(5,12),LTH=2\n DFLD '-',POS=(5,15)",
+       "ITEM05@5,2 QTY05@5,12 @5,15 ITEM06@8,2 QTY06@8,12 @8,15 ", nullptr},
+      {" DO 4,2,MAX\nITEM DFLD POS=(5,2),LTH=30", "ITEM01@5,2 ITEM02@5,33 ITEM03@7,2 ITEM04@7,33 ", nullptr},
+      {" DO 3,1,40\nITEM DFLD POS=(5,2),LTH=30", "ITEM01@5,2 ITEM02@5,42 ITEM03@6,2 ", nullptr},
+      {" DO 21\nITEM DFLD POS=(5,2),LTH=8", nullptr, "DFLD ITEM21 at (25,2) does not fit the device's 24 lines of 80"},
+      {" DO 0\nITEM DFLD POS=(5,2),LTH=8", "ITEM01@5,2 ", "DO count of 0; 1 is taken (DFS1705I)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<macro::Diagnostic> diagnostics;
+    Source s = Read(std::string("F1 FMT\n DEV TYPE=(3270,2)\n DIV TYPE=INOUT\n DPAGE\n") + c.group +
+                        "\n ENDDO\n FMTEND\n END\n",
+                    &diagnostics);
+    std::string placed;
+    for (const DeviceField& f : s.formats.at(0).devices.at(0).pages.at(0).fields)
+      placed += f.name + "@" + std::to_string(f.line) + "," + std::to_string(f.column) + " ";
+    if (c.placed) {
+      EXPECT_EQ(placed, c.placed) << c.group;
+    }
+    std::string said;
+    for (const auto& d : diagnostics) said += d.message + "\n";
+    if (c.error) {
+      EXPECT_NE(said.find(c.error), std::string::npos) << c.group << "\n" << said;
+    } else {
+      EXPECT_EQ(said, "") << c.group;
+    }
+  }
+}
+
+// A DO group of MFLDs maps the numbered DFLDs of a DO group: what is typed in each pass's
+// fields reaches the program in order, and an output message fills each pass's fields.
+TEST(MfsEditing, DoGroupsOfMessageFieldsMapTheNumberedDeviceFields) {
+  Source s = Read(R"(
+LF       FMT
+         DEV   TYPE=(3270,2),FEAT=IGNORE
+         DIV   TYPE=INOUT
+         DPAGE
+         DO    3,1,MAX
+ITEM     DFLD  POS=(3,2),LTH=6
+QTY      DFLD  POS=(3,9),LTH=2,ATTR=NUM
+         ENDDO
+         FMTEND
+LI       MSG   TYPE=INPUT,SOR=(LF,IGNORE)
+         SEG
+         MFLD  'ORDER   '
+         DO    3
+         MFLD  ITEM,LTH=6
+         MFLD  QTY,LTH=2,JUST=R,FILL=C'0'
+         ENDDO
+         MSGEND
+LO       MSG   TYPE=OUTPUT,SOR=(LF,IGNORE)
+         SEG
+         DO    3
+         MFLD  ITEM,LTH=6
+         ENDDO
+         MSGEND
+         END
+)");
+  Screen screen = Screen::FromFormat(s.formats.at(0));
+  ASSERT_NE(screen.Find("QTY03"), nullptr);
+  EXPECT_EQ(screen.Find("QTY03")->column, 9 + 2 * 10);
+  std::string err;
+  ASSERT_TRUE(screen.Type("ITEM01", "BOLT", &err)) << err;
+  ASSERT_TRUE(screen.Type("QTY01", "5", &err)) << err;
+  ASSERT_TRUE(screen.Type("ITEM03", "NUT", &err)) << err;
+  std::vector<std::string> segments;
+  ASSERT_TRUE(EditInput(*s.FindMessage("LI"), screen, 0, &segments, &err)) << err;
+  EXPECT_EQ(segments, std::vector<std::string>{"ORDER   BOLT  05      00NUT   00"});
+
+  auto screens = EditOutput(*s.FindMessage("LO"), s.formats.at(0), {"WASHERSCREW SPRING"}, {});
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0].Find("ITEM01")->text, "WASHER");
+  EXPECT_EQ(screens[0].Find("ITEM02")->text, "SCREW ");
+  EXPECT_EQ(screens[0].Find("ITEM03")->text, "SPRING");
+}
+
 TEST(MfsScreen, PfKeysByPositionAndByNumber) {
   Source s = Read("F FMT\n DEV TYPE=(3270,2),PFK=(K,1='ADD',3='DEL',12='/FOR X')\n DFLD 'X',POS=(1,2)\n FMTEND\n END\n");
   const Device& d = s.formats.at(0).devices.at(0);

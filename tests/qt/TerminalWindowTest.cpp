@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
@@ -122,6 +124,36 @@ TEST(TerminalWindow, RunsThePhoneBookScreenByScreen) {
   Press(terminal, Qt::Key_Escape);
   EXPECT_EQ(terminal->Session().ScreenName(), "(unformatted)");
 
+  terminal->close();
+  SpinEvents();
+}
+
+// A location whose second entry is a catalog server: the MPPs the terminal starts are given
+// every entry by its own number (IMSLIB3 is the directory after the server), as a build step
+// is, not the directories renumbered without it.
+TEST(TerminalWindow, GivesItsProgramsEveryLocationEntry) {
+  HostApp& app = TestHost();
+  const std::string dir = TestDir() + "/served";
+  std::filesystem::create_directories(dir + "/one");
+  std::filesystem::create_directories(dir + "/two");
+  // No server listens in a socket directory without a socket: it fails at once.
+  const std::string server = "postgresql:///postgres?host=" + dir;
+  std::ofstream(dir + ".imsl") << dir << "/one\n" << server << "\n" << dir << "/two\n";
+  // Opening says the server cannot be used and opens the other locations.
+  WhenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+            [] { qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Ok)->click(); });
+  DesktopSession session(app);
+  ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
+  TerminalWindow* terminal = OpenTerminal(session.window);
+  ASSERT_NE(terminal, nullptr);
+  const imsrt::term::TerminalSettings& settings = terminal->Session().Settings();
+  EXPECT_EQ(settings.locationDir, dir + "/one");
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"IMSLIB", dir + "/one"},
+      {"IMSLIB2", server},
+      {"IMSLIB3", dir + "/two"},
+      {"IMSDAT", dir + "/one;" + server + ";" + dir + "/two"}};
+  EXPECT_EQ(settings.environment, expected);
   terminal->close();
   SpinEvents();
 }

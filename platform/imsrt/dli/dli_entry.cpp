@@ -93,8 +93,9 @@ extern "C" __attribute__((visibility("default"))) int AIBTDLI(IMSDLI_PARAMETERS)
 extern "C" __attribute__((visibility("default"))) int CTDLI(const char* function, void* pcb, void* io, ...) {
   DliSession* session = DliSession::Current();
   if (!session) return NoSession("CTDLI");
-  // Kept from call to call: a program makes many calls, each would allocate it anew.
-  thread_local std::vector<const unsigned char*> ssas;
+  // The session's, kept from call to call: a program makes many calls, each would allocate
+  // it anew.
+  std::vector<const unsigned char*>& ssas = session->SsaList();
   ssas.clear();
   va_list list;
   va_start(list, io);

@@ -46,6 +46,12 @@ bool Is(const std::string& status, const char (&code)[3]) {
   return status.size() == 2 && status[0] == code[0] && status[1] == code[1];
 }
 
+// Appends a literal without measuring it: the trace line is made of them, once a call.
+template <std::size_t N>
+void Put(std::string* line, const char (&text)[N]) {
+  line->append(text, N - 1);
+}
+
 bool Unrecoverable(const std::string& status) { return Is(status, "AI") || Is(status, "AO"); }
 
 // Whether a PCB of `psb` on DBD `dbd` has an option that changes it (IBM, PSBGEN PROCOPT: I,
@@ -526,31 +532,32 @@ const std::string& DliSession::TraceLine(const std::string& function, const unsi
     m_tracedPcbName = PcbName(pcbAddress);
   }
   std::string& line = m_traceLine;
-  line.assign("CALL ");
+  line.clear();
+  Put(&line, "CALL ");
   char number[24];
   line.append(number, static_cast<std::size_t>(std::to_chars(number, number + sizeof number, m_calls).ptr - number));
   line += ' ';
   line += function;
-  line += " PCB=";
+  Put(&line, " PCB=");
   line += m_tracedPcbName;
   for (std::size_t i = 0; i < ssas.size(); ++i) {
     // As much of each SSA as its syntax took; nine bytes of one that could not be read.
     std::size_t length = 9;
     if (dbPcb && i < dbPcb->SsaLengths().size() && dbPcb->SsaLengths()[i] > 0) length = dbPcb->SsaLengths()[i];
-    line += " SSA=\"";
+    Put(&line, " SSA=\"");
     AppendShownSsa(&line, ssas[i], length);
     line += '"';
   }
-  line += " STATUS=\"";
+  Put(&line, " STATUS=\"");
   line += status;
   line += '"';
   if (dbPcb) {
     const char* mask = reinterpret_cast<const char*>(dbPcb->Mask());
-    line += " LEVEL=";
+    Put(&line, " LEVEL=");
     line.append(mask + pcb::database::kLevel, 2);
-    line += " SEGMENT=";
+    Put(&line, " SEGMENT=");
     line.append(mask + pcb::database::kSegmentName, 8);
-    line += " KEYFB=";
+    Put(&line, " KEYFB=");
     // The key feedback as KeyFeedback() gives it, read in place.
     std::size_t keyLength = pcb::Fullword(dbPcb->Mask() + pcb::database::kKeyLength);
     keyLength = std::min(keyLength, static_cast<std::size_t>(std::max(dbPcb->Definition().keyLength, 0)));

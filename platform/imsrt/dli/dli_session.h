@@ -108,6 +108,9 @@ class DliSession {
   // its next call, or its normal end, ends the run with a roll back.
   std::string UnansweredError() const;
 
+  // A list for the call interface to gather a call's SSAs in, kept between calls.
+  std::vector<const unsigned char*>& SsaList() { return m_ssaList; }
+
   long Calls() const { return m_calls; }
   long CommitPoints() const { return m_commits; }
   long LastCommitCall() const { return m_lastCommitCall; }
@@ -206,6 +209,7 @@ class DliSession {
   // A test's SIGKILL after this many databases of a commit record committed (-1: none).
   int m_testKillAtCommit = -1;
   CallInProgress* m_watch = nullptr;
+  std::vector<const unsigned char*> m_ssaList;
   long m_calls = 0, m_commits = 0, m_lastCommitCall = 0, m_messagesRead = 0, m_messagesWritten = 0;
   std::string PcbName(const unsigned char* address) const;
   std::string m_lastCall;                  // a call on no PCB

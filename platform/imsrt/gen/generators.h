@@ -72,6 +72,23 @@ GenResult GeneratePsb(const std::vector<Statement>& statements);
 GenResult GenerateMfs(const std::vector<Statement>& statements, const MfsDeviceSizes& devices = {});
 // The length MFS gives an MFLD system literal (DATE2 8, LTSEQ 5, ...); 0 for no such literal.
 long MfsSystemLiteralLength(std::string_view name);
+
+// A DO group of DFLDs (in a format) or of MFLDs (in a message): the statements up to ENDDO
+// repeated `count` times, each pass's labels (DFLD) or DFLD names (MFLD) given its suffix,
+// each pass of DFLDs placed further down or across. The generator and the screen model both
+// lay them out by these rules.
+struct MfsDoGroup {
+  long count = 1, lineIncrement = 1, columnIncrement = 0, suffix = 1;  // columnIncrement -1: MAX
+};
+// A DO statement's group (a message's DO takes only the count); each operand not taken adds
+// its message to `problems` and the default stands in.
+MfsDoGroup ReadMfsDo(const Statement& statement, bool message, std::vector<std::string>* problems);
+// The suffix of pass `pass` (0 for the first): two digits, counting from SUF=.
+std::string MfsDoSuffix(const MfsDoGroup& group, long pass);
+// How far pass `pass` lies (lines down, columns across) from the first, for a group whose
+// fields fill columns `first` to `last` of their line on a device `deviceColumns` wide (0:
+// not known).
+std::pair<long, long> MfsDoPassOffset(const MfsDoGroup& group, long pass, long first, long last, long deviceColumns);
 // Recognises the kind and runs its generator; an unrecognised source is an error.
 GenResult Generate(const std::vector<Statement>& statements, const MfsDeviceSizes& devices = {});
 

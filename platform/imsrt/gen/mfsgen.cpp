@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/gen/operands.h"
@@ -614,25 +615,17 @@ class MfsGenerator {
     }
   }
 
-  // IBM, MFS language utility: DO count ... ENDDO in a message repeats the MFLDs between them
-  // count times (1 to 99; DFS1705I: a count of 0 is taken as 1), each DFLD name given the
-  // suffix 01, 02, ... of its pass. The first pass runs as the statements come; ENDDO runs
-  // the others.
+  // DO count ... ENDDO in a message (ReadMfsDo): the first pass runs as the statements come;
+  // ENDDO runs the others.
   void MessageDo(const std::vector<Statement>& statements, std::size_t index) {
     const Statement& s = statements[index];
     if (s.op == "DO") {
       if (doStart_) report_.Error(s, "DO inside a DO: ENDDO is missing");
-      const auto* first = Positional(s, 0);
-      auto count = first ? Number(FirstWord(first->value), 99) : std::nullopt;
-      if (!count) {
-        report_.Error(s, "DO count must be 1 to 99");
-        count = 1;
-      } else if (*count == 0) {
-        report_.Error(s, "DO count of 0; 1 is taken (DFS1705I)");
-        count = 1;
-      }
+      std::vector<std::string> problems;
+      const MfsDoGroup group = ReadMfsDo(s, true, &problems);
+      for (const std::string& problem : problems) report_.Error(s, problem);
       doStart_ = index + 1;
-      doCount_ = static_cast<int>(*count);
+      doCount_ = static_cast<int>(group.count);
       doPass_ = 1;
       return;
     }
@@ -648,50 +641,19 @@ class MfsGenerator {
     doPass_ = 0;
   }
 
-  // IBM, MFS language utility: DO count[,line-increment[,column-increment|MAX]][,SUF=nn] ...
-  // ENDDO in a device format repeats its DFLDs count times (1 to 99, DFS1705I), each label
-  // given the suffix of its pass (from SUF=, 01 when none), each pass line-increment lines
-  // further down (1 when none; 2 digits, DFS1483I/DFS1484I), or, with a column increment
-  // (3 digits, DFS1485I) or MAX (the group's own width), across the line first. How passes
-  // go on to the next line when the line is full is IBM's description of MAX as read here: as
-  // many passes as fit on the line, then the next one.
+  // DO ... ENDDO in a device format (ReadMfsDo, MfsDoPassOffset): the first pass runs as
+  // the statements come; ENDDO runs the others.
   void DeviceDo(const std::vector<Statement>& statements, std::size_t index) {
     const Statement& s = statements[index];
     if (s.op == "DO") {
       if (deviceDo_.start) report_.Error(s, "DO inside a DO: ENDDO is missing");
+      std::vector<std::string> problems;
       DeviceDoGroup group;
-      auto number = [&](std::size_t i, long limit) -> std::optional<long> {
-        const auto* operand = Positional(s, i);
-        return operand && !operand->value.empty() ? Number(FirstWord(operand->value), limit) : std::nullopt;
-      };
-      const auto* count = Positional(s, 0);
-      group.count = count ? number(0, 99).value_or(-1) : -1;
-      if (group.count <= 0) {
-        report_.Error(s, group.count == 0 ? "DO count of 0; 1 is taken (DFS1705I)" : "DO count must be 1 to 99");
-        group.count = 1;
-      }
-      if (Positional(s, 1) && !Positional(s, 1)->value.empty()) {
-        auto increment = number(1, 99);
-        if (!increment) report_.Error(s, "DO line increment must be 0 to 99 (DFS1483I)");
-        group.lineIncrement = increment.value_or(1);
-      }
-      if (const auto* column = Positional(s, 2); column && !column->value.empty()) {
-        if (Upper(FirstWord(column->value)) == "MAX") {
-          group.columnIncrement = -1;
-        } else if (auto increment = number(2, 999); increment && *increment > 0) {
-          group.columnIncrement = *increment;
-        } else {
-          report_.Error(s, "DO column increment must be 1 to 999 or MAX (DFS1485I)");
-        }
-      }
-      if (const auto* suffix = Keyword(s, "SUF")) {
-        auto first = Number(FirstWord(suffix->value), 99);
-        if (!first) report_.Error(s, "DO SUF= must be 0 to 99");
-        group.suffix = first.value_or(1);
-      }
+      group.rule = ReadMfsDo(s, false, &problems);
+      for (const std::string& problem : problems) report_.Error(s, problem);
       group.start = index + 1;
       deviceDo_ = group;
-      dfldSuffix_ = Suffix(group.suffix);
+      dfldSuffix_ = MfsDoSuffix(group.rule, 0);
       return;
     }
     if (!deviceDo_.start) {
@@ -715,19 +677,15 @@ class MfsGenerator {
       first = first == 0 ? column : std::min(first, column);
       last = std::max(last, column + length - 1);
     }
-    const long across = group.columnIncrement == -1 ? last - first + 2 : group.columnIncrement;
-    const long perLine = across <= 0 ? 1 : size_.columns > 0 ? std::max(1L, 1 + (size_.columns - last) / across) : group.count;
-    for (long pass = 1; pass < group.count; ++pass) {
-      dfldSuffix_ = Suffix(group.suffix + pass);
-      lineOffset_ = (pass / perLine) * group.lineIncrement;
-      columnOffset_ = (pass % perLine) * std::max(across, 0L);
+    for (long pass = 1; pass < group.rule.count; ++pass) {
+      dfldSuffix_ = MfsDoSuffix(group.rule, pass);
+      std::tie(lineOffset_, columnOffset_) = MfsDoPassOffset(group.rule, pass, first, last, size_.columns);
       for (std::size_t i = *group.start; i < index; ++i)
         if (statements[i].op == "DFLD") Dfld(statements[i]);
     }
     dfldSuffix_.clear();
     lineOffset_ = columnOffset_ = 0;
   }
-  static std::string Suffix(long n) { return (n < 10 ? "0" : "") + std::to_string(n % 100); }
 
   void Seg(const Statement& s) {
     password_ = false;
@@ -826,7 +784,7 @@ class MfsGenerator {
       }
     }
     if (const auto* attr = Keyword(s, "ATTR")) field.attr = FirstWord(attr->value) == "YES";
-    if (doPass_ > 0 && !field.dfld.empty()) field.dfld += (doPass_ < 10 ? "0" : "") + std::to_string(doPass_);
+    if (doPass_ > 0 && !field.dfld.empty()) field.dfld += MfsDoSuffix(MfsDoGroup{}, doPass_ - 1);
     m.fields.push_back(std::move(field));
   }
 
@@ -1039,7 +997,7 @@ class MfsGenerator {
   std::string pageText_;
   struct DeviceDoGroup {
     std::optional<std::size_t> start;  // its first statement
-    long count = 1, lineIncrement = 1, columnIncrement = 0, suffix = 1;  // column -1: MAX
+    MfsDoGroup rule;
   };
   DeviceDoGroup deviceDo_;              // an open DO of DFLDs
   std::string dfldSuffix_;              // the label suffix of its pass
@@ -1063,6 +1021,61 @@ class MfsGenerator {
 long MfsSystemLiteralLength(std::string_view name) {
   const SystemLiteral* literal = FindSystemLiteral(name);
   return literal ? literal->length : 0;
+}
+
+// IBM, MFS language utility: DO statement. In a format, DO count[,line-increment[,column-
+// increment|MAX]][,SUF=nn] repeats the DFLDs up to ENDDO count times (1 to 99; DFS1705I: a
+// count of 0 is taken as 1), each label given the suffix of its pass (from SUF=, 01 when
+// none), each pass line-increment lines further down (1 when none; 2 digits, DFS1483I), or,
+// with a column increment (3 digits, DFS1485I) or MAX (the group's own width), across the
+// line first. In a message, DO count repeats the MFLDs, each DFLD name given the suffix 01,
+// 02, ... of its pass. How passes go on to the next line when the line is full is IBM's
+// description of MAX as read here: as many passes as fit on the line, then the next one.
+MfsDoGroup ReadMfsDo(const Statement& s, bool message, std::vector<std::string>* problems) {
+  MfsDoGroup group;
+  auto number = [&](std::size_t i, long limit) -> std::optional<long> {
+    const auto* operand = Positional(s, i);
+    return operand && !operand->value.empty() ? Number(FirstWord(operand->value), limit) : std::nullopt;
+  };
+  group.count = number(0, 99).value_or(-1);
+  if (group.count <= 0) {
+    problems->push_back(group.count == 0 ? "DO count of 0; 1 is taken (DFS1705I)" : "DO count must be 1 to 99");
+    group.count = 1;
+  }
+  if (message) return group;
+  if (Positional(s, 1) && !Positional(s, 1)->value.empty()) {
+    auto increment = number(1, 99);
+    if (!increment) problems->push_back("DO line increment must be 0 to 99 (DFS1483I)");
+    group.lineIncrement = increment.value_or(1);
+  }
+  if (const auto* column = Positional(s, 2); column && !column->value.empty()) {
+    if (Upper(FirstWord(column->value)) == "MAX") {
+      group.columnIncrement = -1;
+    } else if (auto increment = number(2, 999); increment && *increment > 0) {
+      group.columnIncrement = *increment;
+    } else {
+      problems->push_back("DO column increment must be 1 to 999 or MAX (DFS1485I)");
+    }
+  }
+  if (const auto* suffix = Keyword(s, "SUF")) {
+    auto first = Number(FirstWord(suffix->value), 99);
+    if (!first) problems->push_back("DO SUF= must be 0 to 99");
+    group.suffix = first.value_or(1);
+  }
+  return group;
+}
+
+std::string MfsDoSuffix(const MfsDoGroup& group, long pass) {
+  const long n = group.suffix + pass;
+  return (n < 10 ? "0" : "") + std::to_string(n % 100);
+}
+
+std::pair<long, long> MfsDoPassOffset(const MfsDoGroup& group, long pass, long first, long last, long deviceColumns) {
+  const long across = group.columnIncrement == -1 ? last - first + 2 : group.columnIncrement;
+  const long perLine = across <= 0           ? 1
+                       : deviceColumns > 0 ? std::max(1L, 1 + (deviceColumns - last) / across)
+                                           : group.count;
+  return {(pass / perLine) * group.lineIncrement, (pass % perLine) * std::max(across, 0L)};
 }
 
 // IBM, MFS device characteristics table: made at system definition for the devices the TYPE or

@@ -58,6 +58,7 @@ class TerminalSession {
   // ENTER, PF1-PF24, PA1, PA2, PA3, CLEAR.
   void Press(const std::string& key);
 
+  const TerminalSettings& Settings() const { return s_; }
   const mfs::Screen& Screen() const { return screens_[page_]; }
   mfs::Screen& Screen() { return screens_[page_]; }
   // The MOD shown ("(unformatted)" without one), with the page when there are several.

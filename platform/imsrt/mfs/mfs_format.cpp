@@ -3,8 +3,10 @@
 #include "platform/imsrt/mfs/mfs_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 
@@ -91,8 +93,11 @@ class Reader {
   Source Read(const std::vector<Statement>& statements) {
     for (const Statement& s : statements) {
       if (!s.ok) continue;
+      if (s.op == "FMT" || s.op == "FMTEND" || s.op == "MSG" || s.op == "MSGEND") OpenDoEnds(s);
       if (s.op == "FMT") { source_.formats.push_back({}); source_.formats.back().name = s.label; message_ = nullptr; }
       else if (s.op == "DEV") Dev(s);
+      else if (s.op == "DO") Do(s);
+      else if (s.op == "ENDDO") EndDo(s);
       else if (s.op == "DPAGE") Dpage(s);
       else if (s.op == "DFLD") Dfld(s);
       else if (s.op == "MSG") Msg(s);
@@ -173,6 +178,7 @@ class Reader {
     if (d->pages.empty()) d->pages.push_back({});  // no DPAGE: one page
     DeviceField f;
     f.name = s.label;
+    if (do_ && !do_->message && !f.name.empty()) f.name += do_->suffix;
     if (const auto* first = Positional(s, 0); first && first->value.quoted) {
       f.literal = first->value.text;
       f.length = static_cast<int>(f.literal.size());
@@ -199,12 +205,111 @@ class Reader {
         else if (w == "NODISP") f.attributes.nodisplay = true;
         else if (w == "MOD") f.attributes.modified = true;
       }
-    if (d->lines > 0 && (f.line > d->lines || f.column > d->columns ||
-                         (f.line - 1) * d->columns + f.column - 1 + f.length > d->lines * d->columns)) {
+    if (!Fits(*d, f)) {
       Error(s, "DFLD does not fit the device's " + std::to_string(d->lines) + " lines of " + std::to_string(d->columns));
       return;
     }
     d->pages.back().fields.push_back(std::move(f));
+  }
+
+  static bool Fits(const Device& d, const DeviceField& f) {
+    return d.lines == 0 || (f.line <= d.lines && f.column <= d.columns &&
+                            (f.line - 1) * d.columns + f.column - 1 + f.length <= d.lines * d.columns);
+  }
+
+  // IBM, MFS language utility: DO statement, ENDDO statement: the DFLDs of a format or the
+  // MFLDs of a message between them repeat, laid out as the generator lays them out
+  // (gen::ReadMfsDo, gen::MfsDoSuffix, gen::MfsDoPassOffset). The first pass is read as the
+  // statements come, its names given the first suffix; ENDDO copies it for the others.
+  void Do(const Statement& s) {
+    if (do_) Error(s, "DO inside a DO: ENDDO is missing");
+    do_.reset();
+    std::vector<std::string> problems;
+    OpenDo group;
+    group.message = message_ != nullptr;
+    group.rule = gen::ReadMfsDo(s, group.message, &problems);
+    for (std::string& problem : problems) Error(s, std::move(problem));
+    group.suffix = gen::MfsDoSuffix(group.rule, 0);
+    if (group.message) {
+      group.start = MessageFields().size();
+    } else {
+      Device* d = CurrentDevice(s);
+      if (!d) return;
+      if (d->pages.empty()) d->pages.push_back({});
+      group.start = d->pages.back().fields.size();
+    }
+    group.where = Where();
+    do_ = group;
+  }
+
+  void EndDo(const Statement& s) {
+    if (!do_) { Error(s, "ENDDO without DO"); return; }
+    const OpenDo group = *do_;
+    do_.reset();
+    if (Where() != group.where) { Error(s, "a DPAGE, SEG or LPAGE inside a DO: the group is not repeated"); return; }
+    // A name of the first pass without its suffix, given pass `pass`'s.
+    auto renamed = [&](const std::string& name, long pass) {
+      return name.empty() ? name : name.substr(0, name.size() - group.suffix.size()) + gen::MfsDoSuffix(group.rule, pass);
+    };
+    if (group.message) {
+      std::vector<MessageField>& fields = MessageFields();
+      const std::vector<MessageField> first(fields.begin() + static_cast<long>(group.start), fields.end());
+      for (long pass = 1; pass < group.rule.count; ++pass)
+        for (MessageField f : first) {
+          f.deviceField = renamed(f.deviceField, pass);
+          fields.push_back(std::move(f));
+        }
+      return;
+    }
+    Device& d = source_.formats.back().devices.back();
+    std::vector<DeviceField>& fields = d.pages.back().fields;
+    const std::vector<DeviceField> first(fields.begin() + static_cast<long>(group.start), fields.end());
+    // The group's extent on its line: its first column and the last it fills.
+    long from = 0, to = 0;
+    for (const DeviceField& f : first) {
+      from = from == 0 ? f.column : std::min<long>(from, f.column);
+      to = std::max<long>(to, f.column + f.length - 1);
+    }
+    for (long pass = 1; pass < group.rule.count; ++pass) {
+      const auto [down, across] = gen::MfsDoPassOffset(group.rule, pass, from, to, d.columns);
+      for (DeviceField f : first) {
+        f.name = renamed(f.name, pass);
+        f.line += static_cast<int>(down);
+        f.column += static_cast<int>(across);
+        if (!Fits(d, f)) {
+          Error(s, "DFLD " + (f.name.empty() ? std::string("'") + f.literal + "'" : f.name) + " at (" +
+                       std::to_string(f.line) + "," + std::to_string(f.column) + ") does not fit the device's " +
+                       std::to_string(d.lines) + " lines of " + std::to_string(d.columns));
+          continue;
+        }
+        fields.push_back(std::move(f));
+      }
+    }
+  }
+
+  // A FMT, FMTEND, MSG or MSGEND closes what a DO left open.
+  void OpenDoEnds(const Statement& s) {
+    if (do_) Error(s, s.op + " inside a DO: ENDDO is missing");
+    do_.reset();
+  }
+
+  // The MFLDs of the message's current segment (made when there is none yet).
+  std::vector<MessageField>& MessageFields() {
+    if (message_->pages.empty()) message_->pages.push_back({});
+    if (message_->pages.back().segments.empty()) message_->pages.back().segments.push_back({});
+    return message_->pages.back().segments.back().fields;
+  }
+
+  // Where fields go now: the counts of formats, devices and pages, or of messages, logical
+  // pages and segments (a DO's fields are repeated only where they began).
+  std::array<std::size_t, 3> Where() const {
+    if (message_) {
+      return {source_.messages.size(), message_->pages.size(),
+              message_->pages.empty() ? 0 : message_->pages.back().segments.size()};
+    }
+    if (source_.formats.empty()) return {0, 0, 0};
+    const Format& f = source_.formats.back();
+    return {source_.formats.size(), f.devices.size(), f.devices.empty() ? 0 : f.devices.back().pages.size()};
   }
 
   void Msg(const Statement& s) {
@@ -293,8 +398,7 @@ class Reader {
 
   void Mfld(const Statement& s) {
     if (!message_) { Error(s, "MFLD outside a MSG"); return; }
-    if (message_->pages.empty()) message_->pages.push_back({});
-    if (message_->pages.back().segments.empty()) message_->pages.back().segments.push_back({});
+    std::vector<MessageField>& fields = MessageFields();
     MessageField f;
     f.name = Upper(s.label);
     // MFLD 'lit' | name | (name,'lit') | (name,SYSLIT) | (,SYSLIT)
@@ -326,7 +430,8 @@ class Reader {
     // IBM, MFS: an ATTR=YES field's length holds its 2 attribute bytes; `length` is its data.
     if (const auto* attr = Keyword(s, "ATTR")) f.attributeBytes = FirstWord(attr->value) == "YES";
     if (f.attributeBytes && f.length > 2) f.length -= 2;
-    message_->pages.back().segments.back().fields.push_back(std::move(f));
+    if (do_ && do_->message && !f.deviceField.empty()) f.deviceField += do_->suffix;
+    fields.push_back(std::move(f));
   }
 
   static int SystemLiteralLength(const std::string& name) {
@@ -337,6 +442,14 @@ class Reader {
   Source source_;
   MessageDescriptor* message_ = nullptr;
   std::vector<std::pair<Statement, std::size_t>> conditions_;  // LPAGE COND= of the MSG and its page
+  struct OpenDo {
+    bool message = false;       // of MFLDs; else of DFLDs
+    gen::MfsDoGroup rule;
+    std::string suffix;         // the first pass's
+    std::size_t start = 0;      // the first field of the group where it began
+    std::array<std::size_t, 3> where{};
+  };
+  std::optional<OpenDo> do_;
   const DeviceSizes& sizes_;
 };
 
