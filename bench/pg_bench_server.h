@@ -26,6 +26,8 @@ class PgServer {
 
   // The server's URI (no schema); empty when it did not start.
   const std::string& Uri() const { return uri_; }
+  // The server's directory, where a benchmark may keep its files until Stop.
+  const std::string& Directory() const { return state_; }
   // The URI of a catalog in `schema` (a plain lower-case name).
   std::string Location(const std::string& schema) const { return uri_ + "&options=-csearch_path%3D" + schema; }
   // False when the server did not stop cleanly.

@@ -8,18 +8,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <libpq-fe.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench_database.h"
+#include "pg_bench_server.h"
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/dli/dli_session.h"
 #include "platform/imsrt/dli/imsdli.h"
@@ -83,18 +82,10 @@ double TimeBareScan(const std::string& server, long count) {
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
-  const std::string state = "/tmp/bench-pgdli-" + std::to_string(getpid());
-  const std::string script = PG_SERVER_SCRIPT;
-  if (std::system(("bash " + script + " start " + state + " > /dev/null").c_str()) != 0) return 1;
-  std::string server;
-  std::getline(std::ifstream(state + "/uri"), server);
-  if (server.empty()) {
-    std::printf("no PostgreSQL server: %s/skip\n", state.c_str());
-    return 1;
-  }
-  int rc = 0;
+  bench::PgServer pg;
+  if (pg.Uri().empty()) return 1;
   {
-    const std::string uri = server + "&options=-csearch_path%3Dbench";
+    const std::string uri = pg.Location("bench");
     imsrt::store::Error storeError;
     auto location = imsrt::store::Location::Open(uri, imsrt::store::Location::Mode::Write, true, &storeError);
     for (const char* source : {benchdb::kDbd, benchdb::kPsb})
@@ -104,7 +95,7 @@ int main(int argc, char** argv) {
     auto dbd = db::DatabaseDescription::FromCatalog(*location, "BENCHDB", &error);
     if (!dbd) Die(error);
     location.reset();
-    const std::string file = state + "/bench.unl";
+    const std::string file = pg.Directory() + "/bench.unl";
     benchdb::WriteUnloadFile(file, count);
     if (!db::Database::ZeroLoad(uri, *dbd, true, &error)) Die(error);
     const auto loadStart = Clock::now();
@@ -119,12 +110,11 @@ int main(int argc, char** argv) {
     double gn = 1e9, scan = 1e9;
     for (int run = 0; run < 3; ++run) {  // best of three, by turns
       gn = std::min(gn, TimeGn(count));
-      scan = std::min(scan, TimeBareScan(server, count));
+      scan = std::min(scan, TimeBareScan(pg.Uri(), count));
     }
     std::printf("load of %ld segments (LOAD, one transaction): %.3f s\n", count, load);
     std::printf("GN through %ld segments on the server:  %.3f s\n", count, gn);
     std::printf("bare libpq scan of the same rows:        %.3f s   ratio %.2f (goal: at most 2)\n", scan, gn / scan);
   }
-  if (std::system(("bash " + script + " stop " + state + " > /dev/null; rm -rf " + state).c_str()) != 0) rc = 1;
-  return rc;
+  return pg.Stop() ? 0 : 1;
 }

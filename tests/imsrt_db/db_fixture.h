@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -40,25 +43,24 @@ class DbTest : public ::testing::Test {
   // Generates the DBD source into the location and reads its description back.
   imsrt::db::DatabaseDescription Generate(const std::string& source) {
     imsrt::gen::GenResult result = imsrt::gen::GenerateText(source, imsrt::macro::ReadOptions{});
-    EXPECT_LT(result.returnCode, 8) << (result.diagnostics.empty() ? "" : result.diagnostics[0].message);
-    imsrt::store::Error error;
-    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
-    EXPECT_TRUE(loc) << error.message;
-    EXPECT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
-    std::string message;
-    auto dbd = imsrt::db::DatabaseDescription::FromCatalog(*loc, result.objects.at(0).name, &message);
-    EXPECT_TRUE(dbd) << message;
-    return dbd ? *dbd : imsrt::db::DatabaseDescription();
+    Stored(result);
+    return result.objects.empty() ? imsrt::db::DatabaseDescription() : Described(result.objects[0].name);
   }
 
   // Generates any source (a PSB) into the location.
-  void Store(const std::string& source) {
-    imsrt::gen::GenResult result = imsrt::gen::GenerateText(source, imsrt::macro::ReadOptions{});
-    ASSERT_LT(result.returnCode, 8) << (result.diagnostics.empty() ? "" : result.diagnostics[0].message);
+  void Store(const std::string& source) { Stored(imsrt::gen::GenerateText(source, imsrt::macro::ReadOptions{})); }
+  // The same from a source file.
+  void StoreFile(const std::string& path) { Stored(imsrt::gen::GenerateFile(path, imsrt::macro::ReadOptions{})); }
+
+  // The description of DBD `name` as the location's catalog holds it.
+  imsrt::db::DatabaseDescription Described(const std::string& name) {
     imsrt::store::Error error;
     auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
-    ASSERT_TRUE(loc) << error.message;
-    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+    EXPECT_TRUE(loc) << error.message;
+    std::string message;
+    auto dbd = loc ? imsrt::db::DatabaseDescription::FromCatalog(*loc, name, &message) : std::nullopt;
+    EXPECT_TRUE(dbd) << message;
+    return dbd ? *dbd : imsrt::db::DatabaseDescription();
   }
 
   std::unique_ptr<imsrt::db::Database> ZeroLoaded(const imsrt::db::DatabaseDescription& dbd) {
@@ -67,6 +69,27 @@ class DbTest : public ::testing::Test {
     auto db = imsrt::db::Database::Open(location, dbd, imsrt::db::Database::Mode::Write, &error);
     EXPECT_TRUE(db) << error;
     return db;
+  }
+
+  // `dbd` zero-loaded, then loaded from the unload file at `path`.
+  void LoadFile(const imsrt::db::DatabaseDescription& dbd, const std::string& path) {
+    auto db = ZeroLoaded(dbd);
+    ASSERT_TRUE(db);
+    std::ifstream in(path, std::ios::binary);
+    imsrt::db::LoadResult result;
+    std::string error;
+    ASSERT_TRUE(imsrt::db::Load(*db, in, false, &result, &error)) << error;
+  }
+
+  // `dbd` zero-loaded and loaded from `unload` (an unload file's text), the location named as
+  // the programs the test starts find it (IMSLIB, no IMSDAT).
+  void LoadForPrograms(const imsrt::db::DatabaseDescription& dbd, const std::string& unload) {
+    auto db = ZeroLoaded(dbd);
+    ASSERT_TRUE(db);
+    std::string error;
+    ASSERT_TRUE(LoadText(*db, unload, false, &error)) << error;
+    setenv("IMSLIB", location.c_str(), 1);
+    unsetenv("IMSDAT");
   }
 
   static std::string UnloadText(imsrt::db::Database& db) {
@@ -90,6 +113,15 @@ class DbTest : public ::testing::Test {
 
   TempDir temp;
   std::string location;
+
+ private:
+  void Stored(const imsrt::gen::GenResult& result) {
+    ASSERT_LT(result.returnCode, 8) << (result.diagnostics.empty() ? "" : result.diagnostics[0].message);
+    imsrt::store::Error error;
+    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
+    ASSERT_TRUE(loc) << error.message;
+    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
+  }
 };
 
 }  // namespace dbtest

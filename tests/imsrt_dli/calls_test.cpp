@@ -62,12 +62,7 @@ class CallsTest : public DbTest {
     DbTest::SetUp();
     auto dbd = Generate(kShopDbd);
     Store(kPsb);
-    auto db = ZeroLoaded(dbd);
-    std::string error;
-    ASSERT_TRUE(LoadText(*db, kData, false, &error)) << error;
-    db.reset();
-    setenv("IMSLIB", location.c_str(), 1);
-    unsetenv("IMSDAT");
+    LoadForPrograms(dbd, kData);
     Begin();
   }
   void Begin() {

@@ -16,35 +16,24 @@
 #include "platform/imsrt/db/unload_file.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
+#include "db_fixture.h"
 #include "file_text.h"
-#include "temp_dir.h"
 
 namespace {
 
-class ExecDliTest : public ::testing::Test {
+class ExecDliTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    location = temp.Sub("loc1");
-    imsrt::store::Error error;
-    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
-    ASSERT_TRUE(loc) << error.message;
+    DbTest::SetUp();
     // The shop's PCB behind an I/O PCB (CMPAT=YES), so CHKP has one to go to.
-    std::ofstream(temp.path() + "/EXECPSB.psb") << "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=18\n"
-                                                  "         SENSEG NAME=CUSTOMER,PARENT=0\n"
-                                                  "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
-                                                  "         PSBGEN PSBNAME=EXECPSB,LANG=COBOL,CMPAT=YES\n"
-                                                  "         END\n";
-    for (const std::string& source : {std::string(FIXTURES) + "/SHOPDB.dbd", temp.path() + "/EXECPSB.psb"}) {
-      auto result = imsrt::gen::GenerateFile(source, {});
-      ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
-    }
-    std::string message;
-    dbd = *imsrt::db::DatabaseDescription::FromCatalog(*loc, "SHOPDB", &message);
-    ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, dbd, true, &message)) << message;
-    auto db = imsrt::db::Database::Open(location, dbd, imsrt::db::Database::Mode::Write, &message);
-    std::ifstream in(std::string(FIXTURES) + "/shop.unl");
-    imsrt::db::LoadResult loaded;
-    ASSERT_TRUE(imsrt::db::Load(*db, in, false, &loaded, &message)) << message;
+    Store("SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=18\n"
+          "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+          "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+          "         PSBGEN PSBNAME=EXECPSB,LANG=COBOL,CMPAT=YES\n"
+          "         END\n");
+    StoreFile(std::string(FIXTURES) + "/SHOPDB.dbd");
+    dbd = Described("SHOPDB");
+    LoadFile(dbd, std::string(FIXTURES) + "/shop.unl");
   }
 
   // Runs a command line; its exit status, and its output in `out`.
@@ -96,8 +85,6 @@ class ExecDliTest : public ::testing::Test {
     }
   }
 
-  TempDir temp;
-  std::string location;
   imsrt::db::DatabaseDescription dbd;
 };
 

@@ -25,9 +25,9 @@
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
 #include "platform/imsrt/store/record_layout.h"
+#include "db_fixture.h"
 #include "file_text.h"
 #include "spawn_program.h"
-#include "temp_dir.h"
 
 extern char** environ;
 
@@ -38,17 +38,14 @@ struct Outcome {
   std::string out;
 };
 
-class ImsrunTest : public ::testing::Test {
+class ImsrunTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
-    location = temp.Sub("loc1");
+    DbTest::SetUp();
+    for (const char* source : {"SHOPDB.dbd", "SHOPPSB.psb"}) StoreFile(std::string(FIXTURES) + "/" + source);
     imsrt::store::Error error;
     auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
     ASSERT_TRUE(loc) << error.message;
-    for (const char* source : {"SHOPDB.dbd", "SHOPPSB.psb"}) {
-      auto result = imsrt::gen::GenerateFile(std::string(FIXTURES) + "/" + source, {});
-      ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
-    }
     // The IMS system record names the trace file, in the location.
     imsrt::store::Record system = imsrt::store::BlankRecord();
     imsrt::store::layout::SetText(system, imsrt::store::layout::system_record::kTraceFile, "SHOP.TRACE");
@@ -59,13 +56,11 @@ class ImsrunTest : public ::testing::Test {
   }
 
   void ZeroLoad(bool withData) {
-    std::string error;
-    ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, dbd, true, &error)) << error;
-    if (!withData) return;
-    auto db = imsrt::db::Database::Open(location, dbd, imsrt::db::Database::Mode::Write, &error);
-    std::ifstream in(std::string(FIXTURES) + "/shop.unl");
-    imsrt::db::LoadResult result;
-    ASSERT_TRUE(imsrt::db::Load(*db, in, false, &result, &error)) << error;
+    if (withData) {
+      LoadFile(dbd, std::string(FIXTURES) + "/shop.unl");
+    } else {
+      ZeroLoaded(dbd);
+    }
   }
 
   // The customer numbers stored now, in key order.
@@ -113,19 +108,6 @@ class ImsrunTest : public ::testing::Test {
     return Wait(Start(program, args, env));
   }
 
-  // Generates PSB source written here into the location.
-  void GeneratePsb(const std::string& name, const std::string& source) {
-    const std::string path = temp.path() + "/" + name + ".psb";
-    std::ofstream(path) << source;
-    imsrt::store::Error error;
-    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
-    ASSERT_TRUE(loc) << error.message;
-    auto result = imsrt::gen::GenerateFile(path, {});
-    ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
-  }
-
-  TempDir temp;
-  std::string location;
   imsrt::db::DatabaseDescription dbd;
 };
 
@@ -263,13 +245,12 @@ TEST_F(ImsrunTest, TheDatabasesOfAPsbCommitTogether) {
     ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, imsrt::gen::GenerateFile(temp.path() + "/SHOP2DB.dbd", {}), &error))
         << error.message;
   }
-  GeneratePsb("SHOPTWO",
-              "ONE      PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=6\n"
-              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
-              "TWO      PCB   TYPE=DB,DBDNAME=SHOP2DB,PROCOPT=A,KEYLEN=6\n"
-              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
-              "         PSBGEN PSBNAME=SHOPTWO,LANG=C\n"
-              "         END\n");
+  Store("ONE      PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=6\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "TWO      PCB   TYPE=DB,DBDNAME=SHOP2DB,PROCOPT=A,KEYLEN=6\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "         PSBGEN PSBNAME=SHOPTWO,LANG=C\n"
+        "         END\n");
   std::string message;
   imsrt::store::Error storeError;
   auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Read, false, &storeError);
@@ -666,16 +647,15 @@ class TestProgramTest : public ImsrunTest {
  protected:
   void SetUp() override {
     ImsrunTest::SetUp();
-    GeneratePsb("TSTPSB",
-                "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=18\n"
-                "         SENSEG NAME=CUSTOMER,PARENT=0\n"
-                "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
-                "         SENSEG NAME=ITEM,PARENT=ORDER\n"
-                "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
-                "READPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
-                "         SENSEG NAME=CUSTOMER,PARENT=0\n"
-                "         PSBGEN PSBNAME=TSTPSB,LANG=ASSEM\n"
-                "         END\n");
+    Store("SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=A,KEYLEN=18\n"
+          "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+          "         SENSEG NAME=ORDER,PARENT=CUSTOMER\n"
+          "         SENSEG NAME=ITEM,PARENT=ORDER\n"
+          "         SENSEG NAME=NOTE,PARENT=CUSTOMER\n"
+          "READPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
+          "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+          "         PSBGEN PSBNAME=TSTPSB,LANG=ASSEM\n"
+          "         END\n");
     ZeroLoad(true);
   }
 
@@ -779,13 +759,12 @@ TEST_F(TestProgramTest, ItWritesAndReadsGsamRecordsByDd) {
   auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, false, &error);
   ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, imsrt::gen::GenerateFile(temp.path() + "/NOTES.dbd", {}), &error)) << error.message;
   loc.reset();
-  GeneratePsb("GSTPSB",
-              "SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
-              "         SENSEG NAME=CUSTOMER,PARENT=0\n"
-              "OUTPCB   PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=LS\n"
-              "INPCB    PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=GS\n"
-              "         PSBGEN PSBNAME=GSTPSB,LANG=ASSEM\n"
-              "         END\n");
+  Store("SHOPPCB  PCB   TYPE=DB,DBDNAME=SHOPDB,PROCOPT=G,KEYLEN=6\n"
+        "         SENSEG NAME=CUSTOMER,PARENT=0\n"
+        "OUTPCB   PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=LS\n"
+        "INPCB    PCB   TYPE=GSAM,DBDNAME=NOTES,PROCOPT=GS\n"
+        "         PSBGEN PSBNAME=GSTPSB,LANG=ASSEM\n"
+        "         END\n");
   const std::string notes = temp.path() + "/notes.dat";
   std::ofstream(temp.path() + "/g.dli") << Card({{1, "S 111 1 1 1"}, {15, "4"}, {16, "2"}})
                                         << Card({{1, "L"}, {10, "ISRT"}}) << Card({{1, "L"}, {4, "U"}, {5, "   5"}, {10, "DATA"}, {16, "HELLO"}})

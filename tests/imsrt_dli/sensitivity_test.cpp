@@ -53,11 +53,7 @@ class SensitivityTest : public DbTest {
   void SetUp() override {
     DbTest::SetUp();
     dbd = Generate(kEmployeeDbd);
-    auto db = ZeroLoaded(dbd);
-    std::string error;
-    ASSERT_TRUE(LoadText(*db, kData, false, &error)) << error;
-    setenv("IMSLIB", location.c_str(), 1);
-    unsetenv("IMSDAT");
+    LoadForPrograms(dbd, kData);
   }
 
   bool Start(const std::string& psb, std::string* error) {

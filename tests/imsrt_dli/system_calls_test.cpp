@@ -90,12 +90,7 @@ class SystemCallsTest : public DbTest {
     auto dbd = Generate(kShopDbd);
     auto notes = Generate(kNoteDbd);
     Store(kPsb);
-    auto db = ZeroLoaded(dbd);
-    std::string error;
-    ASSERT_TRUE(LoadText(*db, kData, false, &error)) << error;
-    db.reset();
-    setenv("IMSLIB", location.c_str(), 1);
-    unsetenv("IMSDAT");
+    LoadForPrograms(dbd, kData);
   }
 
   void Begin(imsrt::dli::RunMode mode = imsrt::dli::RunMode::Bmp, const std::string& checkpointId = "") {

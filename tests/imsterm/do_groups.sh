@@ -8,15 +8,8 @@ bin=$1 fixtures=$2 programs=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-loc=$work/loc
-mkdir -p "$loc"
-"$bin/imscat" gen --location "$loc" "$fixtures/ORDPSB.psb" "$fixtures/ORDMFS.mfs" >"$work/out" 2>&1 ||
-  { cat "$work/out"; fail "the format and the PSB were not generated"; }
-"$bin/imscat" extract-transactions "$fixtures/STAGE1.asm" "$work/transactions.txt" >"$work/out" 2>&1 &&
-  "$bin/imscat" import-transactions --location "$loc" "$work/transactions.txt" >"$work/out" 2>&1 ||
-  { cat "$work/out"; fail "the transaction was not imported"; }
-cp "$fixtures/ORDMFS.mfs" "$programs/TERMR.so" "$loc/"
-export IMSLIB=$loc IMSDAT=$loc
+. "$(dirname "$0")/terminal_location.sh"
+terminal_location "$bin" "$fixtures" "$programs" "$work/loc" ORDPSB.psb ORDMFS.mfs TERMR
 # DO 3,2: the passes on lines 3, 5 and 7 of the screen, the picture's rows after its frame.
 printf '/FORMAT ORDO\nshow\n' >"$work/show.session"
 "$bin/imsterm" --quiet "$work/show.session" >"$work/out" 2>&1 || { cat "$work/out"; fail "the format was not shown"; }

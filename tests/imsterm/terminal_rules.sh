@@ -8,14 +8,7 @@ bin=$1 fixtures=$2 programs=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-loc=$work/loc
-mkdir -p "$loc"
-"$bin/imscat" gen --location "$loc" "$fixtures/TERMPSB.psb" "$fixtures/TERMMFS.mfs" >"$work/out" 2>&1 ||
-  { cat "$work/out"; fail "the formats and the PSB were not generated"; }
-"$bin/imscat" extract-transactions "$fixtures/STAGE1.asm" "$work/transactions.txt" >"$work/out" 2>&1 &&
-  "$bin/imscat" import-transactions --location "$loc" "$work/transactions.txt" >"$work/out" 2>&1 ||
-  { cat "$work/out"; fail "the transactions were not imported"; }
-cp "$fixtures/TERMMFS.mfs" "$programs/TERMX.so" "$programs/TERMA.so" "$programs/TERMB.so" "$loc/"
-export IMSLIB=$loc IMSDAT=$loc
+. "$(dirname "$0")/terminal_location.sh"
+terminal_location "$bin" "$fixtures" "$programs" "$work/loc" TERMPSB.psb TERMMFS.mfs TERMX TERMA TERMB
 "$bin/imsterm" --quiet "$fixtures/terminal.session" >"$work/out" 2>&1 || { cat "$work/out"; fail "the session did not replay"; }
 echo "ok"

@@ -54,6 +54,14 @@ void Press(TerminalWindow* t, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
   EXPECT_TRUE(WaitFor([&] { return !t->Busy(); }));
 }
 
+// The terminal's screen, brought forward with the keyboard's focus in it.
+ScreenView* Focused(TerminalWindow* t) {
+  ScreenView* view = t->View();
+  view->activateWindow();
+  WaitFor([&] { return QApplication::focusWidget() == view; });
+  return view;
+}
+
 void Tab(QWidget* view, int times = 1) {
   for (int i = 0; i < times; ++i) QTest::keyClick(view, Qt::Key_Tab);
 }
@@ -73,9 +81,8 @@ TEST(TerminalWindow, RunsThePhoneBookScreenByScreen) {
   ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
   TerminalWindow* terminal = OpenTerminal(session.window);
   ASSERT_NE(terminal, nullptr);
-  ScreenView* view = terminal->View();
-  view->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == view; }));
+  ScreenView* view = Focused(terminal);
+  ASSERT_EQ(QApplication::focusWidget(), view);
   EXPECT_EQ(terminal->Session().ScreenName(), "(unformatted)");
 
   QTest::keyClicks(view, "/format phoneo");
@@ -179,9 +186,8 @@ TEST(TerminalWindow, DrawsA3270AnAtTheProfilesSize) {
   ASSERT_NE(session.Open(dir + ".imsl"), nullptr);
   TerminalWindow* terminal = OpenTerminal(session.window);
   ASSERT_NE(terminal, nullptr);
-  ScreenView* view = terminal->View();
-  view->activateWindow();
-  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == view; }));
+  ScreenView* view = Focused(terminal);
+  ASSERT_EQ(QApplication::focusWidget(), view);
   QTest::keyClicks(view, "/format wideo");
   Press(terminal, Qt::Key_Return);
   EXPECT_EQ(terminal->Session().ScreenName(), "WIDEO") << terminal->Session().Picture();
