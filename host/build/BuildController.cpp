@@ -325,7 +325,8 @@ bool BuildController::Wait(double seconds) {
     Poll();
     if (!m_runner.Running()) break;
     if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A short nap: each step of a build waits it out once more when it ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
