@@ -25,6 +25,7 @@
 #include "HostApp.h"
 #include "MainWindow.h"
 #include "QtFrontEnd.h"
+#include "SourceDocument.h"
 #include "SourceEditor.h"
 #include "WindowMirror.h"
 #include "bench_support.h"
@@ -166,9 +167,9 @@ int main(int argc, char** argv) {
         keys.push_back(std::chrono::duration<double>(Clock::now() - pressed).count());
       }
       editor->viewport()->removeEventFilter(&watch);
-      // Closed without saving: every round opens the same deck.
-      if (CDocument* doc = app.MainFrame()->MDIGetActive() ? app.MainFrame()->MDIGetActive()->GetActiveDocument() : nullptr)
-        doc->SetModifiedFlag(false);
+      // Saved, so that closing asks nothing: the next round opens the deck with these keys.
+      CMDIChildWnd* active = app.MainFrame()->MDIGetActive();
+      if (auto* doc = active ? dynamic_cast<SourceDocument*>(active->GetActiveDocument()) : nullptr) doc->OnFileSave();
       for (CMDIChildWnd* child : app.MainFrame()->GetChildFrames()) child->SendMessage(WM_CLOSE);
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }

@@ -31,7 +31,7 @@ const CRuntimeClass* SourceDocument::GetRuntimeClass() const { return &classSour
 
 namespace {
 // Sources are card decks of some thousand lines; a file far beyond that is no source.
-constexpr long long kLargestSource = 32LL * 1024 * 1024;
+constexpr long long kLargestSource = 256LL * 1024 * 1024;
 
 std::string BaseName(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -219,7 +219,7 @@ bool SourceDocument::Load(const std::string& path, std::string* error) {
     return false;
   }
   if (st.st_size > kLargestSource) {
-    *error = "it is larger than 32 MB, too large to be a source";
+    *error = "it is larger than 256 MB, too large to be a source";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -227,9 +227,19 @@ bool SourceDocument::Load(const std::string& path, std::string* error) {
     *error = std::strerror(errno);
     return false;
   }
-  std::ostringstream data;
-  data << in.rdbuf();
-  std::string text = data.str();
+  // Read into its own string at its size: a large deck is held once, not grown and copied.
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.good() && in.peek() != std::char_traits<char>::eof()) {
+    std::ostringstream rest;  // grown since it was looked at: the rest too
+    rest << in.rdbuf();
+    text += rest.str();
+  }
+  if (in.bad()) {
+    *error = std::strerror(errno);
+    return false;
+  }
   m_ebcdic = EbcdicForm{};
   if (LooksLikeEbcdic(text)) {
     // A file from z/OS: the code page is the one the person set for EBCDIC sources (gen's

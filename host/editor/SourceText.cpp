@@ -79,8 +79,20 @@ std::size_t SourceText::OffsetOf(int line, int column) const {
 }
 
 void SourceText::Apply(std::size_t offset, std::size_t length, std::string_view insert) {
+  // The line index follows the edit (the starts after it move by the change in length): a key
+  // typed in a deck of a million lines reads none of the rest of the text again.
+  if (m_linesValid) {
+    auto first = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
+    auto last = std::upper_bound(first, m_lineStarts.end(), offset + length);
+    const std::size_t grown = insert.size(), shrunk = length;
+    for (auto it = last; it != m_lineStarts.end(); ++it) *it = *it - shrunk + grown;
+    std::vector<std::size_t> added;
+    for (std::size_t i = 0; i < insert.size(); ++i)
+      if (insert[i] == '\n') added.push_back(offset + i + 1);
+    first = m_lineStarts.erase(first, last);
+    m_lineStarts.insert(first, added.begin(), added.end());
+  }
   m_text.replace(offset, length, insert);
-  m_linesValid = false;
   ++m_revision;
 }
 

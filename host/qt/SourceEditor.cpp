@@ -24,6 +24,8 @@
 #include "afx_app.h"
 
 namespace {
+constexpr std::size_t kLargestLiveSource = 32u << 20;
+
 // The model's virtual key and modifier flags for a key event: letters, F-keys and the keys
 // the model's accelerators may name; 0 for others.
 UINT ModelKey(const QKeyEvent& event, LPARAM* flags) {
@@ -71,7 +73,10 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
   markerDefine(RightTriangle, kWarningMarker);
   setMarkerBackgroundColor(QColor(0xf0, 0xb0, 0x20), kWarningMarker);
   setMarkerForegroundColor(QColor(0x80, 0x60, 0x00), kWarningMarker);
-  setAnnotationDisplay(AnnotationBoxed);
+  // Annotations show only while a line has one (SyncMarks): while they show, Scintilla
+  // measures every line's annotation height after each key, which a deck of a million lines
+  // cannot afford.
+  setAnnotationDisplay(AnnotationHidden);
   setCaretLineVisible(true);
   setCaretLineBackgroundColor(QColor(0xf4, 0xf7, 0xff));
   setWrapMode(WrapNone);
@@ -108,6 +113,9 @@ SourceEditor::SourceEditor(SourceView* view, QWidget* parent) : QsciScintilla(pa
 void SourceEditor::StartLanguageClient() {
   SourceDocument* doc = m_view ? m_view->GetSourceDocument() : nullptr;
   if (m_language || !doc || doc->IsUntitled() || doc->Kind() == SourceKind::Listing) return;
+  // imsls is sent the whole text at each pause in typing: a deck above 32 MB (the largest
+  // source the editor took before it opened large decks) is checked by Build instead.
+  if (doc->Text().Size() > kLargestLiveSource) return;
   m_language = new LanguageClient(this);
   if (!m_language->Running()) return;
   m_language->OnDiagnostics([this](const std::vector<LanguageClient::Diagnostic>& findings) {
@@ -267,25 +275,20 @@ void SourceEditor::SyncText() {
   StartLanguageClient();  // the view has its document from the first text on
   if (m_revision == doc->Text().Revision() && m_revision != 0) return;
   const std::string& model = doc->Text().Text();
-  long length = SendScintilla(SCI_GETLENGTH);
-  QByteArray shown(static_cast<qsizetype>(length) + 1, '\0');
-  SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1), shown.data());
-  shown.resize(static_cast<qsizetype>(length));
+  // The widget's own buffer, read in place: a large deck is not copied to be compared.
+  const std::size_t a = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)), b = model.size();
+  const char* shown = a ? static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)) : "";
   // Only the part that differs is replaced, so that the caret and the scroll stay.
-  std::size_t a = static_cast<std::size_t>(shown.size()), b = model.size();
   std::size_t prefix = 0;
-  while (prefix < a && prefix < b && shown[static_cast<qsizetype>(prefix)] == model[prefix]) ++prefix;
+  while (prefix < a && prefix < b && shown[prefix] == model[prefix]) ++prefix;
   std::size_t suffix = 0;
-  while (suffix < a - prefix && suffix < b - prefix &&
-         shown[static_cast<qsizetype>(a - 1 - suffix)] == model[b - 1 - suffix])
-    ++suffix;
+  while (suffix < a - prefix && suffix < b - prefix && shown[a - 1 - suffix] == model[b - 1 - suffix]) ++suffix;
   ++m_syncing;
   bool wasReadOnly = isReadOnly();
   if (wasReadOnly) setReadOnly(false);
   if (prefix != a || prefix != b) {
     SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix), static_cast<long>(a - suffix));
-    std::string middle = model.substr(prefix, b - suffix - prefix);
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(middle.size()), middle.c_str());
+    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(b - suffix - prefix), model.data() + prefix);
     TextChanged();
   }
   if (wasReadOnly) setReadOnly(true);
@@ -308,6 +311,11 @@ void SourceEditor::SyncSelection() {
 
 void SourceEditor::SyncMarks() {
   if (!m_view) return;
+  // Clearing walks every line of the text (markers, annotations, indicators): with nothing
+  // shown and nothing to show, a large deck is not walked again.
+  const bool notes = !m_view->Marks().empty() || !m_serverFindings.empty();
+  if (!notes && !m_marksShown) return;
+  m_marksShown = notes;
   markerDeleteAll(kErrorMarker);
   markerDeleteAll(kWarningMarker);
   clearAnnotations();
@@ -324,6 +332,7 @@ void SourceEditor::SyncMarks() {
     mark(f.line, f.error, f.message);
     fillIndicatorRange(f.line, f.column, f.endLine, f.endColumn, kServerIndicator);
   }
+  if (notes != (annotationDisplay() != AnnotationHidden)) setAnnotationDisplay(notes ? AnnotationBoxed : AnnotationHidden);
 }
 
 void SourceEditor::SyncReadOnly() {

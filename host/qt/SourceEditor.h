@@ -90,5 +90,6 @@ class SourceEditor : public QsciScintilla {
   MfsPreview* m_preview = nullptr;
   QTimer* m_previewTimer = nullptr;
   std::vector<LanguageClient::Diagnostic> m_serverFindings;
+  bool m_marksShown = true;  // the widget may hold marks from the last SyncMarks
   std::vector<LanguageClient::Symbol> m_outline;  // the context menu's Outline
 };

@@ -94,7 +94,7 @@ TEST_F(SourceFiles, AMissingOrHugeFileDoesNotOpen) {
   EXPECT_FALSE(doc.OnOpenDocument((dir / "NONE.dbd").c_str()));
   std::string big = (dir / "BIG.asm").string();
   { std::ofstream(big) << ""; }
-  fs::resize_file(big, 33LL * 1024 * 1024);
+  fs::resize_file(big, 257LL * 1024 * 1024);  // sparse: no disk taken
   EXPECT_FALSE(doc.OnOpenDocument(big.c_str()));
 }
 

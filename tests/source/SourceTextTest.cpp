@@ -103,3 +103,45 @@ TEST(SourceText, EditsOutsideTheTextChangeNothing) {
   EXPECT_EQ(t.Text(), "ABC");
   EXPECT_FALSE(t.IsModified());
 }
+
+// The line index follows each edit once it is built: after edits that add, remove and
+// replace line breaks (and their undo and redo), every line starts where a text read afresh
+// says it does.
+TEST(SourceText, TheLineIndexFollowsEditsAsAFreshReadingWould) {
+  struct Case {
+    const char* name;
+    std::size_t offset, length;
+    const char* insert;
+  };
+  const Case cases[] = {
+      {"a character inside a line", 5, 0, "X"},
+      {"a line break inside a line", 3, 0, "\n"},
+      {"a deletion across two line breaks", 2, 9, ""},
+      {"a replacement with more lines", 4, 6, "one\ntwo\nthree\n"},
+      {"a deletion of the last line break", 22, 1, ""},
+      {"an insertion at the very end", 23, 0, "\ntail"},
+      {"an insertion at the start", 0, 0, "\n\n"},
+  };
+  const std::string start = "ABCD EFGH\nIJKL\nMNOP\nQR\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceText text(start);
+    ASSERT_EQ(text.LineCount(), 5);  // the index is built before the edit
+    ASSERT_TRUE(text.Replace(c.offset, c.length, c.insert));
+    auto agrees = [&] {
+      const SourceText fresh(text.Text());
+      ASSERT_EQ(text.LineCount(), fresh.LineCount());
+      for (int line = 0; line < fresh.LineCount(); ++line) {
+        EXPECT_EQ(text.LineStart(line), fresh.LineStart(line)) << "line " << line;
+        EXPECT_EQ(text.Line(line), fresh.Line(line)) << "line " << line;
+      }
+      for (std::size_t offset = 0; offset <= fresh.Size(); ++offset) EXPECT_EQ(text.LineOf(offset), fresh.LineOf(offset));
+    };
+    agrees();
+    ASSERT_TRUE(text.Undo());
+    EXPECT_EQ(text.Text(), start);
+    agrees();
+    ASSERT_TRUE(text.Redo());
+    agrees();
+  }
+}
