@@ -1,13 +1,20 @@
 // bench_database.h - the database the database benchmarks work on: BENCHDB, eight segments
-// a customer (the customer, two orders of two items each, a note), written as an unload file.
+// a customer (the customer, two orders of two items each, a note), written as an unload file
+// and loaded into a catalog.
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/imsrt/db/database.h"
 #include "platform/imsrt/db/unload_file.h"
+#include "platform/imsrt/gen/catalog_writer.h"
+#include "platform/imsrt/gen/generators.h"
 
 namespace benchdb {
 
@@ -71,6 +78,32 @@ inline void WriteUnloadFile(const std::string& path, long count, int orders = 2,
   }
   std::fprintf(out, "END SEGMENTS=%ld\n", count);
   std::fclose(out);
+}
+
+// Generates `sources` into the catalog at `location` (a directory or a server's URI), then
+// zero-loads BENCHDB there and loads it from the unload file `file`; its description, and
+// in `loadSeconds` the time of the load alone.
+inline db::DatabaseDescription LoadBenchDb(const std::string& location, const std::vector<std::string>& sources,
+                                           const std::string& file, double* loadSeconds = nullptr) {
+  imsrt::store::Error storeError;
+  auto catalog = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &storeError);
+  for (const std::string& source : sources)
+    if (!catalog || !imsrt::gen::StoreObjects(*catalog, imsrt::gen::GenerateText(source, {}), &storeError))
+      Die(storeError.message);
+  std::string error;
+  auto dbd = db::DatabaseDescription::FromCatalog(*catalog, "BENCHDB", &error);
+  if (!dbd) Die(error);
+  catalog.reset();
+  if (!db::Database::ZeroLoad(location, *dbd, true, &error)) Die(error);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    auto database = db::Database::Open(location, *dbd, db::Database::Mode::Write, &error);
+    std::ifstream in(file, std::ios::binary);
+    db::LoadResult result;
+    if (!database || !db::Load(*database, in, false, &result, &error)) Die(error);
+  }
+  if (loadSeconds) *loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return *dbd;
 }
 
 }  // namespace benchdb

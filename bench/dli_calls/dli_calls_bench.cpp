@@ -31,8 +31,6 @@
 #include "platform/imsrt/db/secondary_index.h"
 #include "platform/imsrt/dli/dli_session.h"
 #include "platform/imsrt/dli/imsdli.h"
-#include "platform/imsrt/gen/catalog_writer.h"
-#include "platform/imsrt/gen/generators.h"
 
 namespace {
 
@@ -190,29 +188,16 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern.data())) Die("cannot make a temporary directory");
     dir = pattern;
   }
-  imsrt::store::Error storeError;
-  auto location = imsrt::store::Location::Open(dir, imsrt::store::Location::Mode::Write, true, &storeError);
-  for (const std::string& source : {std::string(kIndexDbd), IndexedDbd(), std::string(kIndexedPsb)})
-    if (!location || !imsrt::gen::StoreObjects(*location, imsrt::gen::GenerateText(source, {}), &storeError))
-      Die(storeError.message);
-  std::string error;
-  auto dbd = db::DatabaseDescription::FromCatalog(*location, "BENCHDB", &error);
-  if (!dbd) Die(error);
-  location.reset();
   const std::string file = dir + "/bench.unl";
   benchdb::WriteUnloadFile(file, count, kOrders, false);
-  if (!db::Database::ZeroLoad(dir, *dbd, true, &error)) Die(error);
-  {
-    auto database = db::Database::Open(dir, *dbd, db::Database::Mode::Write, &error);
-    std::ifstream in(file, std::ios::binary);
-    db::LoadResult result;
-    if (!database || !db::Load(*database, in, false, &result, &error)) Die(error);
-  }
+  const db::DatabaseDescription dbd = benchdb::LoadBenchDb(dir, {kIndexDbd, IndexedDbd(), kIndexedPsb}, file);
+  imsrt::store::Error storeError;
+  std::string error;
   std::vector<db::SecondaryIndex> indexes;
   {
     auto catalog = imsrt::store::Location::Open(dir, imsrt::store::Location::Mode::Read, false, &storeError);
-    if (!catalog || !db::ReadSecondaryIndexes(*catalog, *dbd, &indexes, &error) || indexes.size() != 1) Die(error);
-    auto database = db::Database::Open(dir, *dbd, db::Database::Mode::Read, &error);
+    if (!catalog || !db::ReadSecondaryIndexes(*catalog, dbd, &indexes, &error) || indexes.size() != 1) Die(error);
+    auto database = db::Database::Open(dir, dbd, db::Database::Mode::Read, &error);
     std::unique_ptr<db::Database> index;
     if (database && db::Database::ZeroLoad(dir, indexes[0].index, true, &error))
       index = db::Database::Open(dir, indexes[0].index, db::Database::Mode::Write, &error);

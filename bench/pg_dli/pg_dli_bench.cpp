@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,6 @@
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/dli/dli_session.h"
 #include "platform/imsrt/dli/imsdli.h"
-#include "platform/imsrt/gen/catalog_writer.h"
-#include "platform/imsrt/gen/generators.h"
 
 namespace {
 
@@ -86,26 +83,10 @@ int main(int argc, char** argv) {
   if (pg.Uri().empty()) return 1;
   {
     const std::string uri = pg.Location("bench");
-    imsrt::store::Error storeError;
-    auto location = imsrt::store::Location::Open(uri, imsrt::store::Location::Mode::Write, true, &storeError);
-    for (const char* source : {benchdb::kDbd, benchdb::kPsb})
-      if (!location || !imsrt::gen::StoreObjects(*location, imsrt::gen::GenerateText(source, {}), &storeError))
-        Die(storeError.message);
-    std::string error;
-    auto dbd = db::DatabaseDescription::FromCatalog(*location, "BENCHDB", &error);
-    if (!dbd) Die(error);
-    location.reset();
     const std::string file = pg.Directory() + "/bench.unl";
     benchdb::WriteUnloadFile(file, count);
-    if (!db::Database::ZeroLoad(uri, *dbd, true, &error)) Die(error);
-    const auto loadStart = Clock::now();
-    {
-      auto database = db::Database::Open(uri, *dbd, db::Database::Mode::Write, &error);
-      std::ifstream in(file, std::ios::binary);
-      db::LoadResult result;
-      if (!database || !db::Load(*database, in, false, &result, &error)) Die(error);
-    }
-    const double load = Seconds(loadStart);
+    double load = 0;
+    benchdb::LoadBenchDb(uri, {benchdb::kDbd, benchdb::kPsb}, file, &load);
     setenv("IMSDAT", uri.c_str(), 1);
     double gn = 1e9, scan = 1e9;
     for (int run = 0; run < 3; ++run) {  // best of three, by turns

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/db/unload_file.h"
@@ -51,6 +54,26 @@ class DbTest : public ::testing::Test {
   void Store(const std::string& source) { Stored(imsrt::gen::GenerateText(source, imsrt::macro::ReadOptions{})); }
   // The same from a source file.
   void StoreFile(const std::string& path) { Stored(imsrt::gen::GenerateFile(path, imsrt::macro::ReadOptions{})); }
+
+  // Generates every source of folder `dir` into the location, in name order, the DBDs first
+  // (the PSBs are checked against them); the DBDs' names in `dbds`.
+  void StoreFolder(const std::string& dir, std::vector<std::string>* dbds = nullptr) {
+    std::vector<std::filesystem::path> sources;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) sources.push_back(e.path());
+    std::sort(sources.begin(), sources.end());
+    for (int pass = 0; pass < 2; ++pass)
+      for (const std::filesystem::path& p : sources) {
+        std::ifstream in(p, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool isDbd = text.find("DBDGEN") != std::string::npos;
+        if (isDbd != (pass == 0)) continue;
+        const imsrt::gen::GenResult result = imsrt::gen::GenerateFile(p.string(), imsrt::macro::ReadOptions{});
+        ASSERT_LT(result.returnCode, 8) << p;
+        Stored(result);
+        if (isDbd && dbds)
+          for (const auto& o : result.objects) dbds->push_back(o.name);
+      }
+  }
 
   // The description of DBD `name` as the location's catalog holds it.
   imsrt::db::DatabaseDescription Described(const std::string& name) {

@@ -14,9 +14,9 @@
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
+#include "db_fixture.h"
 #include "file_text.h"
 #include "imsrun_command.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -24,28 +24,15 @@ namespace fs = std::filesystem;
 
 const std::string kSources = IMS_SOURCES "/carddemo";
 
-class CarddemoTest : public ::testing::Test {
+class CarddemoTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
     if (!fs::is_directory(kSources)) GTEST_SKIP() << "no carddemo sources at " << kSources;
     if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
-    location = temp.Sub("loc1");
-    imsrt::store::Error error;
-    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
-    ASSERT_TRUE(loc) << error.message;
-    std::vector<fs::path> sources;
-    for (const auto& e : fs::directory_iterator(kSources)) sources.push_back(e.path());
-    std::sort(sources.begin(), sources.end());
-    for (int pass = 0; pass < 2; ++pass)  // the DBDs first: the PSBs are checked against them
-      for (const fs::path& p : sources) {
-        if ((Slurp(p.string()).find("DBDGEN") != std::string::npos) != (pass == 0)) continue;
-        auto result = imsrt::gen::GenerateFile(p.string(), {});
-        ASSERT_LT(result.returnCode, 8) << p;
-        ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
-      }
-    std::string message;
-    dbd = *imsrt::db::DatabaseDescription::FromCatalog(*loc, "DBPAUTP0", &message);
-    ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, dbd, true, &message)) << message;
+    DbTest::SetUp();
+    StoreFolder(kSources);
+    dbd = Described("DBPAUTP0");
+    ASSERT_TRUE(ZeroLoaded(dbd));
   }
 
   std::string Compile(const std::string& program) {
@@ -57,8 +44,6 @@ class CarddemoTest : public ::testing::Test {
 
   int Run(const std::string& args, std::string* out) { return RunImsrun(location, temp.path(), args, out); }
 
-  TempDir temp;
-  std::string location;
   imsrt::db::DatabaseDescription dbd;
 };
 

@@ -15,9 +15,9 @@
 #include "platform/imsrt/db/database.h"
 #include "platform/imsrt/gen/catalog_writer.h"
 #include "platform/imsrt/gen/generators.h"
+#include "db_fixture.h"
 #include "file_text.h"
 #include "imsrun_command.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -26,36 +26,16 @@ namespace fs = std::filesystem;
 const std::string kBank = FRIENDLY_BANK;
 const std::string kSources = IMS_SOURCES "/friendly-bank";
 
-class FriendlyBankTest : public ::testing::Test {
+class FriendlyBankTest : public dbtest::DbTest {
  protected:
   void SetUp() override {
     if (!fs::is_directory(kBank) || !fs::is_directory(kSources))
       GTEST_SKIP() << "no Friendly Bank programs at " << kBank << " or sources at " << kSources;
     if (std::string(COBC).empty()) GTEST_SKIP() << "cobc (GnuCOBOL) is not installed";
-    location = temp.Sub("loc1");
-    imsrt::store::Error error;
-    auto loc = imsrt::store::Location::Open(location, imsrt::store::Location::Mode::Write, true, &error);
-    ASSERT_TRUE(loc) << error.message;
-    // The DBDs first: the PSBs are checked against them.
-    std::vector<fs::path> sources;
-    for (const auto& e : fs::directory_iterator(kSources)) sources.push_back(e.path());
-    std::sort(sources.begin(), sources.end());
-    for (int pass = 0; pass < 2; ++pass)
-      for (const fs::path& p : sources) {
-        const bool isDbd = Slurp(p.string()).find("DBDGEN") != std::string::npos;
-        if (isDbd != (pass == 0)) continue;
-        auto result = imsrt::gen::GenerateFile(p.string(), {});
-        ASSERT_LT(result.returnCode, 8) << p;
-        ASSERT_TRUE(imsrt::gen::StoreObjects(*loc, result, &error)) << error.message;
-        if (isDbd)
-          for (const auto& o : result.objects) dbds.push_back(o.name);
-      }
-    for (const std::string& name : dbds) {
-      std::string message;
-      auto dbd = imsrt::db::DatabaseDescription::FromCatalog(*loc, name, &message);
-      ASSERT_TRUE(dbd) << message;
-      ASSERT_TRUE(imsrt::db::Database::ZeroLoad(location, *dbd, true, &message)) << message;
-    }
+    DbTest::SetUp();
+    std::vector<std::string> dbds;
+    StoreFolder(kSources, &dbds);
+    for (const std::string& name : dbds) ASSERT_TRUE(ZeroLoaded(Described(name)));
   }
 
   // The program compiled as a module: its IBM compiler-options card left out for cobc.
@@ -132,8 +112,6 @@ class FriendlyBankTest : public ::testing::Test {
     return Slurp(messages);
   }
 
-  TempDir temp;
-  std::string location;
   std::vector<std::string> dbds;
 };
 
