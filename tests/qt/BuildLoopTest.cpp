@@ -131,7 +131,10 @@ TEST(BuildLoop, AnErrorIsFoundOpenedFixedAndTheDbdLandsInTheCatalog) {
   Choose(session.window, "&Build", "&Build");
   ASSERT_TRUE(WaitFor([&] { return !app.IsBuilding(); }, 20000));
   EXPECT_EQ(problems->topLevelItemCount(), 0);
-  EXPECT_FALSE(editor->markersAtLine(13) & (1 << SourceEditor::kErrorMarker));
+  // The live check (imsls) also marked the line while it read BYTES=0; it reads the fixed text
+  // a moment after the last key, which under load can be after the build has ended.
+  EXPECT_TRUE(WaitFor([&] { return !(editor->markersAtLine(13) & (1 << SourceEditor::kErrorMarker)); }))
+      << "the margin clears once the build and the live check have the fixed text";
   std::string dbd = CatalogDbd(dir);
   EXPECT_NE(dbd.find("\"name\": \"REMARK\", \"level\": 2, \"parent\": \"CUSTOMER\", \"length\": 60"), std::string::npos) << dbd;
   EXPECT_NE(dbd.find("\"segments\": 6"), std::string::npos) << dbd;
