@@ -18,6 +18,7 @@ for entries in 100000 1000000; do
   [ -x "$bin/bench_window_list" ] && run bench_window_list 9 "$entries"
 done
 run bench_script_startup 200
+[ -x "$bin/bench_window_startup" ] && run bench_window_startup 15
 run bench_location_build 9 100000 50
 [ -x "$bin/bench_editor_open" ] && run bench_editor_open 5 1000000
 [ -x "$bin/bench_list_filter" ] && run bench_list_filter 1000000

@@ -3,6 +3,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "DesktopWindow.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -14,7 +17,10 @@
 #include <QMenuBar>
 #include <QMenu>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "MainWindow.h"
 #include "ModelKeys.h"
@@ -39,6 +45,43 @@ bool HaveDisplay() {
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (platform && *platform) || (x && *x) || (wayland && *wayland);
 }
+
+// With IMSIDE_FIRST_PAINT_FD naming an open descriptor (a benchmark's pipe), writes "painted"
+// to it at the first paint of a document window's content and ends the session: the window's
+// start-up is timed from outside, whole process, by the same line a bare Qt program writes.
+class FirstPaintNotice : public QObject {
+ public:
+  explicit FirstPaintNotice(QMdiArea* area) : m_area(area) {
+    const char* text = std::getenv("IMSIDE_FIRST_PAINT_FD");
+    if (!text || !*text) return;
+    char* end = nullptr;
+    long fd = std::strtol(text, &end, 10);
+    unsetenv("IMSIDE_FIRST_PAINT_FD");  // not the programs' the session starts
+    if (*end || fd < 0 || fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0) return;
+    m_fd = static_cast<int>(fd);
+  }
+  bool Armed() const { return m_fd >= 0; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (m_fd < 0 || event->type() != QEvent::Paint || !object->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(object);
+    if (!m_area->isAncestorOf(widget)) return false;
+    bool inDocument = false;
+    for (QObject* p = widget; p && !inDocument; p = p->parent()) inDocument = qobject_cast<QMdiSubWindow*>(p) != nullptr;
+    if (!inDocument) return false;
+    static const char line[] = "painted\n";
+    [[maybe_unused]] ssize_t written = ::write(m_fd, line, sizeof line - 1);  // a reader gone: nothing to tell
+    ::close(m_fd);
+    m_fd = -1;
+    QTimer::singleShot(0, qApp, &QApplication::quit);
+    return false;
+  }
+
+ private:
+  QMdiArea* m_area;
+  int m_fd = -1;
+};
 
 void ScreenshotStep(ScriptRunner& runner, const std::vector<std::string>& words) {
   bool withMenu = words.size() == 4;
@@ -91,6 +134,8 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
       return frontEnd.ModalWindows().empty() ? app.MainFrame() : frontEnd.ModalWindows().back();
     });
     qapp.installEventFilter(&keys);
+    FirstPaintNotice firstPaint(window.DocumentArea());
+    if (firstPaint.Armed()) qapp.installEventFilter(&firstPaint);
     // Help answers show in the status bar: the output pane is the programs'.
     SetHelpSink([&window](const std::string& line) { window.statusBar()->showMessage(ToQt(line), 10000); });
     mirror.SetHelpRequest([](CWnd* modal) { AskModelForHelp(modal, true); });
@@ -107,6 +152,7 @@ int RunDesktopWindow(HostApp& app, const std::vector<std::string>& files, int ar
       if (!app.OpenDocumentFile(file.c_str())) app.GetTranscript()->Line("error: cannot open " + file);
     window.RefreshMenus();
     status = QApplication::exec();
+    qapp.removeEventFilter(&firstPaint);
     qapp.removeEventFilter(&keys);
     SetHelpSink({});
     app.Shutdown();
