@@ -315,10 +315,7 @@ bool LogicalView::Write(std::string* error) {
       view.Rollback();
       return false;
     }
-  if (!view.Commit(error)) return false;
-  m_written = SourceWrites();
-  ++m_shared->writes;
-  return m_shared->Read(error);
+  return Commit(view, error);
 }
 
 bool LogicalView::Written(const std::vector<RelatedWrite>& writes, bool fresh, std::string* error) {
@@ -342,6 +339,11 @@ bool LogicalView::Written(const std::vector<RelatedWrite>& writes, bool fresh, s
       return false;
     }
   }
+  return Commit(view, error);
+}
+
+// Ends a write of the view: the readers of the shared view read it again.
+bool LogicalView::Commit(db::Database& view, std::string* error) {
   if (!view.Commit(error)) return false;
   m_written = SourceWrites();
   ++m_shared->writes;

@@ -87,6 +87,7 @@ class LogicalView {
   // After `writes` (made on a view that was up to date, `fresh`): replaced segments are
   // rewritten where the view shows them; anything else writes the whole view again.
   bool Written(const std::vector<RelatedWrite>& writes, bool fresh, std::string* error);
+  bool Commit(db::Database& view, std::string* error);
   bool WriteChildren(int parentType, const std::string& parentView, const Origin& parent, std::string* error);
   bool Add(int type, const std::string& parentView, const Origin& origin, std::string* error);
   // The view's data of a segment of `type` from its origin.
